@@ -1,0 +1,31 @@
+# JUCE is compiled once into zorv_juce for the tools and tests; the plug-in compiles its own copy
+# with its wrapper definitions. zorv_core sees only JUCE's headers and settings (zorv_juce_api), so
+# it links into either without pulling a second copy of JUCE's sources.
+set(ZORV_JUCE_MODULES
+  juce::juce_audio_utils juce::juce_audio_processors juce::juce_audio_formats juce::juce_audio_devices
+  juce::juce_audio_basics juce::juce_dsp juce::juce_opengl juce::juce_gui_extra juce::juce_gui_basics
+  juce::juce_graphics juce::juce_data_structures juce::juce_events juce::juce_core)
+
+# Settings every copy of JUCE in this project shares, so that class layouts agree.
+set(ZORV_JUCE_DEFINITIONS
+  JUCE_WEB_BROWSER=0 JUCE_USE_CURL=1 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
+  JUCE_MODAL_LOOPS_PERMITTED=0 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0
+  JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+
+add_library(zorv_juce STATIC)
+target_link_libraries(zorv_juce PRIVATE ${ZORV_JUCE_MODULES}
+  juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
+  PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_compile_definitions(zorv_juce PRIVATE ${ZORV_JUCE_DEFINITIONS}
+  JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=0)
+# The hosting switches are public for the tools that host the built plug-in.
+target_compile_definitions(zorv_juce INTERFACE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+
+add_library(zorv_juce_api INTERFACE)
+target_include_directories(zorv_juce_api INTERFACE ${JUCE_MODULES_DIR})
+target_compile_definitions(zorv_juce_api INTERFACE ${ZORV_JUCE_DEFINITIONS} JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
+foreach(mod IN LISTS ZORV_JUCE_MODULES)
+  string(REPLACE "juce::" "" mod_name ${mod})
+  target_compile_definitions(zorv_juce_api INTERFACE JUCE_MODULE_AVAILABLE_${mod_name}=1)
+endforeach()

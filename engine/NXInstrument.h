@@ -1,0 +1,113 @@
+#pragma once
+// The root of the sample engine inside one plug-in instance.
+//
+// Threads: renderBlock, processMidiEvent, convertMessageToMidi and reset run on the audio thread.
+// Clocks are inserted from the audio and the message thread, always under clockLock (recursive, so
+// an onHit may add or remove clocks). The instrument owns the voice module, the block buffers, the
+// clock-list entries (clocks themselves only when autoDelete is set), the event list and MIDI out;
+// it points to the control module, configurator and effects module that the processor installs.
+
+#include "engine/NXAudioModule.h"
+#include "engine/NXCtrlMsg.h"
+#include "platform/NXRecursiveMutex.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <string>
+#include <vector>
+
+class NXClock;
+class NXConfigurator;
+class NXControlModule;
+class NXFxModuleV1;
+class SwitchableAmpProcessor;
+class NXPluginExtAPI;
+class NXSample;
+class NXSamplePool;
+
+/** A peak-hold level meter of one output channel. */
+struct NXLevelMeter
+{
+    float attack = 0.0f;
+    float release = 0.0f;
+    float current = 0.0f;
+    float level = 0.0f;
+    float peakDecay = 0.0f;
+    float peak = 0.0f;
+    int state = 0; // 0 rising, 1 falling
+
+    void setSampleRate(float sampleRate) noexcept;
+    void process(float value) noexcept;
+};
+
+class NXInstrument
+{
+public:
+    NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* api, int numVoices = 64,
+                 bool shouldStream = true);
+    ~NXInstrument();
+
+    void setSampleRate(float rate) noexcept;
+    void setSamplesPerBlock(int numFrames);
+
+    void renderBlock(float** outputs, int numChannels, int numFrames) noexcept;
+    void processMidiEvent(NXMidiEvent& event) noexcept;
+    void convertMessageToMidi(NXCtrlMsg& msg) noexcept;
+
+    /** Dispatches one built message: control module (unless processed), MIDI echo, voices. */
+    void dispatchCtrlMsg(NXCtrlMsg& msg) noexcept;
+
+    /** Registers a running clock: turnOn under clockLock, then appended to the list. */
+    void addClock(NXClock* clock, double interval, double multiplier, double* step, double start, bool immediate,
+                  bool autoDelete, bool followHost);
+    void removeClock(NXClock* clock);
+    void reset() noexcept;
+
+    /** Number of frames the block buffers were made for. */
+    int getBlockSize() const noexcept { return blockSize; }
+
+    static NXRecursiveMutex instrumentCreateFinishCS_;
+
+    int numChannels;
+    bool streaming;
+    int streamBufferSize;
+    int polyphony;
+    std::string name = "unnamed";
+    int activeVoiceCount = 0;
+    float streamMemory = 0.0f;
+    float sampleRate = 44100.0f;
+    NXSample* lastSample = nullptr;
+    bool doubling = false;
+    int extraLayers = 0;
+    float bendFactor = 1.0f;
+    float modWheelFactor = 1.0f;
+    float octaverFactor = 1.0f;
+    int masterTune = 440;
+    int sampleVersion = 0;
+    float velocityGain[128] {};
+    std::vector<int> velocityThresholds;
+    std::vector<NXMidiEvent> midiEvents;
+    int cycleMode = 0;
+    NXControlModule* controlModule = nullptr;
+    NXAudioModule voiceModule;
+    NXFxModuleV1* fxModule = nullptr;
+    SwitchableAmpProcessor* ampModule = nullptr;
+    NXPluginExtAPI* extAPI;
+    NXLevelMeter meters[2];
+    const int* midiChannelMap = nullptr;
+    std::vector<std::vector<float*>> blockBuffers;
+    NXConfigurator* configurator = nullptr;
+    std::vector<NXClock*> clocks;
+    NXRecursiveMutex clockLock;
+    juce::MidiBuffer midiOutBuffer;
+    int frameIndex = 0;
+    int frameCounter = 0;
+
+private:
+    void freeBlockBuffers();
+    void tickClocks() noexcept;
+    void retireClock(NXClock* clock) noexcept;
+    void mixVoices(float* busA, float* busB, float* layersA, float* layersB) noexcept;
+    void mixExtraLayers(float* busA, float* busB, float* layersA, float* layersB, int frame) noexcept;
+
+    int blockSize = 0;
+    std::vector<float> scratchA, scratchB;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The time base of every module that plays in time with the host. Counts quarter notes; while it is
+// in the instrument's clock list it is ticked once per frame on the audio thread, under clockLock.
+
+class NXClock
+{
+public:
+    virtual ~NXClock() = default;
+
+    /** Advances one frame; fires onHit when the next event is due. True when the clock must leave the list. */
+    virtual bool tick();
+
+    /** Re-bases on the host position (quarter notes); keeps the phase on a backward jump. */
+    virtual void setPpqStart(double ppq);
+
+    virtual void turnOn(double interval, double multiplier, double* step, double start, bool immediate,
+                        bool autoDelete, bool followHost);
+    virtual void turnOff();
+    virtual bool onHit() = 0;
+
+    /** Position, in quarter notes, at which the next event falls due. */
+    double duePosition() const noexcept { return (eventShift + eventIndex) * interval * multiplier + start; }
+
+    double position = 0.0;
+    double interval = -1.0;
+    double multiplier = -1.0;
+    double* step = nullptr;
+    double start = 0.0;
+    double eventShift = 0.0;
+    double eventIndex = 0.0;
+    bool on = false;
+    bool autoDelete = false;
+    bool followHost = true;
+};

@@ -1,0 +1,2 @@
+// The VST2 interface, from Debian's fst headers.
+#include <pluginterfaces/fst/fst.h>

@@ -1,0 +1,26 @@
+#pragma once
+// Installation-wide settings: small per-product key/value files ("info", "inst") in the Configs
+// folder of the product folder, as XML property lists. The plug-in never creates these files: an
+// install step does; a key can only be changed in, or added to, a file that exists.
+//
+// No lock: each call reads (and setKey rewrites) the whole file on the caller's thread. A rewrite
+// goes through a temporary file and a rename, so a concurrent reader sees the old or the new file.
+
+#include <juce_core/juce_core.h>
+
+class NXProperty
+{
+public:
+    /** The value of a key as text, or "FileNotFound" / "KeyNotFound". */
+    static juce::var readKey(const juce::String& fileName, const juce::String& productName, const juce::String& key);
+
+    /** Replaces or appends a key; does nothing when the file is missing or unreadable. */
+    static void setKey(const juce::String& fileName, const juce::String& productName, const juce::String& key,
+                       const juce::String& value);
+
+    /** Where a settings file of a product lives. */
+    static juce::File getSettingsFile(const juce::String& fileName, const juce::String& productName);
+
+    /** Reads a key as an integer; the "NotFound" markers and non-numbers read as 0. */
+    static int readIntKey(const juce::String& fileName, const juce::String& productName, const juce::String& key);
+};

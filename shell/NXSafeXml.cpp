@@ -1,0 +1,33 @@
+#include "shell/NXSafeXml.h"
+#include <cstring>
+
+namespace NXSafeXml
+{
+bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
+        return false;
+    const auto* bytes = static_cast<const char*>(data);
+    if (std::memchr(bytes, 0, numBytes) != nullptr)
+        return false;
+    return juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes));
+}
+
+std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes)
+{
+    if (!isAcceptable(data, numBytes, maxBytes))
+        return nullptr;
+    const juce::String text(juce::CharPointer_UTF8(static_cast<const char*>(data)), numBytes);
+    return juce::XmlDocument(text).getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes)
+{
+    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64>(maxBytes))
+        return nullptr;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return nullptr;
+    return parse(bytes.getData(), bytes.getSize(), maxBytes);
+}
+} // namespace NXSafeXml

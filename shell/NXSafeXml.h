@@ -1,0 +1,22 @@
+#pragma once
+// Parsing XML that comes from outside the plug-in (host state, settings, presets, library files).
+// The framework's parser can read past its buffer on invalid UTF-8 and can stall on some inputs
+// with NUL bytes, so every outside document passes these checks before it is parsed.
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+namespace NXSafeXml
+{
+/** Largest outside XML document we accept. */
+constexpr size_t maxDocumentBytes = 16 * 1024 * 1024;
+
+/** True when the bytes are a size we accept, valid UTF-8 and free of NUL bytes. */
+bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes = maxDocumentBytes);
+
+/** Parses the bytes as a document; null when they fail the checks or do not parse. */
+std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes = maxDocumentBytes);
+
+/** Reads and parses a file; null when it is missing, too large, unsafe or not XML. */
+std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes = maxDocumentBytes);
+} // namespace NXSafeXml

@@ -1,0 +1,372 @@
+#include "shell/Zorv3AudioProcessor.h"
+#include "engine/NXDSHelper.h"
+#include "engine/NXSamplePool.h"
+#include "music/NXClock.h"
+#include "music/NXUtility.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXLocalisedStrings.h"
+#include "shell/NXProperty.h"
+#include "shell/NXSafeXml.h"
+#include "shell/NXStateFraming.h"
+#include <iostream>
+#include <mutex>
+
+namespace
+{
+constexpr int tabPlay = 409;
+constexpr int tabFollowsHost = 410;
+
+juce::String appName()
+{
+    return LocalAppInfo::getInstance().getAppName();
+}
+
+juce::String loadingThreadName()
+{
+    return appName() + " Loading Thread " + juce::String(NXUtility::instanceCount + 1);
+}
+
+// The language comes before the buffer size in the start-up order; both run while members are built.
+int chooseLanguageAndReadBufferSize()
+{
+    NXLocalisedStrings::setLanguage("English");
+    return NXProperty::readIntKey("info", appName(), "BufSize");
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
+{
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+Zorv3AudioProcessor::Zorv3AudioProcessor()
+    : juce::AudioProcessor(stereoBuses()),
+      juce::Thread(loadingThreadName()),
+      bufferSize(chooseLanguageAndReadBufferSize()),
+      samplePool(NXSamplePool::getInstance()),
+      instrument(bufferSize, samplePool, this),
+      controller(this),
+      parameterList(this, &instrument, &controller),
+      configurator(&instrument, &parameterList),
+      controlModule(this, &instrument, &parameterList, &controller),
+      fxModule(&instrument, &parameterList),
+      ampModule(&instrument, &parameterList)
+{
+    instrument.configurator = &configurator;
+    std::cout << "processor const" << std::endl;
+
+    if (!NXUtility::hasInited)
+    {
+        fillPowerOf2Table();
+        NXUtility::hasInited = true;
+    }
+    NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
+    parameterList.initParams();
+    loadDefaults();
+
+    auto& tabPlayer = controlModule.getTabPlayer();
+    if (!tabPlayer.hasSong())
+        tabPlayer.load({});
+    instrument.sampleVersion = NXProperty::readIntKey("inst", appName(), "SampleVersion");
+
+    NXDSHelper::addInstrument(&instrument);
+    ++NXUtility::instanceCount;
+}
+
+Zorv3AudioProcessor::~Zorv3AudioProcessor()
+{
+    std::cout << "processor dest" << std::endl;
+    signalThreadShouldExit();
+    while (isThreadRunning())
+        juce::Thread::sleep(2);
+    NXDSHelper::removeInstrument(&instrument);
+    instrument.voiceModule.stopAllVoices();
+    --NXUtility::instanceCount;
+}
+
+void Zorv3AudioProcessor::loadDefaults()
+{
+    auto& globalPresets = parameterList.getGlobalPresetManager();
+    const auto defaultPreset = LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
+    if (!globalPresets.loadPreset(defaultPreset))
+        changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
+}
+
+void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
+{
+    while (isThreadRunning())
+        juce::Thread::sleep(2);
+    pendingSetName = setName;
+    startThread();
+}
+
+void Zorv3AudioProcessor::run()
+{
+    instrument.name = pendingSetName;
+    loadStatusText = {};
+    sendChangeMessage();
+}
+
+void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    const bool rateChanged = sampleRate != parameterList.sampleRate;
+    instrument.setSampleRate(static_cast<float>(sampleRate));
+    keyboardState.reset();
+    parameterList.sampleRate = sampleRate;
+    parameterList.sampleRateReciprocal = 1.0 / sampleRate;
+
+    // Clocks step by quarter notes per sample: a new rate must reach them even at an unchanged tempo.
+    auto& timing = parameterList.timing;
+    timing.secondsPerSample = parameterList.sampleRateReciprocal;
+    timing.ppqPerSample = timing.beatsPerSecond * timing.secondsPerSample;
+
+    // Effects and amp run at the host's rate: set them up on the first preparation and again
+    // whenever the host changes the rate, or they would keep filtering for the old one.
+    if (parameterList.firstPreparation == 0 || rateChanged)
+    {
+        parameterList.initParamsThatNeedSR();
+        parameterList.firstPreparation = 1;
+    }
+}
+
+void Zorv3AudioProcessor::updateBpm(double tempo, int denominator)
+{
+    auto& timing = parameterList.timing;
+    if (tempo == timing.tempo && denominator == timing.denominator)
+        return;
+    timing.tempo = tempo;
+    timing.denominator = denominator;
+    timing.beatsPerSecond = tempo / 60.0;
+    timing.ppqPerMs = tempo / 60.0 / 1000.0;
+    timing.ppqPerSample = timing.beatsPerSecond * timing.secondsPerSample;
+    fxModule.updateBPM(tempo, denominator);
+}
+
+bool Zorv3AudioProcessor::readTransport(Transport& transport)
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return false;
+    const auto position = playHead->getPosition();
+    if (!position.hasValue())
+        return false;
+    transport.bpm = position->getBpm().orFallback(transport.bpm);
+    if (const auto signature = position->getTimeSignature())
+    {
+        transport.numerator = signature->numerator;
+        transport.denominator = signature->denominator;
+    }
+    transport.ppqPosition = position->getPpqPosition().orFallback(0.0);
+    transport.playing = position->getIsPlaying() || position->getIsRecording();
+    return true;
+}
+
+void Zorv3AudioProcessor::rebaseClocks(double ppq)
+{
+    // The message thread may append clocks meanwhile: the walk holds the list's (recursive) lock.
+    std::lock_guard<NXRecursiveMutex> guard(instrument.clockLock);
+    for (NXClock* clock : instrument.clocks)
+        clock->setPpqStart(ppq);
+}
+
+void Zorv3AudioProcessor::followHostTransport(const Transport& transport, bool hasPosition)
+{
+    if (hasPosition)
+        updateBpm(transport.bpm, transport.denominator);
+
+    if (hasPosition && transport.playing)
+    {
+        const bool jumpedBack = parameterList.hostPosition > transport.ppqPosition;
+        if (parameterList.hostPlaying && parameterList.isOn(tabFollowsHost) && jumpedBack && parameterList.isOn(tabPlay))
+            setParameterFromAudio(tabPlay, 0.0f);
+        parameterList.hostPosition = transport.ppqPosition;
+        parameterList.hostPlaying = true;
+        rebaseClocks(transport.ppqPosition);
+        return;
+    }
+
+    if (parameterList.hostPlaying)
+    {
+        parameterList.hostPlaying = false;
+        parameterList.hostPosition = 0.0;
+        controlModule.reset();
+        instrument.reset();
+    }
+}
+
+void Zorv3AudioProcessor::followTabToHost(const Transport& transport)
+{
+    auto& tabPlayer = controlModule.getTabPlayer();
+    if (!parameterList.isOn(tabFollowsHost) || parameterList.isOn(tabPlay) || !tabPlayer.hasSong())
+        return;
+
+    const double quartersPerBar = transport.numerator * 4.0 / transport.denominator;
+    const double barPosition = transport.ppqPosition / quartersPerBar;
+    const int bar = barPosition >= 0.0 ? static_cast<int>(barPosition) : -1;
+    const double fraction = barPosition - bar;
+
+    bool accepted = false;
+    if (fraction >= 0.995)
+        accepted = tabPlayer.jumpToBeat(bar + 1, 0);
+    else if (fraction <= 0.005)
+        accepted = tabPlayer.jumpToBeat(bar, 0);
+    else
+    {
+        const auto& song = tabPlayer.getSong();
+        if (bar < 0 || bar >= static_cast<int>(song.measures.size()) || bar >= static_cast<int>(song.headers.size()))
+            return;
+        const auto& header = song.headers[static_cast<size_t>(bar)];
+        const double barQuarters = header.numerator * 4.0 / header.denominator;
+        const auto& beats = song.measures[static_cast<size_t>(bar)].beats;
+        double sum = 0.0;
+        for (size_t k = 0; k + 1 < beats.size(); ++k)
+        {
+            const double feel = beats[k].tripletFeel == 1 ? 1.5 : (beats[k].tripletFeel == 2 ? 0.5 : 1.0);
+            sum += beats[k].duration.ticks() * feel / 960.0 / barQuarters;
+            if (std::abs(fraction - sum) <= 0.005)
+            {
+                accepted = tabPlayer.jumpToBeat(bar, static_cast<int>(k) + 1);
+                break;
+            }
+        }
+    }
+    if (accepted && parameterList.hostPlaying)
+        setParameterFromAudio(tabPlay, 1.0f);
+}
+
+void Zorv3AudioProcessor::buildEventList(const juce::MidiBuffer& midiMessages)
+{
+    auto& events = instrument.midiEvents;
+    events.clear();
+    for (const auto metadata : midiMessages)
+    {
+        NXMidiEvent event;
+        if (event.setFromBytes(metadata.data, metadata.numBytes, metadata.samplePosition))
+            events.push_back(event);
+    }
+}
+
+void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numFrames = buffer.getNumSamples();
+    auto& layers = instrument.blockBuffers;
+
+    configurator.configSoundMode(layers, numFrames, &fxModule, instrument.extraLayers);
+    for (int k = 0; k <= instrument.extraLayers; ++k)
+        configurator.configComplementInstFX1(layers[static_cast<size_t>(k)], numChannels, numFrames, &fxModule, k);
+
+    // Every layer is a stereo pair: only the first two outputs carry sound.
+    for (int c = 0; c < std::min(numChannels, 2); ++c)
+    {
+        float* out = buffer.getWritePointer(c);
+        juce::FloatVectorOperations::copy(out, layers[0][static_cast<size_t>(c)], numFrames);
+        for (size_t k = 1; k < layers.size(); ++k)
+            juce::FloatVectorOperations::add(out, layers[k][static_cast<size_t>(c)], numFrames);
+    }
+
+    float* const* channels = buffer.getArrayOfWritePointers();
+    configurator.configInstAmp(const_cast<float**>(channels), numChannels, numFrames, instrument.ampModule);
+    configurator.configInstFX1(const_cast<float**>(channels), numChannels, numFrames, &fxModule);
+
+    if (numChannels == 2)
+    {
+        float* left = buffer.getWritePointer(0);
+        float* right = buffer.getWritePointer(1);
+        for (int f = 0; f < numFrames; ++f)
+        {
+            configurator.configInstSamples1(left[f], right[f]);
+            instrument.meters[0].process(left[f]);
+            instrument.meters[1].process(right[f]);
+        }
+    }
+    instrument.activeVoiceCount = static_cast<int>(instrument.voiceModule.activeVoices.size());
+}
+
+void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
+{
+    midiMessages.clear();
+    if (instrument.midiOutBuffer.isEmpty())
+        return;
+    // Swapping hands the host our events without copying; both buffers keep their storage.
+    if (parameterList.midiOut)
+        midiMessages.swapWith(instrument.midiOutBuffer);
+    instrument.midiOutBuffer.clear();
+}
+
+void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (isSuspended())
+    {
+        // While a sample set loads nothing moves; the host hears silence, not its own input.
+        buffer.clear();
+        return;
+    }
+
+    Transport transport;
+    const bool hasPosition = readTransport(transport);
+    followHostTransport(transport, hasPosition);
+    followTabToHost(transport);
+
+    keyboardState.processNextMidiBuffer(midiMessages, 0, buffer.getNumSamples(), true);
+    buildEventList(midiMessages);
+
+    {
+        juce::ScopedNoDenormals noDenormals;
+        float* const* channels = buffer.getArrayOfWritePointers();
+        instrument.renderBlock(const_cast<float**>(channels), buffer.getNumChannels(), buffer.getNumSamples());
+        runOutputStage(buffer);
+    }
+
+    deliverMidiOut(midiMessages);
+    controller.processProcUpdate();
+}
+
+void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (auto state = parameterList.saveState())
+        NXStateFraming::frame(*state, destData);
+}
+
+void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
+    if (state == nullptr || !state->hasTagName("QEF_STATE"))
+        return;
+    while (isThreadRunning())
+        juce::Thread::sleep(2);
+    parameterList.loadState(*state);
+}
+
+void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
+{
+    parameterList.setParameter(id, value);
+}
+
+void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
+{
+    parameterList.setParameter(id, value);
+}
+
+bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
+{
+    NXProperty::setKey("inst", appName(), "InstDir", folder);
+    return true;
+}
+
+void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
+{
+    if (auto state = parameterList.saveState())
+        state->writeTo(juce::File(path), {});
+}
+
+bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)
+{
+    auto state = NXSafeXml::parseFile(juce::File(path));
+    if (state == nullptr)
+        return false;
+    parameterList.loadState(*state);
+    return true;
+}

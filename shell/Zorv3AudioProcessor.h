@@ -1,0 +1,107 @@
+#pragma once
+// The object the plug-in framework creates once per instance; it owns everything the instance has.
+//
+// Threads: the constructor and destructor run on the host's creation thread; processBlock on the
+// audio thread; the NXPluginExtAPI calls on the threads their comments name; run() is the instance's
+// sample-loading thread. Members are declared in construction order; teardown runs in reverse.
+
+#include "dsp/NXFxModuleV1.h"
+#include "dsp/NXGuitarAmpModule.h"
+#include "engine/NXInstrument.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "guitar/ZORVConfigurator.h"
+#include "params/QOMParameterList.h"
+#include "shell/KRLocalPluginController.h"
+#include "shell/NXMidiKeyboardState.h"
+#include "shell/NXPluginExtAPI.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class NXSamplePool;
+
+class Zorv3AudioProcessor : public juce::AudioProcessor,
+                            public juce::Thread,
+                            public NXPluginExtAPI,
+                            public juce::ChangeBroadcaster
+{
+public:
+    Zorv3AudioProcessor();
+    ~Zorv3AudioProcessor() override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    const juce::String getName() const override { return "Kestro Zorv"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // NXPluginExtAPI
+    void setParameterFromGUI(int id, float value) override;
+    void setParameterFromAudio(int id, float value) override;
+    NXMidiKeyboardState& getKeyboardState() override { return keyboardState; }
+    bool setInstDir(const juce::String& folder) override;
+    void saveStateToFile(const juce::String& path) override;
+    bool loadStateFromFile(const juce::String& path) override;
+    void suspendAudioIO(bool shouldSuspend) override { suspendProcessing(shouldSuspend); }
+    bool isHostNonRealtime() override { return isNonRealtime(); }
+    void updateBpm(double tempo, int denominator) override;
+
+    /** The sample-loading thread. */
+    void run() override;
+    /** Switches the instance to a sample set on the loading thread. */
+    void changeDB(const std::string& setName, bool removeOld);
+
+    NXInstrument& getInstrument() noexcept { return instrument; }
+    QOMParameterList& getParameterList() noexcept { return parameterList; }
+    QOMLocalCtrlModule& getControlModule() noexcept { return controlModule; }
+    KRLocalPluginController& getController() noexcept { return controller; }
+    const juce::String& getLoadStatusText() const noexcept { return loadStatusText; }
+
+private:
+    struct Transport
+    {
+        double bpm = 120.0;
+        int numerator = 4;
+        int denominator = 4;
+        double ppqPosition = 0.0;
+        bool playing = false;
+    };
+
+    static BusesProperties stereoBuses();
+    bool readTransport(Transport& transport);
+    void followHostTransport(const Transport& transport, bool hasPosition);
+    void rebaseClocks(double ppq);
+    void followTabToHost(const Transport& transport);
+    void buildEventList(const juce::MidiBuffer& midiMessages);
+    void runOutputStage(juce::AudioBuffer<float>& buffer);
+    void deliverMidiOut(juce::MidiBuffer& midiMessages);
+    void loadDefaults();
+
+    juce::String loadStatusText;
+    NXMidiKeyboardState keyboardState;
+    int bufferSize;
+    NXSamplePool* samplePool;
+    NXInstrument instrument;
+    KRLocalPluginController controller;
+    QOMParameterList parameterList;
+    ZORVConfigurator configurator;
+    QOMLocalCtrlModule controlModule;
+    NXFxModuleV1 fxModule;
+    NXGuitarAmpModule ampModule;
+
+    std::string pendingSetName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Zorv3AudioProcessor)
+};

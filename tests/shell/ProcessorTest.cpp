@@ -1,0 +1,381 @@
+#include "TestEnvironment.h"
+#include "engine/NXDSHelper.h"
+#include "engine/NXSamplePool.h"
+#include "music/NXClock.h"
+#include "music/NXUtility.h"
+#include "shell/NXLocalisedStrings.h"
+#include "shell/NXProperty.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr int tabPlay = 409;
+constexpr int tabFollowsHost = 410;
+
+class FakePlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!hasPosition)
+            return {};
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setTimeSignature(TimeSignature { 3, 8 });
+        info.setPpqPosition(ppq);
+        info.setIsPlaying(playing);
+        return info;
+    }
+
+    bool hasPosition = true;
+    bool playing = false;
+    double ppq = 0.0;
+    double bpm = 90.0;
+};
+
+/** Counts how often the instrument turns it off. */
+struct CountingClock : NXClock
+{
+    bool onHit() override
+    {
+        eventIndex += 1.0;
+        return false;
+    }
+    void turnOff() override
+    {
+        NXClock::turnOff();
+        ++turnOffs;
+    }
+    int turnOffs = 0;
+};
+
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zorvtest::removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->prepareToPlay(48000.0, blockSize);
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        zorvtest::removeSettings();
+    }
+
+    void runBlock(juce::MidiBuffer& midi)
+    {
+        buffer.clear();
+        processor->processBlock(buffer, midi);
+    }
+
+    void runBlock()
+    {
+        juce::MidiBuffer midi;
+        runBlock(midi);
+    }
+
+    QOMParameterList& params() { return processor->getParameterList(); }
+
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    FakePlayHead playHead;
+};
+} // namespace
+
+TEST_F(ProcessorTest, PresentsItselfAsAStereoInstrumentWithMidiInAndOut)
+{
+    EXPECT_EQ(processor->getName(), "Kestro Zorv");
+    EXPECT_TRUE(processor->acceptsMidi());
+    EXPECT_TRUE(processor->producesMidi());
+    EXPECT_FALSE(processor->isMidiEffect());
+    EXPECT_EQ(processor->getNumPrograms(), 1);
+    ASSERT_EQ(processor->getBusCount(true), 1);
+    ASSERT_EQ(processor->getBusCount(false), 1);
+    EXPECT_EQ(processor->getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(processor->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(processor->getTotalNumInputChannels(), 2);
+}
+
+TEST_F(ProcessorTest, SuspendedBlockReturnsAtOnceWithSilentOutput)
+{
+    processor->setPlayHead(&playHead);
+    playHead.playing = true;
+    processor->suspendAudioIO(true);
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 10);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.5f, blockSize);
+    processor->processBlock(buffer, midi);
+
+    EXPECT_EQ(buffer.getMagnitude(0, blockSize), 0.0f);
+    EXPECT_EQ(midi.getNumEvents(), 1) << "the MIDI buffer is left as the host passed it";
+    EXPECT_FALSE(params().hostPlaying) << "no transport state moves while suspended";
+    EXPECT_TRUE(processor->getInstrument().midiEvents.empty());
+
+    processor->suspendAudioIO(false);
+    runBlock();
+    EXPECT_TRUE(params().hostPlaying);
+}
+
+TEST_F(ProcessorTest, TransportFallsBackToDefaultsWithoutPlayHead)
+{
+    runBlock();
+    EXPECT_DOUBLE_EQ(params().timing.tempo, 120.0);
+    EXPECT_EQ(params().timing.denominator, 4);
+    EXPECT_FALSE(params().hostPlaying);
+
+    processor->setPlayHead(&playHead);
+    runBlock();
+    EXPECT_DOUBLE_EQ(params().timing.tempo, 90.0);
+    EXPECT_EQ(params().timing.denominator, 8);
+    EXPECT_DOUBLE_EQ(params().timing.ppqPerSample, 90.0 / 60.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(params().timing.ppqPerMs, 90.0 / 60.0 / 1000.0);
+}
+
+TEST_F(ProcessorTest, OnlyTwoAndThreeByteMessagesBecomeEvents)
+{
+    juce::MidiBuffer midi;
+    const juce::uint8 sysex[] = { 0x7d, 0x01, 0x02 };
+    midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, 3), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(3, 64, static_cast<juce::uint8>(100)), 17);
+    midi.addEvent(juce::MidiMessage::channelPressureChange(2, 40), 20);
+    runBlock(midi);
+
+    const auto& events = processor->getInstrument().midiEvents;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].size, 3);
+    EXPECT_EQ(events[0].status, 0x90);
+    EXPECT_EQ(events[0].channel, 2);
+    EXPECT_EQ(events[0].data1, 64);
+    EXPECT_EQ(events[0].data2, 100);
+    EXPECT_EQ(events[0].position, 17);
+    EXPECT_TRUE(events[0].fromHost);
+    EXPECT_EQ(events[1].size, 2);
+    EXPECT_EQ(events[1].status, 0xD0);
+    EXPECT_EQ(events[1].data1, 40);
+}
+
+TEST_F(ProcessorTest, StopResetsOnceAndNeverWithoutPlaying)
+{
+    auto& instrument = processor->getInstrument();
+    processor->setPlayHead(&playHead);
+    CountingClock clock;
+    instrument.addClock(&clock, 1.0, 1.0, &params().timing.ppqPerSample, 0.0, false, false, true);
+
+    runBlock();
+    runBlock();
+    EXPECT_EQ(clock.turnOffs, 0) << "a host that never played is never reset";
+
+    playHead.playing = true;
+    playHead.ppq = 2.0;
+    runBlock();
+    EXPECT_TRUE(params().hostPlaying);
+    EXPECT_DOUBLE_EQ(params().hostPosition, 2.0);
+
+    playHead.playing = false;
+    runBlock();
+    runBlock();
+    EXPECT_EQ(clock.turnOffs, 1);
+    EXPECT_TRUE(instrument.clocks.empty());
+    EXPECT_FALSE(params().hostPlaying);
+    EXPECT_DOUBLE_EQ(params().hostPosition, 0.0);
+}
+
+TEST_F(ProcessorTest, PlayingRebasesRunningClocksOnTheHostPosition)
+{
+    processor->setPlayHead(&playHead);
+    CountingClock clock;
+    processor->getInstrument().addClock(&clock, 1.0, 1.0, &params().timing.ppqPerSample, 6.0, false, false, true);
+    playHead.playing = true;
+    playHead.ppq = 4.0;
+    runBlock();
+    // A jump back of 2 quarter notes keeps the clock's phase: its start moves back too.
+    EXPECT_NEAR(clock.start, 4.0, 1e-9);
+    EXPECT_NEAR(clock.position, 4.0 + blockSize * params().timing.ppqPerSample, 1e-9);
+    processor->getInstrument().removeClock(&clock);
+}
+
+TEST_F(ProcessorTest, MidiOutCarriesEchoedNotesOnlyWhenSwitchedOn)
+{
+    for (const bool midiOut : { false, true })
+    {
+        params().midiOut = midiOut;
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(90)), 5);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 6);
+        runBlock(midi);
+
+        if (!midiOut)
+        {
+            EXPECT_TRUE(midi.isEmpty()) << "host MIDI is not passed through";
+            continue;
+        }
+        ASSERT_EQ(midi.getNumEvents(), 1);
+        const auto message = (*midi.begin()).getMessage();
+        EXPECT_TRUE(message.isNoteOn());
+        EXPECT_EQ(message.getNoteNumber(), 52);
+        EXPECT_EQ(message.getVelocity(), 90);
+        EXPECT_EQ((*midi.begin()).samplePosition, 5);
+    }
+    EXPECT_TRUE(processor->getInstrument().midiOutBuffer.isEmpty());
+}
+
+TEST_F(ProcessorTest, EditorKeyboardNotesJoinTheBlock)
+{
+    params().midiOut = true;
+    processor->getKeyboardState().noteOn(1, 67, 0.5f);
+    juce::MidiBuffer midi;
+    runBlock(midi);
+    ASSERT_EQ(midi.getNumEvents(), 1);
+    EXPECT_EQ((*midi.begin()).getMessage().getNoteNumber(), 67);
+    EXPECT_TRUE(processor->getKeyboardState().isNoteOn(1, 67));
+}
+
+TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
+{
+    NXTabSong song;
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        song.headers.push_back({ 4, 4 });
+        song.measures.push_back({ std::vector<NXTabBeat>(4) });
+    }
+    auto& tab = processor->getControlModule().getTabPlayer();
+    tab.setSong(song);
+    params().setParameter(tabFollowsHost, 1.0f);
+
+    struct Case
+    {
+        double ppq;
+        bool jumps;
+        int bar, beat;
+    };
+    // 4/4 with four quarter beats per bar: the position snaps to a bar or beat within 0.005 bars.
+    const Case cases[] = { { 11.992, true, 3, 0 }, { 8.012, true, 2, 0 }, { 10.0, true, 2, 2 }, { 9.6, false, 0, 0 } };
+    FakePlayHead fourFour;
+    processor->setPlayHead(&fourFour);
+    for (const auto& c : cases)
+    {
+        tab.jumpPending = false;
+        fourFour.ppq = c.ppq;
+        struct : juce::AudioPlayHead
+        {
+            double ppq = 0.0;
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setPpqPosition(ppq);
+                info.setTimeSignature(TimeSignature { 4, 4 });
+                return info;
+            }
+        } host;
+        host.ppq = c.ppq;
+        processor->setPlayHead(&host);
+        runBlock();
+        EXPECT_EQ(tab.jumpPending, c.jumps) << c.ppq;
+        if (c.jumps)
+        {
+            EXPECT_EQ(tab.pendingMeasure, c.bar) << c.ppq;
+            EXPECT_EQ(tab.pendingBeat, c.beat) << c.ppq;
+        }
+        EXPECT_FALSE(params().isOn(tabPlay)) << "a stopped host does not start the tab";
+        processor->setPlayHead(nullptr);
+    }
+
+    // Without a play head the tab is moved to the song's start on every block and never started.
+    tab.jumpPending = false;
+    runBlock();
+    EXPECT_TRUE(tab.jumpPending);
+    EXPECT_EQ(tab.pendingMeasure, 0);
+    EXPECT_FALSE(params().isOn(tabPlay));
+}
+
+TEST_F(ProcessorTest, HostLoopStopsTheTabOnlyWhenItFollowsTheHost)
+{
+    processor->setPlayHead(&playHead);
+    playHead.playing = true;
+    for (const bool follows : { true, false })
+    {
+        params().setParameter(tabFollowsHost, follows ? 1.0f : 0.0f);
+        params().setParameter(tabPlay, 1.0f);
+        playHead.ppq = 8.0;
+        runBlock();
+        playHead.ppq = 4.0;
+        runBlock();
+        EXPECT_EQ(params().isOn(tabPlay), !follows);
+    }
+}
+
+TEST_F(ProcessorTest, EffectsAndAmpFollowEverySampleRateChange)
+{
+    EXPECT_EQ(params().fxModule->getSampleRate(), 48000.0f);
+    EXPECT_EQ(params().ampModule->getSampleRate(), 48000.0f);
+    processor->prepareToPlay(96000.0, blockSize);
+    EXPECT_EQ(processor->getInstrument().sampleRate, 96000.0f);
+    EXPECT_DOUBLE_EQ(params().sampleRateReciprocal, 1.0 / 96000.0);
+    EXPECT_EQ(params().fxModule->getSampleRate(), 96000.0f);
+    EXPECT_EQ(params().ampModule->getSampleRate(), 96000.0f);
+    EXPECT_DOUBLE_EQ(params().timing.ppqPerSample, 2.0 / 96000.0) << "clocks step at the new rate";
+}
+
+TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
+{
+    zorvtest::removeSettings();
+    NXLocalisedStrings::langType_ = -1;
+    juce::StringPairArray keys;
+    keys.set("Language", "Chinese");
+    keys.set("PurgeAtStart", "1");
+    keys.set("BufSize", "4096");
+    zorvtest::writeSettings("info", keys);
+    juce::StringPairArray instKeys;
+    instKeys.set("SampleVersion", "7");
+    zorvtest::writeSettings("inst", instKeys);
+
+    ::testing::internal::CaptureStdout();
+    auto first = std::make_unique<Zorv3AudioProcessor>();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "processor const\n");
+    EXPECT_EQ(first->getThreadName(), "ZORV Loading Thread 1");
+    EXPECT_EQ(NXUtility::instanceCount, 1);
+    EXPECT_TRUE(NXUtility::hasInited);
+    EXPECT_TRUE(NXSamplePool::purgeAtStart_);
+    EXPECT_EQ(first->getInstrument().streamBufferSize, 4096);
+    EXPECT_EQ(first->getInstrument().sampleVersion, 7);
+    EXPECT_EQ(NXProperty::readKey("info", "ZORV", "Language").toString(), "English");
+    EXPECT_EQ(NXProperty::readKey("info", "ZORV", "Version").toString(), "3.2.0");
+    EXPECT_EQ(NXDSHelper::insts_.size(), 1u);
+
+    // The second instance neither writes the language again nor refills the shared table.
+    NXProperty::setKey("info", "ZORV", "Language", "Chinese");
+    NXProperty::setKey("info", "ZORV", "PurgeAtStart", "true");
+    auto second = std::make_unique<Zorv3AudioProcessor>();
+    EXPECT_EQ(second->getThreadName(), "ZORV Loading Thread 2");
+    EXPECT_EQ(NXProperty::readKey("info", "ZORV", "Language").toString(), "Chinese");
+    EXPECT_FALSE(NXSamplePool::purgeAtStart_) << "the newest instance's reading wins";
+
+    ::testing::internal::CaptureStdout();
+    second.reset();
+    first.reset();
+    const auto traces = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(traces.find("processor dest"), std::string::npos);
+    EXPECT_TRUE(NXDSHelper::insts_.empty());
+    EXPECT_EQ(NXUtility::instanceCount, 0);
+
+    auto third = std::make_unique<Zorv3AudioProcessor>();
+    EXPECT_EQ(third->getThreadName(), "ZORV Loading Thread 1");
+    third.reset();
+    zorvtest::removeSettings();
+}
+
+TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
+{
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    while (processor->isThreadRunning())
+        juce::Thread::sleep(2);
+    EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
+}

@@ -1,0 +1,73 @@
+#include "TestEnvironment.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXProperty.h"
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+juce::File& dataHome()
+{
+    static juce::File folder = juce::File::createTempFile("zorv-test-data");
+    return folder;
+}
+
+// Set before main so that the process-wide folder record is created with it.
+const bool environmentReady = [] {
+    dataHome().createDirectory();
+    setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
+    return true;
+}();
+
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override
+    {
+        initialiser.reset();
+        dataHome().deleteRecursively();
+    }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
+} // namespace
+
+namespace zorvtest
+{
+juce::File makerFolder()
+{
+    return juce::File(LocalAppInfo::getInstance().getNXPath());
+}
+
+juce::File productFolder()
+{
+    return juce::File(LocalAppInfo::getInstance().getRootPath());
+}
+
+juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys)
+{
+    juce::XmlElement plist("plist");
+    plist.setAttribute("version", "1.0");
+    auto* dict = plist.createNewChildElement("dict");
+    for (auto& key : keys.getAllKeys())
+    {
+        dict->createNewChildElement("key")->addTextElement(key);
+        dict->createNewChildElement("string")->addTextElement(keys[key]);
+    }
+    auto file = NXProperty::getSettingsFile(fileName, "ZORV");
+    file.getParentDirectory().createDirectory();
+    plist.writeTo(file, {});
+    return file;
+}
+
+void removeSettings()
+{
+    NXProperty::getSettingsFile("info", "ZORV").deleteFile();
+    NXProperty::getSettingsFile("inst", "ZORV").deleteFile();
+}
+} // namespace zorvtest

@@ -1,0 +1,20 @@
+#pragma once
+// Every test run gets a fresh maker folder of its own (XDG_DATA_HOME), so tests never touch a
+// user's settings and start from a known, empty installation.
+
+#include <juce_core/juce_core.h>
+
+namespace zorvtest
+{
+/** The maker folder of this test run ("<XDG_DATA_HOME>/Norvox"). */
+juce::File makerFolder();
+
+/** The product folder ("<maker>/ZORV"). */
+juce::File productFolder();
+
+/** Writes a settings file of the product as a property list with the given key/value pairs. */
+juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys);
+
+/** Removes both settings files. */
+void removeSettings();
+} // namespace zorvtest

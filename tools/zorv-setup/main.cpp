@@ -1,0 +1,74 @@
+// Lays out the product folder as an installer would: the user folders and the two settings files
+// "info" and "inst" with their default keys. Keys already present are kept; the plug-in itself
+// never creates these files.
+//
+//   zorv-setup [--library <sample library folder>]
+
+#include "shell/LocalAppInfo.h"
+#include "shell/NXProperty.h"
+#include <iostream>
+
+namespace
+{
+const juce::String product = "ZORV";
+
+void createEmptySettings(const juce::File& file)
+{
+    if (file.existsAsFile())
+        return;
+    file.getParentDirectory().createDirectory();
+    juce::XmlElement plist("plist");
+    plist.setAttribute("version", "1.0");
+    plist.createNewChildElement("dict");
+    plist.writeTo(file, {});
+}
+
+void setDefault(const juce::String& fileName, const juce::String& key, const juce::String& value)
+{
+    if (NXProperty::readKey(fileName, product, key).toString().contains("NotFound"))
+        NXProperty::setKey(fileName, product, key, value);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::String library;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--library" && i + 1 < argc)
+            library = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]).getFullPathName();
+        else
+        {
+            std::cerr << "usage: zorv-setup [--library <folder>]\n";
+            return 2;
+        }
+    }
+
+    auto& info = LocalAppInfo::getInstance();
+    for (const auto& folder : { info.getPresetsPath(), info.getTunePath(), info.getLocalisationPath(),
+                                info.getRiffPath(), info.getPatternPath(), info.getChordPath(), info.getTabPath() })
+        juce::File(folder).createDirectory();
+
+    createEmptySettings(NXProperty::getSettingsFile("info", product));
+    createEmptySettings(NXProperty::getSettingsFile("inst", product));
+
+    setDefault("info", "BufSize", "8192");
+    setDefault("info", "Language", "English");
+    setDefault("info", "PurgeAtStart", "0");
+    setDefault("info", "HasCmInst", "1");
+    setDefault("info", "GLEnabled", "true");
+    setDefault("info", "AnimationEnabled", "true");
+    setDefault("info", "DlgAlwaysOnTop", "false");
+    setDefault("info", "midiOut", "false");
+    setDefault("inst", "SampleVersion", "1");
+    if (library.isNotEmpty())
+        NXProperty::setKey("inst", product, "InstDir", library);
+    else
+        setDefault("inst", "InstDir", info.getRootPath() + "/Library");
+
+    std::cout << "Product folder: " << info.getRootPath() << "\n"
+              << "Settings:       " << NXProperty::getSettingsFile("info", product).getFullPathName() << "\n"
+              << "Sample library: " << NXProperty::readKey("inst", product, "InstDir").toString() << "\n";
+    return 0;
+}
