@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+float NXParam::getValueForText(const juce::String& text) const
+{
+    return text.getFloatValue();
+}
+
 float NXParam::limit(float v) const
 {
     return juce::jlimit(minValue, maxValue, v);
@@ -18,11 +23,9 @@ float NXParamFloat::deNormalize(float x) const
     return minValue + (maxValue - minValue) * x;
 }
 
-float NXParamFloat::transParamFromUi(float v)
+float NXParamFloat::normalise(float v) const
 {
-    const float x = (limit(v) - minValue) / (maxValue - minValue);
-    normalisedValue = x;
-    return x;
+    return (limit(v) - minValue) / (maxValue - minValue);
 }
 
 juce::String NXParamFloat::getParamText(float v) const
@@ -45,11 +48,9 @@ float NXParamFloatLog::deNormalize(float x) const
     return std::pow(10.0f, logMin + (logMax - logMin) * x);
 }
 
-float NXParamFloatLog::transParamFromUi(float v)
+float NXParamFloatLog::normalise(float v) const
 {
-    const float x = (std::log10(limit(v)) - logMin) / (logMax - logMin);
-    normalisedValue = x;
-    return x;
+    return (std::log10(limit(v)) - logMin) / (logMax - logMin);
 }
 
 void NXParamFloatLog::setRange(float lo, float hi)
@@ -71,16 +72,19 @@ float NXParamInt::deNormalize(float x) const
     return minValue + static_cast<float>(juce::jmin(n - 1, step));
 }
 
-float NXParamInt::transParamFromUi(float v)
+float NXParamInt::normalise(float v) const
 {
-    const float x = (std::trunc(limit(v)) - minValue + 0.5f) / static_cast<float>(stepCount());
-    normalisedValue = x;
-    return x;
+    return (std::trunc(limit(v)) - minValue + 0.5f) / static_cast<float>(stepCount());
 }
 
 juce::String NXParamInt::getParamText(float v) const
 {
     return juce::String(static_cast<int>(v) + textOffset);
+}
+
+float NXParamInt::getValueForText(const juce::String& text) const
+{
+    return static_cast<float>(text.getIntValue() - textOffset);
 }
 
 void NXParamInt::storeValue(float v)
@@ -98,16 +102,19 @@ float NXParamBool::deNormalize(float x) const
     return isOn(x) ? 1.0f : 0.0f;
 }
 
-float NXParamBool::transParamFromUi(float v)
+float NXParamBool::normalise(float v) const
 {
-    const float x = isOn(v) ? 1.0f : 0.0f;
-    normalisedValue = x;
-    return x;
+    return isOn(v) ? 1.0f : 0.0f;
 }
 
 juce::String NXParamBool::getParamText(float v) const
 {
     return isOn(v) ? "On" : "Off";
+}
+
+float NXParamBool::getValueForText(const juce::String& text) const
+{
+    return text.equalsIgnoreCase("On") ? 1.0f : 0.0f;
 }
 
 float NXParamBool::limit(float v) const

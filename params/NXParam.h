@@ -21,10 +21,19 @@ public:
 
     /** Normalised value 0..1 to real value. */
     virtual float deNormalize(float x) const = 0;
-    /** Real value to normalised value; also remembered as normalisedValue. */
-    virtual float transParamFromUi(float v) = 0;
+    /** Real value to normalised value 0..1, without remembering it. */
+    virtual float normalise(float v) const = 0;
     /** Host text for a real value. */
     virtual juce::String getParamText(float v) const = 0;
+    /** The real value that a host text stands for; the inverse of getParamText. */
+    virtual float getValueForText(const juce::String& text) const;
+
+    /** Real value to normalised value, remembered as normalisedValue. */
+    float transParamFromUi(float v)
+    {
+        normalisedValue = normalise(v);
+        return normalisedValue;
+    }
 
     /** Brings a value that arrives from outside (host, file, state, editor) into the range
         that the readers of this parameter may index tables with. */
@@ -47,6 +56,10 @@ public:
     bool automatable = false;
     bool resettable = false;
     bool vst3EditorDirect = false;
+    /** Set while the processor reports its own change of this parameter to the host. */
+    std::atomic<bool> notifyingHost { false };
+    /** Set while a change gesture that the processor began for this parameter is open. */
+    std::atomic<bool> gestureOpen { false };
 };
 
 /** Linear float parameter with a one-pole smoother for per-frame readers. */
@@ -54,7 +67,7 @@ class NXParamFloat : public NXParam
 {
 public:
     float deNormalize(float x) const override;
-    float transParamFromUi(float v) override;
+    float normalise(float v) const override;
     juce::String getParamText(float v) const override;
     void storeValue(float v) override;
     float readValue() const override;
@@ -80,7 +93,7 @@ class NXParamFloatLog : public NXParamFloat
 {
 public:
     float deNormalize(float x) const override;
-    float transParamFromUi(float v) override;
+    float normalise(float v) const override;
     void setRange(float lo, float hi) override;
 
     float logMin = 0.0f;
@@ -94,8 +107,9 @@ class NXParamInt : public NXParam
 {
 public:
     float deNormalize(float x) const override;
-    float transParamFromUi(float v) override;
+    float normalise(float v) const override;
     juce::String getParamText(float v) const override;
+    float getValueForText(const juce::String& text) const override;
     void storeValue(float v) override;
     float readValue() const override;
 
@@ -116,8 +130,9 @@ public:
     static bool isOn(float v) noexcept { return v >= 0.5f; }
 
     float deNormalize(float x) const override;
-    float transParamFromUi(float v) override;
+    float normalise(float v) const override;
     juce::String getParamText(float v) const override;
+    float getValueForText(const juce::String& text) const override;
     float limit(float v) const override;
     void storeValue(float v) override;
     float readValue() const override;

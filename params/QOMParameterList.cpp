@@ -193,6 +193,8 @@ void QOMParameterList::doSetParameter(int id, float value)
     const float v = param.limit(value);
     const Change change { id, v, static_cast<int>(v), NXParamBool::isOn(v), param.readValue() };
     param.storeValue(v);
+    // The host's view follows every change, so a host never reads (and writes back) a stale value.
+    param.transParamFromUi(v);
     if (const Effect effect = effects[static_cast<size_t>(id)])
         (this->*effect)(change);
 }

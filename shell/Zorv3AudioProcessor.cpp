@@ -4,6 +4,7 @@
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXHostParameter.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
 #include "shell/NXSafeXml.h"
@@ -55,6 +56,8 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       ampModule(&instrument, &parameterList)
 {
     instrument.configurator = &configurator;
+    for (int id = 0; id < NXParameterList::numHostParameters; ++id)
+        addParameter(new NXHostParameter(parameterList, id));
     std::cout << "processor const" << std::endl;
 
     if (!NXUtility::hasInited)
@@ -342,12 +345,43 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 {
+    if (!NXParameterList::isParameterId(id))
+        return;
     parameterList.setParameter(id, value);
+
+    // The host records automatable changes; a VST3 host also keeps the others in its own view.
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    const bool vst3 = wrapperType == wrapperType_VST3;
+    if (id >= NXParameterList::numHostParameters || !(param.automatable || vst3))
+        return;
+    param.notifyingHost = true;
+    reportToHost(id, param.transParamFromUi(value), param.automatable && !vst3);
+    param.notifyingHost = false;
 }
 
 void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
 {
-    parameterList.setParameter(id, value);
+    if (!NXParameterList::isParameterId(id))
+        return;
+    // An automatable value is normalised: the host hears of it and applies it through its own road.
+    if (parameterList.params[static_cast<size_t>(id)]->automatable)
+        reportToHost(id, value, true);
+    else
+        parameterList.setParameter(id, value);
+}
+
+void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withGesture)
+{
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    auto* hostParameter = getParameters()[id];
+    if (withGesture)
+    {
+        hostParameter->beginChangeGesture();
+        param.gestureOpen = true;
+    }
+    hostParameter->setValueNotifyingHost(normalisedValue);
+    if (withGesture && param.gestureOpen.exchange(false))
+        hostParameter->endChangeGesture();
 }
 
 bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
