@@ -31,6 +31,9 @@ public:
     /** MIDI-out channel (0-based) of each string. */
     int midiChannelMap[6] = { 0, 1, 2, 3, 4, 5 };
 
+    /** The sample tune file of the current set. */
+    juce::String tuneFilePath;
+
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
 
