@@ -129,6 +129,7 @@ TEST(NXConstants, StrumNotes)
 
 TEST(NXConstants, MasterDetuneIsTheRoundedCentsFrom420To460Hz)
 {
+    ASSERT_EQ(MasterDetuneCents.size(), 41u);
     for (std::size_t i = 0; i < MasterDetuneCents.size(); ++i)
         EXPECT_EQ(MasterDetuneCents[i],
                   std::lround(1200.0 * std::log2((MASTER_DETUNE_LOWEST_HZ + static_cast<double>(i)) / 440.0)))

@@ -46,6 +46,14 @@ struct Tables
     std::array<NXChordFrets, CHORD_PRESET_COUNT> arpeggios {};
 };
 
+const FixedShape* findFixedShape(int type, int root, int voicing)
+{
+    for (const auto& fixed : fixedShapes)
+        if (fixed.type == type && fixed.root == root && fixed.voicing == voicing)
+            return &fixed;
+    return nullptr;
+}
+
 Tables buildTables()
 {
     Tables tables; // the "User" type stays all 0
@@ -56,27 +64,16 @@ Tables buildTables()
         {
             const auto shapes = ChordVoicer::voicings(root, mask);
             for (int v = 0; v < CHORD_VOICINGS; ++v)
-                tables.chords[static_cast<std::size_t>(chordPresetIndex(type, root, v))] =
-                    shapes[static_cast<std::size_t>(v)];
-        }
-    }
-    for (const auto& fixed : fixedShapes)
-        tables.chords[static_cast<std::size_t>(chordPresetIndex(fixed.type, fixed.root, fixed.voicing))] = fixed.chord;
-
-    for (int type = 0; type < USER_CHORD_TYPE; ++type)
-    {
-        const int mask = stdChordMask(CHORD_TYPE_NAMES[static_cast<std::size_t>(type)]);
-        for (int root = 0; root < static_cast<int>(NOTE_NAMES.size()); ++root)
-            for (int v = 0; v < CHORD_VOICINGS; ++v)
             {
                 const auto i = static_cast<std::size_t>(chordPresetIndex(type, root, v));
-                tables.arpeggios[i] = ChordVoicer::arpeggioVariant(tables.chords[i], root, mask);
+                const FixedShape* fixed = findFixedShape(type, root, v);
+                tables.chords[i] = fixed ? fixed->chord : shapes[static_cast<std::size_t>(v)];
+                tables.arpeggios[i] = fixed && fixed->arpeggio
+                                          ? *fixed->arpeggio
+                                          : ChordVoicer::arpeggioVariant(tables.chords[i], root, mask);
             }
+        }
     }
-    for (const auto& fixed : fixedShapes)
-        if (fixed.arpeggio)
-            tables.arpeggios[static_cast<std::size_t>(chordPresetIndex(fixed.type, fixed.root, fixed.voicing))] =
-                *fixed.arpeggio;
     return tables;
 }
 
