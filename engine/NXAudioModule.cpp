@@ -23,3 +23,9 @@ void NXAudioModule::stopAllVoices() noexcept
 {
     activeVoices.clear();
 }
+
+void NXAudioModule::reInitVoices()
+{
+    stopAllVoices();
+    initVoices(instrument.streaming);
+}

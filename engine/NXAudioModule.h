@@ -20,6 +20,8 @@ public:
     void initVoices(bool streaming);
     NXSample* configVoices(NXCtrlMsg& msg) noexcept;
     void stopAllVoices() noexcept;
+    /** Stops every voice and rebuilds the pool (audio suspended by the caller). */
+    void reInitVoices();
 
     std::vector<NXVoice*> activeVoices;
 

@@ -4,6 +4,7 @@
 
 std::vector<NXInstrument*> NXDSHelper::insts_;
 NXRecursiveMutex NXDSHelper::dsThreadLock_;
+bool NXDSHelper::isSuspended_ = false;
 
 void NXDSHelper::addInstrument(NXInstrument* instrument)
 {

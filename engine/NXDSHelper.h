@@ -10,6 +10,8 @@ struct NXDSHelper
 {
     static std::vector<NXInstrument*> insts_;
     static NXRecursiveMutex dsThreadLock_;
+    /** Holds the disk-streaming thread still while sample sets load. */
+    static bool isSuspended_;
 
     /** Registers an instrument once (under the lock). */
     static void addInstrument(NXInstrument* instrument);

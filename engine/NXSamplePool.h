@@ -1,5 +1,10 @@
 #pragma once
 // The process-wide pool of sample sets, shared by every instance and reference-counted by name.
+// (Least form: the interface the loading thread uses; the databases come with the pool itself.)
+
+#include <string>
+
+class NXInstrument;
 
 class NXSamplePool
 {
@@ -7,8 +12,18 @@ public:
     /** The pool of this process, created on first use. */
     static NXSamplePool* getInstance();
 
+    /** Loads a set (or adds a reference to it); 0 on success, else an error code. */
+    int addDB(const std::string& configPath, const std::string& setName, int headLength, const NXInstrument* instrument);
+    /** Drops one reference to a set. */
+    void removeDB(const std::string& setName);
+    /** Applies a sample tune file to the loaded samples. */
+    void loadTuning(const std::string& path);
+
     /** No sample heads are preloaded (settings key PurgeAtStart). Process-wide; the newest instance wins. */
     static bool purgeAtStart_;
+
+    /** Sample data held in memory by all sets, MiB. */
+    float memoryUsage_ = 0.0f;
 
 private:
     NXSamplePool() = default;

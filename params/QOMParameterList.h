@@ -96,6 +96,9 @@ public:
     /** Copy of the capo logic switch (id 319) for the main page. */
     int capoLogicDisplay = 1;
 
+    /** The sample tune file of the current set. */
+    juce::String tuneFilePath;
+
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
     KRLocalPluginController* controller;

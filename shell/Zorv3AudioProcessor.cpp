@@ -82,10 +82,10 @@ Zorv3AudioProcessor::~Zorv3AudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
     signalThreadShouldExit();
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
+    waitForLoadingThread();
     NXDSHelper::removeInstrument(&instrument);
     instrument.voiceModule.stopAllVoices();
+    unloadInst();
     --NXUtility::instanceCount;
 }
 
@@ -95,21 +95,6 @@ void Zorv3AudioProcessor::loadDefaults()
     const auto defaultPreset = LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
     if (!globalPresets.loadPreset(defaultPreset))
         changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
-}
-
-void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
-{
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
-    pendingSetName = setName;
-    startThread();
-}
-
-void Zorv3AudioProcessor::run()
-{
-    instrument.name = pendingSetName;
-    loadStatusText = {};
-    sendChangeMessage();
 }
 
 void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
@@ -336,11 +321,9 @@ void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
-    if (state == nullptr || !state->hasTagName("QEF_STATE"))
-        return;
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
-    parameterList.loadState(*state);
+    waitForLoadingThread();
+    if (state != nullptr)
+        parameterList.loadState(*state);
 }
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
@@ -382,12 +365,6 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
     hostParameter->setValueNotifyingHost(normalisedValue);
     if (withGesture && param.gestureOpen.exchange(false))
         hostParameter->endChangeGesture();
-}
-
-bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
-{
-    NXProperty::setKey("inst", appName(), "InstDir", folder);
-    return true;
 }
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)

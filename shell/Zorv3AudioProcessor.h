@@ -15,6 +15,7 @@
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <mutex>
 
 class NXSamplePool;
 
@@ -58,10 +59,14 @@ public:
     bool isHostNonRealtime() override { return isNonRealtime(); }
     void updateBpm(double tempo, int denominator) override;
 
-    /** The sample-loading thread. */
+    /** The sample-loading thread: loads the common and the selected set while audio is suspended. */
     void run() override;
-    /** Switches the instance to a sample set on the loading thread. */
+    /** Switches the instance to a sample set; the load itself runs on the loading thread. */
     void changeDB(const std::string& setName, bool removeOld);
+    /** Releases this instance's references on its sets. */
+    void unloadInst();
+    /** Sleeps until a running load has ended. */
+    void waitForLoadingThread() const;
 
     NXInstrument& getInstrument() noexcept { return instrument; }
     QOMParameterList& getParameterList() noexcept { return parameterList; }
@@ -90,6 +95,11 @@ private:
     /** Tells the host of a parameter change, inside a change gesture when asked. */
     void reportToHost(int id, float normalisedValue, bool withGesture);
     void loadDefaults();
+    void chooseTuneFile(const std::string& setName);
+    int loadSet(const juce::String& folder, const std::string& setName);
+    void applyTunings();
+    void setLoadingSuspension(bool suspended);
+    bool confirmInstDirChange(const juce::String& folder);
 
     juce::String loadStatusText;
     NXMidiKeyboardState keyboardState;
@@ -103,7 +113,7 @@ private:
     NXFxModuleV1 fxModule;
     NXGuitarAmpModule ampModule;
 
-    std::string pendingSetName;
+    std::mutex changeDBLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Zorv3AudioProcessor)
 };
