@@ -2,6 +2,7 @@
 #include "dsp/NXFxModuleV1.h"
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
+#include "music/NXConstants.h"
 #include "params/QOMParameterTable.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
@@ -23,15 +24,14 @@ bool hasCase(int id)
     return id != themeId && id != NXParameterList::numHostParameters && (id < 452 || id > 455);
 }
 
-const char* const keyboardSkinNames[] = { "Flat Keys", "Control Keys", "Seaboard Keys" };
-const char* const riffNoteDisplayNames[] = { "Fret", "Pitch", "Pitch & Fret", "Velocity", "Duration", "Off Velocity" };
-
 bool onUnlessFalse(const juce::String& text)
 {
     return !text.equalsIgnoreCase("false");
 }
 
-template <size_t size> int indexOfName(const juce::String& text, const char* const (&names)[size], int fallback)
+// Settings texts name table entries in any case.
+template <size_t size>
+int indexIgnoringCase(const juce::String& text, const std::array<const char*, size>& names, int fallback)
 {
     for (size_t k = 0; k < size; ++k)
         if (text.equalsIgnoreCase(names[k]))
@@ -104,11 +104,11 @@ void QOMParameterList::readPreferences(const KeyReader& readKey)
 {
     dialogsOnTop = onUnlessFalse(readKey("DlgAlwaysOnTop"));
     animationOff = readKey("AnimationEnabled").equalsIgnoreCase("false");
-    keyboardSkinIndex = indexOfName(readKey("KBSkin"), keyboardSkinNames, 2);
+    keyboardSkinIndex = indexIgnoringCase(readKey("KBSkin"), KeyboardSkinNames, 2);
     riffExportHumanize = onUnlessFalse(readKey("riffDoesExportHum"));
     riffAutoScroll = onUnlessFalse(readKey("riffAutoScroll"));
     riffHasAuxDisplay = onUnlessFalse(readKey("riffHasAuxDisp"));
-    riffNoteDisplayIndex = indexOfName(readKey("riffNoteDisp"), riffNoteDisplayNames, 1);
+    riffNoteDisplayIndex = indexIgnoringCase(readKey("riffNoteDisp"), riffNoteDispTypes, 1);
 
     for (int s = 6; s >= 1; --s)
     {

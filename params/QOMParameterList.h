@@ -74,6 +74,9 @@ public:
     std::unique_ptr<NXPresetManager> ampPresetManager;
 
     // Shared state of the pages and generators.
+    /** The sample tune file of the current set. */
+    juce::String tuneFilePath;
+    /** The sample-tune file record of the sample editor's file bar. */
     juce::String tuneFileName = "main";
     bool tuneFileSaved = true;
     juce::String chordFolder;
@@ -95,9 +98,6 @@ public:
     float savedAutoLegatoNormalised = 0.0f;
     /** Copy of the capo logic switch (id 319) for the main page. */
     int capoLogicDisplay = 1;
-
-    /** The sample tune file of the current set. */
-    juce::String tuneFilePath;
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;

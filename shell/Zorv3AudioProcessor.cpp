@@ -2,6 +2,7 @@
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
+#include "music/NXHostType.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXHostParameter.h"
@@ -9,6 +10,7 @@
 #include "shell/NXProperty.h"
 #include "shell/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -16,6 +18,24 @@ namespace
 {
 constexpr int tabPlay = 409;
 constexpr int tabFollowsHost = 410;
+
+// These VST3 hosts mishandle a change gesture around a value that the plug-in sets from its audio
+// thread: they hear of such changes without one.
+bool vst3HostTakesNoGesture()
+{
+    static const bool takesNone = [] {
+        const auto path = juce::PluginHostType::getHostPath().removeCharacters(" ").toLowerCase();
+        const juce::StringArray olderCubase { "cubase4",   "cubase4.5", "cubase5", "cubase5.5", "cubase6", "cubase6.5",
+                                              "cubase7",   "cubase7.5", "cubase8", "cubase8.5", "cubase9", "cubase9.5" };
+        const bool namesOlderCubase = std::any_of(olderCubase.begin(), olderCubase.end(),
+                                                  [&](const juce::String& name) { return path.contains(name); });
+        const bool cubase = HOST_TYPE.isCubase() && !namesOlderCubase
+                            && (!path.contains("cubase10") || path.contains("cubase10.5"));
+        return cubase || path.contains("mixcraft") || HOST_TYPE.isNuendo() || HOST_TYPE.isAbletonLive()
+               || HOST_TYPE.isFruityLoops() || HOST_TYPE.isWavelab() || HOST_TYPE.isStudioOne();
+    }();
+    return takesNone;
+}
 
 juce::String appName()
 {
@@ -348,7 +368,7 @@ void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
         return;
     // An automatable value is normalised: the host hears of it and applies it through its own road.
     if (parameterList.params[static_cast<size_t>(id)]->automatable)
-        reportToHost(id, value, true);
+        reportToHost(id, value, !(wrapperType == wrapperType_VST3 && vst3HostTakesNoGesture()));
     else
         parameterList.setParameter(id, value);
 }
