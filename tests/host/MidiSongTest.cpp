@@ -22,21 +22,7 @@ struct TempoCase
     double expectedSeconds;
 };
 
-class MidiSongTest : public ::testing::Test
-{
-protected:
-    MidiSong load(const juce::MidiMessageSequence& track, std::optional<double> tempoOverride = std::nullopt)
-    {
-        zorvtest::writeMidiFile(file.getFile(), track);
-        MidiSong song;
-        EXPECT_TRUE(song.load(file.getFile(), tempoOverride).wasOk());
-        return song;
-    }
-
-    juce::TemporaryFile file { ".mid" };
-};
-
-TEST_F(MidiSongTest, TimesEventsThroughTheTempoMap)
+TEST(MidiSongTest, TimesEventsThroughTheTempoMap)
 {
     const std::vector<TempoCase> cases {
         { "no tempo plays at 120", {}, std::nullopt, 480.0, 0.5 },
@@ -51,28 +37,28 @@ TEST_F(MidiSongTest, TimesEventsThroughTheTempoMap)
         for (const auto& tempo : row.tempos)
             track.addEvent(tempo);
         track.addEvent(at(row.noteTick, noteOn(60)));
-        const auto song = load(track, row.tempoOverride);
+        const auto song = zorvtest::songFrom(track, row.tempoOverride);
         ASSERT_EQ(song.getEvents().getNumEvents(), 1) << row.name << ": meta events are not sent";
         EXPECT_NEAR(song.getEvents().getEventTime(0), row.expectedSeconds, 1e-9) << row.name;
         EXPECT_NEAR(song.getLastEventSeconds(), row.expectedSeconds, 1e-9) << row.name;
     }
 }
 
-TEST_F(MidiSongTest, ReadsTheTimeSignatureOrDefaultsToFourFour)
+TEST(MidiSongTest, ReadsTheTimeSignatureOrDefaultsToFourFour)
 {
     juce::MidiMessageSequence plain;
     plain.addEvent(at(0, noteOn(60)));
-    EXPECT_EQ(load(plain).getTimeSignature(), (juce::AudioPlayHead::TimeSignature { 4, 4 }));
+    EXPECT_EQ(zorvtest::songFrom(plain).getTimeSignature(), (juce::AudioPlayHead::TimeSignature { 4, 4 }));
 
     auto withSignature = plain;
     withSignature.addEvent(at(0, juce::MidiMessage::timeSignatureMetaEvent(3, 8)));
-    EXPECT_EQ(load(withSignature).getTimeSignature(), (juce::AudioPlayHead::TimeSignature { 3, 8 }));
+    EXPECT_EQ(zorvtest::songFrom(withSignature).getTimeSignature(), (juce::AudioPlayHead::TimeSignature { 3, 8 }));
 }
 
-TEST_F(MidiSongTest, RefusesWhatIsNotAReadableMidiFile)
+TEST(MidiSongTest, RefusesWhatIsNotAReadableMidiFile)
 {
-    const juce::File missing = file.getFile().getSiblingFile("no-such-song.mid");
     juce::TemporaryFile garbage(".mid");
+    const juce::File missing = garbage.getFile().getSiblingFile("no-such-song.mid");
     garbage.getFile().replaceWithText("MThd but not really a MIDI file");
     for (const auto& bad : { missing, garbage.getFile() })
     {

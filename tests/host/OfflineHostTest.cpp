@@ -56,16 +56,6 @@ protected:
         EXPECT_TRUE(loaded.wasOk()) << loaded.getErrorMessage();
         return loaded.wasOk() ? std::move(host) : nullptr;
     }
-
-    MidiSong writeSong(const juce::MidiMessageSequence& track, std::optional<double> tempo = std::nullopt)
-    {
-        zorvtest::writeMidiFile(songFile.getFile(), track);
-        MidiSong song;
-        EXPECT_TRUE(song.load(songFile.getFile(), tempo).wasOk());
-        return song;
-    }
-
-    juce::TemporaryFile songFile { ".mid" };
 };
 
 TEST_P(OfflineHostTest, LoadsAsAStereoInstrumentWithMidiInAndOut)
@@ -97,7 +87,7 @@ TEST_P(OfflineHostTest, RendersUntilTheLastEventPlusTheTail)
         auto host = loadHost(row.sampleRate, row.block);
         ASSERT_NE(host, nullptr);
         RenderResult result;
-        ASSERT_TRUE(host->render(writeSong(twoNotes(), row.tempo), row.tail, result).wasOk());
+        ASSERT_TRUE(host->render(zorvtest::songFrom(twoNotes(), row.tempo), row.tail, result).wasOk());
 
         juce::TemporaryFile wav(".wav");
         ASSERT_TRUE(result.writeWav(wav.getFile(), row.sampleRate).wasOk());
@@ -141,7 +131,7 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
         auto host = loadHost();
         ASSERT_NE(host, nullptr);
         RenderResult result;
-        ASSERT_TRUE(host->render(writeSong(twoNotes()), 0.1, result).wasOk());
+        ASSERT_TRUE(host->render(zorvtest::songFrom(twoNotes()), 0.1, result).wasOk());
 
         juce::TemporaryFile log(".txt");
         ASSERT_TRUE(result.writeMidiLog(log.getFile()).wasOk());

@@ -1,15 +1,29 @@
 #include "SongFiles.h"
+#include <gtest/gtest.h>
 
-namespace zorvtest
+namespace
 {
-void writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track, int ticksPerQuarter)
+void writeMidiFile(const juce::File& file, const juce::MidiMessageSequence& track)
 {
     juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(ticksPerQuarter);
+    midi.setTicksPerQuarterNote(480);
     midi.addTrack(track);
     file.deleteFile();
     juce::FileOutputStream stream(file);
     midi.writeTo(stream);
+}
+} // namespace
+
+namespace zorvtest
+{
+MidiSong songFrom(const juce::MidiMessageSequence& track, std::optional<double> tempoOverride)
+{
+    juce::TemporaryFile file(".mid");
+    writeMidiFile(file.getFile(), track);
+    MidiSong song;
+    const auto loaded = song.load(file.getFile(), tempoOverride);
+    EXPECT_TRUE(loaded.wasOk()) << loaded.getErrorMessage();
+    return song;
 }
 
 juce::MidiMessage tempoAt(double tick, double bpm)
