@@ -102,17 +102,21 @@ juce::Result OfflineHost::findDescription(const juce::File& pluginPath, juce::Pl
 juce::Result OfflineHost::findLv2Description(const juce::File& bundle, juce::AudioPluginFormat& format,
                                              juce::PluginDescription& description)
 {
-    // JUCE's LV2 host knows plug-ins by URI, from the folders it has searched: search the bundle's
-    // own folder, then take the plug-in its manifest declares.
-    const auto known =
-        format.searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false, false);
+    // JUCE's LV2 host knows plug-ins by URI, from the folders it has searched: it searched its
+    // default folders when it started (searching one again only reloads it); add the bundle's own
+    // folder, then take the plug-in the bundle's manifest declares.
+    const auto defaults = format.getDefaultLocationsToSearch();
+    juce::FileSearchPath folders;
+    if (!defaults.isFileInPath(bundle, false))
+        folders.add(bundle.getParentDirectory());
+    const auto known = format.searchPathsForPlugins(folders, false, false);
     for (const auto& uri : urisInManifest(bundle))
     {
         if (!known.contains(uri))
             continue;
         // The host keeps the first bundle it saw for a URI, and it searches ~/.lv2, /usr/lib/lv2 and
         // /usr/local/lib/lv2 first: a copy there would silently stand in for this bundle.
-        const auto other = otherBundleDeclaring(uri, bundle, format.getDefaultLocationsToSearch());
+        const auto other = otherBundleDeclaring(uri, bundle, defaults);
         if (other != juce::File())
             return failLoading(bundle, "another bundle declares the same plug-in, and LV2 hosts may load it instead: " +
                                            other.getFullPathName());
