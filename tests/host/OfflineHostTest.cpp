@@ -141,7 +141,8 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OfflineHostTest,
-                         ::testing::Values(Build { "VST3", ZORV_VST3_PATH }, Build { "LV2", ZORV_LV2_PATH }),
+                         ::testing::Values(Build { "VST3", ZORV_VST3_PATH }, Build { "LV2", ZORV_LV2_PATH },
+                                           Build { "VST2", ZORV_VST2_PATH }),
                          [](const auto& info) { return std::string(info.param.format); });
 
 TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
@@ -154,8 +155,7 @@ TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
 
     const std::vector<std::pair<juce::File, juce::String>> cases {
         { folder.getFile().getChildFile("Missing.vst3"), "no such file or folder" },
-        { textFile, "not a .vst3 or .lv2 bundle" },
-        { juce::File(ZORV_VST2_PATH), "VST2 hosting is not built into this host; use the VST3 or LV2 build" },
+        { textFile, "not a .vst3 or .lv2 bundle or a VST2 .so" },
         { emptyBundle, "the bundle declares no LV2 plug-in that loads" },
     };
     for (const auto& [path, why] : cases)

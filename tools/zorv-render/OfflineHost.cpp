@@ -48,6 +48,7 @@ juce::File otherBundleDeclaring(const juce::String& uri, const juce::File& bundl
 OfflineHost::OfflineHost(double rate, int block) : sampleRate(rate), blockSize(block)
 {
     formats.addFormat(new juce::VST3PluginFormat());
+    formats.addFormat(new juce::VSTPluginFormat());
     formats.addFormat(new juce::LV2PluginFormat());
 }
 
@@ -77,11 +78,12 @@ juce::Result OfflineHost::findDescription(const juce::File& pluginPath, juce::Pl
         return failLoading(pluginPath, "no such file or folder");
 
     const auto extension = pluginPath.getFileExtension().toLowerCase();
-    if (extension == ".so")
-        return failLoading(pluginPath, "VST2 hosting is not built into this host; use the VST3 or LV2 build");
-    const juce::String formatName = extension == ".vst3" ? "VST3" : extension == ".lv2" ? "LV2" : "";
+    const juce::String formatName = extension == ".vst3"  ? "VST3"
+                                    : extension == ".lv2" ? "LV2"
+                                    : extension == ".so"  ? "VST"
+                                                          : "";
     if (formatName.isEmpty())
-        return failLoading(pluginPath, "not a .vst3 or .lv2 bundle");
+        return failLoading(pluginPath, "not a .vst3 or .lv2 bundle or a VST2 .so");
 
     for (auto* format : formats.getFormats())
     {

@@ -1,5 +1,5 @@
 #pragma once
-// Loads a built plug-in binary the way a DAW does (JUCE's VST3 and LV2 hosting) and renders a song
+// Loads a built plug-in binary the way a DAW does (JUCE's VST3, VST2 and LV2 hosting) and renders a song
 // through it offline.
 //
 // Message thread only: JUCE's plug-in hosting expects creation there, and the render runs there too
@@ -16,7 +16,7 @@ public:
     OfflineHost(double sampleRate, int blockSize);
     ~OfflineHost();
 
-    /** Loads a ".vst3" or ".lv2" bundle; replaces any plug-in loaded before. */
+    /** Loads a ".vst3" or ".lv2" bundle or a VST2 ".so"; replaces any plug-in loaded before. */
     juce::Result load(const juce::File& pluginPath);
 
     /** The loaded plug-in; only valid after a successful load. */

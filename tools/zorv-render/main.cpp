@@ -1,7 +1,7 @@
 // Offline host: loads the built plug-in binary as a DAW does, plays a MIDI file through it with a
 // running transport and writes what it plays as a WAV file.
 //
-//   zorv-render --plugin <.vst3 | .lv2 bundle> [--info]
+//   zorv-render --plugin <.vst3 | .lv2 bundle | VST2 .so> [--info]
 //               [--midi <file.mid> --out <file.wav>] [--rate <Hz>] [--block <frames>] [--tail <seconds>]
 //               [--tempo <bpm>] [--load-state <file>] [--save-state <file>] [--midi-out <file.txt>]
 
@@ -12,7 +12,7 @@
 namespace
 {
 const char* const usage =
-    "usage: zorv-render --plugin <bundle> [--info] [--midi <file.mid> --out <file.wav>] [--rate <Hz>]\n"
+    "usage: zorv-render --plugin <bundle or .so> [--info] [--midi <file.mid> --out <file.wav>] [--rate <Hz>]\n"
     "                   [--block <frames>] [--tail <seconds>] [--tempo <bpm>] [--load-state <file>]\n"
     "                   [--save-state <file>] [--midi-out <file.txt>]\n";
 
