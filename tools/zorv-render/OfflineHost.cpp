@@ -52,11 +52,6 @@ OfflineHost::OfflineHost(double rate, int block) : sampleRate(rate), blockSize(b
     formats.addFormat(new juce::LV2PluginFormat());
 }
 
-OfflineHost::~OfflineHost()
-{
-    plugin.reset();
-}
-
 juce::Result OfflineHost::load(const juce::File& pluginPath)
 {
     plugin.reset();
@@ -94,7 +89,7 @@ juce::Result OfflineHost::findDescription(const juce::File& pluginPath, juce::Pl
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile(found, pluginPath.getFullPathName());
         if (found.isEmpty())
-            return failLoading(pluginPath, "the bundle holds no " + formatName + " plug-in");
+            return failLoading(pluginPath, "found no " + formatName + " plug-in in it");
         description = *found.getFirst();
         return juce::Result::ok();
     }

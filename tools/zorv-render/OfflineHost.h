@@ -14,7 +14,6 @@ class OfflineHost
 {
 public:
     OfflineHost(double sampleRate, int blockSize);
-    ~OfflineHost();
 
     /** Loads a ".vst3" or ".lv2" bundle or a VST2 ".so"; replaces any plug-in loaded before. */
     juce::Result load(const juce::File& pluginPath);
@@ -41,5 +40,5 @@ private:
     const double sampleRate;
     const int blockSize;
     juce::AudioPluginFormatManager formats;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them
 };
