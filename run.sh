@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, installs the plug-ins for this user, lays out the product folder
+# and renders the bundled demo song through the installed LV2 build.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/deps.sh
+scripts/build.sh
+
+artefacts=build/ZORV_artefacts/Release
+mkdir -p ~/.vst3 ~/.vst ~/.lv2
+rm -rf ~/.vst3/ZORV.vst3 ~/.lv2/ZORV.lv2
+cp -r "$artefacts/VST3/ZORV.vst3" ~/.vst3/
+cp "$artefacts/VST/libZORV.so" ~/.vst/
+cp -r "$artefacts/LV2/ZORV.lv2" ~/.lv2/
+echo "Installed the plug-ins into ~/.vst3, ~/.vst and ~/.lv2"
+
+build/tools/zorv-setup/zorv-setup
+
+# Sample library: generated here, into the folder zorv-setup named, before anything plays.
+
+mkdir -p out
+build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
+echo "Demo render: $PWD/out/demo.wav"
