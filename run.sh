@@ -15,9 +15,14 @@ cp "$artefacts/VST/libZORV.so" ~/.vst/
 cp -r "$artefacts/LV2/ZORV.lv2" ~/.lv2/
 echo "Installed the plug-ins into ~/.vst3, ~/.vst and ~/.lv2"
 
-build/tools/zorv-setup/zorv-setup
+library="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/ZORV/Library"
+build/tools/zorv-setup/zorv-setup --library "$library"
 
-# Sample library: generated here, into the folder zorv-setup named, before anything plays.
+# We ship no recordings: a synthesised demo library is generated once into the library folder.
+if [ ! -f "$library/ZORVNk_DBConfig.cf" ]; then
+  build/tools/zorv-makelib/zorv-makelib "$library" > /dev/null
+  echo "Generated the demo sample library in $library"
+fi
 
 mkdir -p out
 build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav

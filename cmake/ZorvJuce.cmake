@@ -34,13 +34,16 @@ add_library(zorv_juce STATIC)
 target_link_libraries(zorv_juce PRIVATE ${ZORV_JUCE_MODULES}
   juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
   PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_compile_definitions(zorv_juce PRIVATE ${ZORV_JUCE_DEFINITIONS}
-  JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1)
-target_include_directories(zorv_juce PRIVATE ${ZORV_FST_DIR} ${CMAKE_SOURCE_DIR}/platform/vst2)
-# JUCE's VST2 host declares "struct AEffect" itself; FST2VST gives fst's effect struct that name.
-target_compile_definitions(zorv_juce PRIVATE FST2VST)
-# The hosting switches are public for the tools that host the built plug-in.
-target_compile_definitions(zorv_juce INTERFACE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1)
+target_compile_definitions(zorv_juce PRIVATE ${ZORV_JUCE_DEFINITIONS})
+if(ZORV_HOSTING)
+  set(ZORV_HOSTING_DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1)
+  target_compile_definitions(zorv_juce PRIVATE ${ZORV_HOSTING_DEFINITIONS})
+  target_include_directories(zorv_juce PRIVATE ${ZORV_FST_DIR} ${CMAKE_SOURCE_DIR}/platform/vst2)
+  # JUCE's VST2 host declares "struct AEffect" itself; FST2VST gives fst's effect struct that name.
+  target_compile_definitions(zorv_juce PRIVATE FST2VST)
+  # The hosting switches are public for the tools that host the built plug-in.
+  target_compile_definitions(zorv_juce INTERFACE ${ZORV_HOSTING_DEFINITIONS})
+endif()
 
 add_library(zorv_juce_api INTERFACE)
 target_include_directories(zorv_juce_api INTERFACE ${JUCE_MODULES_DIR})
