@@ -17,7 +17,8 @@ std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_
 {
     if (!isAcceptable(data, numBytes, maxBytes))
         return nullptr;
-    const juce::String text(juce::CharPointer_UTF8(static_cast<const char*>(data)), numBytes);
+    // The bytes carry no terminator: the text is built from their count, never by scanning for one.
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
     return juce::XmlDocument(text).getDocumentElement();
 }
 
