@@ -3,6 +3,7 @@
 // one thread while another renders.
 
 #include "tools/zorv-render/OfflineHost.h"
+#include "Builds.h"
 #include "TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -11,18 +12,7 @@ namespace
 {
 constexpr int productParameters = 325;
 
-struct Build
-{
-    const char* format;
-    const char* path;
-};
-
-std::ostream& operator<<(std::ostream& stream, const Build& build)
-{
-    return stream << build.format;
-}
-
-const Build builds[] = { { "VST3", ZORV_VST3_PATH }, { "LV2", ZORV_LV2_PATH }, { "VST2", ZORV_VST2_PATH } };
+using zorvtest::Build;
 
 /** The parameters that are the product's own: JUCE's VST3 wrapper adds MIDI-controller and bypass ones. */
 std::vector<juce::AudioProcessorParameter*> productParametersOf(juce::AudioPluginInstance& plugin)
@@ -190,5 +180,5 @@ TEST_P(ConformanceTest, ParametersChangeWhileAnotherThreadRenders)
     EXPECT_FALSE(rendering);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ConformanceTest, ::testing::ValuesIn(builds),
+INSTANTIATE_TEST_SUITE_P(Builds, ConformanceTest, ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });
