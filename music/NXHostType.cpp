@@ -1,0 +1,3 @@
+#include "music/NXHostType.h"
+
+const juce::PluginHostType HOST_TYPE;
