@@ -17,6 +17,9 @@ constexpr float releaseTarget = -0.5873016f;
 constexpr float silentSustainDb = -97.0f;
 constexpr float longReleaseSeconds = 90.0f;
 constexpr float stealFadeSeconds = 0.001f;
+// A decay towards a zero sustain only reaches 0 through denormal flushing, which not every caller
+// has switched on: at -140 dB the note counts as silent.
+constexpr float silentLevel = 1.0e-7f;
 
 float coefficient(float seconds, float sampleRate) noexcept
 {
@@ -104,7 +107,7 @@ bool NXVoice::advanceEnvelope() noexcept
         ++envelope.holdCounter;
     else
         level += (envelope.sustainLevel - level) * envelope.decayCoef;
-    return level > 0.0f;
+    return level > silentLevel;
 }
 
 bool NXVoice::processFrame(float& left, float& right) noexcept
