@@ -5,18 +5,14 @@
 //
 //   zorv-bench-pool [--tagged]
 //
-// Writes the library into a temporary folder, points the settings at it, and prints per set the
-// load time, the sample memory held, the packed bytes and both rates.
+// Writes the library into a scratch installation and prints per set the load time, the sample memory
+// held, the packed bytes its samples read and both rates.
 
-#include "ZorvDBConfig.h"
-#include "ZorvLibraryMaker.h"
+#include "BenchLibrary.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
 #include <chrono>
 #include <iostream>
-#include <juce_events/juce_events.h>
 #include <vector>
 
 namespace
@@ -52,45 +48,28 @@ double packedMiBOf(const std::string& setName)
     return bytes / 1048576.0;
 }
 
-void writeInstSettings(const juce::File& library)
-{
-    const auto file = NXProperty::getSettingsFile("inst", LocalAppInfo::getInstance().getAppName());
-    file.getParentDirectory().createDirectory();
-    if (!file.existsAsFile())
-        file.replaceWithText("<plist version=\"1.0\"><dict></dict></plist>");
-    NXProperty::setKey("inst", LocalAppInfo::getInstance().getAppName(), "InstDir", library.getFullPathName());
-}
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto home = juce::File::createTempFile("zorv-bench-home");
-    home.createDirectory();
-    setenv("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-
     ZorvMakeOptions options;
     options.tagged = argc > 1 && juce::String(argv[1]) == "--tagged";
-    const auto library = home.getChildFile("library");
-    const auto reports = ZorvLibraryMaker::make(library, options);
-    writeInstSettings(library);
+    const BenchLibrary library(options);
 
     NXSamplePool* pool = NXSamplePool::getInstance();
     NXInstrument instrument(65536, pool, nullptr, 8, false);
     std::cout << "set       load s   memory MiB  samples' packed MiB  load MiB/s  sequential read MiB/s  ratio\n";
-    for (const auto& report : reports)
+    for (const auto& report : library.reports)
     {
         std::vector<std::string> packed(report.files.begin() + 1, report.files.end() - 1);
-        readSequentially(library, packed); // warm: both measurements read from the same cache
+        readSequentially(library.folder, packed); // warm: both measurements read from the same cache
         auto start = std::chrono::steady_clock::now();
-        const double readMiB = static_cast<double>(readSequentially(library, packed)) / 1048576.0;
+        const double readMiB = static_cast<double>(readSequentially(library.folder, packed)) / 1048576.0;
         const double readRate = readMiB / seconds(start);
 
         const float memoryBefore = NXSamplePool::getMemoryUsage();
         start = std::chrono::steady_clock::now();
-        const int code =
-            pool->addDB(library.getChildFile(ZorvDBConfig::fileNameFor(report.setName)).getFullPathName().toStdString(),
-                        report.setName, 65536, &instrument);
+        const int code = pool->addDB(library.configPath(report.setName), report.setName, 65536, &instrument);
         const double loadSeconds = seconds(start);
         const double loadedMiB = packedMiBOf(report.setName);
         const double loadRate = loadedMiB / loadSeconds;
@@ -99,6 +78,5 @@ int main(int argc, char* argv[])
                     code == 0 ? "" : "  LOAD FAILED");
         pool->removeDB(report.setName);
     }
-    home.deleteRecursively();
     return 0;
 }
