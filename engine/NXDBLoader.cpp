@@ -1,6 +1,7 @@
 #include "engine/NXDBLoader.h"
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -235,16 +236,37 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
         memory = std::make_unique<NXSampleMemory>(floats);
         complete = floats == 0 || memory->isValid();
     }
-    for (size_t i = 0; complete && i < pending.size(); ++i)
-    {
-        NXSample& s = *pending[i].sample;
-        s.valid = s.load(*memory, settings.purge);
-        complete = s.valid;
-        dataBytes += s.getDataBytes();
-    }
+    complete = complete && std::all_of(pending.begin(), pending.end(),
+                                       [this](const PendingSample& entry)
+                                       { return entry.sample->claimMemory(*memory, settings.purge); });
+    if (complete)
+        readData(pending);
     for (auto& file : files)
         file->release();
     return complete;
+}
+
+void NXDBLoader::readData(const std::vector<PendingSample>& pending)
+{
+    // Converting the packed PCM costs more than reading it: a few threads share the work, each
+    // reading one stretch of the files front to back.
+    const size_t workers = std::clamp<size_t>(pending.size() / samplesPerWorker, 1, maxWorkers);
+    const auto readSlice = [&](size_t slice)
+    {
+        for (size_t i = slice * pending.size() / workers; i < (slice + 1) * pending.size() / workers; ++i)
+            pending[i].sample->readData(settings.purge);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t slice = 1; slice < workers; ++slice)
+        helpers.emplace_back(readSlice, slice);
+    readSlice(0);
+    for (auto& helper : helpers)
+        helper.join();
+    for (const auto& entry : pending)
+    {
+        entry.sample->valid = true;
+        dataBytes += entry.sample->getDataBytes();
+    }
 }
 
 bool NXDBLoader::checkHeader(const PendingSample& entry)

@@ -73,6 +73,10 @@ private:
     bool addSamples(const juce::XmlElement& section, std::vector<PendingSample>& pending);
     bool readSamples(std::vector<PendingSample>& pending);
     bool checkHeader(const PendingSample& entry);
+    void readData(const std::vector<PendingSample>& pending);
+
+    static constexpr size_t maxWorkers = 4;
+    static constexpr size_t samplesPerWorker = 64;
     NXGroup* findGroup(int id) const noexcept;
     NXGroup* findGroup(const std::string& name) const noexcept;
     NXDBFile* findFile(const std::string& name) const noexcept;

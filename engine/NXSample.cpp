@@ -26,24 +26,33 @@ size_t NXSample::floatsNeeded(bool purge) const noexcept
     return static_cast<size_t>(headLength) * channels * static_cast<size_t>(1 + countLoopBlocks());
 }
 
-bool NXSample::load(NXSampleMemory& memory, bool purge)
+bool NXSample::claimMemory(NXSampleMemory& memory, bool purge)
 {
     if (!streaming)
-        return loadWhole(memory);
-    if (!purge)
-        return loadHead(memory);
-    headEnd = 0;
-    headState = headToFill;
-    return true;
+        return (data = memory.take(floatsNeeded(false))) != nullptr;
+    if (purge)
+        return true;
+    const size_t blockFloats = static_cast<size_t>(headLength) * static_cast<size_t>(getNumChannels());
+    data = memory.take(blockFloats);
+    loopBlockCount = countLoopBlocks();
+    loopBlocks.assign(static_cast<size_t>(loopBlockCount), nullptr);
+    for (auto& block : loopBlocks)
+        block = memory.take(blockFloats);
+    loopTails.resize(loopBlocks.size());
+    return data != nullptr && std::find(loopBlocks.begin(), loopBlocks.end(), nullptr) == loopBlocks.end();
 }
 
-bool NXSample::loadWhole(NXSampleMemory& memory)
+void NXSample::readData(bool purge)
 {
-    data = memory.take(floatsNeeded(false));
-    if (data == nullptr)
-        return false;
-    read(data, 0, getNumFrames());
-    return true;
+    if (!streaming)
+        read(data, 0, getNumFrames());
+    else if (purge)
+    {
+        headEnd = 0;
+        headState = headToFill;
+    }
+    else
+        readHead();
 }
 
 uint64_t NXSample::readBlock(float* block, std::array<float, 4>& blockTail, uint64_t from)
@@ -55,25 +64,14 @@ uint64_t NXSample::readBlock(float* block, std::array<float, 4>& blockTail, uint
     return next;
 }
 
-bool NXSample::loadHead(NXSampleMemory& memory)
+void NXSample::readHead()
 {
-    const size_t blockFloats = static_cast<size_t>(headLength) * static_cast<size_t>(getNumChannels());
-    data = memory.take(blockFloats);
-    loopBlockCount = countLoopBlocks();
-    loopBlocks.assign(static_cast<size_t>(loopBlockCount), nullptr);
-    for (auto& block : loopBlocks)
-        block = memory.take(blockFloats);
-    if (data == nullptr || std::find(loopBlocks.begin(), loopBlocks.end(), nullptr) != loopBlocks.end())
-        return false;
-
     const uint64_t p = readBlock(data, tail, static_cast<uint64_t>(std::max<int64_t>(start, 0)));
     streamPos = p;
-    loopTails.resize(loopBlocks.size());
     for (size_t i = 0; i < loopBlocks.size(); ++i)
         streamPos = readBlock(loopBlocks[i], loopTails[i], p + i * static_cast<uint64_t>(headLength));
     headEnd = p;
     headState = headPreloaded;
-    return true;
 }
 
 size_t NXSample::getDataBytes() const noexcept

@@ -29,10 +29,14 @@ public:
         (nothing with purge). Valid after the header check. */
     size_t floatsNeeded(bool purge) const noexcept;
 
+    /** Takes the sample's part of its set's memory: the whole sample, or the head and loop blocks
+        (nothing with purge). False when the memory has no room. */
+    bool claimMemory(NXSampleMemory& memory, bool purge);
+
     /** Reads the whole sample, or in streaming mode preloads the head, the loop blocks of a looped
         sample and the frames after each (with purge nothing is read: the first streaming read fills
-        the head). False when memory has no room. The caller holds the packed file. */
-    bool load(NXSampleMemory& memory, bool purge);
+        the head). The caller holds the packed file; samples may be read on several threads at once. */
+    void readData(bool purge);
 
     /** Bytes of sample data held (whole sample or head); loop blocks and tails are not counted. */
     size_t getDataBytes() const noexcept;
@@ -56,6 +60,5 @@ private:
     uint64_t read(float* dst, uint64_t from, uint64_t frames);
     uint64_t readBlock(float* block, std::array<float, 4>& blockTail, uint64_t from);
     int countLoopBlocks() const noexcept;
-    bool loadWhole(NXSampleMemory& memory);
-    bool loadHead(NXSampleMemory& memory);
+    void readHead();
 };
