@@ -6,15 +6,44 @@
 // groups, down and up strokes 2 ms apart per string) every sixteenth note at 120 BPM for 30 s, so
 // the voice pool fills and steals. Prints, for 64 and 128 voices and blocks of 64 and 256 frames,
 // the realtime factor, the nanoseconds per active voice and output frame, and the cost of one
-// block while no voice sounds. Notes start at the first frame of the block they fall in.
+// block while no voice sounds. Notes start at the first frame of the block they fall in. It also
+// counts the heap allocations made while notes start and blocks render (there should be none).
 
 #include "BenchLibrary.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+namespace
+{
+std::atomic<long> renderAllocations { 0 };
+thread_local bool rendering = false;
+} // namespace
+
+void* operator new(std::size_t bytes)
+{
+    if (rendering)
+        ++renderAllocations;
+    if (void* memory = std::malloc(bytes != 0 ? bytes : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -81,6 +110,7 @@ Result renderPassage(int polyphony, int blockSize, const std::vector<NoteEvent>&
     for (int64_t frame = 0; frame < totalFrames; frame += blockSize)
     {
         const auto start = std::chrono::steady_clock::now();
+        rendering = true;
         for (; next < events.size() && events[next].frame < frame + blockSize; ++next)
         {
             NXCtrlMsg msg;
@@ -92,6 +122,7 @@ Result renderPassage(int polyphony, int blockSize, const std::vector<NoteEvent>&
         }
         const auto sounding = static_cast<double>(instrument.voiceModule.activeVoices.size());
         instrument.renderBlock(outputs, 2, blockSize);
+        rendering = false;
         renderNanos += nanosSince(start);
         voiceFrames += (sounding + static_cast<double>(instrument.voiceModule.activeVoices.size())) / 2.0 * blockSize;
     }
@@ -136,6 +167,7 @@ int main()
     const auto events = strumPassage();
     std::printf("%zu notes in %.0f s (six-string strums every sixteenth at 120 BPM)\n", events.size(), passageSeconds);
     std::printf("voices  block  realtime x  mean voices  ns/voice/frame  idle block ns\n");
+    renderAllocations = 0;
     for (int polyphony : { 64, 128 })
         for (int blockSize : { 64, 256 })
         {
@@ -143,6 +175,7 @@ int main()
             std::printf("%6d  %5d  %10.1f  %11.1f  %14.2f  %13.0f\n", polyphony, blockSize, r.realtimeFactor,
                         r.meanVoices, r.nsPerVoiceFrame, idleBlockNanos(polyphony, blockSize));
         }
+    std::printf("heap allocations while notes started and blocks rendered: %ld\n", renderAllocations.load());
     pool->removeDB("ZORVNk");
-    return 0;
+    return renderAllocations == 0 ? 0 : 2;
 }
