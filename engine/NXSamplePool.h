@@ -66,6 +66,8 @@ public:
     /** Head lengths outside 1 .. maxHeadLength cannot serve streaming; a missing one takes the default. */
     static constexpr int defaultHeadLength = 65536;
     static constexpr int maxHeadLength = 1 << 20;
+    /** Groups of all sets together that fit before the group list must grow. */
+    static constexpr size_t maxGroups = 8192;
     /** The open-file limit this process asks for: voices keep their packed files open. */
     static constexpr unsigned long openFileLimit = 2048;
 
