@@ -27,7 +27,7 @@ bool isTuningGroup(int id)
 /** The byte count in front of the base-64 text: digits only, within the cap; 0 when it is not. */
 size_t declaredSize(const char* text, size_t length, const char** dot)
 {
-    *dot = static_cast<const char*>(std::memchr(text, '.', length));
+    *dot = length > 0 ? static_cast<const char*>(std::memchr(text, '.', length)) : nullptr;
     if (*dot == nullptr || *dot == text || *dot - text > 9)
         return 0;
     size_t size = 0;
