@@ -1,4 +1,5 @@
 #include "engine/NXSamplePool.h"
+#include "engine/NXSample.h"
 #include <juce_core/juce_core.h>
 
 bool NXSamplePool::purgeAtStart_ = false;
@@ -22,3 +23,8 @@ int NXSamplePool::addDB(const std::string& configPath, const std::string&, int, 
 void NXSamplePool::removeDB(const std::string&) {}
 
 void NXSamplePool::loadTuning(const std::string&) {}
+
+NXSample* NXSamplePool::getSample(const std::string&, const std::string&, int, int, int)
+{
+    return nullptr;
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 class NXInstrument;
+class NXSample;
 
 class NXSamplePool
 {
@@ -13,9 +14,12 @@ public:
     static NXSamplePool* getInstance();
 
     /** Loads a set (or adds a reference to it); 0 on success, else an error code. */
-    int addDB(const std::string& configPath, const std::string& setName, int headLength, const NXInstrument* instrument);
+    int addDB(const std::string& configPath, const std::string& setName, int headLength,
+              const NXInstrument* instrument);
     /** Drops one reference to a set. */
     void removeDB(const std::string& setName);
+    /** The sample of a group for a note, velocity layer and cycle (0-based), or null. */
+    NXSample* getSample(const std::string& dbName, const std::string& groupName, int note, int layer, int cycle);
     /** Applies a sample tune file to the loaded samples. */
     void loadTuning(const std::string& path);
 

@@ -1,23 +1,21 @@
 #include "params/NXParameterList.h"
 
-NXParam* NXParameterList::getParameter(int id) const noexcept
+float NXParameterList::getParameter(int id) const noexcept
 {
     if (id < 0 || id >= static_cast<int>(params.size()))
-        return nullptr;
-    return params[static_cast<size_t>(id)].get();
+        return 0.0f;
+    return params[static_cast<size_t>(id)]->getValue();
 }
 
 bool NXParameterList::setParameter(int id, float value) noexcept
 {
-    auto* param = getParameter(id);
-    if (param == nullptr)
+    if (id < 0 || id >= static_cast<int>(params.size()))
         return false;
-    param->setValue(value);
+    params[static_cast<size_t>(id)]->setValue(value);
     return true;
 }
 
 bool NXParameterList::isOn(int id) const noexcept
 {
-    auto* param = getParameter(id);
-    return param != nullptr && param->isOn();
+    return getParameter(id) >= 0.5f;
 }

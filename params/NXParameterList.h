@@ -14,7 +14,8 @@ public:
 
     virtual ~NXParameterList() = default;
 
-    NXParam* getParameter(int id) const noexcept;
+    /** The current real value of an id; 0 outside 0..461. */
+    float getParameter(int id) const noexcept;
     bool setParameter(int id, float value) noexcept;
     bool isOn(int id) const noexcept;
 
@@ -26,6 +27,5 @@ public:
     bool midiOut = false;
     NXHostTiming timing;
 
-protected:
     std::vector<std::unique_ptr<NXParam>> params;
 };

@@ -13,7 +13,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
                     [this](const juce::XmlElement& state) { loadState(state); })
 {
     for (int id = 0; id < numParameters; ++id)
-        params.push_back(std::make_unique<NXParam>("Param " + juce::String(id), 0.0f, 1.0f, 0.0f, id < numHostParameters));
+        params.push_back(std::make_unique<NXParamFloat>("Param " + juce::String(id), 0.0f, 1.0f, 0.0f, id < numHostParameters));
     for (int limit : { 95, 63, 31 })
         instrument->velocityThresholds.push_back(limit);
     midiOut = NXProperty::readKey("info", LocalAppInfo::getInstance().getAppName(), "midiOut")

@@ -34,6 +34,16 @@ public:
     /** The sample tune file of the current set. */
     juce::String tuneFilePath;
 
+    /** Left and right gains of the pan, smoothed by their readers like float parameters. */
+    NXParamFloat leftPanGain { "Pan L", 0.0f, 1.0f, 1.0f, false };
+    NXParamFloat rightPanGain { "Pan R", 0.0f, 1.0f, 1.0f, false };
+
+    // State of the guitar logic that the list keeps for the pages and the saved state.
+    int articulation = 92;
+    int position = 0;
+    int manualString = -1;
+    bool capoKeyMode = false;
+
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
 
