@@ -179,14 +179,15 @@ void ZORVConfigurator::fillEnvelope(int group, NXEnvelopeConfig& envelope) const
 
 void ZORVConfigurator::applyStrumEnvelope(NXEnvelopeConfig& envelope) const noexcept
 {
+    // Body response and mute depth are read as stored: in seconds.
     if (static_cast<int>(params->getParameter(QOMParamId::strumAdsrSwitch)) == 0)
     {
-        envelope.releaseTime = std::max(params->getParameter(QOMParamId::strumBodyResponse), 0.001f);
+        envelope.releaseTime = std::max(floatParam(QOMParamId::strumBodyResponse).value.load(), 0.001f);
     }
     else
     {
         envelope.attackTime = std::max(envelope.attackTime, 0.001f);
-        envelope.decayTime = std::max(params->getParameter(QOMParamId::strumMuteDepth), 0.02f);
+        envelope.decayTime = std::max(floatParam(QOMParamId::strumMuteDepth).value.load(), 0.02f);
         envelope.sustain = -40.0f;
         envelope.longRelease = false;
         envelope.releaseTime = 0.25f;

@@ -2,12 +2,15 @@
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
+#include "music/NXHostType.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXHostParameter.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
 #include "shell/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -15,6 +18,24 @@ namespace
 {
 constexpr int tabPlay = 409;
 constexpr int tabFollowsHost = 410;
+
+// These VST3 hosts mishandle a change gesture around a value that the plug-in sets from its audio
+// thread: they hear of such changes without one.
+bool vst3HostTakesNoGesture()
+{
+    static const bool takesNone = [] {
+        const auto path = juce::PluginHostType::getHostPath().removeCharacters(" ").toLowerCase();
+        const juce::StringArray olderCubase { "cubase4",   "cubase4.5", "cubase5", "cubase5.5", "cubase6", "cubase6.5",
+                                              "cubase7",   "cubase7.5", "cubase8", "cubase8.5", "cubase9", "cubase9.5" };
+        const bool namesOlderCubase = std::any_of(olderCubase.begin(), olderCubase.end(),
+                                                  [&](const juce::String& name) { return path.contains(name); });
+        const bool cubase = HOST_TYPE.isCubase() && !namesOlderCubase
+                            && (!path.contains("cubase10") || path.contains("cubase10.5"));
+        return cubase || path.contains("mixcraft") || HOST_TYPE.isNuendo() || HOST_TYPE.isAbletonLive()
+               || HOST_TYPE.isFruityLoops() || HOST_TYPE.isWavelab() || HOST_TYPE.isStudioOne();
+    }();
+    return takesNone;
+}
 
 juce::String appName()
 {
@@ -55,6 +76,8 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       ampModule(&instrument, &parameterList)
 {
     instrument.configurator = &configurator;
+    for (int id = 0; id < NXParameterList::numHostParameters; ++id)
+        addParameter(new NXHostParameter(parameterList, id));
     std::cout << "processor const" << std::endl;
 
     if (!NXUtility::hasInited)
@@ -325,12 +348,43 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 {
+    if (!NXParameterList::isParameterId(id))
+        return;
     parameterList.setParameter(id, value);
+
+    // The host records automatable changes; a VST3 host also keeps the others in its own view.
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    const bool vst3 = wrapperType == wrapperType_VST3;
+    if (id >= NXParameterList::numHostParameters || !(param.automatable || vst3))
+        return;
+    param.notifyingHost = true;
+    reportToHost(id, param.transParamFromUi(value), param.automatable && !vst3);
+    param.notifyingHost = false;
 }
 
 void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
 {
-    parameterList.setParameter(id, value);
+    if (!NXParameterList::isParameterId(id))
+        return;
+    // An automatable value is normalised: the host hears of it and applies it through its own road.
+    if (parameterList.params[static_cast<size_t>(id)]->automatable)
+        reportToHost(id, value, !(wrapperType == wrapperType_VST3 && vst3HostTakesNoGesture()));
+    else
+        parameterList.setParameter(id, value);
+}
+
+void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withGesture)
+{
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    auto* hostParameter = getParameters()[id];
+    if (withGesture)
+    {
+        hostParameter->beginChangeGesture();
+        param.gestureOpen = true;
+    }
+    hostParameter->setValueNotifyingHost(normalisedValue);
+    if (withGesture && param.gestureOpen.exchange(false))
+        hostParameter->endChangeGesture();
 }
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)

@@ -92,6 +92,8 @@ private:
     void buildEventList(const juce::MidiBuffer& midiMessages);
     void runOutputStage(juce::AudioBuffer<float>& buffer);
     void deliverMidiOut(juce::MidiBuffer& midiMessages);
+    /** Tells the host of a parameter change, inside a change gesture when asked. */
+    void reportToHost(int id, float normalisedValue, bool withGesture);
     void loadDefaults();
     void chooseTuneFile(const std::string& setName);
     int loadSet(const juce::String& folder, const std::string& setName);

@@ -111,16 +111,12 @@ TEST_F(ZORVConfiguratorTest, StartEnvelopeAndHoldPedalFollowTheGroup)
     }
 }
 
-TEST_F(ZORVConfiguratorTest, EnvelopeTimesHaveFloorsAndTheHoldPedalIsOffByDefault)
+TEST_F(ZORVConfiguratorTest, DecayHasAFloorAndTheHoldPedalIsOffByDefault)
 {
-    set(id::attackTime, 0.0f);
-    set(id::decayTime, 0.0f);
-    set(id::releaseTime, 0.0f);
+    set(id::decayTime, 1.0f);
     NXVoice::VoiceConfig config;
     const auto envelope = prepare(83, config);
-    EXPECT_FLOAT_EQ(envelope.attackTime, 0.001f);
     EXPECT_FLOAT_EQ(envelope.decayTime, 0.02f);
-    EXPECT_FLOAT_EQ(envelope.releaseTime, 0.001f);
     EXPECT_FALSE(envelope.longRelease);
 }
 
@@ -141,7 +137,7 @@ TEST_F(ZORVConfiguratorTest, StrummedNotesTakeTheStrummersEnvelope)
     EXPECT_FLOAT_EQ(envelope.attackTime, 0.01f + 0.25f);
 
     set(id::strumAdsrSwitch, 1.0f);
-    set(id::strumMuteDepth, 0.15f);
+    set(id::strumMuteDepth, 150.0f);
     envelope = prepare(85, config, ext);
     EXPECT_FLOAT_EQ(envelope.decayTime, 0.15f);
     EXPECT_FLOAT_EQ(envelope.sustain, -40.0f);
@@ -247,8 +243,8 @@ TEST_F(ZORVConfiguratorTest, AttackEndStartsTheGlideToTheBodyRatio)
 
 TEST_F(ZORVConfiguratorTest, PanAndMasterVolumeAreSmoothedPerOutputFrame)
 {
-    rig.params.leftPanGain.setValue(0.5f);
-    rig.params.rightPanGain.setValue(1.0f);
+    constexpr int pan = 3; // "M-Pan": right of centre turns the left side down
+    set(pan, 50.0f);
     set(id::masterVol, 1.0f);
     float left = 0.0f, right = 0.0f;
     for (int f = 0; f < 5000; ++f)

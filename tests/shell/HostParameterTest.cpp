@@ -1,0 +1,102 @@
+#include "TestEnvironment.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Records what the processor reports to the host. */
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back({ index, value });
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+
+    std::vector<std::pair<int, float>> changes;
+    int gestures = 0;
+};
+
+class HostParameterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zorvtest::removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->juce::AudioProcessor::addListener(&host);
+    }
+    void TearDown() override
+    {
+        processor->juce::AudioProcessor::removeListener(&host);
+        processor.reset();
+    }
+
+    juce::AudioProcessorParameter& hostParameter(int id) { return *processor->getParameters()[id]; }
+    QOMParameterList& list() { return processor->getParameterList(); }
+
+    HostRecorder host;
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+};
+} // namespace
+
+TEST_F(HostParameterTest, HostSeesTheFirst325ParametersByTheirShortNames)
+{
+    const auto& parameters = processor->getParameters();
+    ASSERT_EQ(parameters.size(), 325);
+    int automatable = 0;
+    for (int id = 0; id < parameters.size(); ++id)
+    {
+        EXPECT_EQ(parameters[id]->getName(100), list().params[static_cast<size_t>(id)]->shortName);
+        automatable += parameters[id]->isAutomatable() ? 1 : 0;
+    }
+    EXPECT_EQ(automatable, 218);
+    EXPECT_EQ(hostParameter(324).getName(6), "M-Rele");
+}
+
+TEST_F(HostParameterTest, HostValuesAreNormalisedAndShowTheValueInForce)
+{
+    EXPECT_FLOAT_EQ(hostParameter(0).getValue(), 0.3f) << "the host reads the default, not 0";
+    EXPECT_FLOAT_EQ(hostParameter(0).getDefaultValue(), 0.3f);
+    EXPECT_EQ(hostParameter(0).getCurrentValueAsText(), "0.60");
+
+    hostParameter(324).setValue(1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(324), 9000);
+    EXPECT_FLOAT_EQ(hostParameter(324).getValue(), 1.0f);
+    EXPECT_EQ(hostParameter(324).getCurrentValueAsText(), "9000");
+
+    EXPECT_EQ(hostParameter(15).getText(1.0f, 0), "11");
+    EXPECT_FLOAT_EQ(list().params[15]->deNormalize(hostParameter(15).getValueForText("7")), 7);
+    EXPECT_FLOAT_EQ(hostParameter(9).getValueForText("On"), 1.0f);
+}
+
+TEST_F(HostParameterTest, EditorChangesOfAutomatableParametersReachTheHostOnce)
+{
+    processor->setParameterFromGUI(2, 1.5f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].first, 2);
+    EXPECT_FLOAT_EQ(host.changes[0].second, 0.75f);
+    EXPECT_EQ(host.gestures, 1);
+
+    processor->setParameterFromGUI(7, 1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(7), 1.0f);
+    EXPECT_EQ(host.changes.size(), 1u) << "a parameter the host cannot automate is not reported";
+
+    processor->setParameterFromGUI(412, 432.0f);
+    processor->setParameterFromGUI(462, 1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(412), 432);
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(HostParameterTest, AudioThreadChangesTakeTheHostRoadWhenAutomatable)
+{
+    processor->setParameterFromAudio(2, 0.25f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "a normalised value, applied by the host road";
+    EXPECT_EQ(host.changes.size(), 1u);
+
+    processor->setParameterFromAudio(409, 1.0f);
+    EXPECT_TRUE(list().isOn(409)) << "internal ids take real values directly";
+    EXPECT_EQ(host.changes.size(), 1u);
+}
