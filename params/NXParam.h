@@ -6,7 +6,7 @@
 //
 // Threads: the parameter list's dispatcher writes the value on whatever thread sets the
 // parameter (editor, host automation, audio thread, state restore); the audio thread and
-// the editor read it. Values are atomics so that a read never sees a torn or stale write.
+// the editor read it. Values are atomics, so a reader on another thread never sees a torn write.
 // Only the audio thread advances a float parameter's smoother. Nothing here blocks or
 // allocates except the text.
 
@@ -84,6 +84,7 @@ public:
     std::atomic<float> value { 0.0f };
     float storedDivisor = 1.0f;
     float smoothState = 0.0f;
+    /** 1 - 0.995 in single precision (0.004999995): a time constant of about 200 reads. */
     float smoothGain = 1.0f - 0.995f;
     float smoothFeedback = -0.995f;
 };
@@ -114,7 +115,8 @@ public:
     float readValue() const override;
 
     std::atomic<int> value { 0 };
-    /** 1 for a 0-based index that the player counts from 1 (slot, pattern, track), else 0. */
+    /** 1 where the value is one less than what the player counts (chord slot, pattern, track,
+        channel, dice notes), else 0. */
     int textOffset = 0;
 
 private:

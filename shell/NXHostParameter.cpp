@@ -15,8 +15,11 @@ bool runsAsVst3()
 }
 } // namespace
 
-NXHostParameter::NXHostParameter(NXParameterList& parameters, int parameterId)
-    : list(parameters), param(*parameters.params[static_cast<size_t>(parameterId)]), id(parameterId)
+NXHostParameter::NXHostParameter(NXParameterList& parameters, NXParam& parameter)
+    : juce::AudioProcessorParameterWithID(
+          juce::ParameterID("p" + juce::String(parameter.id), 1), parameter.shortName,
+          juce::AudioProcessorParameterWithIDAttributes().withAutomatable(parameter.automatable)),
+      list(parameters), param(parameter), id(parameter.id)
 {
 }
 
@@ -43,11 +46,6 @@ float NXHostParameter::getDefaultValue() const
     return param.normalise(param.defaultValue);
 }
 
-juce::String NXHostParameter::getName(int maximumStringLength) const
-{
-    return shorten(param.shortName, maximumStringLength);
-}
-
 juce::String NXHostParameter::getText(float normalisedValue, int maximumStringLength) const
 {
     return shorten(param.getParamText(param.deNormalize(normalisedValue)), maximumStringLength);
@@ -61,9 +59,4 @@ juce::String NXHostParameter::getCurrentValueAsText() const
 float NXHostParameter::getValueForText(const juce::String& text) const
 {
     return param.normalise(param.getValueForText(text));
-}
-
-bool NXHostParameter::isAutomatable() const
-{
-    return param.automatable;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One of the host's parameters: host index i is parameter id i of the parameter list (ids 0 to 324).
-// The host reads and writes normalised values; the parameter list keeps the real one.
+// The host reads and writes normalised values; the parameter list keeps the real one. Formats that
+// name parameters (LV2, and VST3 through a hash) see "p" followed by the id.
 //
 // Threads: setValue runs on whatever thread the host automates from and applies the change there
 // through the parameter list; the getters never block. The processor owns these objects; they
@@ -11,22 +12,19 @@
 class NXParam;
 class NXParameterList;
 
-class NXHostParameter : public juce::AudioProcessorParameter
+class NXHostParameter : public juce::AudioProcessorParameterWithID
 {
 public:
-    NXHostParameter(NXParameterList& list, int id);
+    NXHostParameter(NXParameterList& list, NXParam& param);
 
     float getValue() const override;
     /** Applies a host value unless it is the echo of a change that the processor is reporting. */
     void setValue(float newValue) override;
     float getDefaultValue() const override;
-    juce::String getName(int maximumStringLength) const override;
-    juce::String getLabel() const override { return {}; }
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
     /** The text of the value in force, whichever road set it. */
     juce::String getCurrentValueAsText() const override;
     float getValueForText(const juce::String& text) const override;
-    bool isAutomatable() const override;
 
 private:
     NXParameterList& list;

@@ -77,7 +77,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
 {
     instrument.configurator = &configurator;
     for (int id = 0; id < NXParameterList::numHostParameters; ++id)
-        addParameter(new NXHostParameter(parameterList, id));
+        addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)]));
     std::cout << "processor const" << std::endl;
 
     if (!NXUtility::hasInited)

@@ -49,6 +49,9 @@ TEST_F(HostParameterTest, HostSeesTheFirst325ParametersByTheirShortNames)
     for (int id = 0; id < parameters.size(); ++id)
     {
         EXPECT_EQ(parameters[id]->getName(100), list().params[static_cast<size_t>(id)]->shortName);
+        auto* named = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[id]);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->paramID, "p" + juce::String(id)) << "formats that name parameters need unique names";
         automatable += parameters[id]->isAutomatable() ? 1 : 0;
     }
     EXPECT_EQ(automatable, 218);
