@@ -243,8 +243,8 @@ void ZORVConfigurator::configVoiceSamples1(float& left, float& right, NXSample* 
     float divisor = bodyRatio;
     if (sample != nullptr && sample->attackEnd != 0)
     {
-        auto& ratio = voice->config.levelScale;
-        if (voice->position >= static_cast<double>(sample->attackEnd))
+        auto& ratio = voice->getConfig().levelScale;
+        if (voice->getPosition() >= static_cast<double>(sample->attackEnd))
         {
             const float c = attackGlideCoefficient();
             ratio = (1.0f - c) * bodyRatio + c * ratio;
@@ -278,7 +278,7 @@ void ZORVConfigurator::configInstFX1(float** channels, int numChannels, int numF
 
 void ZORVConfigurator::configLiveVoiceEnvelope(NXVoice* voice, NXEnvelopeConfig::EnvType, float)
 {
-    auto& envelope = voice->envelope;
+    auto& envelope = voice->getEnvelope();
     envelope.longRelease = params->isOn(QOMParamId::holdPedal);
     const float seconds = envelope.longRelease ? 90.0f : envelope.releaseTime;
     envelope.releaseCoef = 1.0f - std::exp(-1.0f / (instrument->sampleRate * seconds));
@@ -286,21 +286,16 @@ void ZORVConfigurator::configLiveVoiceEnvelope(NXVoice* voice, NXEnvelopeConfig:
 
 void ZORVConfigurator::hurryOldestRelease() noexcept
 {
-    auto oldest =
-        std::find_if(releasingVoices.begin(), releasingVoices.end(), [](const NXVoice* v) { return !v->fastRelease; });
+    auto oldest = std::find_if(releasingVoices.begin(), releasingVoices.end(),
+                               [](const NXVoice* v) { return !v->isFastReleasing(); });
     if (oldest == releasingVoices.end())
         return;
     NXVoice* voice = *oldest;
-    if (!voice->active || !voice->config.cuttable)
+    if (!voice->isActive() || !voice->isCuttable())
         return;
-    voice->envelope.releaseCoef = std::max(voice->envelope.releaseCoef, voice->envelope.fastReleaseCoef);
-    voice->fastRelease = true;
-    if (!voice->releasing)
-    {
-        voice->releasing = true;
-        if (!voice->config.held)
-            onVoiceStartRelease(voice);
-    }
+    // A voice that only now starts releasing is listed like any other (it is listed already).
+    if (voice->startFastRelease() && !voice->isHeld())
+        onVoiceStartRelease(voice);
 }
 
 void ZORVConfigurator::onVoiceStartRelease(NXVoice* voice)

@@ -9,9 +9,20 @@ namespace
 {
 namespace id = QOMParamId;
 
-struct SilentVoice : NXVoice
+/** A voice whose state the tests set directly. */
+struct TestVoice : NXVoice
 {
-    bool processFrame(float&, float&) noexcept override { return false; }
+    explicit TestVoice(NXInstrument& owner) : NXVoice(owner, nullptr) {}
+    void processFrameHelper(double, float&, float&) noexcept override {}
+    void getAudioSamples(uint64_t, float&, float&) noexcept override {}
+    void resample(uint64_t, float, float&, float&) noexcept override {}
+
+    using NXVoice::active;
+    using NXVoice::config;
+    using NXVoice::envelope;
+    using NXVoice::fastRelease;
+    using NXVoice::position;
+    using NXVoice::releasing;
 };
 
 /** The pick-attack draw k (-10..10) that the shared generator gives next, leaving it untouched. */
@@ -60,7 +71,7 @@ protected:
     }
 
     zorvtest::GuitarRig rig;
-    SilentVoice voice;
+    TestVoice voice { rig.instrument };
 };
 
 enum Env
@@ -285,7 +296,7 @@ protected:
             rig.configurator.onVoiceStartRelease(&voices[v]);
     }
 
-    std::array<SilentVoice, 60> voices;
+    std::vector<TestVoice> voices = std::vector<TestVoice>(60, TestVoice(rig.instrument));
 };
 
 TEST_F(ReleaseLimitTest, TheFiftyFirstReleaseHurriesTheOldestNormalRelease)
