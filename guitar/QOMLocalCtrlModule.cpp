@@ -80,6 +80,21 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     moduleDelay.instrument = instrument;
 }
 
+QOMLocalCtrlModule::~QOMLocalCtrlModule()
+{
+    // The instrument outlives the module: leave it no pointer to a clock or module that is gone.
+    std::vector<NXClock*> owned = { &moduleDelay, &legatoKeyToggle, &noteSlider, &autoModWheel, &octaver,
+                                    &strummer,    &sequencer,       &riffer,     &tabPlayer };
+    for (auto& delay : stringDelays)
+        owned.push_back(&delay);
+    for (auto& slider : stringSliders)
+        owned.push_back(&slider);
+    for (NXClock* clock : owned)
+        instrument->removeClock(clock);
+    if (instrument->controlModule == this)
+        instrument->controlModule = nullptr;
+}
+
 void QOMLocalCtrlModule::initPosition()
 {
     parameterList->setParameter(id::capo, 0.0f);
@@ -199,38 +214,33 @@ void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
     if (key < openStringNotes[0] || key > highestPlayedNote || note > openStringNotes[5] + topFret)
         return;
     if (noteOff)
+        releaseKey(note);
+    else if (noteOn)
     {
+        // A played note: the capo lifts it, the hand position places it on a string.
+        msg.ext.note = note;
         msg.ext.inputNote = note;
-        releaseHeldByInput(msg);
-        return;
+        msg.ext.velocity = event.data2;
+        positionAtEvent = parameterList->position;
+        if (midiCapoNoteOn(msg.ext))
+            msg.type = NXCtrlMsg::NoteOn;
     }
-    if (!noteOn)
+    else
         return;
-    // A played note: the capo lifts it, the hand position places it on a string.
-    msg.ext.note = note;
-    msg.ext.inputNote = msg.ext.note;
-    msg.ext.velocity = event.data2;
-    positionAtEvent = parameterList->position;
-    if (midiCapoNoteOn(msg.ext))
-        msg.type = NXCtrlMsg::NoteOn;
     raiseFlag(fretboardFlag);
 }
 
-void QOMLocalCtrlModule::releaseHeldByInput(NXCtrlMsg& msg)
+void QOMLocalCtrlModule::releaseKey(int inputNote)
 {
-    auto held = std::find_if(heldNotes.begin(), heldNotes.end(),
-                             [&](const NXCtrlExt& n) { return n.inputNote == msg.ext.inputNote; });
+    const auto fromThisKey = [&](const NXCtrlExt& n) { return n.inputNote == inputNote; };
+    for (auto& onString : stringNotes)
+        onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(), fromThisKey);
     if (held == heldNotes.end())
         return;
     NXCtrlExt note = *held;
     heldNotes.erase(held);
-    auto& onString = stringNotes[note.string];
-    auto placed = std::find_if(onString.begin(), onString.end(),
-                               [&](const NXCtrlExt& n) { return n.inputNote == note.inputNote; });
-    if (placed != onString.end())
-        onString.erase(placed);
     releaseNote(note, false);
-    raiseFlag(fretboardFlag);
 }
 
 void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)

@@ -38,6 +38,7 @@ public:
 
     QOMLocalCtrlModule(NXPluginExtAPI* pluginApi, NXInstrument* instrument, QOMParameterList* parameterList,
                        KRLocalPluginController* controller);
+    ~QOMLocalCtrlModule() override;
 
     void processMidi(NXMidiEvent& event, NXCtrlMsg& msg) override;
     void processCtrlMsg(NXCtrlMsg& msg) override;
@@ -137,6 +138,7 @@ private:
     void handleSameString(NXCtrlExt& note);
     void makeAutoLegato(NXCtrlExt& note, const NXCtrlExt& held);
     void playStrokeNoise(const NXCtrlExt& note);
-    void releaseHeldByInput(NXCtrlMsg& msg);
+    /** Releases the note that a played key placed (the key with the capo added). */
+    void releaseKey(int inputNote);
     void releaseAll(NXCtrlMsg& msg);
 };

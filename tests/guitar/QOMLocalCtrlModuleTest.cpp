@@ -237,3 +237,34 @@ TEST_F(ControlModuleTest, EditorNotesCountTheirFretFromTheCapo)
     EXPECT_EQ(msg.type, NXCtrlMsg::NoAction) << "fret 23 is off the fretboard";
 }
 } // namespace
+
+namespace
+{
+TEST_F(ControlModuleTest, AKeyReleaseForgetsEveryPlacementOfThatKey)
+{
+    playKey(52);
+    playKey(52); // the second stroke cuts the first on the same string
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    playKey(52, 0);
+    EXPECT_TRUE(control().heldNotes.empty());
+    for (const auto& onString : control().stringNotes)
+        EXPECT_TRUE(onString.empty());
+}
+
+TEST_F(ControlModuleTest, ADestroyedModuleLeavesTheInstrumentNoClockOfItsOwn)
+{
+    auto& timing = params().timing;
+    {
+        QOMLocalCtrlModule other(&rig.api, &rig.instrument, &rig.params, &rig.controller);
+        for (NXClock* clock :
+             { static_cast<NXClock*>(&other.autoModWheel), static_cast<NXClock*>(&other.stringDelays[4]) })
+            rig.instrument.addClock(clock, 10.0, timing.ppqPerMs, &timing.ppqPerSample, 0.0, true, false, true);
+        rig.render(8);
+        EXPECT_EQ(rig.instrument.clocks.size(), 1u) << "the fired delay left; the mod wheel runs on";
+    }
+    EXPECT_TRUE(rig.instrument.clocks.empty());
+    EXPECT_EQ(rig.instrument.controlModule, nullptr);
+    EXPECT_EQ(rig.instrument.modWheelFactor, 1.0f);
+    rig.instrument.controlModule = &control();
+}
+} // namespace
