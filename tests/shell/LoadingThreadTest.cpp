@@ -95,6 +95,7 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
     params.tuneFilePath = custom.getFullPathName();
     processor.changeDB("ZORVNk", true);
     EXPECT_EQ(params.tuneFilePath, tuneFolder + "/Tune_Default.ZORVNk") << "another set's tune file is replaced";
+    processor.waitForLoadingThread();
 
     params.tuneFilePath = custom.getFullPathName();
     processor.changeDB("ZORVBt", true);
