@@ -3,10 +3,11 @@
 // pick-attack level, group gains), caps the number of voices releasing at once, applies pan and
 // master volume to the output, and reads the attack tables of the sample library.
 //
-// Threads: every hook runs on the audio thread without locks, except configLiveVoiceEnvelope and the
-// releases that the parameter list starts (on the thread that sets the parameter) and
-// loadSampleHelper1 (on the loading thread while audio is suspended). The releasing-voice list is
-// reserved at construction, so appending to it does not allocate in normal use.
+// Threads: every hook runs on the audio thread without locks; loadSampleHelper1 runs on the loading
+// thread while audio is suspended. The releasing-voice list and the voices' envelope fields are not
+// locked, so the parameter list's hold-pedal and doubling changes (configLiveVoiceEnvelope, releases)
+// must reach them on the audio thread or while audio is suspended. The list is reserved at
+// construction, so listing a release does not allocate in normal use.
 // Owns: the releasing-voice list (not the voices). The instrument and the parameter list are not owned.
 
 #include "engine/NXConfigurator.h"
