@@ -60,7 +60,7 @@ public:
     NXInstrument* instrument;
     bool has22Frets = true;
     /** Tuned open-string notes, lowest string first; the tuning parameters rewrite them. */
-    int openStringNotes[6] = { 40, 45, 50, 55, 59, 64 };
+    int openStringNotes[6] {};
     int windowLowNote = 40;
     int windowHighNote = 76;
     int windowTopFret = 12;
