@@ -55,6 +55,19 @@ protected:
         instrument.addClock(&clock, interval, 1.0, &oneUnit, 0.0, immediate, false, true);
     }
 
+    /** Starts a slide as the control module does: 112 ms per unit of its step time. */
+    void startSlide(NXSlideSmoother& slide, int from, int to, int string, int velocity, int stepTime)
+    {
+        slide.instrument = &instrument;
+        slide.current = from;
+        slide.target = to;
+        slide.ascending = to > from;
+        slide.string = string;
+        slide.velocity = slide.finalVelocity = velocity;
+        slide.stepTime = stepTime;
+        start(slide, 112, true);
+    }
+
     void render(int frames)
     {
         juce::AudioBuffer<float> buffer(2, frames);
@@ -69,13 +82,7 @@ protected:
 TEST_F(ClockedModulesTest, SlideSmootherPlaysEverySemitoneFasterAsItGoes)
 {
     NXSlideSmoother slide;
-    slide.instrument = &instrument;
-    slide.current = 40;
-    slide.target = 43;
-    slide.ascending = true;
-    slide.velocity = slide.finalVelocity = 20;
-    slide.stepTime = 112; // a soft slide: 108, 104 and 100 ms between its notes
-    start(slide, 112, true);
+    startSlide(slide, 40, 43, -1, 20, 112); // a soft slide: 108, 104 and 100 ms between its notes
     render(400);
     const std::vector<Played> expected = { { 40, true, -1, 0 },   { 41, true, -1, 107 },  { 40, false, -1, 107 },
                                            { 42, true, -1, 211 }, { 41, false, -1, 211 }, { 43, true, -1, 311 },
@@ -88,14 +95,7 @@ TEST_F(ClockedModulesTest, SlideSmootherPlaysEverySemitoneFasterAsItGoes)
 TEST_F(ClockedModulesTest, StringSlideGoesDownFretByFretOnItsString)
 {
     NXSlideSmoother slide;
-    slide.instrument = &instrument;
-    slide.current = 7;
-    slide.target = 6;
-    slide.ascending = false;
-    slide.string = 3;
-    slide.velocity = slide.finalVelocity = 90;
-    slide.stepTime = 16;
-    start(slide, 112, true);
+    startSlide(slide, 7, 6, 3, 90, 16);
     render(40);
     const std::vector<Played> expected = { { 7, true, 3, 0 }, { 6, true, 3, 15 }, { 7, false, 3, 15 } };
     EXPECT_EQ(control.played, expected);
