@@ -22,7 +22,8 @@ struct QOMParameterRow
         notResettable = 1u << 1,
         /** A Bool that reads back -1 rather than 0 when off. */
         offIsMinusOne = 1u << 2,
-        /** An Int index whose text counts from 1 (chord slot, pattern, track, channel). */
+        /** An Int whose text is one more than its value: a 0-based index that the player counts from
+            1 (chord slot and page, pattern, track, amp channel), or the dice note count. */
         textFromOne = 1u << 3,
     };
 

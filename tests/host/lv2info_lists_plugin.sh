@@ -18,9 +18,8 @@ fail() {
 }
 
 printf '%s\n' "$info" | grep -q 'Name: *Kestro Zorv$' || fail "the name Kestro Zorv"
-# One line per port: its kind, then its direction (lv2info lists a port's two types in either order).
-ports=$(printf '%s\n' "$info" | awk '/Type:/ {
-    kind = $2; getline; direction = $1
+# One line per port: its kind, then its direction. lv2info prints a port's two types in either order.
+ports=$(printf '%s\n' "$info" | awk '/Type:/ { kind = $2; getline; direction = $1
     if (kind ~ /#(Input|Output)Port$/) { swap = kind; kind = direction; direction = swap }
     print kind, direction }')
 for wanted in "AudioPort InputPort" "AudioPort OutputPort" "AtomPort InputPort" "AtomPort OutputPort"; do
