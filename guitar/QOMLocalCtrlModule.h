@@ -11,6 +11,11 @@
 // creates one small delay clock per delayed message, which the instrument deletes after it fires.
 // Owns: the note lists and every clocked module (by value). The instrument, parameter list, plug-in
 // interface and controller are not owned.
+//
+// Note records in guitar terms: `transpose` is the semitone shift of the sample, `uiNote` shows the
+// note on the fretboard, `followsBend` lets the bender bend it, `strummed` marks a string and fret
+// fixed by its producer (no hand follow, no auto legato), `cuttable` lets a fast release cut it, and
+// `inputNote` is the key (capo included) that placed it.
 
 #include "engine/NXControlModule.h"
 #include "guitar/QEFRiffer.h"
