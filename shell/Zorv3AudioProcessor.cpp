@@ -136,6 +136,8 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
     {
         parameterList.initParamsThatNeedSR();
         parameterList.firstPreparation = 1;
+        // A host that reports the starting tempo is "no change" to updateBpm: time the delay here.
+        fxModule.updateBPM(timing.tempo, timing.denominator);
     }
 }
 

@@ -1,6 +1,7 @@
 // The built plug-in binaries, loaded through JUCE's hosting as a DAW loads them.
 
 #include "tools/zorv-render/OfflineHost.h"
+#include "Builds.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@ using zorvtest::at;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-struct Build
-{
-    const char* format;
-    const char* path;
-};
-
-std::ostream& operator<<(std::ostream& stream, const Build& build)
-{
-    return stream << build.format;
-}
+using zorvtest::Build;
 
 juce::MidiMessage note(bool on, int number)
 {
@@ -143,8 +135,7 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OfflineHostTest,
-                         ::testing::Values(Build { "VST3", ZORV_VST3_PATH }, Build { "LV2", ZORV_LV2_PATH },
-                                           Build { "VST2", ZORV_VST2_PATH }),
+                         ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });
 
 TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
