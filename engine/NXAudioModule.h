@@ -1,32 +1,81 @@
 #pragma once
-// The voice module: owns the voices and acts on control messages. configVoices runs on the audio
-// thread without locks; rebuilding the voices happens only while audio is suspended.
+// The voice module of an instrument: owns its voices and acts on control messages. For a note-on it
+// finds the set, group, zone (by note and velocity layer) and one of the zone's samples (by cycle
+// mode), and starts it on a free voice or on the oldest voice, which it steals; for note-off, hold,
+// cut and release messages it starts the release of the voices concerned.
+//
+// Threads: configVoices (and the helpers) run on the audio thread: no lock, no allocation (the
+// voices and the active list are made in initVoices). initVoices, reInitVoices, stopAllVoices and
+// the destructor run on the loading or message thread while audio is suspended.
+// Owns: the voices. Reads the pool's groups without a lock (see NXSamplePool).
 
 #include "engine/NXCtrlMsg.h"
 #include "engine/NXVoice.h"
 #include <memory>
+#include <string>
 #include <vector>
 
 class NXInstrument;
 class NXSamplePool;
 class NXSample;
+class NXGroup;
+struct NXZone;
 
-class NXAudioModule
+class NXAudioModule : public NXVoice::Listener
 {
 public:
+    static constexpr int maxVoices = 128;
+
     NXAudioModule(NXInstrument& instrument, NXSamplePool* pool);
-    ~NXAudioModule();
+    ~NXAudioModule() override;
 
+    /** Makes min(polyphony, 128) voices. */
     void initVoices(bool streaming);
-    NXSample* configVoices(NXCtrlMsg& msg) noexcept;
-    void stopAllVoices() noexcept;
-    /** Stops every voice and rebuilds the pool (audio suspended by the caller). */
+    /** Stops every voice, makes the voices anew and lets the configurator reset itself. */
     void reInitVoices();
+    /** Ends every voice at once, parked notes included, and empties the active list. */
+    void stopAllVoices() noexcept;
 
+    /** Acts on one control message; returns the sample started for a note-on (else null). */
+    NXSample* configVoices(NXCtrlMsg& msg) noexcept;
+    /** Starts one voice of a note; returns the sample chosen, or null when nothing was found. */
+    NXSample* noteOnHelper(NXCtrlExt& ext, int kind, int layer, NXSample* mainSample) noexcept;
+    /** A string cut for one kind and layer: when the message's note sounds, every cuttable voice of
+        its group gets a fast release. */
+    void noteOffHelper(const NXCtrlMsg& msg, int kind, int layer) noexcept;
+
+    void onVoiceReset(NXVoice* voice) override;
+
+    int getVoiceCount() const noexcept { return static_cast<int>(voices.size()); }
+    NXVoice* getVoice(int index) const noexcept { return voices[static_cast<size_t>(index)].get(); }
+
+    /** Voices started and not yet taken out (the instrument removes finished ones), in start order. */
     std::vector<NXVoice*> activeVoices;
+    /** The module-wide cycle counter of round-robin mode. */
+    int roundRobinCounter = 0;
 
 private:
+    using KindLayer = std::pair<int, int>;
+
+    NXGroup* findGroup(int id, int layer) const noexcept;
+    NXZone* chooseZone(const NXGroup& group, const NXCtrlExt& ext) const noexcept;
+    int chooseLayer(int layerCount, int velocity) const noexcept;
+    NXSample* chooseSample(NXZone& zone, int kind, const NXSample* mainSample) noexcept;
+    NXSample* separateCycle(NXZone& zone) noexcept;
+    NXSample* moduleCycle(NXZone& zone) noexcept;
+    NXSample* randomCycle(NXZone& zone) noexcept;
+    NXVoice* takeVoice() noexcept;
+    NXVoice* stealVoice() noexcept;
+    void release(NXVoice* voice) noexcept;
+    void fastRelease(NXVoice* voice) noexcept;
+    void tellReleaseStarted(NXVoice* voice) noexcept;
+    void noteOffOrHold(const NXCtrlMsg& msg, int kind, int layer) noexcept;
+    int doublingIndex() const noexcept;
+    /** The (kind, layer) pairs a note's voices take after the main one. */
+    template <typename Action> void forEachCompanion(Action action) noexcept;
+
     NXInstrument& instrument;
     NXSamplePool* pool;
     std::vector<std::unique_ptr<NXVoice>> voices;
+    const std::string commonDBName;
 };

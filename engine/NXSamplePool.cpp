@@ -1,12 +1,24 @@
 #include "engine/NXSamplePool.h"
-#include "engine/NXSample.h"
-#include <juce_core/juce_core.h>
+#include "engine/NXConfigurator.h"
+#include "engine/NXDBLoader.h"
+#include "engine/NXInstrument.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXProperty.h"
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+#include <sys/resource.h>
 
 bool NXSamplePool::purgeAtStart_ = false;
+NXRecursiveMutex NXSamplePool::loadRemoveSampleCS_;
+std::atomic<int64_t> NXSamplePool::memoryBytes_ { 0 };
 
-namespace
+NXSamplePool::NXSamplePool()
 {
-constexpr int configMissing = 7;
+    // Other instances' audio threads scan the group list while one instance loads a set: appending
+    // must not move the list.
+    groups.reserve(maxGroups);
+    raiseOpenFileLimit();
 }
 
 NXSamplePool* NXSamplePool::getInstance()
@@ -15,16 +27,133 @@ NXSamplePool* NXSamplePool::getInstance()
     return &pool;
 }
 
-int NXSamplePool::addDB(const std::string& configPath, const std::string&, int, const NXInstrument*)
+void NXSamplePool::raiseOpenFileLimit()
 {
-    return juce::File(configPath).existsAsFile() ? 0 : configMissing;
+    // Only ever raised: a host that allows more open files keeps its own limit.
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= openFileLimit)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? openFileLimit : std::min<rlim_t>(openFileLimit, limit.rlim_max);
+    if (const int result = setrlimit(RLIMIT_NOFILE, &limit); result != 0)
+        std::cout << "setrlimit error " << result << std::endl;
 }
 
-void NXSamplePool::removeDB(const std::string&) {}
-
-void NXSamplePool::loadTuning(const std::string&) {}
-
-NXSample* NXSamplePool::getSample(const std::string&, const std::string&, int, int, int)
+int NXSamplePool::usableHeadLength(int headLength) noexcept
 {
+    return headLength <= 0 ? defaultHeadLength : std::min(headLength, maxHeadLength);
+}
+
+NXDBInfo* NXSamplePool::findDatabase(const std::string& setName)
+{
+    auto entry =
+        std::find_if(databases.begin(), databases.end(), [&](const NXDBInfo& db) { return db.name == setName; });
+    return entry != databases.end() ? &*entry : nullptr;
+}
+
+const NXDBInfo* NXSamplePool::findDatabase(const std::string& setName) const
+{
+    return const_cast<NXSamplePool*>(this)->findDatabase(setName);
+}
+
+int NXSamplePool::addDB(const std::string& path, const std::string& setName, int headLength,
+                        const NXInstrument* instrument)
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    if (NXDBInfo* loadedSet = findDatabase(setName))
+    {
+        ++loadedSet->refCount;
+        return NXDBLoader::loaded;
+    }
+
+    const auto appName = LocalAppInfo::getInstance().getAppName();
+    NXDBLoader::Settings settings;
+    settings.setName = setName;
+    settings.libraryFolder = NXProperty::readKey("inst", appName, "InstDir").toString().toStdString();
+    settings.scratchFolder = juce::File(LocalAppInfo::getInstance().getRootPath());
+    settings.headLength = usableHeadLength(headLength);
+    settings.streaming = instrument != nullptr && instrument->streaming;
+    settings.purge = purgeAtStart_;
+
+    NXDBLoader loader(settings);
+    const int code = loader.load(juce::File(juce::String::fromUTF8(path.c_str())));
+    if (code != NXDBLoader::loaded)
+        return code;
+
+    std::move(loader.groups.begin(), loader.groups.end(), std::back_inserter(groups));
+    std::move(loader.files.begin(), loader.files.end(), std::back_inserter(packedFiles));
+    memoryBytes_ += static_cast<int64_t>(loader.getDataBytes());
+    databases.push_back({ setName, 1, std::move(loader.memory) });
+    if (instrument != nullptr && instrument->configurator != nullptr)
+        instrument->configurator->loadSampleHelper1(setName);
+    return NXDBLoader::loaded;
+}
+
+void NXSamplePool::removeDB(const std::string& setName)
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    NXDBInfo* db = findDatabase(setName);
+    if (db == nullptr || --db->refCount > 0)
+        return;
+    // The samples go before the memory that holds their data.
+    freeDatabase(setName);
+    databases.erase(databases.begin() + (db - databases.data()));
+}
+
+void NXSamplePool::freeDatabase(const std::string& setName)
+{
+    int64_t freed = 0;
+    for (const auto& group : groups)
+        if (group->dbName == setName)
+            for (const auto& zone : group->zones)
+                for (const auto& sample : zone->samples)
+                    freed += static_cast<int64_t>(sample->getDataBytes());
+    memoryBytes_ -= freed;
+    const auto inSet = [&](const auto& item) { return item->dbName == setName; };
+    groups.erase(std::remove_if(groups.begin(), groups.end(), inSet), groups.end());
+    packedFiles.erase(std::remove_if(packedFiles.begin(), packedFiles.end(),
+                                     [&](const auto& file) { return file->getDBName() == setName; }),
+                      packedFiles.end());
+}
+
+int NXSamplePool::getReferenceCount(const std::string& setName) const
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    const NXDBInfo* db = findDatabase(setName);
+    return db != nullptr ? db->refCount : 0;
+}
+
+NXGroup* NXSamplePool::getGroupByName(const std::string& dbName, const std::string& groupName) const noexcept
+{
+    for (const auto& group : groups)
+        if (group->name == groupName && group->dbName == dbName)
+            return group.get();
     return nullptr;
+}
+
+NXSample* NXSamplePool::getSample(const std::string& dbName, const std::string& groupName, int note, int layer,
+                                  int cycle)
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    const NXGroup* group = getGroupByName(dbName, groupName);
+    if (group == nullptr)
+        return nullptr;
+    for (const auto& zone : group->zones)
+    {
+        if (!zone->coversNote(note) || zone->velLayer != layer)
+            continue;
+        for (const auto& sample : zone->samples)
+            if (sample->cycle == cycle)
+                return sample.get();
+    }
+    return nullptr;
+}
+
+float NXSamplePool::getMemoryUsage() noexcept
+{
+    return static_cast<float>(static_cast<double>(memoryBytes_.load()) / (1024.0 * 1024.0));
+}
+
+void NXSamplePool::addMemoryBytes(int64_t bytes) noexcept
+{
+    memoryBytes_ += bytes;
 }

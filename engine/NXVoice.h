@@ -1,10 +1,19 @@
 #pragma once
-// One playing sample. The audio thread renders it frame by frame; the voice module owns it.
-// (Least form: the state and accessors that the configurator and the instrument's mix use; reading
-// and rendering the sample come with the voices themselves.)
+// One playing sample: a fractional read position advanced at the note's pitch, an attack-hold-
+// decay-sustain-release envelope, one stereo frame per call to the instrument's mix.
+//
+// Threads: prepare, processFrame and reset run on the audio thread and neither allocate nor lock
+// (the voice module's stop-at-once also calls reset from the loading or message thread while audio
+// is suspended). Owns nothing: the sample belongs to the pool, the instrument and the listener (the
+// voice module) own the voice. Subclasses read the sample's data: NXMemoryVoice from memory; a
+// streaming voice adds its stream buffers and overrides the sample hand-over hooks.
+//
+//   free --prepare--> sounding (attack, hold, decay/sustain) --startRelease--> releasing
+//     ^                                                                            |
+//     +------------ reset (level reached 0, sample ended, stopped at once) <-------+
+//                   (a note parked on a stolen voice starts at once from reset)
 
 #include "engine/NXEnvelopeConfig.h"
-#include <algorithm>
 #include <cstdint>
 
 class NXInstrument;
@@ -17,8 +26,8 @@ public:
     struct VoiceConfig
     {
         int note = 0;
-        float velocity = 0.0f;
-        int transpose = 0;
+        float velocity = 0.0f;      // 0..127; prepare replaces it by the velocity gain
+        int transpose = 0;          // semitones
         double startPosition = 0.0; // frames; negative values delay the sound
         bool followsBend = true;
         bool secondBus = false;
@@ -35,55 +44,92 @@ public:
         virtual void onVoiceReset(NXVoice* voice) = 0;
     };
 
-    NXVoice(NXInstrument& owner, Listener* voiceListener) noexcept : instrument(owner), listener(voiceListener) {}
+    NXVoice(NXInstrument& instrument, Listener* listener) noexcept;
     virtual ~NXVoice() = default;
 
-    /** Renders one frame into left and right; false when the voice is silent. */
-    bool processFrame(float& left, float& right) noexcept
-    {
-        left = right = 0.0f;
-        return false;
-    }
+    /** Starts a note on a free voice; false (changing nothing) for a null sample or an active voice. */
+    virtual bool prepare(NXSample* sample, const VoiceConfig& config, const NXEnvelopeConfig& envelope, int kind,
+                         int layer) noexcept;
 
+    /** Renders one frame into left and right; false when the voice is (or has just become) silent. */
+    bool processFrame(float& left, float& right) noexcept;
+
+    /** Ends the note at once; starts a parked note if there is one. */
+    void reset() noexcept;
+
+    void startRelease() noexcept { releasing = true; }
     /** Shortens the release to the fast release (a cut); starts it when not releasing yet. Returns
         whether the release started now. */
-    bool startFastRelease() noexcept
+    bool startFastRelease() noexcept;
+    /** A steal: the voice fades out within about a millisecond and the next note waits on it. */
+    void prepareForSteal(float sampleRate) noexcept;
+    /** The note that starts when this voice has finished (replacing any earlier one). */
+    void park(NXSample* sample, const VoiceConfig& config, const NXEnvelopeConfig& envelope, int kind,
+              int layer) noexcept;
+    void clearParked() noexcept
     {
-        envelope.releaseCoef = std::max(envelope.releaseCoef, envelope.fastReleaseCoef);
-        fastRelease = true;
-        if (releasing)
-            return false;
-        releasing = true;
-        return true;
+        parked = false;
+        parkedNoteSample = nullptr;
     }
+
+    /** The voice plays this group's note at this transpose as this kind and layer. */
+    bool matches(int group, int note, int transpose, int kind, int layer) const noexcept;
+    bool isOfGroup(int group, int kind, int layer) const noexcept;
 
     bool isActive() const noexcept { return active; }
     bool isReleasing() const noexcept { return releasing; }
     bool isFastReleasing() const noexcept { return fastRelease; }
+    bool isParked() const noexcept { return parked; }
     bool isHeld() const noexcept { return config.held; }
+    void setHeld() noexcept { config.held = true; }
     bool isCuttable() const noexcept { return config.cuttable; }
     bool onBusB() const noexcept { return config.secondBus; }
     int getKind() const noexcept { return kind; }
     int getLayer() const noexcept { return layer; }
+    uint64_t getStamp() const noexcept { return stamp; }
+    float getLevel() const noexcept { return level; }
+    double getStep() const noexcept { return step; }
     double getPosition() const noexcept { return position; }
     NXSample* getSample() const noexcept { return sample; }
-    VoiceConfig& getConfig() noexcept { return config; }
+    const VoiceConfig& getConfig() const noexcept { return config; }
+    /** The configurator glides the pick-attack divisor once the attack has passed. */
+    void setLevelScale(float scale) noexcept { config.levelScale = scale; }
     NXEnvelopeConfig& getEnvelope() noexcept { return envelope; }
 
 protected:
+    virtual void updateVoicePos() noexcept { position += step; }
     virtual void processFrameHelper(double framePosition, float& left, float& right) noexcept = 0;
     virtual void getAudioSamples(uint64_t frame, float& left, float& right) noexcept = 0;
     virtual void resample(uint64_t frame, float fraction, float& left, float& right) noexcept = 0;
+    /** The voice has finished with its sample; a streaming voice hands it to the disk thread. */
+    virtual void releaseSample() noexcept {}
+
+    void updateStep() noexcept;
+    /** One envelope step; false when the level has reached silence. */
+    bool advanceEnvelope() noexcept;
+    static uint64_t nextStamp() noexcept;
 
     bool active = false;
+    double rateRatio = 0.0;
     double position = 0.0;
+    double step = 0.0;
+    float pitchRatio = 0.0f;
     int kind = 0;
     int layer = 0;
     bool fastRelease = false;
     NXInstrument& instrument;
     NXSample* sample = nullptr;
     VoiceConfig config;
+    float level = 0.0f;
     bool releasing = false;
+    bool attacking = true;
     NXEnvelopeConfig envelope;
     Listener* listener;
+    bool parked = false;
+    NXSample* parkedNoteSample = nullptr;
+    VoiceConfig parkedNoteConfig;
+    NXEnvelopeConfig parkedNoteEnvelope;
+    int parkedNoteKind = 0;
+    int parkedNoteLayer = 0;
+    uint64_t stamp = 0;
 };

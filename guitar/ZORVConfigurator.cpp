@@ -243,13 +243,13 @@ void ZORVConfigurator::configVoiceSamples1(float& left, float& right, NXSample* 
     float divisor = bodyRatio;
     if (sample != nullptr && sample->attackEnd != 0)
     {
-        auto& ratio = voice->getConfig().levelScale;
+        divisor = voice->getConfig().levelScale;
         if (voice->getPosition() >= static_cast<double>(sample->attackEnd))
         {
             const float c = attackGlideCoefficient();
-            ratio = (1.0f - c) * bodyRatio + c * ratio;
+            divisor = (1.0f - c) * bodyRatio + c * divisor;
+            voice->setLevelScale(divisor);
         }
-        divisor = ratio;
     }
     left = divisor > 0.0f ? left * gain / divisor : left * gain;
     right = left;

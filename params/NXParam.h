@@ -55,7 +55,6 @@ public:
     int id = 0;
     bool automatable = false;
     bool resettable = false;
-    bool vst3EditorDirect = false;
     /** Set while the processor reports its own change of this parameter to the host. */
     std::atomic<bool> notifyingHost { false };
     /** Set while a change gesture that the processor began for this parameter is open. */

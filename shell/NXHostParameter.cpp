@@ -8,18 +8,13 @@ juce::String shorten(const juce::String& text, int maximumStringLength)
 {
     return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
 }
-
-bool runsAsVst3()
-{
-    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST3;
-}
 } // namespace
 
-NXHostParameter::NXHostParameter(NXParameterList& parameters, NXParam& parameter)
+NXHostParameter::NXHostParameter(NXParameterList& parameters, NXParam& parameter, const NXHostKind& kind)
     : juce::AudioProcessorParameterWithID(
           juce::ParameterID("p" + juce::String(parameter.id), 1), parameter.shortName,
           juce::AudioProcessorParameterWithIDAttributes().withAutomatable(parameter.automatable)),
-      list(parameters), param(parameter), id(parameter.id)
+      list(parameters), param(parameter), hostKind(kind), id(parameter.id)
 {
 }
 
@@ -32,7 +27,7 @@ void NXHostParameter::setValue(float newValue)
 {
     // While the processor reports a change, the host hands the same value straight back; under VST3
     // a value that crosses a gesture the processor holds open would undo the editor's change.
-    const bool vst3Blocked = runsAsVst3() && (param.gestureOpen || param.vst3EditorDirect);
+    const bool vst3Blocked = hostKind.isVst3() && param.gestureOpen;
     if (param.hostLocked || param.notifyingHost || vst3Blocked || !std::isfinite(newValue))
         return;
     const float x = juce::jlimit(0.0f, 1.0f, newValue);

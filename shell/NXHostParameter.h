@@ -7,6 +7,7 @@
 // through the parameter list; the getters never block. The processor owns these objects; they
 // point into the parameter list, which outlives them.
 
+#include "shell/NXHostKind.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class NXParam;
@@ -15,7 +16,7 @@ class NXParameterList;
 class NXHostParameter : public juce::AudioProcessorParameterWithID
 {
 public:
-    NXHostParameter(NXParameterList& list, NXParam& param);
+    NXHostParameter(NXParameterList& list, NXParam& param, const NXHostKind& hostKind);
 
     float getValue() const override;
     /** Applies a host value unless it is the echo of a change that the processor is reporting. */
@@ -29,5 +30,6 @@ public:
 private:
     NXParameterList& list;
     NXParam& param;
+    const NXHostKind& hostKind;
     const int id;
 };

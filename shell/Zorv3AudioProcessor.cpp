@@ -2,7 +2,6 @@
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
-#include "music/NXHostType.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXHostParameter.h"
@@ -18,24 +17,6 @@ namespace
 {
 constexpr int tabPlay = 409;
 constexpr int tabFollowsHost = 410;
-
-// These VST3 hosts mishandle a change gesture around a value that the plug-in sets from its audio
-// thread: they hear of such changes without one.
-bool vst3HostTakesNoGesture()
-{
-    static const bool takesNone = [] {
-        const auto path = juce::PluginHostType::getHostPath().removeCharacters(" ").toLowerCase();
-        const juce::StringArray olderCubase { "cubase4",   "cubase4.5", "cubase5", "cubase5.5", "cubase6", "cubase6.5",
-                                              "cubase7",   "cubase7.5", "cubase8", "cubase8.5", "cubase9", "cubase9.5" };
-        const bool namesOlderCubase = std::any_of(olderCubase.begin(), olderCubase.end(),
-                                                  [&](const juce::String& name) { return path.contains(name); });
-        const bool cubase = HOST_TYPE.isCubase() && !namesOlderCubase
-                            && (!path.contains("cubase10") || path.contains("cubase10.5"));
-        return cubase || path.contains("mixcraft") || HOST_TYPE.isNuendo() || HOST_TYPE.isAbletonLive()
-               || HOST_TYPE.isFruityLoops() || HOST_TYPE.isWavelab() || HOST_TYPE.isStudioOne();
-    }();
-    return takesNone;
-}
 
 juce::String appName()
 {
@@ -65,6 +46,7 @@ juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
 Zorv3AudioProcessor::Zorv3AudioProcessor()
     : juce::AudioProcessor(stereoBuses()),
       juce::Thread(loadingThreadName()),
+      hostKind(NXHostKind::detect(wrapperType)),
       bufferSize(chooseLanguageAndReadBufferSize()),
       samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this),
@@ -77,7 +59,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
 {
     instrument.configurator = &configurator;
     for (int id = 0; id < NXParameterList::numHostParameters; ++id)
-        addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)]));
+        addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)], hostKind));
     std::cout << "processor const" << std::endl;
 
     if (!NXUtility::hasInited)
@@ -356,7 +338,7 @@ void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 
     // The host records automatable changes; a VST3 host also keeps the others in its own view.
     auto& param = *parameterList.params[static_cast<size_t>(id)];
-    const bool vst3 = wrapperType == wrapperType_VST3;
+    const bool vst3 = hostKind.isVst3();
     if (id >= NXParameterList::numHostParameters || !(param.automatable || vst3))
         return;
     param.notifyingHost = true;
@@ -370,7 +352,7 @@ void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
         return;
     // An automatable value is normalised: the host hears of it and applies it through its own road.
     if (parameterList.params[static_cast<size_t>(id)]->automatable)
-        reportToHost(id, value, !(wrapperType == wrapperType_VST3 && vst3HostTakesNoGesture()));
+        reportToHost(id, value, !hostKind.takesNoGestureFromAudio);
     else
         parameterList.setParameter(id, value);
 }

@@ -12,6 +12,7 @@
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
+#include "shell/NXHostKind.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,6 +75,10 @@ public:
     KRLocalPluginController& getController() noexcept { return controller; }
     const juce::String& getLoadStatusText() const noexcept { return loadStatusText; }
 
+    /** The host's kind decides how parameter changes are reported; replaceable to exercise every format. */
+    const NXHostKind& getHostKind() const noexcept { return hostKind; }
+    void setHostKind(const NXHostKind& kind) noexcept { hostKind = kind; }
+
 private:
     struct Transport
     {
@@ -101,6 +106,7 @@ private:
     void setLoadingSuspension(bool suspended);
     bool confirmInstDirChange(const juce::String& folder);
 
+    NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
     NXMidiKeyboardState keyboardState;
     int bufferSize;

@@ -72,7 +72,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 
     chooseTuneFile(setName);
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
-    if (setName == instrument.name && samplePool->memoryUsage_ > reloadThresholdMiB)
+    if (setName == instrument.name && NXSamplePool::getMemoryUsage() > reloadThresholdMiB)
         return;
 
     suspendProcessing(true);

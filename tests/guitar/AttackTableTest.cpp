@@ -1,5 +1,8 @@
 #include "GuitarRig.h"
 #include "TestEnvironment.h"
+#include "ZorvDBConfig.h"
+#include "ZorvGuitarSynth.h"
+#include "engine/NXGroup.h"
 #include "engine/NXSample.h"
 #include <gtest/gtest.h>
 
@@ -115,6 +118,45 @@ TEST(AttackTableFile, AMissingTableOrLibrarySettingIsSkipped)
     EXPECT_FALSE(rig.configurator.loadSampleHelper1("ZORVBt")) << "a table is read when it exists";
     library.getParentDirectory().getChildFile("attack-x.dat").replaceWithText("Nope-40-1-1|5\n");
     EXPECT_TRUE(rig.configurator.loadSampleHelper1("../x")) << "a database name never leaves the folder";
+    library.deleteRecursively();
+    zorvtest::removeSettings();
+}
+
+/** The attack ends of every sample of one group of a loaded set. */
+std::vector<int> attackEndsOf(const std::string& setName, int groupId)
+{
+    std::vector<int> ends;
+    for (const auto& group : NXSamplePool::getInstance()->getGroups())
+        if (group->dbName == setName && group->id == groupId)
+            for (const auto& zone : group->zones)
+                for (const auto& sample : zone->samples)
+                    ends.push_back(sample->attackEnd);
+    return ends;
+}
+
+TEST(AttackTableFile, LoadingAGeneratedSetAppliesTheAttackTableShippedWithIt)
+{
+    zorvtest::removeSettings();
+    const auto library = zorvtest::productFolder().getChildFile("generated-library");
+    // Sustain (with a pick attack) and pull-off (without).
+    ASSERT_TRUE(zorvtest::makeTaggedSet(library, { 85, 31 }));
+
+    zorvtest::GuitarRig rig;
+    rig.instrument.configurator = &rig.configurator;
+    auto* pool = NXSamplePool::getInstance();
+    const auto config = library.getChildFile(ZorvDBConfig::fileNameFor("ZORVNk"));
+    ASSERT_EQ(pool->addDB(config.getFullPathName().toStdString(), "ZORVNk", 4096, &rig.instrument), 0);
+
+    const auto sustain = attackEndsOf("ZORVNk", 85);
+    ASSERT_FALSE(sustain.empty());
+    for (int end : sustain)
+        EXPECT_EQ(end, ZorvGuitarSynth::attackEndFrames);
+    const auto pullOff = attackEndsOf("ZORVNk", 31);
+    ASSERT_FALSE(pullOff.empty());
+    for (int end : pullOff)
+        EXPECT_EQ(end, 0) << "a set's table names only the samples with a pick attack";
+
+    pool->removeDB("ZORVNk");
     library.deleteRecursively();
     zorvtest::removeSettings();
 }

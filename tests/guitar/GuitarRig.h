@@ -3,6 +3,8 @@
 // controller, the parameter list, the configurator and the control module, with a plug-in interface
 // that records the parameters the audio thread sets.
 
+#include "TestEnvironment.h"
+#include "ZorvLibraryMaker.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMLocalCtrlModule.h"
@@ -38,9 +40,28 @@ struct RecordingPluginApi : NXPluginExtAPI
     std::vector<std::pair<int, float>> fromAudio;
 };
 
+/** Generates the tagged set ZORVNk, only the given groups, into a library folder that the settings
+    name as InstDir; returns whether it was written. */
+inline bool makeTaggedSet(const juce::File& library, std::vector<int> groups)
+{
+    library.createDirectory();
+    juce::StringPairArray keys;
+    keys.set("InstDir", library.getFullPathName());
+    writeSettings("inst", keys);
+    ZorvMakeOptions options;
+    options.tagged = true;
+    options.sets = { "ZORVNk" };
+    options.onlyGroups = std::move(groups);
+    return ZorvLibraryMaker::make(library, options).at(0).ok;
+}
+
 struct GuitarRig
 {
-    GuitarRig() { api.params = &params; }
+    /** With streaming off the voices play from memory, as tests need them to. */
+    explicit GuitarRig(bool streaming = true) : instrument(4096, NXSamplePool::getInstance(), &api, 64, streaming)
+    {
+        api.params = &params;
+    }
 
     /** One echoed MIDI message: status, note, velocity and frame. */
     using Echo = std::array<int, 4>;
@@ -63,7 +84,7 @@ struct GuitarRig
     }
 
     RecordingPluginApi api;
-    NXInstrument instrument { 4096, NXSamplePool::getInstance(), &api };
+    NXInstrument instrument;
     KRLocalPluginController controller { nullptr };
     QOMParameterList params { &api, &instrument, &controller };
     ZORVConfigurator configurator { &instrument, &params };

@@ -103,3 +103,57 @@ TEST_F(HostParameterTest, AudioThreadChangesTakeTheHostRoadWhenAutomatable)
     EXPECT_TRUE(list().isOn(409)) << "internal ids take real values directly";
     EXPECT_EQ(host.changes.size(), 1u);
 }
+
+TEST_F(HostParameterTest, EachFormatReportsChangesByItsOwnRules)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType format;
+        bool takesNoGestureFromAudio;
+        int editorGestures, editorReports;     // automatable 2, then non-automatable 7, from the editor
+        int audioGestures;                     // automatable 2 from the audio thread
+        float valueAfterAudio;                 // a VST3 host hands a gesture's value back later
+    };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, false, 0, 2, 1, 1.5f },
+        { juce::AudioProcessor::wrapperType_VST3, true, 0, 2, 0, 0.5f },
+        { juce::AudioProcessor::wrapperType_AudioUnit, false, 1, 1, 1, 0.5f },
+        { juce::AudioProcessor::wrapperType_AAX, false, 1, 1, 1, 0.5f },
+        { juce::AudioProcessor::wrapperType_LV2, false, 1, 1, 1, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        processor->setHostKind({ c.format, c.takesNoGestureFromAudio });
+        host.changes.clear();
+        host.gestures = 0;
+        processor->setParameterFromGUI(2, 1.5f);
+        processor->setParameterFromGUI(7, 1.0f);
+        EXPECT_EQ(host.gestures, c.editorGestures) << c.format;
+        EXPECT_EQ(static_cast<int>(host.changes.size()), c.editorReports) << c.format;
+
+        host.gestures = 0;
+        processor->setParameterFromAudio(2, 0.25f);
+        EXPECT_EQ(host.gestures, c.audioGestures) << c.format;
+        EXPECT_FLOAT_EQ(list().getParameter(2), c.valueAfterAudio) << c.format;
+    }
+}
+
+TEST_F(HostParameterTest, HostValuesDuringAGestureAreDroppedOnlyUnderVst3)
+{
+    auto& param = *list().params[2];
+    for (const auto format : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AudioUnit })
+    {
+        processor->setHostKind({ format, false });
+        processor->setParameterFromGUI(2, 0.5f);
+        param.gestureOpen = true;
+        hostParameter(2).setValue(1.0f);
+        param.gestureOpen = false;
+        EXPECT_FLOAT_EQ(list().getParameter(2), format == juce::AudioProcessor::wrapperType_VST3 ? 0.5f : 2.0f)
+            << format;
+    }
+    // The host's echo of a change being reported is always ignored.
+    param.notifyingHost = true;
+    hostParameter(2).setValue(0.0f);
+    param.notifyingHost = false;
+    EXPECT_FLOAT_EQ(list().getParameter(2), 2.0f);
+}

@@ -1,3 +1,4 @@
+#include "../engine/SampleSetFixture.h"
 #include "TestEnvironment.h"
 #include "engine/NXSamplePool.h"
 #include "shell/LocalAppInfo.h"
@@ -10,19 +11,8 @@ namespace
 class LoadingThreadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        zorvtest::removeSettings();
-        library = zorvtest::makerFolder().getChildFile("TestLibrary");
-        library.deleteRecursively();
-        library.createDirectory();
-    }
-
-    void TearDown() override
-    {
-        library.deleteRecursively();
-        zorvtest::removeSettings();
-    }
+    void SetUp() override { zorvtest::removeSettings(); }
+    void TearDown() override { zorvtest::removeSettings(); }
 
     void installSettings(bool withCommonSet)
     {
@@ -35,7 +25,14 @@ protected:
         zorvtest::writeSettings("inst", inst);
     }
 
-    void addConfig(const juce::String& setName) { library.getChildFile(setName + "_DBConfig.cf").create(); }
+    void addSet(const std::string& setName)
+    {
+        zorvtest::SampleSetSpec spec;
+        spec.name = setName;
+        spec.groups = spec.notes = spec.layers = spec.cycles = 1;
+        spec.frames = 100;
+        sets.writeSet(spec);
+    }
 
     juce::String loadedStatus(Zorv3AudioProcessor& processor)
     {
@@ -43,7 +40,8 @@ protected:
         return processor.getLoadStatusText();
     }
 
-    juce::File library;
+    zorvtest::SampleSetFixture sets;
+    const juce::File& library = sets.getFolder();
 };
 } // namespace
 
@@ -68,10 +66,10 @@ TEST_F(LoadingThreadTest, StatusTextListsTheCodesOfEveryLoad)
         zorvtest::removeSettings();
         if (c.installed)
             installSettings(c.commonSet);
-        library.deleteRecursively();
-        library.createDirectory();
+        for (auto file : library.findChildFiles(juce::File::findFiles, false))
+            file.deleteFile();
         for (const auto& set : c.configs)
-            addConfig(set);
+            addSet(set.toStdString());
 
         Zorv3AudioProcessor processor;
         EXPECT_EQ(loadedStatus(processor), c.expected) << c.expected;
@@ -82,8 +80,8 @@ TEST_F(LoadingThreadTest, StatusTextListsTheCodesOfEveryLoad)
 TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
 {
     installSettings(false);
-    addConfig("ZORVNk");
-    addConfig("ZORVBt");
+    addSet("ZORVNk");
+    addSet("ZORVBt");
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
     auto& params = processor.getParameterList();
@@ -108,28 +106,34 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
 TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenLittleIsHeld)
 {
     installSettings(false);
-    addConfig("ZORVNk");
+    addSet("ZORVNk");
     Zorv3AudioProcessor processor;
     EXPECT_EQ(loadedStatus(processor), "Success");
 
     auto* pool = NXSamplePool::getInstance();
-    pool->memoryUsage_ = 50.5f;
-    library.getChildFile("ZORVNk_DBConfig.cf").deleteFile();
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1);
+
+    constexpr int64_t mebibyte = 1 << 20;
+    const auto held = static_cast<int64_t>(NXSamplePool::getMemoryUsage() * mebibyte);
+    NXSamplePool::addMemoryBytes(50 * mebibyte + mebibyte / 2 - held);
     processor.changeDB("ZORVNk", false);
     EXPECT_FALSE(processor.isThreadRunning());
     EXPECT_FALSE(processor.isSuspended());
-    EXPECT_EQ(loadedStatus(processor), "Success") << "no reload";
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1) << "no reload";
 
-    pool->memoryUsage_ = 50.0f;
+    // Asking again without dropping the old set adds a user: that is how a reload shows.
+    NXSamplePool::addMemoryBytes(-mebibyte / 2);
     processor.changeDB("ZORVNk", false);
-    EXPECT_EQ(loadedStatus(processor), "7; ") << "reloaded";
-    pool->memoryUsage_ = 0.0f;
+    EXPECT_EQ(loadedStatus(processor), "Success");
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 2) << "reloaded";
+    NXSamplePool::addMemoryBytes(held - 50 * mebibyte);
+    pool->removeDB("ZORVNk");
 }
 
 TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
 {
     installSettings(false);
-    addConfig("ZORVNk");
+    addSet("ZORVNk");
     auto first = std::make_unique<Zorv3AudioProcessor>();
     first->waitForLoadingThread();
 

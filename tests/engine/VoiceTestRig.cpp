@@ -1,0 +1,61 @@
+#include "VoiceTestRig.h"
+#include "music/NXUtility.h"
+
+namespace zorvtest
+{
+VoiceTestRig::VoiceTestRig(int polyphony) : instrument(4096, NXSamplePool::getInstance(), nullptr, polyphony, false)
+{
+    if (!NXUtility::hasInited)
+    {
+        fillPowerOf2Table();
+        NXUtility::hasInited = true;
+    }
+    instrument.name = "ZORVNk";
+    instrument.setSampleRate(44100.0f);
+    instrument.velocityGain[127] = 1.0f;
+}
+
+VoiceTestRig::~VoiceTestRig()
+{
+    instrument.voiceModule.stopAllVoices();
+    for (const auto& name : loaded)
+        NXSamplePool::getInstance()->removeDB(name);
+}
+
+void VoiceTestRig::load(const SampleSetSpec& spec)
+{
+    const auto config = library.writeSet(spec);
+    if (NXSamplePool::getInstance()->addDB(config.getFullPathName().toStdString(), spec.name, 4096, &instrument) == 0)
+        loaded.push_back(spec.name);
+}
+
+NXSample* VoiceTestRig::noteOn(int group, int note, int velocity, int transpose, bool cuttable)
+{
+    NXCtrlMsg msg;
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext.group = group;
+    msg.ext.note = note;
+    msg.ext.velocity = velocity;
+    msg.ext.transpose = transpose;
+    msg.ext.cuttable = cuttable;
+    return instrument.voiceModule.configVoices(msg);
+}
+
+void VoiceTestRig::send(NXCtrlMsg::Type type, int group, int note, int transpose)
+{
+    NXCtrlMsg msg;
+    msg.type = type;
+    msg.ext.group = group;
+    msg.ext.note = note;
+    msg.ext.transpose = transpose;
+    instrument.voiceModule.configVoices(msg);
+}
+
+std::vector<float> VoiceTestRig::render(int frames)
+{
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    float* outputs[2] = { left.data(), right.data() };
+    instrument.renderBlock(outputs, 2, frames);
+    return left;
+}
+} // namespace zorvtest

@@ -1,0 +1,36 @@
+#pragma once
+// An instrument with memory voices over small sample sets loaded into the pool, driven message by
+// message and frame by frame, for the voice and voice-module tests.
+
+#include "SampleSetFixture.h"
+#include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
+#include <string>
+#include <vector>
+
+namespace zorvtest
+{
+class VoiceTestRig
+{
+public:
+    explicit VoiceTestRig(int polyphony = 16);
+    ~VoiceTestRig();
+
+    /** Loads a set into the pool for the life of the rig. */
+    void load(const SampleSetSpec& spec);
+
+    NXSample* noteOn(int group, int note, int velocity = 100, int transpose = 0, bool cuttable = true);
+    void send(NXCtrlMsg::Type type, int group = 6, int note = 40, int transpose = 0);
+    /** Renders frames through the instrument; returns the left channel. */
+    std::vector<float> render(int frames);
+
+    NXVoice* activeVoice(size_t index) const { return instrument.voiceModule.activeVoices.at(index); }
+    size_t activeCount() const { return instrument.voiceModule.activeVoices.size(); }
+
+    SampleSetFixture library;
+    NXInstrument instrument;
+
+private:
+    std::vector<std::string> loaded;
+};
+} // namespace zorvtest
