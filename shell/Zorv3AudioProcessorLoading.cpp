@@ -142,13 +142,13 @@ bool Zorv3AudioProcessor::confirmInstDirChange(const juce::String& folder)
 {
     if (NXUtility::instanceCount != 1 || NXDSHelper::insts_.size() != 1)
     {
-        showNotice("It seems there are more than 1 instance of " + appName()
-                   + " running. Instrument path setting requires only 1 instance running.");
+        showNotice(juce::translate("It seems there are more than 1 instance of ") + appName()
+                   + juce::translate(" running. Instrument path setting requires only 1 instance running."));
         return false;
     }
     if (NXProperty::readKey("inst", appName(), "InstDir").toString() == folder)
     {
-        showNotice("This is the same path as existed.");
+        showNotice(juce::translate("This is the same path as existed."));
         return false;
     }
     return true;
