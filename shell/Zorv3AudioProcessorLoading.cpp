@@ -72,7 +72,11 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 
     chooseTuneFile(setName);
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
-    if (setName == instrument.name && NXSamplePool::getMemoryUsage() > reloadThresholdMiB)
+    // The pool's size stands for "the set is loaded"; a small set that this instance loaded
+    // successfully is loaded too, and reloading it would only suspend audio for nothing (hosts
+    // restore the state each time they re-create an instance for a new sample rate).
+    const bool loadedHere = loadStatusText == "Success";
+    if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
         return;
 
     suspendProcessing(true);
@@ -133,6 +137,7 @@ void Zorv3AudioProcessor::run()
 
 void Zorv3AudioProcessor::unloadInst()
 {
+    loadStatusText = {}; // nothing is loaded here any more
     samplePool->removeDB(instrument.name);
     if (hasCommonSet())
         samplePool->removeDB(LocalAppInfo::getInstance().getCommonDBName());
