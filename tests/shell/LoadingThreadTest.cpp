@@ -5,6 +5,7 @@
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -155,4 +156,37 @@ TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
     EXPECT_TRUE(first->setInstDir(other.getFullPathName()));
     EXPECT_EQ(NXProperty::readKey("inst", "ZORV", "InstDir").toString(), other.getFullPathName());
     EXPECT_EQ(loadedStatus(*first), "7; ") << "the set is reloaded from the new folder";
+}
+
+TEST_F(LoadingThreadTest, SwitchingSetsWhileNotesPlayKeepsRendering)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    addSet("ZORVBt");
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    processor.prepareToPlay(48000.0, 128);
+
+    std::atomic<bool> switching { true };
+    std::thread message([&] {
+        for (int round = 0; round < 20; ++round)
+            processor.changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", true);
+        processor.waitForLoadingThread();
+        switching = false;
+    });
+    juce::AudioBuffer<float> buffer(2, 128);
+    for (int block = 0; switching || block < 50; ++block)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 2, static_cast<juce::uint8>(100)), 0);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 41 - block % 2), 64);
+        buffer.clear();
+        // The host's callback lock is what keeps a block and a suspension apart.
+        const juce::ScopedLock callback(processor.getCallbackLock());
+        processor.processBlock(buffer, midi);
+    }
+    message.join();
+    EXPECT_EQ(processor.getLoadStatusText(), "Success");
+    EXPECT_EQ(NXSamplePool::getInstance()->getReferenceCount("ZORVBt"), 0);
+    EXPECT_EQ(NXSamplePool::getInstance()->getReferenceCount("ZORVNk"), 1);
 }

@@ -1,0 +1,80 @@
+// The built plug-in switches sample sets as a host restores states that name them, and keeps
+// working, silent, when the library folder is missing.
+
+#include "tools/zorv-render/OfflineHost.h"
+#include "SongFiles.h"
+#include "TestEnvironment.h"
+#include "ZorvLibraryMaker.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A small tagged library holding only the given set, so that only a switch to it can sound. */
+juce::File libraryOf(const std::string& setName)
+{
+    auto made = zorvtest::makerFolder().getChildFile("library-" + juce::String(setName));
+    ZorvMakeOptions options;
+    options.tagged = true;
+    options.sets = { setName };
+    options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
+    ZorvLibraryMaker::make(made, options);
+    return made;
+}
+
+void installLibrary(const juce::File& folder)
+{
+    zorvtest::removeSettings();
+    zorvtest::writeSettings("info", {});
+    juce::StringPairArray inst;
+    inst.set("InstDir", folder.getFullPathName());
+    zorvtest::writeSettings("inst", inst);
+}
+
+/** The state the plug-in applies when it starts: its default global preset, naming a set. */
+void writeDefaultPreset(const juce::String& setName)
+{
+    auto presets = zorvtest::productFolder().getChildFile("Presets");
+    presets.createDirectory();
+    presets.getChildFile("Default.zorvstate")
+        .replaceWithText("<QEF_STATE Name=\"Default\"><DBName Value=\"" + setName + "\"/></QEF_STATE>");
+}
+
+float renderOneNote(OfflineHost& host)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent(zorvtest::tempoAt(0, 120));
+    track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(100))));
+    track.addEvent(zorvtest::at(480, juce::MidiMessage::noteOff(1, 52)));
+    RenderResult result;
+    EXPECT_TRUE(host.render(zorvtest::songFrom(track), 0.2, result).wasOk());
+    return result.audio.getMagnitude(0, result.audio.getNumSamples());
+}
+
+std::unique_ptr<OfflineHost> loadVst3()
+{
+    auto host = std::make_unique<OfflineHost>(48000.0, 256);
+    host->setSettleSeconds(0.5);
+    EXPECT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+    return host;
+}
+} // namespace
+
+TEST(SampleSetTest, AStateNamingEachSetLoadsItAndANoteSounds)
+{
+    for (const auto* set : { "ZORVBt", "ZORVBg", "ZORVNk" })
+    {
+        installLibrary(libraryOf(set));
+        writeDefaultPreset(set);
+        auto host = loadVst3();
+        EXPECT_GT(renderOneNote(*host), 0.01f) << set;
+    }
+    zorvtest::productFolder().getChildFile("Presets/Default.zorvstate").deleteFile();
+}
+
+TEST(SampleSetTest, AMissingLibraryFolderLeavesAWorkingSilentInstrument)
+{
+    installLibrary(zorvtest::makerFolder().getChildFile("no-such-library"));
+    auto host = loadVst3();
+    EXPECT_EQ(renderOneNote(*host), 0.0f);
+    EXPECT_EQ(renderOneNote(*host), 0.0f) << "and keeps rendering";
+}
