@@ -54,6 +54,11 @@ public:
     std::array<NXParam*, numParameters> params {};
     /** The control bound to each id, or null; a control enters itself when it is built. */
     std::array<NXAutomationControl*, numParameters> controls {};
+
+    /** A change that did not come from the editor: the bound control, if any, ignores its echo. */
+    void markEcho(int id) noexcept;
+    /** True, once, when an editor change is that echo (and is to be dropped). */
+    bool takeEcho(int id) noexcept;
     /** Parameter id driven by each MIDI controller slot, -1 for none. */
     std::array<int, numControllerSlots> controllerMap;
     /** Parameter id waiting for MIDI learn, -1 for none. */

@@ -33,6 +33,7 @@ void NXHostParameter::setValue(float newValue)
     const float x = juce::jlimit(0.0f, 1.0f, newValue);
     list.setParameter(id, param.deNormalize(x));
     param.normalisedValue = x;
+    list.markEcho(id);
 }
 
 float NXHostParameter::getDefaultValue() const

@@ -336,7 +336,7 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 {
-    if (!NXParameterList::isParameterId(id))
+    if (!NXParameterList::isParameterId(id) || parameterList.takeEcho(id))
         return;
     parameterList.setParameter(id, value);
 
@@ -358,7 +358,10 @@ void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
     if (parameterList.params[static_cast<size_t>(id)]->automatable)
         reportToHost(id, value, !hostKind.takesNoGestureFromAudio);
     else
+    {
         parameterList.setParameter(id, value);
+        parameterList.markEcho(id);
+    }
 }
 
 void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withGesture)

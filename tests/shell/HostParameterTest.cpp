@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "gui/toolkit/NXAutomationControl.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 
@@ -156,4 +157,24 @@ TEST_F(HostParameterTest, HostValuesDuringAGestureAreDroppedOnlyUnderVst3)
     hostParameter(2).setValue(0.0f);
     param.notifyingHost = false;
     EXPECT_FLOAT_EQ(list().getParameter(2), 2.0f);
+}
+
+TEST_F(HostParameterTest, ABoundControlIgnoresTheEchoOfChangesMadeElsewhere)
+{
+    // Without an editor no control is bound: nothing to mark.
+    hostParameter(2).setValue(0.25f);
+    processor->setParameterFromGUI(2, 1.5f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f);
+
+    NXAutomationControl knob(list(), 2);
+    hostParameter(2).setValue(0.25f);
+    EXPECT_TRUE(knob.skipNextEcho);
+    processor->setParameterFromGUI(2, 0.5f); // the knob catching up with the host's value
+    EXPECT_FALSE(knob.skipNextEcho);
+    processor->setParameterFromGUI(2, 1.5f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f) << "the next real change applies";
+
+    NXAutomationControl internal(list(), 409);
+    processor->setParameterFromAudio(409, 1.0f);
+    EXPECT_TRUE(internal.skipNextEcho) << "audio-thread changes of internal ids are echoes too";
 }
