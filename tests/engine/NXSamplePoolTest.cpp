@@ -148,6 +148,9 @@ TEST_F(NXSamplePoolTest, InstancesShareASetUntilTheLastOneRemovesIt)
 
 TEST_F(NXSamplePoolTest, ALoadedSetHoldsItsSampleDataAndUnderFivePercentMore)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory hides what the set holds";
+#endif
     SampleSetSpec spec;
     spec.groups = 4;
     spec.notes = 12;
