@@ -2,14 +2,19 @@
 #include "engine/NXDBFile.h"
 #include "engine/NXDSVoice.h"
 #include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <mutex>
+#include <thread>
+#include <typeinfo>
 
 pthread_t NXDSHelper::threadHandle_ {};
 NXSemaphore NXDSHelper::diskEvent_;
 std::atomic<bool> NXDSHelper::shouldExit_ { false };
 std::atomic<bool> NXDSHelper::isSuspended_ { false };
+std::atomic<bool> NXDSHelper::wakePending_ { false };
 std::vector<NXInstrument*> NXDSHelper::insts_;
 NXRecursiveMutex NXDSHelper::dsThreadLock_;
 
@@ -21,6 +26,9 @@ struct HeldFile
     NXDBFile* file;
     bool wanted;
 };
+
+constexpr double packedSampleRate = 44100.0;
+constexpr double longestGatherSeconds = 0.02;
 
 bool threadRunning = false;      // changed only by the pool's creation and destruction
 std::vector<HeldFile> heldFiles; // under dsThreadLock_
@@ -79,6 +87,30 @@ void NXDSHelper::runPass()
         servePass(insts_);
 }
 
+void NXDSHelper::serveWake()
+{
+    double gatherSeconds = longestGatherSeconds;
+    {
+        std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+        for (const NXInstrument* instrument : insts_)
+            if (instrument != nullptr && instrument->streaming)
+                gatherSeconds = std::min(gatherSeconds, NXSamplePool::usableHeadLength(instrument->streamBufferSize) /
+                                                            packedSampleRate / 8.0);
+    }
+    // While requests keep coming, the thread goes from pass to pass without blocking on the
+    // semaphore: the voices' signals then cost them no system call.
+    do
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(gatherSeconds));
+        while (diskEvent_.tryWait())
+        {
+        }
+        // Requests posted from here on signal again; those posted before are served by this pass.
+        wakePending_.exchange(false, std::memory_order_acq_rel);
+        runPass();
+    } while (wakePending_.load(std::memory_order_acquire) && !shouldExit_);
+}
+
 void NXDSHelper::servePass(const std::vector<NXInstrument*>& instruments)
 {
     std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
@@ -90,8 +122,11 @@ void NXDSHelper::servePass(const std::vector<NXInstrument*>& instruments)
             continue;
         const NXAudioModule& module = instrument->voiceModule;
         for (int v = 0; v < module.getVoiceCount(); ++v)
-            if (auto* voice = dynamic_cast<NXDSVoice*>(module.getVoice(v)))
-                voice->serveRequests();
+        {
+            NXVoice* voice = module.getVoice(v);
+            if (voice != nullptr && typeid(*voice) == typeid(NXDSVoice)) // memory voices load nothing
+                static_cast<NXDSVoice*>(voice)->serveRequests();
+        }
     }
     // Files of voices that have finished are closed when no other voice streams from them.
     releaseHeldFiles([](const HeldFile& held) { return !held.wanted; });
@@ -101,7 +136,6 @@ void NXDSHelper::holdFile(NXDBFile* file)
 {
     if (file == nullptr)
         return;
-    std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
     const auto held =
         std::find_if(heldFiles.begin(), heldFiles.end(), [&](const HeldFile& entry) { return entry.file == file; });
     if (held != heldFiles.end())
@@ -124,12 +158,7 @@ void* NXDiskStreamCallback(void*)
         NXDSHelper::diskEvent_.wait();
         if (NXDSHelper::shouldExit_)
             break;
-        // Every request posted before this point is served by the coming pass: signals already
-        // counted for them would only start passes that find nothing to do.
-        while (NXDSHelper::diskEvent_.tryWait())
-        {
-        }
-        NXDSHelper::runPass();
+        NXDSHelper::serveWake();
     }
     std::cout << "diskStreamCallback exiting" << std::endl;
     return nullptr;

@@ -32,6 +32,8 @@ struct NXDSHelper
     /** The instruments served, in registration order; changed only under dsThreadLock_. */
     static std::vector<NXInstrument*> insts_;
     static NXRecursiveMutex dsThreadLock_;
+    /** A pass is due: set by signal, cleared by the thread right before the pass. */
+    static std::atomic<bool> wakePending_;
 
     /** Starts the thread once per process; true when it runs. Called by the sample pool's creation. */
     static bool startDiskThread();
@@ -43,15 +45,25 @@ struct NXDSHelper
     /** Removes every entry of an instrument (under the lock). */
     static void removeInstrument(NXInstrument* instrument);
 
-    /** Wakes the thread for one pass. Audio thread safe. */
-    static void signal() noexcept { diskEvent_.signal(); }
+    /** Wakes the thread for a pass that serves every request posted before it. Requests posted
+        while a pass is already due ride on it: the semaphore is signalled once per pass. Audio thread
+        safe: never blocks, at most one system call. */
+    static void signal() noexcept
+    {
+        if (!wakePending_.exchange(true, std::memory_order_acq_rel))
+            diskEvent_.signal();
+    }
 
     /** One pass over the registered instruments (nothing while suspended). */
     static void runPass();
+    /** The thread's work after a wake: it lets the requests of the next few blocks gather (an
+        eighth of the shortest half's playing time, at most 20 ms), runs one pass for all of them,
+        and goes on so while requests keep coming. */
+    static void serveWake();
     /** One pass over the given instruments, whether registered or not and even while suspended. */
     static void servePass(const std::vector<NXInstrument*>& instruments);
 
-    /** Inside a pass: keeps a packed file open for a voice that streams from it (acquired once). */
+    /** Inside a pass (under dsThreadLock_): keeps a packed file open for a voice that streams from it. */
     static void holdFile(NXDBFile* file);
     /** Releases the packed files of a set that is being removed; no pass runs meanwhile. */
     static void dropFilesOf(const std::string& dbName);

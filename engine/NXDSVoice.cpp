@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -16,6 +17,9 @@ constexpr uint64_t generationMask = 0xFFFF;
 constexpr uint64_t endedBit = uint64_t { 1 } << 47;
 constexpr uint64_t windowMask = endedBit - 1;
 constexpr auto offlineWait = std::chrono::milliseconds(30);
+// Many voices read their own halves at once, more streams than the processor's prefetcher follows:
+// each voice asks for its frames a few cache lines ahead itself.
+constexpr uint64_t prefetchFrames = 64;
 
 uint32_t generationOf(uint64_t word) noexcept
 {
@@ -69,6 +73,10 @@ bool NXDSVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const
     loaded = lateNoted = false;
     lastFrame = {};
     streams = sample->streaming;
+    sampleChannels = sample->getNumChannels();
+    readStart = 0;
+    nextWindowAt = std::numeric_limits<double>::infinity();
+    selectBuffer();
     if (!streams)
         return true; // held whole: the voice reads it from memory like a memory voice
 
@@ -78,14 +86,15 @@ bool NXDSVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const
     const bool headless = state == NXSample::headToFill;
     // Each voice keeps the window arithmetic it started with, whatever later voices do to the head.
     origin = headless ? 0 : static_cast<uint64_t>(sample->headLength);
-    if (!headless && sample->data != nullptr && origin > 0)
+    nextWindowAt = static_cast<double>(origin);
+    if (!headless && origin > 0)
         getAudioSamples(origin - 1, lastFrame[0], lastFrame[1]);
 
     generation = (generation + 1) & generationMask;
     streamStart.store(headless ? 0 : sample->headEnd, std::memory_order_relaxed);
     streamSample.store(sample, std::memory_order_release);
     request.store(static_cast<uint64_t>(generation) << generationShift, std::memory_order_release);
-    if (position >= static_cast<double>(origin))
+    if (position >= nextWindowAt)
         enterWindows();
     NXDSHelper::signal();
     return true;
@@ -139,6 +148,7 @@ void NXDSVoice::enterWindows() noexcept
         window = 0;
         windowStart = origin;
         bufferIndex = 0;
+        selectBuffer();
     }
     while (position >= static_cast<double>(windowStart + halfFrames))
     {
@@ -150,15 +160,18 @@ void NXDSVoice::enterWindows() noexcept
         ++window;
         windowStart += halfFrames;
         bufferIndex = static_cast<int>(window & 1);
+        selectBuffer();
         loaded = lateNoted = false;
         postRequest();
     }
+    readStart = windowStart;
+    nextWindowAt = static_cast<double>(windowStart + halfFrames);
 }
 
 void NXDSVoice::updateVoicePos() noexcept
 {
     position += step;
-    if (streams && position >= static_cast<double>(origin))
+    if (position >= nextWindowAt)
         enterWindows();
 }
 
@@ -183,36 +196,42 @@ bool NXDSVoice::waitForWindow() noexcept
 
 void NXDSVoice::processFrameHelper(double framePosition, float& left, float& right) noexcept
 {
-    if (window >= 0 && !waitForWindow())
+    if (!loaded && window >= 0 && !waitForWindow())
         return;
     const auto frame = static_cast<uint64_t>(framePosition);
     const double fraction = framePosition - static_cast<double>(frame);
-    const uint64_t column = window >= 0 ? frame - windowStart : frame;
+    const uint64_t column = frame - readStart;
+    if (column + prefetchFrames < readLength && readBuffer != nullptr)
+        __builtin_prefetch(readBuffer + (column + prefetchFrames) * static_cast<uint64_t>(sampleChannels));
     if (fraction == 0.0 || std::abs(fraction) < 0x1p-52)
         getAudioSamples(column, left, right);
     else
         resample(column, static_cast<float>(fraction), left, right);
 }
 
-uint64_t NXDSVoice::bufferLength() const noexcept
+void NXDSVoice::selectBuffer() noexcept
 {
     if (window >= 0)
-        return static_cast<uint64_t>(streamHalfSize);
-    return streams ? static_cast<uint64_t>(sample->headLength) : sample->getNumFrames();
+    {
+        readBuffer = buffers[bufferIndex].get();
+        readLength = static_cast<uint64_t>(streamHalfSize);
+        return;
+    }
+    readBuffer = sample->data; // published before the voice started (see prepare)
+    readLength = streams ? static_cast<uint64_t>(sample->headLength) : sample->getNumFrames();
 }
 
 void NXDSVoice::getAudioSamples(uint64_t column, float& left, float& right) noexcept
 {
-    const float* frames = window >= 0 ? buffers[bufferIndex].get() : sample->data;
-    if (frames == nullptr || column >= bufferLength())
+    if (readBuffer == nullptr || column >= readLength)
         return;
-    if (sample->getNumChannels() == 2)
+    if (sampleChannels == 2)
     {
-        left = frames[2 * column];
-        right = frames[2 * column + 1];
+        left = readBuffer[2 * column];
+        right = readBuffer[2 * column + 1];
     }
     else
-        left = right = frames[column];
+        left = right = readBuffer[column];
 }
 
 const NXDSVoice::Frames& NXDSVoice::framesAfterBuffer() const noexcept
@@ -222,6 +241,20 @@ const NXDSVoice::Frames& NXDSVoice::framesAfterBuffer() const noexcept
 
 void NXDSVoice::resample(uint64_t column, float fraction, float& left, float& right) noexcept
 {
+    // Nearly every frame has all four neighbours inside the buffer it reads.
+    if (column > 0 && column + 2 < readLength && readBuffer != nullptr)
+    {
+        const float* y = readBuffer + (column - 1) * static_cast<uint64_t>(sampleChannels);
+        if (sampleChannels == 2)
+        {
+            left = interpolate(y[0], y[2], y[4], y[6], fraction);
+            right = interpolate(y[1], y[3], y[5], y[7], fraction);
+        }
+        else
+            left = right = interpolate(y[0], y[1], y[2], y[3], fraction);
+        return;
+    }
+
     float l[4] = {}, r[4] = {}; // frames c - 1 .. c + 2
     if (column > 0)
         getAudioSamples(column - 1, l[0], r[0]);
@@ -233,9 +266,8 @@ void NXDSVoice::resample(uint64_t column, float fraction, float& left, float& ri
     else
         getAudioSamples(0, l[0], r[0]); // before the head's first frame: the frame itself
 
-    const uint64_t length = bufferLength();
     const Frames& after = framesAfterBuffer();
-    const bool stereo = sample->getNumChannels() == 2;
+    const bool stereo = sampleChannels == 2;
     const auto readAfter = [&](int k, float& lk, float& rk)
     {
         lk = after[static_cast<size_t>(stereo ? 2 * k : k)];
@@ -245,10 +277,10 @@ void NXDSVoice::resample(uint64_t column, float fraction, float& left, float& ri
     for (int k = 1; k < 4; ++k)
     {
         const uint64_t at = column + static_cast<uint64_t>(k - 1);
-        if (at < length)
+        if (at < readLength)
             getAudioSamples(at, l[k], r[k]);
-        else if (at < length + 2)
-            readAfter(static_cast<int>(at - length), l[k], r[k]);
+        else if (at < readLength + 2)
+            readAfter(static_cast<int>(at - readLength), l[k], r[k]);
     }
     left = interpolate(l[0], l[1], l[2], l[3], fraction);
     right = stereo ? interpolate(r[0], r[1], r[2], r[3], fraction) : left;
@@ -256,6 +288,8 @@ void NXDSVoice::resample(uint64_t column, float fraction, float& left, float& ri
 
 void NXDSVoice::serveRequests()
 {
+    if (streamSample.load(std::memory_order_relaxed) == nullptr)
+        return; // free: nothing to load, no file to keep
     // The request first: a sample read after it is at least as new as the note it names.
     const uint64_t word = request.load(std::memory_order_acquire);
     NXSample* streamed = streamSample.load(std::memory_order_acquire);
@@ -292,18 +326,24 @@ void NXDSVoice::publishProgress() noexcept
 
 void NXDSVoice::fillDSBuffer(NXSample& streamed, int half)
 {
-    // Cleared first: what a short read (the end of the data, or a file that cannot be read) does not
-    // deliver plays as silence, and the window counts as loaded so that no wait hangs on it.
-    float* target = buffers[half].get();
-    std::fill(target, target + floatsPerHalf(streamHalfSize, numChannels), 0.0f);
-    nextFrames[half].fill(0.0f);
     const auto read = [&](float* dst, uint64_t from, uint64_t frames)
     {
         return streamed.reader.readFrames(dst, from, frames, streamed.useLoop, static_cast<int>(streamed.loopStart),
                                           static_cast<int>(streamed.loopEnd));
     };
+    float* target = buffers[half].get();
     const uint64_t from = nextLoad;
     const uint64_t next = read(target, from, static_cast<uint64_t>(streamHalfSize));
+    // What a read did not deliver (the end of the data, or a file that cannot be read) plays as
+    // silence, and the window counts as loaded all the same, so that no offline wait hangs on it.
+    // Looped reads wrap and deliver the whole half.
+    const uint64_t delivered = next == from ? 0
+                               : streamed.useLoop != 0
+                                   ? static_cast<uint64_t>(streamHalfSize)
+                                   : std::min<uint64_t>(next - from, static_cast<uint64_t>(streamHalfSize));
+    std::fill(target + delivered * static_cast<uint64_t>(numChannels),
+              target + floatsPerHalf(streamHalfSize, numChannels), 0.0f);
+    nextFrames[half].fill(0.0f);
     read(nextFrames[half].data(), next, 2);
     streamed.streamPos = next;
     nextLoad = next;

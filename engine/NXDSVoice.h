@@ -72,7 +72,8 @@ private:
     void postRequest() noexcept;
     bool streamEnded() const noexcept;
     const Frames& framesAfterBuffer() const noexcept;
-    uint64_t bufferLength() const noexcept;
+    /** Points the reads at the head or at the current window's half. */
+    void selectBuffer() noexcept;
 
     // Disk thread.
     void restart(NXSample& streamed, uint32_t generation);
@@ -87,12 +88,17 @@ private:
 
     // The audio thread's view.
     int bufferIndex = -1;
-    uint64_t origin = 0;               // voice position of window 0
-    int64_t window = -1;               // the window being read; -1 the head
-    uint64_t windowStart = 0;          // voice position of its first frame
-    bool loaded = false;               // the current window has been seen loaded
-    bool lateNoted = false;            // the current window was reached before its refill
-    bool streams = false;              // the sample streams (a sample held whole plays from memory only)
+    uint64_t origin = 0;       // voice position of window 0
+    int64_t window = -1;       // the window being read; -1 the head
+    uint64_t windowStart = 0;  // voice position of its first frame
+    uint64_t readStart = 0;    // voice position of the first frame of the head or half read
+    double nextWindowAt = 0.0; // the position at which the reads move on to the next window
+    bool loaded = false;       // the current window has been seen loaded
+    bool lateNoted = false;    // the current window was reached before its refill
+    bool streams = false;      // the sample streams (a sample held whole plays from memory only)
+    int sampleChannels = 1;
+    const float* readBuffer = nullptr; // the head or the current half; null when there is none
+    uint64_t readLength = 0;           // frames there
     std::array<float, 2> lastFrame {}; // the frame before the first frame of the current half
     uint32_t generation = 0;
     int lateRefills = 0;

@@ -1,34 +1,15 @@
 #include "engine/NXDSVoice.h"
+#include "FakeHost.h"
 #include "VoiceTestRig.h"
 #include "engine/NXDSHelper.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
 #include <gtest/gtest.h>
 
+using zorvtest::FakeHost;
 using zorvtest::SampleSetSpec;
 
 namespace
 {
 constexpr int halfFrames = 1024; // B, and the sets' head length
-
-/** A host that renders offline (or in real time) and does nothing else. */
-class FakeHost : public NXPluginExtAPI
-{
-public:
-    explicit FakeHost(bool offline) : offline(offline) {}
-    void setParameterFromGUI(int, float) override {}
-    void setParameterFromAudio(int, float) override {}
-    NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
-    bool loadStateFromFile(const juce::String&) override { return false; }
-    void suspendAudioIO(bool) override {}
-    bool isHostNonRealtime() override { return offline; }
-    void updateBpm(double, int) override {}
-
-    bool offline;
-    NXMidiKeyboardState keyboard;
-};
 
 /** Keeps an instrument registered with the disk-streaming thread for the scope. */
 struct Registration

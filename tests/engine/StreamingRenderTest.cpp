@@ -8,6 +8,7 @@
 //   - the end of a sample: from two frames before its end the memory voice interpolates linearly,
 //     the streaming voice goes on with the cubic over the (silent) frames after the data.
 
+#include "FakeHost.h"
 #include "SampleSetFixture.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXDSVoice.h"
@@ -15,8 +16,6 @@
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -26,22 +25,6 @@ namespace
 {
 constexpr int halfFrames = 1024;
 constexpr int passageFrames = 24000;
-
-class OfflineHost : public NXPluginExtAPI
-{
-public:
-    void setParameterFromGUI(int, float) override {}
-    void setParameterFromAudio(int, float) override {}
-    NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
-    bool loadStateFromFile(const juce::String&) override { return false; }
-    void suspendAudioIO(bool) override {}
-    bool isHostNonRealtime() override { return true; }
-    void updateBpm(double, int) override {}
-
-    NXMidiKeyboardState keyboard;
-};
 
 struct Event
 {
@@ -130,7 +113,7 @@ protected:
         return false;
     }
 
-    OfflineHost host;
+    zorvtest::FakeHost host { true };
     zorvtest::SampleSetFixture library;
     NXInstrument memory;
     NXInstrument streamed;
