@@ -10,7 +10,9 @@ NXDBFile::NXDBFile(std::string dbName_, std::string fileName_, const std::string
     : dbName(std::move(dbName_)), fileName(std::move(fileName_))
 {
     // The name comes from the library's configuration file: it must not reach outside the folder.
-    if (isPlainFileName(fileName))
+    // A folder that is not absolute (a missing setting reads as "FileNotFound") must not resolve
+    // against whatever the host's working folder happens to be.
+    if (isPlainFileName(fileName) && !folder.empty() && folder[0] == '/')
         fullPath = folder + "/" + fileName;
 }
 

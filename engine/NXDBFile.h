@@ -16,7 +16,8 @@
 class NXDBFile
 {
 public:
-    /** The file fileName inside folder. A name that is not a plain file name never opens. */
+    /** The file fileName inside folder. A name that is not a plain file name, or a folder that is
+        not an absolute path, never opens. */
     NXDBFile(std::string dbName, std::string fileName, const std::string& folder);
     ~NXDBFile();
     NXDBFile(const NXDBFile&) = delete;

@@ -121,6 +121,10 @@ int NXDBLoader::parse(const juce::XmlElement& root)
     if (compact == nullptr || groupSection == nullptr || zoneSection == nullptr || sampleSection == nullptr)
         return sectionMissing;
 
+    // A settings value that is no folder ("KeyNotFound", a relative name) must not open files
+    // relative to wherever the host runs.
+    if (!juce::File::isAbsolutePath(juce::String::fromUTF8(settings.libraryFolder.c_str())))
+        return sampleUnreadable;
     addFiles(*compact);
     addGroups(*groupSection);
     if (!addZones(*zoneSection))

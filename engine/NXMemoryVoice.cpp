@@ -2,6 +2,39 @@
 #include "engine/NXSample.h"
 #include <cmath>
 
+namespace
+{
+/** The frames a memory voice can read: a whole sample, or the preloaded head of a streaming one. */
+struct FrameSource
+{
+    const float* data;
+    uint64_t frames;
+    bool stereo;
+
+    explicit FrameSource(const NXSample& sample) noexcept
+        : data(sample.data), frames(sample.data == nullptr ? 0
+                                    : sample.streaming     ? static_cast<uint64_t>(sample.headLength)
+                                                           : sample.getNumFrames()),
+          stereo(sample.getNumChannels() == 2)
+    {
+    }
+
+    /** Frame i, or nothing written outside the data. */
+    void read(uint64_t frame, float& left, float& right) const noexcept
+    {
+        if (frame >= frames)
+            return;
+        if (stereo)
+        {
+            left = data[2 * frame];
+            right = data[2 * frame + 1];
+        }
+        else
+            left = right = data[frame];
+    }
+};
+} // namespace
+
 void NXMemoryVoice::processFrameHelper(double framePosition, float& left, float& right) noexcept
 {
     const auto frame = static_cast<uint64_t>(framePosition);
@@ -12,33 +45,22 @@ void NXMemoryVoice::processFrameHelper(double framePosition, float& left, float&
         resample(frame, static_cast<float>(fraction), left, right);
 }
 
-void NXMemoryVoice::readFrame(uint64_t frame, float& left, float& right) const noexcept
-{
-    const uint64_t frames = sample->streaming ? static_cast<uint64_t>(sample->headLength) : sample->getNumFrames();
-    if (sample->data == nullptr || frame >= frames)
-        return;
-    if (sample->getNumChannels() == 2)
-    {
-        left = sample->data[2 * frame];
-        right = sample->data[2 * frame + 1];
-    }
-    else
-        left = right = sample->data[frame];
-}
-
 void NXMemoryVoice::getAudioSamples(uint64_t frame, float& left, float& right) noexcept
 {
     if (active && sample != nullptr)
-        readFrame(frame, left, right);
+        FrameSource(*sample).read(frame, left, right);
 }
 
 void NXMemoryVoice::resample(uint64_t frame, float fraction, float& left, float& right) noexcept
 {
+    if (!active || sample == nullptr)
+        return;
+    const FrameSource source(*sample);
     float l[4] = {}, r[4] = {}; // frames i - 1 .. i + 2; silence where there is none
     if (frame > 0)
-        getAudioSamples(frame - 1, l[0], r[0]);
+        source.read(frame - 1, l[0], r[0]);
     for (int k = 1; k < 4; ++k)
-        getAudioSamples(frame + static_cast<uint64_t>(k - 1), l[k], r[k]);
+        source.read(frame + static_cast<uint64_t>(k - 1), l[k], r[k]);
 
     const uint64_t frames = sample->getNumFrames();
     const auto at = [&](const float* y)
@@ -50,5 +72,5 @@ void NXMemoryVoice::resample(uint64_t frame, float fraction, float& left, float&
         return interpolate(y[0], y[1], y[2], y[3], fraction);
     };
     left = at(l);
-    right = sample->getNumChannels() == 2 ? at(r) : left;
+    right = source.stereo ? at(r) : left;
 }

@@ -14,8 +14,4 @@ protected:
     void processFrameHelper(double framePosition, float& left, float& right) noexcept override;
     void getAudioSamples(uint64_t frame, float& left, float& right) noexcept override;
     void resample(uint64_t frame, float fraction, float& left, float& right) noexcept override;
-
-private:
-    /** Frame i of the data, or silence outside it. */
-    void readFrame(uint64_t frame, float& left, float& right) const noexcept;
 };

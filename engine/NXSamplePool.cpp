@@ -16,6 +16,9 @@ std::atomic<int64_t> NXSamplePool::memoryBytes_ { 0 };
 
 NXSamplePool::NXSamplePool()
 {
+    // Other instances' audio threads scan the group list while one instance loads a set: appending
+    // must not move the list.
+    groups.reserve(maxGroups);
     raiseOpenFileLimit();
     NXDSHelper::startDiskThread();
 }

@@ -70,6 +70,8 @@ public:
     static constexpr int maxHeadLength = 1 << 20;
     /** The head length (and stream half size) used for a settings value BufSize. */
     static int usableHeadLength(int headLength) noexcept;
+    /** Groups of all sets together that fit before the group list must grow. */
+    static constexpr size_t maxGroups = 8192;
     /** The open-file limit this process asks for: voices keep their packed files open. */
     static constexpr unsigned long openFileLimit = 2048;
 

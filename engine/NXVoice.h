@@ -91,7 +91,6 @@ public:
     double getPosition() const noexcept { return position; }
     NXSample* getSample() const noexcept { return sample; }
     const VoiceConfig& getConfig() const noexcept { return config; }
-    VoiceConfig& getConfig() noexcept { return config; }
     NXEnvelopeConfig& getEnvelope() noexcept { return envelope; }
 
 protected:

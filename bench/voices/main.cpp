@@ -12,7 +12,8 @@
 // frame; for streaming also its cost relative to memory, the disk-streaming thread's CPU time as a
 // share of the render's, and the refills that came late (a voice reached the window before its
 // refill and played silence). Then the cost of one block while no voice sounds. Notes start at the
-// first frame of the block they fall in.
+// first frame of the block they fall in. It also counts the heap allocations made while notes start
+// and blocks render (there should be none).
 
 #include "BenchLibrary.h"
 #include "engine/NXDSHelper.h"
@@ -20,11 +21,39 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <thread>
 #include <vector>
+
+namespace
+{
+std::atomic<long> renderAllocations { 0 };
+thread_local bool rendering = false;
+} // namespace
+
+void* operator new(std::size_t bytes)
+{
+    if (rendering)
+        ++renderAllocations;
+    if (void* memory = std::malloc(bytes != 0 ? bytes : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -136,9 +165,11 @@ Result renderPassage(bool streaming, int polyphony, int blockSize, const std::ve
     for (int64_t frame = 0; frame < totalFrames; frame += blockSize)
     {
         const double start = cpuNanos(CLOCK_THREAD_CPUTIME_ID);
+        rendering = true;
         startNotes(instrument, events, next, frame + blockSize);
         const auto sounding = static_cast<double>(instrument.voiceModule.activeVoices.size());
         instrument.renderBlock(outputs, 2, blockSize);
+        rendering = false;
         renderNanos += cpuNanos(CLOCK_THREAD_CPUTIME_ID) - start;
         voiceFrames += (sounding + static_cast<double>(instrument.voiceModule.activeVoices.size())) / 2.0 * blockSize;
         // Real time: the next block is due when this one has played.
@@ -199,6 +230,7 @@ int main()
 
     const auto events = strumPassage();
     NXSamplePool* pool = NXSamplePool::getInstance();
+    renderAllocations = 0;
     for (bool streaming : { false, true })
     {
         if (!loadSet(library, streaming))
@@ -225,5 +257,6 @@ int main()
     std::printf("voices  block  idle block ns\n");
     for (const auto& c : cases)
         std::printf("%6d  %5d  %13.0f\n", c.polyphony, c.blockSize, idleBlockNanos(c.polyphony, c.blockSize));
-    return 0;
+    std::printf("heap allocations while notes started and blocks rendered: %ld\n", renderAllocations.load());
+    return renderAllocations == 0 ? 0 : 2;
 }

@@ -1,4 +1,5 @@
 #include "VoiceTestRig.h"
+#include "engine/NXConfigurator.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -286,4 +287,76 @@ TEST(NXAudioModuleTest, ReInitMakesThePolyphonysVoicesAndForgetsTheSoundingOnes)
     rig.instrument.polyphony = 0;
     rig.instrument.voiceModule.reInitVoices();
     EXPECT_EQ(rig.noteOn(6, 40), nullptr);
+}
+
+namespace
+{
+/** Records what the voice module tells the product. */
+class RecordingConfigurator : public NXConfigurator
+{
+public:
+    void configuratorInitOrReset() override { ++resets; }
+    void configVoiceSamples1(float&, float&, NXSample*, NXVoice*) const override {}
+    void configInstSamples1(float&, float&) const override {}
+    void configInstAmp(float**, int, int, SwitchableAmpProcessor*) override {}
+    void configInstFX1(float**, int, int, NXFxModuleV1*) const override {}
+    void configVoicePreparation(NXVoice::VoiceConfig& config, NXSample*, NXEnvelopeConfig&, NXCtrlExt&, NXVoice*,
+                                int layer) const override
+    {
+        config.secondBus = layer == doublingLayer;
+    }
+    void configLiveVoiceEnvelope(NXVoice*, NXEnvelopeConfig::EnvType, float) override {}
+    void configSoundMode(const std::vector<std::vector<float*>>&, int, NXFxModuleV1*, int) override {}
+    int getDoublingComplementIndex() override { return doublingLayer; }
+    void onVoiceReset(NXVoice*) override { ++voiceResets; }
+    void onVoiceStartRelease(NXVoice*) override { ++releasesTold; }
+    void processBend(float&, float&, int) override {}
+    void loadSampleHelper1(std::string) override {}
+
+    int doublingLayer = 2;
+    int resets = 0;
+    int voiceResets = 0;
+    int releasesTold = 0;
+};
+} // namespace
+
+TEST(NXAudioModuleTest, TheConfiguratorHearsOfStartsReleasesAndEnds)
+{
+    RecordingConfigurator configurator; // outlives the rig, whose voices tell it when they stop
+    VoiceTestRig rig;
+    rig.instrument.configurator = &configurator;
+    rig.load(setWith(1, 1, 13));
+    rig.noteOn(13, 40);
+    EXPECT_EQ(rig.instrument.lastSample, rig.activeVoice(0)->getSample()) << "groups 13-18 are remembered";
+    rig.noteOn(14, 41, 100, 0, false);
+
+    rig.send(NXCtrlMsg::Hold, 13, 40);
+    EXPECT_EQ(configurator.releasesTold, 1);
+    rig.send(NXCtrlMsg::ReleaseAll);
+    EXPECT_EQ(configurator.releasesTold, 2) << "a held voice is not told twice";
+    rig.render(0.3 * 44100 * 1.2);
+    EXPECT_EQ(configurator.voiceResets, 2);
+    rig.instrument.voiceModule.reInitVoices();
+    EXPECT_EQ(configurator.resets, 1);
+}
+
+TEST(NXAudioModuleTest, DoublingPlaysBothVoicesOnTheConfiguratorsLayer)
+{
+    RecordingConfigurator configurator; // outlives the rig, whose voices tell it when they stop
+    VoiceTestRig rig;
+    rig.instrument.configurator = &configurator;
+    rig.instrument.doubling = true;
+    rig.load(setWith(1, 3, 6, "ZORVNkCom2"));
+    ASSERT_NE(rig.noteOn(6, 40), nullptr);
+    ASSERT_EQ(rig.activeCount(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(rig.activeVoice(i)->getKind(), static_cast<int>(i));
+        EXPECT_EQ(rig.activeVoice(i)->getLayer(), 2);
+        EXPECT_TRUE(rig.activeVoice(i)->onBusB());
+        EXPECT_EQ(rig.activeVoice(i)->getSample()->dbName, "ZORVNkCom2");
+    }
+    rig.send(NXCtrlMsg::NoteOff, 6, 40);
+    EXPECT_TRUE(rig.activeVoice(0)->isReleasing());
+    EXPECT_TRUE(rig.activeVoice(1)->isReleasing());
 }

@@ -301,6 +301,8 @@ TEST(NXDBFileTest, NamesThatLeaveTheFolderNeverOpen)
         EXPECT_FALSE(file.acquire()) << name;
         EXPECT_FALSE(file.isOpen()) << name;
     }
+    NXDBFile relative("DB", "outside.pack", "FileNotFound");
+    EXPECT_FALSE(relative.acquire()) << "a folder that is not absolute";
     NXDBFile missing("DB", "missing.pack", inner);
     EXPECT_FALSE(missing.acquire());
     EXPECT_EQ(missing.getOpenCount(), 0);

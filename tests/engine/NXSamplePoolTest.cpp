@@ -372,6 +372,12 @@ TEST_F(NXSamplePoolTest, EveryDamagedSetGivesItsCodeAndLeavesThePoolAsItWas)
                            [](auto& x)
                            { section(x, "CompactConfigs")->setAttribute("CompactFileName1", "../ZORVNk.pack"); });
           } },
+        { "no library folder in the settings", NXDBLoader::sampleUnreadable,
+          [](F& l, const SampleSetSpec& s)
+          {
+              l.writeSet(s);
+              zorvtest::removeSettings();
+          } },
         { "missing packed file", NXDBLoader::sampleUnreadable,
           [](F& l, const SampleSetSpec& s)
           {
@@ -407,6 +413,7 @@ TEST_F(NXSamplePoolTest, EveryDamagedSetGivesItsCodeAndLeavesThePoolAsItWas)
         EXPECT_EQ(pool->getGroups().size(), groupsBefore);
         EXPECT_FLOAT_EQ(NXSamplePool::getMemoryUsage(), before);
         library.configFile(spec.name).deleteRecursively();
+        library.writeLibrarySettings();
         zorvtest::productFolder().getChildFile(spec.name + "_DBConfig.xml").deleteRecursively();
 
         // The same set loads once it is mended.

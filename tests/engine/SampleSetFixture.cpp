@@ -107,6 +107,11 @@ juce::MemoryBlock SampleSetFixture::makePackedFile(const SampleSetSpec& spec)
 SampleSetFixture::SampleSetFixture() : folder(juce::File::createTempFile("zorv-library"))
 {
     folder.createDirectory();
+    writeLibrarySettings();
+}
+
+void SampleSetFixture::writeLibrarySettings() const
+{
     juce::StringPairArray keys;
     keys.set("InstDir", folder.getFullPathName());
     writeSettings("inst", keys);

@@ -41,6 +41,9 @@ public:
     SampleSetFixture();
     ~SampleSetFixture();
 
+    /** Names the library folder as InstDir in the settings file "inst". */
+    void writeLibrarySettings() const;
+
     /** The database XML of a set whose packed file is spec.name + ".pack". */
     static std::unique_ptr<juce::XmlElement> makeXml(const SampleSetSpec& spec);
     /** The packed file bytes of a set, samples in database order, each sample's header at

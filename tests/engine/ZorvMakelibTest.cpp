@@ -204,3 +204,39 @@ TEST(ZorvMakelibTest, MusicalSustainSoundsAtItsNote)
         EXPECT_NEAR(hz, 440.0 * std::pow(2.0, (47 - 69) / 12.0), 2.5);
     }
 }
+
+TEST(ZorvTagTest, DecodesTagsAtAPitchRatioAndRefusesWhatCarriesNone)
+{
+    // A voice that plays a tagged sample shifted by some semitones, resampled linearly.
+    const auto played = [](const ZorvTag& tag, double ratio)
+    {
+        std::vector<float> audio(ZorvTag::periodFrames);
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            const double position = static_cast<double>(i) * ratio;
+            const auto frame = static_cast<int64_t>(position);
+            const auto frac = static_cast<float>(position - static_cast<double>(frame));
+            audio[i] = tag.valueAt(frame) * (1.0f - frac) + tag.valueAt(frame + 1) * frac;
+        }
+        return audio;
+    };
+    const ZorvTag tags[] = { { 0, 0, 0 }, { 88, 3, 1 }, { 90, 7, 7 }, { 44, 1, 0 } };
+    for (const auto& tag : tags)
+        for (double semitones : { 0.0, 2.0, -1.0 })
+        {
+            const double ratio = std::pow(2.0, semitones / 12.0);
+            const auto audio = played(tag, ratio);
+            const auto decoded = ZorvTag::decode(audio.data(), audio.size(), 1, ratio);
+            ASSERT_TRUE(decoded.has_value()) << tag.group << " at " << semitones;
+            EXPECT_EQ(*decoded, tag) << tag.group << " at " << semitones;
+        }
+
+    const std::vector<float> silence(ZorvTag::periodFrames, 0.0f);
+    EXPECT_FALSE(ZorvTag::decode(silence.data(), silence.size(), 1).has_value());
+    auto two = played({ 10, 0, 0 }, 1.0);
+    const auto other = played({ 20, 0, 0 }, 1.0);
+    for (size_t i = 0; i < two.size(); ++i)
+        two[i] += other[i];
+    EXPECT_FALSE(ZorvTag::decode(two.data(), two.size(), 1).has_value()) << "two voices at once";
+    EXPECT_FALSE(ZorvTag::decode(silence.data(), 100, 1).has_value()) << "too short";
+}

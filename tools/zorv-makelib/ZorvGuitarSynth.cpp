@@ -51,16 +51,30 @@ Pickup pickupFor(const std::string& setName)
     return {}; // the neck pickup: ZORVNk and the common set
 }
 
+// A plucked string (STK's waveguide) whose loop filter and loop gain are set for a decay time.
 // Twang's own setter of the loop filter is missing from the library; its filter is reachable here.
 class DampedString : public stk::Twang
 {
 public:
     using stk::Twang::Twang;
-    /** 0 bright .. 1 dull: how fast the upper partials die. */
-    void setDamping(double damping)
+
+    /** Tunes the string to hz with damping from 0 (bright) to 1 (dull), so that its fundamental
+        falls by 60 dB in t60 seconds. */
+    void tune(double hz, double damping, double t60)
     {
-        std::vector<double> taps { 0.5 - 0.25 * damping, 0.5, 0.25 * damping };
+        // The averaging loop filter loses more the higher the note: high strings get a gentler
+        // one, or they would die within a tenth of a second.
+        const double scale = std::clamp(110.0 / hz, 0.05, 1.0);
+        const double a = 0.5 * scale, b = 0.25 * damping * scale;
+        std::vector<double> taps { 1.0 - a - b, a, b };
         loopFilter_.setCoefficients(taps, true);
+        setFrequency(hz);
+        // Make up the filter's loss at the fundamental; the string adds a little gain per hertz.
+        const double w = twoPi * hz / fs;
+        const double re = taps[0] + taps[1] * std::cos(w) + taps[2] * std::cos(2.0 * w);
+        const double im = taps[1] * std::sin(w) + taps[2] * std::sin(2.0 * w);
+        const double wanted = std::pow(10.0, -3.0 / (hz * t60)) / std::sqrt(re * re + im * im);
+        setLoopGain(std::clamp(wanted - hz * 0.000005, 0.0, 0.9999));
     }
 };
 
@@ -108,12 +122,8 @@ public:
     void pluck(const Pluck& p)
     {
         DampedString string(20.0);
-        string.setDamping(p.damping);
         string.setPluckPosition(p.pluckPosition);
-        const double hz = noteHz(p.note + p.pitchOffset(0.0));
-        string.setFrequency(hz);
-        // The string adds a little loop gain per hertz; take it off so t60 holds.
-        string.setLoopGain(std::clamp(std::pow(10.0, -3.0 / (hz * p.t60)) - hz * 0.000005, 0.0, 0.9999));
+        string.tune(noteHz(p.note + p.pitchOffset(0.0)), p.damping, p.t60);
         const auto input = excitation(p);
         const size_t start = toFrames(p.onset);
         for (size_t i = start; i < dry.size(); ++i)
@@ -220,14 +230,17 @@ private:
         std::normal_distribution<double> white(0.0, 1.0);
         if (p.excite == Excite::Pick)
         {
-            // A bright pick leaves the burst as it is; a soft one rounds it off.
-            const double smoothing = std::exp(-twoPi * (600.0 + 7000.0 * p.brightness) / fs);
-            std::vector<double> burst(toFrames(0.0015));
+            // A plucked string's partials fall with their number: the burst is low-passed, the
+            // brighter the pick the higher, and a bright pick adds a little of its raw edge.
+            const double smoothing = std::exp(-twoPi * (150.0 + 1200.0 * p.brightness) / fs);
+            std::vector<double> burst(toFrames(0.002));
             double y = 0.0;
             for (size_t n = 0; n < burst.size(); ++n)
             {
-                y = (1.0 - smoothing) * white(rng) + smoothing * y;
-                burst[n] = y * (1.0 - static_cast<double>(n) / static_cast<double>(burst.size())) * 4.0;
+                const double x = white(rng);
+                y = (1.0 - smoothing) * x + smoothing * y;
+                const double fade = 1.0 - static_cast<double>(n) / static_cast<double>(burst.size());
+                burst[n] = (8.0 * y + 0.3 * p.brightness * x) * fade;
             }
             return burst;
         }
@@ -266,7 +279,7 @@ private:
             const double frac = back - static_cast<double>(j);
             return dry[i] - (dry[j] * (1.0 - frac) + dry[std::min(j + 1, i)] * frac);
         };
-        stk::BiQuad resonance = lowPass(pickup.resonanceHz, 2.0);
+        stk::BiQuad resonance = lowPass(pickup.resonanceHz, 1.2);
         stk::BiQuad body1, body2;
         body1.setResonance(98.0, 0.997, true);
         body2.setResonance(215.0, 0.995, true);
@@ -323,10 +336,10 @@ struct Recipe
 
 // Length, loop and pick attack of every sound, in the order of ZorvSound.
 const Recipe recipes[] = {
-    { 1.4, 0, 0 },      // Sustain
+    { 1.3, 0, 0 },      // Sustain
     { 0.5, 0, 0 },      // PalmMute
-    { 0.9, 0, 0 },      // NaturalHarmonic
-    { 0.9, 0, 0 },      // ArtificialHarmonic
+    { 0.8, 0, 0 },      // NaturalHarmonic
+    { 0.8, 0, 0 },      // ArtificialHarmonic
     { 0.8, 0, 0 },      // Pop
     { 0.9, 0, 0 },      // Legato
     { 0.8, 0, 0 },      // SlideUp
