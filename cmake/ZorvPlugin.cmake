@@ -1,13 +1,6 @@
 # The plug-in in every format this platform can build: VST3, VST2, LV2 and Standalone.
 # Audio Unit and AAX need Apple's and Avid's SDKs, which do not exist here.
 
-# VST2 comes from Debian's fst headers behind our own two-line shim. fst declares two trailing arrays
-# as flexible while JUCE sizes them (8 speakers, 2 events): build against a copy that says so.
-set(ZORV_FST_DIR ${CMAKE_BINARY_DIR}/fst)
-file(READ /usr/include/pluginterfaces/fst/fst.h ZORV_FST_TEXT)
-string(REPLACE "t_fstEvent*events[];" "t_fstEvent*events[2];" ZORV_FST_TEXT "${ZORV_FST_TEXT}")
-string(REPLACE "t_fstSpeakerProperties speakers[];" "t_fstSpeakerProperties speakers[8];" ZORV_FST_TEXT "${ZORV_FST_TEXT}")
-file(WRITE ${ZORV_FST_DIR}/pluginterfaces/fst/fst.h "${ZORV_FST_TEXT}")
 juce_set_vst2_sdk_path(${CMAKE_SOURCE_DIR}/platform/vst2)
 
 set(ZORV_LV2_URI "http://kestro-zorv.example.org/plugins/zorv")

@@ -14,6 +14,7 @@
 #include "engine/NXDBFile.h"
 #include "engine/NXGroup.h"
 #include "platform/NXRecursiveMutex.h"
+#include <juce_core/juce_core.h>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct NXDBInfo
     int refCount = 0;
     std::unique_ptr<NXSampleMemory> memory; // the data of all its samples
 };
+
+/** The order of the tune editors: groups by descending id, then root note, layer and cycle. */
+bool NXSortTuneSampleGroup(const NXSample* a, const NXSample* b) noexcept;
 
 class NXSamplePool
 {
@@ -52,6 +56,13 @@ public:
     /** The sample of a group for a note, velocity layer and cycle (0-based): the first zone that
         covers the note on that layer and holds that cycle. Null when there is none. */
     NXSample* getSample(const std::string& dbName, const std::string& groupName, int note, int layer, int cycle);
+
+    /** Applies a sample tune file: tune and gain of the samples it names, in this set and its
+        companion sets. A missing or unreadable file changes nothing. */
+    void loadTuning(const std::string& path);
+
+    /** The samples of the named sets that a user may retune, in the order the editors list them. */
+    std::vector<NXSample*> getTuneEnabledSamples(const std::vector<std::string>& dbNames) const;
 
     /** All groups of all loaded sets, in load order. Read without a lock (see the contract). */
     const std::vector<std::unique_ptr<NXGroup>>& getGroups() const noexcept { return groups; }
@@ -78,6 +89,7 @@ public:
 private:
     NXSamplePool();
     ~NXSamplePool();
+    void applyTuneEntry(const juce::XmlElement& entry);
     static void raiseOpenFileLimit();
     NXDBInfo* findDatabase(const std::string& setName);
     const NXDBInfo* findDatabase(const std::string& setName) const;

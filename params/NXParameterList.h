@@ -1,31 +1,66 @@
 #pragma once
-// Access to the internal parameters by id. (Least form: every id exists and stores a value.)
+// Access to the instrument's internal parameters by id, 0 to 461; ids below 325 are also the host's
+// parameters. Besides the values it carries the host's timing, the preparation and loading flags,
+// the bound controls and the MIDI controller map that the pages, the engine and the generators share.
+//
+// Threads: setParameter runs on the caller's thread (editor, host automation, audio thread, state
+// restore) and takes no lock of its own; getParameter never blocks. The processor writes the timing
+// fields on the audio thread.
 
 #include "params/NXHostTiming.h"
 #include "params/NXParam.h"
-#include <memory>
-#include <vector>
+#include <array>
+#include <atomic>
+
+class NXAutomationControl;
+class NXInstrument;
+class NXPluginExtAPI;
 
 class NXParameterList
 {
 public:
     static constexpr int numParameters = 462;
     static constexpr int numHostParameters = 325;
+    /** Slot 0 note-on velocity, 1 note-off velocity, 2 channel pressure, 3 pitch bend, 4 + n controller n. */
+    static constexpr int numControllerSlots = 132;
 
+    NXParameterList(NXPluginExtAPI* api, NXInstrument* owner);
     virtual ~NXParameterList() = default;
 
-    NXParam* getParameter(int id) const noexcept;
-    bool setParameter(int id, float value) noexcept;
-    bool isOn(int id) const noexcept;
+    /** Applies a real value; ids outside 0..461 are ignored. */
+    virtual void setParameter(int id, float value) = 0;
+    /** The current real value of an id; 0 outside 0..461. */
+    virtual float getParameter(int id) const = 0;
+    /** Applies every default. */
+    virtual void initParams() = 0;
+    /** Sets up what follows the sample rate, once it is known. */
+    virtual void initParamsThatNeedSR() = 0;
 
+    static bool isParameterId(int id) noexcept { return id >= 0 && id < numParameters; }
+    /** Whether a switch is on, by the one on/off rule of the parameter objects. */
+    bool isOn(int id) const { return NXParamBool::isOn(getParameter(id)); }
+
+    /** The prepared flag: 1 once the processor has been prepared and knows the sample rate. */
+    int firstPreparation = 0;
+    /** Raised while a saved state is being applied: values are set, nothing is played. */
+    std::atomic<bool> loading { false };
+    NXHostTiming timing;
     double sampleRate = 44100.0;
     double sampleRateReciprocal = 1.0 / 44100.0;
-    int firstPreparation = 0;
     bool hostPlaying = false;
     double hostPosition = 0.0;
-    bool midiOut = false;
-    NXHostTiming timing;
 
-protected:
-    std::vector<std::unique_ptr<NXParam>> params;
+    /** The parameter object of each id; owned by the product's list. */
+    std::array<NXParam*, numParameters> params {};
+    /** The control bound to each id, or null; a control enters itself when it is built. */
+    std::array<NXAutomationControl*, numParameters> controls {};
+    /** Parameter id driven by each MIDI controller slot, -1 for none. */
+    std::array<int, numControllerSlots> controllerMap;
+    /** Parameter id waiting for MIDI learn, -1 for none. */
+    int learnSlot = -1;
+    juce::String presetName = "Preset";
+    juce::String presetAuthor;
+
+    NXPluginExtAPI* pluginApi;
+    NXInstrument* instrument;
 };

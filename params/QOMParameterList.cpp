@@ -2,30 +2,219 @@
 #include "dsp/NXFxModuleV1.h"
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
+#include "music/NXConstants.h"
+#include "params/QOMParameterTable.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include <cmath>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <mutex>
+
+namespace
+{
+constexpr int panId = 3;
+constexpr int themeId = 44;
+constexpr int playModeId = 308;
+constexpr int autoLegatoId = 309;
+
+// Ids that the dispatcher leaves alone: the theme keeps the 1 the list gives it, the end-of-host-view
+// marker means nothing, and the HM2 pedal values change only when an amp preset writes them.
+bool hasCase(int id)
+{
+    return id != themeId && id != NXParameterList::numHostParameters && (id < 452 || id > 455);
+}
+
+bool onUnlessFalse(const juce::String& text)
+{
+    return !text.equalsIgnoreCase("false");
+}
+
+// Settings texts name table entries in any case.
+template <size_t size>
+int indexIgnoringCase(const juce::String& text, const std::array<const char*, size>& names, int fallback)
+{
+    for (size_t k = 0; k < size; ++k)
+        if (text.equalsIgnoreCase(names[k]))
+            return static_cast<int>(k);
+    return fallback;
+}
+
+std::unique_ptr<NXParam> makeParam(const QOMParameterRow& row)
+{
+    switch (row.kind)
+    {
+    case NXParamKind::Float:
+    {
+        auto param = std::make_unique<NXParamFloat>();
+        param->storedDivisor = row.storedDivisor;
+        return param;
+    }
+    case NXParamKind::FloatLog:
+        return std::make_unique<NXParamFloatLog>();
+    case NXParamKind::Int:
+    {
+        auto param = std::make_unique<NXParamInt>();
+        param->textOffset = (row.flags & QOMParameterRow::textFromOne) != 0 ? 1 : 0;
+        return param;
+    }
+    case NXParamKind::Bool:
+        break;
+    }
+    auto param = std::make_unique<NXParamBool>();
+    param->offValue = (row.flags & QOMParameterRow::offIsMinusOne) != 0 ? -1.0f : 0.0f;
+    return param;
+}
+
+juce::String appName()
+{
+    return LocalAppInfo::getInstance().getAppName();
+}
+} // namespace
 
 QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRLocalPluginController* ctrl)
-    : extAPI(api),
-      instrument(owner),
-      controller(ctrl),
-      globalPresets("*." + juce::String(LocalAppInfo::getInstance().getAppName()).toLowerCase() + "state",
-                    [this](const juce::XmlElement& state) { loadState(state); })
+    : NXParameterList(api, owner), controller(ctrl)
 {
-    for (int id = 0; id < numParameters; ++id)
-        params.push_back(std::make_unique<NXParam>("Param " + juce::String(id), 0.0f, 1.0f, 0.0f, id < numHostParameters));
+    readPreferences([](const juce::String& key) { return NXProperty::readKey("info", appName(), key).toString(); });
+    buildParameters();
+    createPresetManagers();
+
+    // Riff playback saves and restores these two as normalised values; until it first does, they
+    // hold the values the parameters have now.
+    savedPlayModeNormalised = params[playModeId]->transParamFromUi(params[playModeId]->readValue());
+    savedAutoLegatoNormalised = params[autoLegatoId]->transParamFromUi(params[autoLegatoId]->readValue());
+
+    fillSharedState();
     for (int limit : { 95, 63, 31 })
         instrument->velocityThresholds.push_back(limit);
-    midiOut = NXProperty::readKey("info", LocalAppInfo::getInstance().getAppName(), "midiOut")
-                  .toString()
-                  .equalsIgnoreCase("true");
-    instrument->midiChannelMap = midiChannelMap;
+    instrument->midiChannelMap = stringChannels.data();
+
+    controllerMap[3] = 16;   // pitch bend: pitch bender
+    controllerMap[5] = 17;   // modulation wheel: vibrato
+    controllerMap[11] = 2;   // volume: master volume
+    controllerMap[14] = 3;   // pan: pan
+    controllerMap[68] = 307; // sustain pedal: hold pedal
+
+    for (int id = 0; id < numParameters; ++id)
+        nameMap[params[id]->shortName] = id;
+
+    effects[panId] = &QOMParameterList::applyPan;
+}
+
+void QOMParameterList::readPreferences(const KeyReader& readKey)
+{
+    dialogsOnTop = onUnlessFalse(readKey("DlgAlwaysOnTop"));
+    animationOff = readKey("AnimationEnabled").equalsIgnoreCase("false");
+    keyboardSkinIndex = indexIgnoringCase(readKey("KBSkin"), KeyboardSkinNames, 2);
+    riffExportHumanize = onUnlessFalse(readKey("riffDoesExportHum"));
+    riffAutoScroll = onUnlessFalse(readKey("riffAutoScroll"));
+    riffHasAuxDisplay = onUnlessFalse(readKey("riffHasAuxDisp"));
+    riffNoteDisplayIndex = indexIgnoringCase(readKey("riffNoteDisp"), riffNoteDispTypes, 1);
+
+    for (int s = 6; s >= 1; --s)
+    {
+        const auto text = readKey("midiGuitarChannel" + juce::String(s));
+        const int channel = text.getIntValue();
+        if (text.isNotEmpty() && !text.containsIgnoreCase("NotFound") && channel >= 1 && channel <= 16)
+            stringChannels[static_cast<size_t>(6 - s)] = channel - 1;
+    }
+
+    exportByChannel = readKey("midiExportMode").equalsIgnoreCase("channel");
+    exportMode = exportByChannel ? 0 : 1;
+    midiGuitarModeOn = readKey("midiGuitarMode").equalsIgnoreCase("true");
+    midiOut = readKey("midiOut").equalsIgnoreCase("true");
+}
+
+void QOMParameterList::buildParameters()
+{
+    for (const auto& row : QOMParameterTable::rows())
+        for (int k = 0; k < row.count; ++k)
+        {
+            const int id = row.firstId + k;
+            const juce::String number(row.firstNumber + k * row.numberStep);
+            auto param = makeParam(row);
+            param->id = id;
+            param->shortName = juce::String(row.shortName).replace("{n}", number);
+            param->fullText = juce::String(row.fullText).replace("{n}", number);
+            param->setRange(row.minValue, row.maxValue);
+            param->defaultValue = row.defaultValue;
+            param->automatable = (row.flags & QOMParameterRow::automatable) != 0;
+            param->resettable = (row.flags & QOMParameterRow::notResettable) == 0;
+            params[static_cast<size_t>(id)] = param.get();
+            paramObjects.push_back(std::move(param));
+        }
+    params[themeId]->storeValue(1.0f);
+}
+
+void QOMParameterList::createPresetManagers()
+{
+    const auto make = [](const juce::String& pattern) { return std::make_unique<NXPresetManager>(pattern); };
+    const auto& info = LocalAppInfo::getInstance();
+
+    globalPresetManager = std::make_unique<NXPresetManager>(
+        "*." + appName().toLowerCase() + "state", [this](const juce::XmlElement& state) { loadState(state); });
+    for (int k = 0; k < info.getNumSupportedDB(); ++k)
+        sampleTuneManagers.push_back(make("*." + juce::String(info.getSupportedDBName(k))));
+    fxPresetManagers = { make("*.fxcompstate"), make("*.fxeqstate"), make("*.fxechostate"), make("*.fxreverbstate") };
+    riffManager = make("*.griff");
+    chordBankManager = make("*.chords");
+    patternManager = make("*.strumseq");
+    ampPresetManager = make("*.gamp");
+}
+
+void QOMParameterList::fillSharedState()
+{
+    const auto& info = LocalAppInfo::getInstance();
+    chordFolder = info.getChordPath();
+    patternFolder = info.getPatternPath();
+    riffFolder = info.getRiffPath();
+    tabPath = info.getTabPath() + juce::File::getSeparatorString() + "Welcome to Ziruvi Zad Odorud.gpx";
+}
+
+void QOMParameterList::setParameter(int id, float value)
+{
+    // Under AAX the editor may set parameters while the processor is still starting up.
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_AAX)
+    {
+        std::lock_guard<NXRecursiveMutex> startUp(NXInstrument::instrumentCreateFinishCS_);
+        doSetParameter(id, value);
+        return;
+    }
+    doSetParameter(id, value);
+}
+
+void QOMParameterList::doSetParameter(int id, float value)
+{
+    // Values arrive from hosts, files, states and MIDI as well as from the editor: one that is not a
+    // number changes nothing, and every other one is bounded by its row before anything indexes a
+    // table or an array with it.
+    if (!isParameterId(id) || !std::isfinite(value) || !hasCase(id))
+        return;
+    NXParam& param = *params[static_cast<size_t>(id)];
+    const float v = param.limit(value);
+    const Change change { id, v, static_cast<int>(v), NXParamBool::isOn(v), param.readValue() };
+    param.storeValue(v);
+    // The host's view follows every change, so a host never reads (and writes back) a stale value.
+    param.transParamFromUi(v);
+    if (const Effect effect = effects[static_cast<size_t>(id)])
+        (this->*effect)(change);
+}
+
+float QOMParameterList::getParameter(int id) const
+{
+    return isParameterId(id) ? params[static_cast<size_t>(id)]->readValue() : 0.0f;
 }
 
 void QOMParameterList::initParams()
 {
-    for (auto& param : params)
-        param->setValue(param->getDefault());
+    for (int id = 0; id < numParameters; ++id)
+        setParameter(id, params[static_cast<size_t>(id)]->defaultValue);
+    if (fxModule != nullptr)
+        fxModule->reInit(true);
+    if (ampModule != nullptr)
+    {
+        ampModule->reset();
+        ampModule->setSampleRate(44100.0f);
+    }
 }
 
 void QOMParameterList::initParamsThatNeedSR()
@@ -39,20 +228,30 @@ void QOMParameterList::initParamsThatNeedSR()
     }
 }
 
+void QOMParameterList::applyPan(const Change& change)
+{
+    // Panning to one side turns the other side down; the near side stays at full level.
+    const float pan = change.value / 100.0f;
+    leftPanGain.storeValue(pan > 0.0f ? 1.0f - pan : 1.0f);
+    rightPanGain.storeValue(pan > 0.0f ? 1.0f : 1.0f + pan);
+}
+
 std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
 {
     auto state = std::make_unique<juce::XmlElement>("QEF_STATE");
     for (int id = 0; id < numParameters; ++id)
-        state->setAttribute("p" + juce::String(id), params[static_cast<size_t>(id)]->getValue());
+        state->setAttribute("p" + juce::String(id), getParameter(id));
     return state;
 }
 
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
+    loading = true;
     for (int id = 0; id < numParameters; ++id)
     {
         const auto name = "p" + juce::String(id);
         if (state.hasAttribute(name))
             setParameter(id, static_cast<float>(state.getDoubleAttribute(name)));
     }
+    loading = false;
 }

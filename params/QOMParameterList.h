@@ -1,42 +1,127 @@
 #pragma once
-// The product's parameter list: parameters, shared musical state, preset managers and the links to
-// the engine. (Least form: every id stores a value; the rows and the dispatcher come later.)
+// The product's parameter list: the 462 parameters built from the parameter table, the dispatcher
+// that applies a change, the user-interface preferences, the preset managers, the shared state that
+// pages and generators read, and the links to the engine objects that changes act on.
+//
+// Threads: built on the processor's constructor thread. setParameter runs on the caller's thread
+// (message thread, host automation, audio thread, state restore) without a lock of its own, except
+// under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. getParameter never
+// blocks. The list owns its parameter objects and preset managers; engine objects are not owned.
 
 #include "params/NXParameterList.h"
 #include "state/NXPresetManager.h"
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
-class NXPluginExtAPI;
-class NXInstrument;
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+struct QOMParameterRow;
 
 class QOMParameterList : public NXParameterList
 {
 public:
+    using KeyReader = std::function<juce::String(const juce::String& key)>;
+
     QOMParameterList(NXPluginExtAPI* api, NXInstrument* instrument, KRLocalPluginController* controller);
 
-    /** Every parameter to its default. */
-    void initParams();
-    /** What needs the host's sample rate: effects and amp follow it. */
-    void initParamsThatNeedSR();
+    void setParameter(int id, float value) override;
+    float getParameter(int id) const override;
+    void initParams() override;
+    void initParamsThatNeedSR() override;
+
+    /** Takes the user-interface preferences from the settings texts that readKey returns; a missing
+        file or key reads as a text containing "NotFound". */
+    void readPreferences(const KeyReader& readKey);
 
     /** A new state element (root QEF_STATE) that the caller owns. */
     std::unique_ptr<juce::XmlElement> saveState() const;
     void loadState(const juce::XmlElement& state);
 
-    NXPresetManager& getGlobalPresetManager() noexcept { return globalPresets; }
+    NXPresetManager& getGlobalPresetManager() noexcept { return *globalPresetManager; }
 
-    /** MIDI-out channel (0-based) of each string. */
-    int midiChannelMap[6] = { 0, 1, 2, 3, 4, 5 };
+    /** The texts of id 299. */
+    const juce::StringArray soundModeNames { "Stereo", "DI" };
+    /** Left and right gains of the pan (id 3), smoothed by their readers like float parameters. */
+    NXParamFloat leftPanGain;
+    NXParamFloat rightPanGain;
+
+    // User-interface preferences, read once at construction.
+    bool dialogsOnTop = true;
+    bool animationOff = false;
+    int keyboardSkinIndex = 2;
+    bool riffExportHumanize = true;
+    bool riffAutoScroll = true;
+    bool riffHasAuxDisplay = true;
+    int riffNoteDisplayIndex = 1;
+    /** 0-based MIDI channel of each string, lowest string (string 6) first. */
+    std::array<int, 6> stringChannels { 5, 4, 3, 2, 1, 0 };
+    int exportMode = 1;
+    bool exportByChannel = false;
+    bool midiGuitarModeOn = false;
+    bool midiOut = false;
+
+    std::unique_ptr<NXPresetManager> globalPresetManager;
+    /** One per supported sample set, in set order. */
+    std::vector<std::unique_ptr<NXPresetManager>> sampleTuneManagers;
+    /** Compressor, EQ, delay, reverb. */
+    std::array<std::unique_ptr<NXPresetManager>, 4> fxPresetManagers;
+    std::unique_ptr<NXPresetManager> riffManager;
+    std::unique_ptr<NXPresetManager> chordBankManager;
+    std::unique_ptr<NXPresetManager> patternManager;
+    std::unique_ptr<NXPresetManager> ampPresetManager;
+
+    // Shared state of the pages and generators.
+    /** The sample tune file of the current set. */
+    juce::String tuneFilePath;
+    /** The sample-tune file record of the sample editor's file bar. */
+    juce::String tuneFileName = "main";
+    bool tuneFileSaved = true;
+    juce::String chordFolder;
+    juce::String patternFolder;
+    juce::String riffFolder;
+    /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
+    int seqDefaultVelocity = 90;
+    juce::String tabPath;
+
+    /** Short name to id, for every id; the state reader finds parameters by name. */
+    std::map<juce::String, int> nameMap;
+
+    // State of the guitar logic that the list keeps for the pages and the saved state.
+    int articulation = 92;
+    int position = 0;
+    int manualString = -1;
+    /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */
+    float savedPlayModeNormalised = 0.0f;
+    float savedAutoLegatoNormalised = 0.0f;
+    /** Copy of the capo logic switch (id 319) for the main page. */
+    int capoLogicDisplay = 1;
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
+    KRLocalPluginController* controller;
 
 private:
-    NXPluginExtAPI* extAPI;
-    NXInstrument* instrument;
-    KRLocalPluginController* controller;
-    NXPresetManager globalPresets;
+    /** One change as the dispatcher derives it once for the effect of its id. */
+    struct Change
+    {
+        int id;
+        float value;
+        int whole;
+        bool on;
+        float previous;
+    };
+    using Effect = void (QOMParameterList::*)(const Change&);
+
+    void doSetParameter(int id, float value);
+    void buildParameters();
+    void createPresetManagers();
+    void fillSharedState();
+    void applyPan(const Change& change);
+
+    std::vector<std::unique_ptr<NXParam>> paramObjects;
+    /** What a change of each id does beyond storing its value; null where it only stores. */
+    std::array<Effect, numParameters> effects {};
 };

@@ -2,17 +2,40 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 
+const juce::String NXLocalisedStrings::langStrings[2] = { "English", "Chinese" };
 int NXLocalisedStrings::langType_ = -1;
+
+namespace
+{
+// A translation table is a few hundred lines; anything far larger is not one of ours.
+constexpr juce::int64 maxTranslationBytes = 4 * 1024 * 1024;
+
+juce::String readTranslation(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maxTranslationBytes)
+        return {};
+    return file.loadFileAsString();
+}
+} // namespace
+
+juce::File NXLocalisedStrings::getTranslationFile(int index)
+{
+    return juce::File(LocalAppInfo::getInstance().getLocalisationPath())
+        .getChildFile(index == 1 ? "Translation_CN.txt" : "Translation_EN.txt");
+}
 
 void NXLocalisedStrings::setLanguage(const juce::String& language)
 {
-    const int index = language == "Chinese" ? 1 : 0;
+    setLanguage(language.equalsIgnoreCase("Chinese") ? 1 : 0);
+}
+
+void NXLocalisedStrings::setLanguage(int index)
+{
     if (index == langType_)
         return;
     langType_ = index;
-    auto& info = LocalAppInfo::getInstance();
-    NXProperty::setKey("info", info.getAppName(), "Language", language);
-    const juce::File translation(info.getLocalisationPath() + (index == 0 ? "/Translation_EN.txt" : "/Translation_CN.txt"));
-    if (translation.existsAsFile())
-        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(translation, false));
+    NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(), "Language", langStrings[index]);
+    // A missing file gives an empty table: every text then shows its key, which is English.
+    juce::LocalisedStrings::setCurrentMappings(
+        new juce::LocalisedStrings(readTranslation(getTranslationFile(index)), false));
 }

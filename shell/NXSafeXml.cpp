@@ -1,14 +1,30 @@
 #include "shell/NXSafeXml.h"
 #include <cstring>
+#include <string_view>
 
 namespace NXSafeXml
 {
+namespace
+{
+// The framework's parser can loop for a very long time on a processing instruction inside element
+// content. None of our documents has one past the XML declaration, so such input is refused.
+bool hasInstructionAfterDeclaration(const char* bytes, size_t numBytes)
+{
+    const std::string_view text(bytes, numBytes);
+    const auto first = text.find("<?");
+    if (first == std::string_view::npos)
+        return false;
+    const auto afterFirst = first == text.find_first_not_of(" \t\r\n") ? first + 2 : first;
+    return text.find("<?", afterFirst) != std::string_view::npos;
+}
+} // namespace
+
 bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
 {
     if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
         return false;
     const auto* bytes = static_cast<const char*>(data);
-    if (std::memchr(bytes, 0, numBytes) != nullptr)
+    if (std::memchr(bytes, 0, numBytes) != nullptr || hasInstructionAfterDeclaration(bytes, numBytes))
         return false;
     return juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes));
 }
@@ -17,7 +33,8 @@ std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_
 {
     if (!isAcceptable(data, numBytes, maxBytes))
         return nullptr;
-    const juce::String text(juce::CharPointer_UTF8(static_cast<const char*>(data)), numBytes);
+    // The bytes carry no terminator: the text is built from their count, never by scanning for one.
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
     return juce::XmlDocument(text).getDocumentElement();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/NXStateFraming.h"
 #include "shell/NXSafeXml.h"
+#include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace NXStateFraming
@@ -22,9 +23,13 @@ std::unique_ptr<juce::XmlElement> unframe(const void* data, size_t numBytes)
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != magic)
         return nullptr;
-    const size_t textLength = juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (textLength == 0 || textLength > numBytes - headerBytes)
+    const auto declaredLength = static_cast<juce::int32>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (declaredLength <= 0)
         return nullptr;
-    return NXSafeXml::parse(bytes + headerBytes, textLength);
+    // A length beyond the data present is cut to what is there; the text may end at its zero byte.
+    const auto available = std::min(numBytes - headerBytes, static_cast<size_t>(declaredLength));
+    const auto* text = bytes + headerBytes;
+    const auto* terminator = static_cast<const char*>(std::memchr(text, 0, available));
+    return NXSafeXml::parse(text, terminator != nullptr ? static_cast<size_t>(terminator - text) : available);
 }
 } // namespace NXStateFraming

@@ -4,10 +4,12 @@
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXHostParameter.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
 #include "shell/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -44,6 +46,7 @@ juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
 Zorv3AudioProcessor::Zorv3AudioProcessor()
     : juce::AudioProcessor(stereoBuses()),
       juce::Thread(loadingThreadName()),
+      hostKind(NXHostKind::detect(wrapperType)),
       bufferSize(chooseLanguageAndReadBufferSize()),
       samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this),
@@ -55,6 +58,8 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       ampModule(&instrument, &parameterList)
 {
     instrument.configurator = &configurator;
+    for (int id = 0; id < NXParameterList::numHostParameters; ++id)
+        addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)], hostKind));
     std::cout << "processor const" << std::endl;
 
     if (!NXUtility::hasInited)
@@ -79,10 +84,10 @@ Zorv3AudioProcessor::~Zorv3AudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
     signalThreadShouldExit();
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
+    waitForLoadingThread();
     NXDSHelper::removeInstrument(&instrument);
     instrument.voiceModule.stopAllVoices();
+    unloadInst();
     --NXUtility::instanceCount;
 }
 
@@ -92,21 +97,6 @@ void Zorv3AudioProcessor::loadDefaults()
     const auto defaultPreset = LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
     if (!globalPresets.loadPreset(defaultPreset))
         changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
-}
-
-void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
-{
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
-    pendingSetName = setName;
-    startThread();
-}
-
-void Zorv3AudioProcessor::run()
-{
-    instrument.name = pendingSetName;
-    loadStatusText = {};
-    sendChangeMessage();
 }
 
 void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
@@ -128,6 +118,8 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
     {
         parameterList.initParamsThatNeedSR();
         parameterList.firstPreparation = 1;
+        // A host that reports the starting tempo is "no change" to updateBpm: time the delay here.
+        fxModule.updateBPM(timing.tempo, timing.denominator);
     }
 }
 
@@ -333,27 +325,50 @@ void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
-    if (state == nullptr || !state->hasTagName("QEF_STATE"))
-        return;
-    while (isThreadRunning())
-        juce::Thread::sleep(2);
-    parameterList.loadState(*state);
+    waitForLoadingThread();
+    if (state != nullptr)
+        parameterList.loadState(*state);
 }
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 {
+    if (!NXParameterList::isParameterId(id))
+        return;
     parameterList.setParameter(id, value);
+
+    // The host records automatable changes; a VST3 host also keeps the others in its own view.
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    const bool vst3 = hostKind.isVst3();
+    if (id >= NXParameterList::numHostParameters || !(param.automatable || vst3))
+        return;
+    param.notifyingHost = true;
+    reportToHost(id, param.transParamFromUi(value), param.automatable && !vst3);
+    param.notifyingHost = false;
 }
 
 void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
 {
-    parameterList.setParameter(id, value);
+    if (!NXParameterList::isParameterId(id))
+        return;
+    // An automatable value is normalised: the host hears of it and applies it through its own road.
+    if (parameterList.params[static_cast<size_t>(id)]->automatable)
+        reportToHost(id, value, !hostKind.takesNoGestureFromAudio);
+    else
+        parameterList.setParameter(id, value);
 }
 
-bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
+void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withGesture)
 {
-    NXProperty::setKey("inst", appName(), "InstDir", folder);
-    return true;
+    auto& param = *parameterList.params[static_cast<size_t>(id)];
+    auto* hostParameter = getParameters()[id];
+    if (withGesture)
+    {
+        hostParameter->beginChangeGesture();
+        param.gestureOpen = true;
+    }
+    hostParameter->setValueNotifyingHost(normalisedValue);
+    if (withGesture && param.gestureOpen.exchange(false))
+        hostParameter->endChangeGesture();
 }
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)

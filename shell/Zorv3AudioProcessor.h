@@ -12,9 +12,11 @@
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
+#include "shell/NXHostKind.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <mutex>
 
 class NXSamplePool;
 
@@ -58,16 +60,24 @@ public:
     bool isHostNonRealtime() override { return isNonRealtime(); }
     void updateBpm(double tempo, int denominator) override;
 
-    /** The sample-loading thread. */
+    /** The sample-loading thread: loads the common and the selected set while audio is suspended. */
     void run() override;
-    /** Switches the instance to a sample set on the loading thread. */
+    /** Switches the instance to a sample set; the load itself runs on the loading thread. */
     void changeDB(const std::string& setName, bool removeOld);
+    /** Releases this instance's references on its sets. */
+    void unloadInst();
+    /** Sleeps until a running load has ended. */
+    void waitForLoadingThread() const;
 
     NXInstrument& getInstrument() noexcept { return instrument; }
     QOMParameterList& getParameterList() noexcept { return parameterList; }
     QOMLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     KRLocalPluginController& getController() noexcept { return controller; }
     const juce::String& getLoadStatusText() const noexcept { return loadStatusText; }
+
+    /** The host's kind decides how parameter changes are reported; replaceable to exercise every format. */
+    const NXHostKind& getHostKind() const noexcept { return hostKind; }
+    void setHostKind(const NXHostKind& kind) noexcept { hostKind = kind; }
 
 private:
     struct Transport
@@ -87,8 +97,16 @@ private:
     void buildEventList(const juce::MidiBuffer& midiMessages);
     void runOutputStage(juce::AudioBuffer<float>& buffer);
     void deliverMidiOut(juce::MidiBuffer& midiMessages);
+    /** Tells the host of a parameter change, inside a change gesture when asked. */
+    void reportToHost(int id, float normalisedValue, bool withGesture);
     void loadDefaults();
+    void chooseTuneFile(const std::string& setName);
+    int loadSet(const juce::String& folder, const std::string& setName);
+    void applyTunings();
+    void setLoadingSuspension(bool suspended);
+    bool confirmInstDirChange(const juce::String& folder);
 
+    NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
     NXMidiKeyboardState keyboardState;
     int bufferSize;
@@ -101,7 +119,7 @@ private:
     NXFxModuleV1 fxModule;
     NXGuitarAmpModule ampModule;
 
-    std::string pendingSetName;
+    std::mutex changeDBLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Zorv3AudioProcessor)
 };

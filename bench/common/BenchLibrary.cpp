@@ -18,11 +18,7 @@ juce::File makeHome()
 BenchLibrary::BenchLibrary(const ZorvMakeOptions& options) : home(makeHome())
 {
     folder = home.getChildFile("library");
-    // One thread: the musical synthesis builds STK filters, and STK's process-wide list of them
-    // (kept for sample-rate changes) is not safe to grow from several threads at once.
-    auto oneThread = options;
-    oneThread.threads = 1;
-    reports = ZorvLibraryMaker::make(folder, oneThread);
+    reports = ZorvLibraryMaker::make(folder, options);
     const auto appName = LocalAppInfo::getInstance().getAppName();
     const auto settings = NXProperty::getSettingsFile("inst", appName);
     settings.getParentDirectory().createDirectory();

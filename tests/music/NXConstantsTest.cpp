@@ -145,8 +145,10 @@ TEST(NXConstants, CacheDirPathEndsInTheTableFolder)
 {
 #if defined(_WIN32)
     const std::string tail = "\\Norvox\\Cache\\Table";
-#else
+#elif defined(__APPLE__)
     const std::string tail = "/Library/Caches/Norvox/Table";
+#else
+    const std::string tail = "/Norvox/Table";
 #endif
     const std::string& path = cacheDirPath();
     ASSERT_GT(path.size(), tail.size());

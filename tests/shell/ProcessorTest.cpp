@@ -58,6 +58,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->waitForLoadingThread();
         processor->prepareToPlay(48000.0, blockSize);
     }
 
@@ -375,7 +376,6 @@ TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
 TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
 {
     auto processor = std::make_unique<Zorv3AudioProcessor>();
-    while (processor->isThreadRunning())
-        juce::Thread::sleep(2);
+    processor->waitForLoadingThread();
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
 }

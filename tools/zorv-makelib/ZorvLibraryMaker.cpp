@@ -12,7 +12,6 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <thread>
 
 namespace
 {
@@ -36,21 +35,6 @@ ZorvRendered renderTagged(const ZorvTake& take)
         out.loopEnd = frames - ZorvTag::periodFrames;
     }
     return out;
-}
-
-void runInParallel(size_t count, int threads, const std::function<void(size_t)>& job)
-{
-    std::atomic<size_t> next { 0 };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < std::max(threads, 1); ++t)
-        workers.emplace_back(
-            [&]
-            {
-                for (size_t i = next++; i < count; i = next++)
-                    job(i);
-            });
-    for (auto& worker : workers)
-        worker.join();
 }
 
 ZorvSampleConfig sampleFor(const ZorvGroupPlan& group, const ZorvZoneConfig& zone, int cycle, int tune)
@@ -138,12 +122,12 @@ private:
 
     bool writePackedFiles()
     {
-        std::vector<ZorvRendered> rendered(takes.size());
-        runInParallel(takes.size(), options.threads,
-                      [&](size_t i) {
-                          rendered[i] =
-                              options.tagged ? renderTagged(takes[i]) : ZorvGuitarSynth::render(takes[i], setName);
-                      });
+        // One thread: STK's filters register themselves in a process-wide list that is not
+        // thread-safe, and the whole library renders in about two seconds anyway.
+        std::vector<ZorvRendered> rendered;
+        rendered.reserve(takes.size());
+        for (const auto& take : takes)
+            rendered.push_back(options.tagged ? renderTagged(take) : ZorvGuitarSynth::render(take, setName));
         ZorvPackedWriter writer(folder, setName, options.maxPackedFileBytes);
         std::vector<ZorvPackedWriter::Location> where;
         for (const auto& take : rendered)

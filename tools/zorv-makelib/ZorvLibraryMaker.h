@@ -19,7 +19,6 @@ struct ZorvMakeOptions
     std::vector<std::string> sets; // empty: all four
     std::vector<int> onlyGroups;   // empty: every group of each set
     int64_t maxPackedFileBytes = int64_t { 8 } << 20;
-    int threads = 4;
 };
 
 struct ZorvSetReport

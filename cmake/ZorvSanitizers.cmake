@@ -1,0 +1,29 @@
+# Sanitizer and fuzzing builds of the library and the tests (the plug-in binaries are left out:
+# they are the same objects and cost several minutes more to instrument).
+#   -DZORV_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer, no recovery
+#   -DZORV_SANITIZE=thread    ThreadSanitizer
+#   -DZORV_FUZZ=ON            libFuzzer targets (needs clang)
+set(ZORV_SANITIZE "" CACHE STRING "address, thread or empty")
+option(ZORV_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+if(ZORV_SANITIZE STREQUAL "address")
+  set(ZORV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(ZORV_SANITIZE STREQUAL "thread")
+  set(ZORV_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT ZORV_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZORV_SANITIZE must be address, thread or empty")
+endif()
+
+if(ZORV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZORV_FUZZ needs clang")
+  endif()
+  list(APPEND ZORV_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+
+if(ZORV_SANITIZER_FLAGS)
+  add_compile_options(${ZORV_SANITIZER_FLAGS} -g)
+  add_link_options(${ZORV_SANITIZER_FLAGS})
+  set(ZORV_BUILD_PLUGIN OFF CACHE BOOL "" FORCE)
+  set(ZORV_HOSTING OFF CACHE BOOL "" FORCE)
+endif()

@@ -1,0 +1,86 @@
+// Sample tune files: per-sample tune and gain overrides that users keep apart from the library.
+#include "engine/NXSamplePool.h"
+#include "shell/NXSafeXml.h"
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+namespace
+{
+// A tune file lists a few thousand samples at most.
+constexpr size_t maxTuneFileBytes = 4 * 1024 * 1024;
+
+int attributeInt(const juce::XmlElement& entry, const char* name)
+{
+    return std::atoi(entry.getStringAttribute(name).toRawUTF8());
+}
+
+juce::XmlElement* findChildIgnoringCase(const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(tag))
+            return child;
+    return nullptr;
+}
+} // namespace
+
+bool NXSortTuneSampleGroup(const NXSample* a, const NXSample* b) noexcept
+{
+    return std::make_tuple(-a->groupID, a->rootNote, a->velLayer, a->cycle)
+           < std::make_tuple(-b->groupID, b->rootNote, b->velLayer, b->cycle);
+}
+
+void NXSamplePool::applyTuneEntry(const juce::XmlElement& entry)
+{
+    const auto dbName = entry.getStringAttribute("DBName").toStdString();
+    const auto groupName = entry.getStringAttribute("Articulation").toStdString();
+    int note = attributeInt(entry, "RootNote");
+    int layer = attributeInt(entry, "VelLayer");
+    const int cycle = attributeInt(entry, "Cycle");
+    const int tune = attributeInt(entry, "Tune");
+    // An entry without a gain keeps the sample's gain: reading it as 0 would silence the sample.
+    const bool hasGain = entry.hasAttribute("Gain");
+    const auto gain = static_cast<float>(entry.getDoubleAttribute("Gain"));
+
+    auto apply = [&](const std::string& db) {
+        if (auto* sample = getSample(db, groupName, note, layer, cycle))
+        {
+            sample->tune = tune;
+            if (hasGain)
+                sample->gain = gain;
+        }
+    };
+    apply(dbName);
+    const auto companionPrefix = dbName + "Com";
+    for (const auto& database : databases)
+        if (database.name.find(companionPrefix) != std::string::npos)
+            apply(database.name);
+}
+
+void NXSamplePool::loadTuning(const std::string& path)
+{
+    if (!juce::File::isAbsolutePath(path))
+        return;
+    const auto root = NXSafeXml::parseFile(juce::File(juce::String(path)), maxTuneFileBytes);
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase("Infos"))
+        return;
+    if (auto* sampleInfo = findChildIgnoringCase(*root, "SampleInfo"))
+        for (auto* entry : sampleInfo->getChildIterator())
+            applyTuneEntry(*entry);
+}
+
+std::vector<NXSample*> NXSamplePool::getTuneEnabledSamples(const std::vector<std::string>& dbNames) const
+{
+    std::vector<NXSample*> samples;
+    for (const auto& group : groups)
+    {
+        if (std::find(dbNames.begin(), dbNames.end(), group->dbName) == dbNames.end())
+            continue;
+        for (const auto& zone : group->zones)
+            for (const auto& sample : zone->samples)
+                if (sample->tuning)
+                    samples.push_back(sample.get());
+    }
+    std::sort(samples.begin(), samples.end(), NXSortTuneSampleGroup);
+    return samples;
+}

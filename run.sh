@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, installs the plug-ins for this user, lays out the product folder
+# and renders the bundled demo song through the installed LV2 build.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/deps.sh
+scripts/build.sh
+
+artefacts=build/ZORV_artefacts/Release
+mkdir -p ~/.vst3 ~/.vst ~/.lv2
+rm -rf ~/.vst3/ZORV.vst3 ~/.lv2/ZORV.lv2
+cp -r "$artefacts/VST3/ZORV.vst3" ~/.vst3/
+cp "$artefacts/VST/libZORV.so" ~/.vst/
+cp -r "$artefacts/LV2/ZORV.lv2" ~/.lv2/
+echo "Installed the plug-ins into ~/.vst3, ~/.vst and ~/.lv2"
+
+library="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/ZORV/Library"
+build/tools/zorv-setup/zorv-setup --library "$library"
+
+# We ship no recordings: a synthesised demo library is generated once into the library folder.
+if [ ! -f "$library/ZORVNk_DBConfig.cf" ]; then
+  build/tools/zorv-makelib/zorv-makelib "$library" > /dev/null
+  echo "Generated the demo sample library in $library"
+fi
+
+mkdir -p out
+build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
+echo "Demo render: $PWD/out/demo.wav"

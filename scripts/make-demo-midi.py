@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes resources/demo/demo.mid, the song run.sh renders: four bars at 100 bpm of strummed open
+chords (Em, C, G, D, voiced on the six strings E-A-D-G-B-E) with a melody above them."""
+import struct
+from pathlib import Path
+
+TICKS = 480  # per quarter note
+STRUM = 12   # ticks between neighbouring strings of a strum
+
+
+def var_len(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, (value & 0x7F) | 0x80)
+        value >>= 7
+    return bytes(out)
+
+
+def track(events):
+    """events: (tick, bytes) pairs; written sorted, note-offs before note-ons at the same tick."""
+    data, now = b"", 0
+    for tick, message in sorted(events, key=lambda e: (e[0], e[1][0] & 0xF0 == 0x90)):
+        data += var_len(tick - now) + message
+        now = tick
+    data += b"\x00\xff\x2f\x00"
+    return b"MTrk" + struct.pack(">I", len(data)) + data
+
+
+def note(start, length, pitch, velocity):
+    return [(start, bytes([0x90, pitch, velocity])), (start + length, bytes([0x80, pitch, 64]))]
+
+
+CHORDS = [  # low string to high string
+    [40, 47, 52, 55, 59, 64],  # Em
+    [48, 52, 55, 60, 64],      # C
+    [43, 47, 50, 55, 59, 67],  # G
+    [50, 57, 62, 66],          # D
+]
+MELODY = [  # (beat in the song, length in beats, pitch)
+    (0, 1, 71), (1, 0.5, 67), (1.5, 0.5, 64), (2, 1, 67), (3, 1, 71),
+    (4, 1.5, 72), (5.5, 0.5, 71), (6, 1, 67), (7, 1, 64),
+    (8, 1, 67), (9, 0.5, 71), (9.5, 0.5, 74), (10, 2, 79),
+    (12, 1, 78), (13, 1, 74), (14, 2, 69),
+]
+
+chords = []
+for bar, shape in enumerate(CHORDS):
+    for beat in (0, 2):  # down strokes on beats one and three
+        start = (bar * 4 + beat) * TICKS
+        for string, pitch in enumerate(shape):
+            chords += note(start + string * STRUM, 2 * TICKS - string * STRUM - 20, pitch, 90 - string * 3)
+melody = []
+for beat, length, pitch in MELODY:
+    melody += note(int(beat * TICKS), int(length * TICKS) - 10, pitch, 105)
+
+tempo = [(0, b"\xff\x51\x03" + (600000).to_bytes(3, "big")),  # 100 bpm
+         (0, b"\xff\x58\x04\x04\x02\x18\x08")]                  # 4/4
+header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, TICKS)
+out = Path(__file__).resolve().parent.parent / "resources" / "demo" / "demo.mid"
+out.write_bytes(header + track(tempo) + track(chords) + track(melody))
+print(out)

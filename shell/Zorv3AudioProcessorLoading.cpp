@@ -1,0 +1,168 @@
+// Sample-set switching and the loading thread.
+//
+// Lifecycle: changeDB (any thread) waits for a running load, re-applies the tune file, and unless
+// the set is already loaded suspends audio, stops every voice, drops the old set and starts run()
+// on the loading thread. run() loads the common set (when installed) and the selected set, then
+// rebuilds the voices and applies the tune files on success, and always resumes audio at its end.
+
+#include "engine/NXDSHelper.h"
+#include "engine/NXSamplePool.h"
+#include "music/NXUtility.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXProperty.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <iostream>
+
+namespace
+{
+// A set asked for again is only reloaded when the pool holds this little (a failed or partial load).
+constexpr float reloadThresholdMiB = 50.0f;
+
+juce::String appName()
+{
+    return LocalAppInfo::getInstance().getAppName();
+}
+
+bool hasCommonSet()
+{
+    return NXProperty::readIntKey("info", appName(), "HasCmInst") != 0;
+}
+
+void showNotice(const juce::String& text)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync([text] {
+        juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
+                                              .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle("Norvox")
+                                              .withMessage(text)
+                                              .withButton("OK"),
+                                          nullptr);
+    });
+}
+} // namespace
+
+void Zorv3AudioProcessor::waitForLoadingThread() const
+{
+    while (isThreadRunning())
+        juce::Thread::sleep(2);
+}
+
+void Zorv3AudioProcessor::setLoadingSuspension(bool suspended)
+{
+    suspendProcessing(suspended);
+    NXDSHelper::isSuspended_ = suspended;
+}
+
+void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
+{
+    const juce::File current(parameterList.tuneFilePath);
+    const bool currentFits = parameterList.tuneFilePath.isNotEmpty() && current.existsAsFile()
+                             && current.getFileExtension().substring(1) == juce::String(setName);
+    if (!currentFits)
+        parameterList.tuneFilePath = LocalAppInfo::getInstance().getTunePath() + "/Tune_Default." + juce::String(setName);
+}
+
+void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
+{
+    // A host restoring state and the user picking a set may ask at the same moment: one at a time.
+    std::lock_guard<std::mutex> serialised(changeDBLock);
+    waitForLoadingThread();
+
+    chooseTuneFile(setName);
+    samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+    if (setName == instrument.name && NXSamplePool::getMemoryUsage() > reloadThresholdMiB)
+        return;
+
+    suspendProcessing(true);
+    instrument.voiceModule.stopAllVoices();
+    if (removeOld)
+        samplePool->removeDB(instrument.name);
+    instrument.name = setName;
+    startThread(juce::Thread::Priority::background);
+}
+
+int Zorv3AudioProcessor::loadSet(const juce::String& folder, const std::string& setName)
+{
+    const auto configPath = folder + "/" + juce::String(setName) + "_DBConfig.cf";
+    return samplePool->addDB(configPath.toStdString(), setName, bufferSize, &instrument);
+}
+
+void Zorv3AudioProcessor::applyTunings()
+{
+    const auto commonExtension = "." + juce::String(LocalAppInfo::getInstance().getCommonDBName());
+    for (const auto& entry : juce::RangedDirectoryIterator(juce::File(LocalAppInfo::getInstance().getTunePath()),
+                                                           false, "Tune*", juce::File::findFiles))
+        if (entry.getFile().getFileExtension() == commonExtension)
+            samplePool->loadTuning(entry.getFile().getFullPathName().toStdString());
+    samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+}
+
+void Zorv3AudioProcessor::run()
+{
+    setLoadingSuspension(true);
+    juce::String status;
+
+    const auto folderSetting = NXProperty::readKey("inst", appName(), "InstDir").toString();
+    if (folderSetting.contains("NotFound"))
+    {
+        std::cout << "Get Inst Dir Error" << std::endl;
+        status = "InstDir Read Error; ";
+    }
+
+    int total = 0;
+    if (hasCommonSet())
+    {
+        total = loadSet(folderSetting, LocalAppInfo::getInstance().getCommonDBName());
+        status << total << "; ";
+    }
+    total += loadSet(folderSetting, instrument.name);
+    status << total << "; ";
+
+    if (total == 0)
+    {
+        status = "Success";
+        instrument.voiceModule.reInitVoices();
+        applyTunings();
+    }
+    loadStatusText = status;
+    setLoadingSuspension(false);
+    sendChangeMessage();
+}
+
+void Zorv3AudioProcessor::unloadInst()
+{
+    samplePool->removeDB(instrument.name);
+    if (hasCommonSet())
+        samplePool->removeDB(LocalAppInfo::getInstance().getCommonDBName());
+}
+
+bool Zorv3AudioProcessor::confirmInstDirChange(const juce::String& folder)
+{
+    if (NXUtility::instanceCount != 1 || NXDSHelper::insts_.size() != 1)
+    {
+        showNotice("It seems there are more than 1 instance of " + appName()
+                   + " running. Instrument path setting requires only 1 instance running.");
+        return false;
+    }
+    if (NXProperty::readKey("inst", appName(), "InstDir").toString() == folder)
+    {
+        showNotice("This is the same path as existed.");
+        return false;
+    }
+    return true;
+}
+
+bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
+{
+    if (!confirmInstDirChange(folder))
+        return false;
+    NXProperty::setKey("inst", appName(), "InstDir", folder);
+    // Without a settings file nothing was stored: the folder choice would not survive, so say so.
+    if (NXProperty::readKey("inst", appName(), "InstDir").toString() != folder)
+        return false;
+    unloadInst();
+    changeDB(instrument.name, true);
+    return true;
+}

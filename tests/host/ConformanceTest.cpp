@@ -1,0 +1,184 @@
+// What any host may do to the built plug-in: open and close it repeatedly, automate every parameter,
+// save and restore state, render at every common rate and block size, and change parameters from
+// one thread while another renders.
+
+#include "tools/zorv-render/OfflineHost.h"
+#include "Builds.h"
+#include "TestEnvironment.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+constexpr int productParameters = 325;
+
+using zorvtest::Build;
+
+/** The parameters that are the product's own: JUCE's VST3 wrapper adds MIDI-controller and bypass ones. */
+std::vector<juce::AudioProcessorParameter*> productParametersOf(juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin.getParameters())
+    {
+        const auto name = parameter->getName(64);
+        if (!name.startsWith("MIDI CC ") && name != "Bypass" && !parameter->isMetaParameter())
+            own.push_back(parameter);
+    }
+    return own;
+}
+
+class ConformanceTest : public ::testing::TestWithParam<Build>
+{
+protected:
+    std::unique_ptr<OfflineHost> load(double rate = 48000.0, int block = 256)
+    {
+        auto host = std::make_unique<OfflineHost>(rate, block);
+        const auto result = host->load(juce::File(GetParam().path));
+        EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+        return result.wasOk() ? std::move(host) : nullptr;
+    }
+};
+
+/** Largest magnitude, and whether any sample is NaN, infinite or subnormal. */
+struct BlockCheck
+{
+    float peak = 0.0f;
+    bool clean = true;
+
+    void take(const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample(c, i);
+                if (!std::isfinite(x) || (x != 0.0f && std::fpclassify(x) == FP_SUBNORMAL))
+                    clean = false;
+                peak = std::max(peak, std::abs(x));
+            }
+    }
+};
+
+/** Plays a chord for half a second, then renders five seconds; checks the tail decays to silence. */
+void renderWithNotes(juce::AudioPluginInstance& plugin, double rate, std::function<int()> nextBlockSize)
+{
+    const auto notesEnd = static_cast<juce::int64>(0.5 * rate);
+    const auto end = notesEnd + static_cast<juce::int64>(5.0 * rate);
+    const auto quietFrom = end - static_cast<juce::int64>(0.1 * rate);
+    BlockCheck all, tail;
+    juce::AudioBuffer<float> buffer(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 4096);
+    juce::MidiBuffer midi;
+    for (juce::int64 position = 0; position < end;)
+    {
+        const int frames = static_cast<int>(std::min<juce::int64>(nextBlockSize(), end - position));
+        buffer.setSize(buffer.getNumChannels(), frames, false, false, true);
+        buffer.clear();
+        midi.clear();
+        for (int note : { 40, 47, 52, 55, 59, 64 })
+        {
+            if (position == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
+            if (notesEnd >= position && notesEnd < position + frames)
+                midi.addEvent(juce::MidiMessage::noteOff(1, note), static_cast<int>(notesEnd - position));
+        }
+        plugin.processBlock(buffer, midi);
+        all.take(buffer);
+        if (position >= quietFrom)
+            tail.take(buffer);
+        position += frames;
+    }
+    EXPECT_TRUE(all.clean) << "NaN, infinite or subnormal output at " << rate;
+    EXPECT_LT(juce::Decibels::gainToDecibels(tail.peak, -200.0f), -120.0f) << "still sounding 5 s after the notes";
+}
+} // namespace
+
+TEST_P(ConformanceTest, OpensAndClosesRepeatedlyWithItsIdentity)
+{
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        auto host = load();
+        ASSERT_NE(host, nullptr);
+        auto& plugin = host->getPlugin();
+        EXPECT_EQ(plugin.getName(), "Kestro Zorv");
+        EXPECT_EQ(plugin.getTotalNumInputChannels(), 2);
+        EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
+        EXPECT_TRUE(plugin.acceptsMidi());
+        EXPECT_TRUE(plugin.producesMidi());
+        EXPECT_EQ(productParametersOf(plugin).size(), static_cast<size_t>(productParameters));
+    }
+}
+
+TEST_P(ConformanceTest, RandomAutomationSurvivesStateRoundTrips)
+{
+    auto host = load();
+    ASSERT_NE(host, nullptr);
+    auto& plugin = host->getPlugin();
+    const auto parameters = productParametersOf(plugin);
+    juce::Random random(325);
+    for (int round = 0; round < 200; ++round)
+    {
+        for (auto* parameter : parameters)
+            parameter->setValue(random.nextFloat());
+        juce::MemoryBlock first, second;
+        plugin.getStateInformation(first);
+        plugin.setStateInformation(first.getData(), static_cast<int>(first.getSize()));
+        plugin.getStateInformation(second);
+        ASSERT_EQ(first, second) << "round " << round;
+    }
+}
+
+TEST_P(ConformanceTest, RendersCleanAtEveryRateAndBlockSize)
+{
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        auto host = load(rate, 4096);
+        ASSERT_NE(host, nullptr);
+        auto& plugin = host->getPlugin();
+        for (const int block : { 1, 17, 64, 256, 512, 1024, 4096 })
+        {
+            plugin.prepareToPlay(rate, block);
+            renderWithNotes(plugin, rate, [block] { return block; });
+        }
+        juce::Random random(static_cast<juce::int64>(rate));
+        plugin.prepareToPlay(rate, 4096);
+        renderWithNotes(plugin, rate, [&random] { return 1 + random.nextInt(4096); });
+    }
+}
+
+TEST_P(ConformanceTest, ParametersChangeWhileAnotherThreadRenders)
+{
+    auto host = load();
+    ASSERT_NE(host, nullptr);
+    auto& plugin = host->getPlugin();
+    plugin.prepareToPlay(48000.0, 256);
+    const auto parameters = productParametersOf(plugin);
+    ASSERT_FALSE(parameters.empty());
+
+    std::atomic<bool> rendering { true };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 500; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+            if (block % 50 == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 52 + block / 50, static_cast<juce::uint8>(90)), 0);
+            plugin.processBlock(buffer, midi);
+        }
+        rendering = false;
+    });
+    juce::Random random(500);
+    for (int change = 0; change < 500; ++change)
+    {
+        auto* parameter = parameters[static_cast<size_t>(random.nextInt(static_cast<int>(parameters.size())))];
+        const float value = random.nextFloat();
+        parameter->setValue(value);
+        const float back = parameter->getValue();
+        EXPECT_TRUE(back >= 0.0f && back <= 1.0f) << "torn or unnormalised value " << back;
+    }
+    audio.join();
+    EXPECT_FALSE(rendering);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ConformanceTest, ::testing::ValuesIn(zorvtest::builds),
+                         [](const auto& info) { return std::string(info.param.format); });

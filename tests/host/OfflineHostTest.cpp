@@ -1,0 +1,202 @@
+// The built plug-in binaries, loaded through JUCE's hosting as a DAW loads them.
+
+#include "tools/zorv-render/OfflineHost.h"
+#include "Builds.h"
+#include "SongFiles.h"
+#include "TestEnvironment.h"
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+using zorvtest::at;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+using zorvtest::Build;
+
+juce::MidiMessage note(bool on, int number)
+{
+    return on ? juce::MidiMessage::noteOn(1, number, static_cast<juce::uint8>(100))
+              : juce::MidiMessage::noteOff(1, number, static_cast<juce::uint8>(64));
+}
+
+/** Two notes at 120 bpm; the second starts at 700 ticks = 35000 samples, inside a block. */
+juce::MidiMessageSequence twoNotes()
+{
+    juce::MidiMessageSequence track;
+    track.addEvent(zorvtest::tempoAt(0, 120));
+    track.addEvent(at(0, note(true, 60)));
+    track.addEvent(at(700, note(false, 60)));
+    track.addEvent(at(700, note(true, 64)));
+    track.addEvent(at(1000, note(false, 64)));
+    return track;
+}
+
+class OfflineHostTest : public ::testing::TestWithParam<Build>
+{
+protected:
+    void SetUp() override { zorvtest::removeSettings(); }
+    void TearDown() override { zorvtest::removeSettings(); }
+
+    /** A host with the build under test loaded (the plug-in reads its settings while loading). */
+    std::unique_ptr<OfflineHost> loadHost(double sampleRate = rate, int block = blockSize)
+    {
+        auto host = std::make_unique<OfflineHost>(sampleRate, block);
+        const auto loaded = host->load(juce::File(GetParam().path));
+        EXPECT_TRUE(loaded.wasOk()) << loaded.getErrorMessage();
+        return loaded.wasOk() ? std::move(host) : nullptr;
+    }
+};
+
+TEST_P(OfflineHostTest, LoadsAsAStereoInstrumentWithMidiInAndOut)
+{
+    auto host = loadHost();
+    ASSERT_NE(host, nullptr);
+    const auto& plugin = host->getPlugin();
+    EXPECT_EQ(plugin.getName(), "Kestro Zorv");
+    EXPECT_EQ(plugin.getTotalNumInputChannels(), 2);
+    EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE(plugin.acceptsMidi());
+    EXPECT_TRUE(plugin.producesMidi());
+    EXPECT_TRUE(host->describe().startsWith("name: Kestro Zorv\ninputs: 2\noutputs: 2\n"));
+}
+
+TEST_P(OfflineHostTest, RendersUntilTheLastEventPlusTheTail)
+{
+    struct Case
+    {
+        double sampleRate;
+        int block;
+        double tail;
+        std::optional<double> tempo;
+        double lastEventSeconds; // the last note-off at 1000 ticks
+    };
+    for (const auto& row : { Case { 48000.0, 256, 2.0, std::nullopt, 1000.0 / 960.0 },
+                             Case { 44100.0, 100, 0.25, 60.0, 1000.0 / 480.0 } })
+    {
+        auto host = loadHost(row.sampleRate, row.block);
+        ASSERT_NE(host, nullptr);
+        RenderResult result;
+        ASSERT_TRUE(host->render(zorvtest::songFrom(twoNotes(), row.tempo), row.tail, result).wasOk());
+
+        juce::TemporaryFile wav(".wav");
+        ASSERT_TRUE(result.writeWav(wav.getFile(), row.sampleRate).wasOk());
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            format.createReaderFor(wav.getFile().createInputStream().release(), true));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->lengthInSamples, std::llround((row.lastEventSeconds + row.tail) * row.sampleRate));
+        EXPECT_EQ(reader->sampleRate, row.sampleRate);
+        EXPECT_EQ(reader->numChannels, 2u);
+        EXPECT_EQ(reader->bitsPerSample, 24u);
+    }
+}
+
+TEST_P(OfflineHostTest, StateRoundTripsThroughAFreshInstance)
+{
+    juce::TemporaryFile stateFile;
+    juce::MemoryBlock saved;
+    {
+        auto host = loadHost();
+        ASSERT_NE(host, nullptr);
+        saved = host->saveState();
+        ASSERT_TRUE(host->saveStateFile(stateFile.getFile()).wasOk());
+    }
+    ASSERT_FALSE(saved.isEmpty());
+
+    auto fresh = loadHost();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(fresh->loadStateFile(stateFile.getFile()).wasOk());
+    EXPECT_EQ(fresh->saveState(), saved);
+}
+
+TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
+{
+    for (const bool midiOut : { false, true })
+    {
+        juce::StringPairArray keys;
+        keys.set("midiOut", midiOut ? "true" : "false");
+        zorvtest::writeSettings("info", keys);
+
+        auto host = loadHost();
+        ASSERT_NE(host, nullptr);
+        RenderResult result;
+        ASSERT_TRUE(host->render(zorvtest::songFrom(twoNotes()), 0.1, result).wasOk());
+
+        juce::TemporaryFile log(".txt");
+        ASSERT_TRUE(result.writeMidiLog(log.getFile()).wasOk());
+        const juce::String expected = midiOut ? "0 90 3c 64\n35000 80 3c 40\n35000 90 40 64\n50000 80 40 40\n" : "";
+        EXPECT_EQ(log.getFile().loadFileAsString(), expected) << "midiOut " << midiOut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, OfflineHostTest,
+                         ::testing::ValuesIn(zorvtest::builds),
+                         [](const auto& info) { return std::string(info.param.format); });
+
+TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
+{
+    juce::TemporaryFile folder;
+    const auto emptyBundle = folder.getFile().getChildFile("Empty.lv2");
+    const auto textFile = folder.getFile().getChildFile("notes.txt");
+    ASSERT_TRUE(emptyBundle.createDirectory());
+    ASSERT_TRUE(textFile.replaceWithText("not a plug-in"));
+
+    const std::vector<std::pair<juce::File, juce::String>> cases {
+        { folder.getFile().getChildFile("Missing.vst3"), "no such file or folder" },
+        { textFile, "not a .vst3 or .lv2 bundle or a VST2 .so" },
+        { emptyBundle, "the bundle declares no LV2 plug-in that loads" },
+    };
+    for (const auto& [path, why] : cases)
+    {
+        OfflineHost host(rate, blockSize);
+        const auto result = host.load(path);
+        ASSERT_TRUE(result.failed()) << path.getFullPathName();
+        EXPECT_EQ(result.getErrorMessage(), "cannot load plug-in " + path.getFullPathName() + ": " + why);
+    }
+}
+
+/** Points HOME, where LV2 hosts look for ~/.lv2, to another folder for its lifetime. */
+class ScopedHome
+{
+public:
+    explicit ScopedHome(const juce::File& folder) : previous(getenv("HOME"))
+    {
+        setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome() { setenv("HOME", previous.toRawUTF8(), 1); }
+
+private:
+    const juce::String previous;
+};
+
+TEST(OfflineHostErrors, RefusesAnLv2BundleThatAnInstalledCopyWouldStandInFor)
+{
+    juce::TemporaryFile home;
+    const auto installed = home.getFile().getChildFile(".lv2/ZORV.lv2");
+    ASSERT_TRUE(installed.createDirectory());
+    ASSERT_TRUE(juce::File(ZORV_LV2_PATH).copyDirectoryTo(installed));
+    ScopedHome scopedHome(home.getFile());
+
+    OfflineHost host(rate, blockSize);
+    EXPECT_EQ(host.load(juce::File(ZORV_LV2_PATH)).getErrorMessage(),
+              "cannot load plug-in " ZORV_LV2_PATH ": another bundle declares the same plug-in, and LV2 hosts may "
+              "load it instead: " +
+                  installed.getFullPathName());
+    EXPECT_TRUE(OfflineHost(rate, blockSize).load(installed).wasOk()) << "the installed copy itself loads";
+}
+
+TEST(OfflineHostErrors, RefusesAStateFileItCannotRead)
+{
+    OfflineHost host(rate, blockSize);
+    ASSERT_TRUE(host.load(juce::File(ZORV_VST3_PATH)).wasOk());
+    juce::TemporaryFile empty;
+    ASSERT_TRUE(empty.getFile().create().wasOk());
+    const auto missing = empty.getFile().getSiblingFile("no-such-state");
+    for (const auto& [file, why] : { std::pair { missing, "no such file" }, std::pair { empty.getFile(), "empty" } })
+        EXPECT_EQ(host.loadStateFile(file).getErrorMessage(),
+                  "cannot read state file " + file.getFullPathName() + ": " + why);
+}
+} // namespace

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs the zorv-render executable itself: --info on the built plug-in, then a render of a tiny
+# MIDI file (one half-second note at 120 bpm) into a WAV file.
+#   render_cli.sh <zorv-render> <plug-in bundle> <work folder>
+set -eu
+render="$1"
+plugin="$2"
+work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+
+# Format 0, 480 ticks per quarter: tempo 120, note on at 0, note off 480 ticks later, end of track.
+printf 'MThd\000\000\000\006\000\000\000\001\001\340' > "$work/tiny.mid"
+printf 'MTrk\000\000\000\024\000\377\121\003\007\241\040\000\220\074\144\203\140\200\074\100\000\377\057\000' >> "$work/tiny.mid"
+
+info=$("$render" --plugin "$plugin" --info)
+for line in "name: Kestro Zorv" "inputs: 2" "outputs: 2" "accepts MIDI: yes" "produces MIDI: yes"; do
+    printf '%s\n' "$info" | grep -qx "$line" || { echo "--info lacks \"$line\":"; printf '%s\n' "$info"; exit 1; }
+done
+
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1
+# 1.5 s of 24-bit stereo at 48 kHz, plus the header.
+size=$(wc -c < "$work/tiny.wav")
+[ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }
+
+if "$render" --plugin "$plugin" --midi "$work/missing.mid" --out "$work/missing.wav" 2> "$work/error.txt"; then
+    echo "a missing MIDI file was reported as success"
+    exit 1
+fi
+grep -q "cannot read MIDI file" "$work/error.txt" || { echo "unclear error:"; cat "$work/error.txt"; exit 1; }
+echo "zorv-render describes and renders the plug-in"

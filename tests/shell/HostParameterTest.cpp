@@ -1,0 +1,159 @@
+#include "TestEnvironment.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Records what the processor reports to the host. */
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back({ index, value });
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+
+    std::vector<std::pair<int, float>> changes;
+    int gestures = 0;
+};
+
+class HostParameterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zorvtest::removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->juce::AudioProcessor::addListener(&host);
+    }
+    void TearDown() override
+    {
+        processor->juce::AudioProcessor::removeListener(&host);
+        processor.reset();
+    }
+
+    juce::AudioProcessorParameter& hostParameter(int id) { return *processor->getParameters()[id]; }
+    QOMParameterList& list() { return processor->getParameterList(); }
+
+    HostRecorder host;
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+};
+} // namespace
+
+TEST_F(HostParameterTest, HostSeesTheFirst325ParametersByTheirShortNames)
+{
+    const auto& parameters = processor->getParameters();
+    ASSERT_EQ(parameters.size(), 325);
+    int automatable = 0;
+    for (int id = 0; id < parameters.size(); ++id)
+    {
+        EXPECT_EQ(parameters[id]->getName(100), list().params[static_cast<size_t>(id)]->shortName);
+        auto* named = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[id]);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->paramID, "p" + juce::String(id)) << "formats that name parameters need unique names";
+        automatable += parameters[id]->isAutomatable() ? 1 : 0;
+    }
+    EXPECT_EQ(automatable, 218);
+    EXPECT_EQ(hostParameter(324).getName(6), "M-Rele");
+}
+
+TEST_F(HostParameterTest, HostValuesAreNormalisedAndShowTheValueInForce)
+{
+    EXPECT_FLOAT_EQ(hostParameter(0).getValue(), 0.3f) << "the host reads the default, not 0";
+    EXPECT_FLOAT_EQ(hostParameter(0).getDefaultValue(), 0.3f);
+    EXPECT_EQ(hostParameter(0).getCurrentValueAsText(), "0.60");
+
+    hostParameter(324).setValue(1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(324), 9000);
+    EXPECT_FLOAT_EQ(hostParameter(324).getValue(), 1.0f);
+    EXPECT_EQ(hostParameter(324).getCurrentValueAsText(), "9000");
+
+    EXPECT_EQ(hostParameter(15).getText(1.0f, 0), "11");
+    EXPECT_FLOAT_EQ(list().params[15]->deNormalize(hostParameter(15).getValueForText("7")), 7);
+    EXPECT_FLOAT_EQ(hostParameter(9).getValueForText("On"), 1.0f);
+}
+
+TEST_F(HostParameterTest, EditorChangesOfAutomatableParametersReachTheHostOnce)
+{
+    processor->setParameterFromGUI(2, 1.5f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].first, 2);
+    EXPECT_FLOAT_EQ(host.changes[0].second, 0.75f);
+    EXPECT_EQ(host.gestures, 1);
+
+    processor->setParameterFromGUI(7, 1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(7), 1.0f);
+    EXPECT_EQ(host.changes.size(), 1u) << "a parameter the host cannot automate is not reported";
+
+    processor->setParameterFromGUI(412, 432.0f);
+    processor->setParameterFromGUI(462, 1.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(412), 432);
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(HostParameterTest, AudioThreadChangesTakeTheHostRoadWhenAutomatable)
+{
+    processor->setParameterFromAudio(2, 0.25f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "a normalised value, applied by the host road";
+    EXPECT_EQ(host.changes.size(), 1u);
+
+    processor->setParameterFromAudio(409, 1.0f);
+    EXPECT_TRUE(list().isOn(409)) << "internal ids take real values directly";
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(HostParameterTest, EachFormatReportsChangesByItsOwnRules)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType format;
+        bool takesNoGestureFromAudio;
+        int editorGestures, editorReports;     // automatable 2, then non-automatable 7, from the editor
+        int audioGestures;                     // automatable 2 from the audio thread
+        float valueAfterAudio;                 // a VST3 host hands a gesture's value back later
+    };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, false, 0, 2, 1, 1.5f },
+        { juce::AudioProcessor::wrapperType_VST3, true, 0, 2, 0, 0.5f },
+        { juce::AudioProcessor::wrapperType_AudioUnit, false, 1, 1, 1, 0.5f },
+        { juce::AudioProcessor::wrapperType_AAX, false, 1, 1, 1, 0.5f },
+        { juce::AudioProcessor::wrapperType_LV2, false, 1, 1, 1, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        processor->setHostKind({ c.format, c.takesNoGestureFromAudio });
+        host.changes.clear();
+        host.gestures = 0;
+        processor->setParameterFromGUI(2, 1.5f);
+        processor->setParameterFromGUI(7, 1.0f);
+        EXPECT_EQ(host.gestures, c.editorGestures) << c.format;
+        EXPECT_EQ(static_cast<int>(host.changes.size()), c.editorReports) << c.format;
+
+        host.gestures = 0;
+        processor->setParameterFromAudio(2, 0.25f);
+        EXPECT_EQ(host.gestures, c.audioGestures) << c.format;
+        EXPECT_FLOAT_EQ(list().getParameter(2), c.valueAfterAudio) << c.format;
+    }
+}
+
+TEST_F(HostParameterTest, HostValuesDuringAGestureAreDroppedOnlyUnderVst3)
+{
+    auto& param = *list().params[2];
+    for (const auto format : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AudioUnit })
+    {
+        processor->setHostKind({ format, false });
+        processor->setParameterFromGUI(2, 0.5f);
+        param.gestureOpen = true;
+        hostParameter(2).setValue(1.0f);
+        param.gestureOpen = false;
+        EXPECT_FLOAT_EQ(list().getParameter(2), format == juce::AudioProcessor::wrapperType_VST3 ? 0.5f : 2.0f)
+            << format;
+    }
+    // The host's echo of a change being reported is always ignored.
+    param.notifyingHost = true;
+    hostParameter(2).setValue(0.0f);
+    param.notifyingHost = false;
+    EXPECT_FLOAT_EQ(list().getParameter(2), 2.0f);
+}

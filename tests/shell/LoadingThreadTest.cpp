@@ -1,0 +1,155 @@
+#include "../engine/SampleSetFixture.h"
+#include "TestEnvironment.h"
+#include "engine/NXSamplePool.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXProperty.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class LoadingThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { zorvtest::removeSettings(); }
+    void TearDown() override { zorvtest::removeSettings(); }
+
+    void installSettings(bool withCommonSet)
+    {
+        juce::StringPairArray info;
+        if (withCommonSet)
+            info.set("HasCmInst", "1");
+        zorvtest::writeSettings("info", info);
+        juce::StringPairArray inst;
+        inst.set("InstDir", library.getFullPathName());
+        zorvtest::writeSettings("inst", inst);
+    }
+
+    void addSet(const std::string& setName)
+    {
+        zorvtest::SampleSetSpec spec;
+        spec.name = setName;
+        spec.groups = spec.notes = spec.layers = spec.cycles = 1;
+        spec.frames = 100;
+        sets.writeSet(spec);
+    }
+
+    juce::String loadedStatus(Zorv3AudioProcessor& processor)
+    {
+        processor.waitForLoadingThread();
+        return processor.getLoadStatusText();
+    }
+
+    zorvtest::SampleSetFixture sets;
+    const juce::File& library = sets.getFolder();
+};
+} // namespace
+
+TEST_F(LoadingThreadTest, StatusTextListsTheCodesOfEveryLoad)
+{
+    struct Case
+    {
+        bool installed, commonSet;
+        juce::StringArray configs;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { false, false, {}, "InstDir Read Error; 7; " },
+        { true, false, {}, "7; " },
+        { true, true, {}, "7; 14; " },
+        { true, true, { "ZORVCm" }, "0; 7; " },
+        { true, false, { "ZORVNk" }, "Success" },
+        { true, true, { "ZORVCm", "ZORVNk" }, "Success" },
+    };
+    for (const auto& c : cases)
+    {
+        zorvtest::removeSettings();
+        if (c.installed)
+            installSettings(c.commonSet);
+        for (auto file : library.findChildFiles(juce::File::findFiles, false))
+            file.deleteFile();
+        for (const auto& set : c.configs)
+            addSet(set.toStdString());
+
+        Zorv3AudioProcessor processor;
+        EXPECT_EQ(loadedStatus(processor), c.expected) << c.expected;
+        EXPECT_FALSE(processor.isSuspended()) << "processing resumes whatever the result";
+    }
+}
+
+TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    addSet("ZORVBt");
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& params = processor.getParameterList();
+    const auto tuneFolder = LocalAppInfo::getInstance().getTunePath();
+    EXPECT_EQ(params.tuneFilePath, tuneFolder + "/Tune_Default.ZORVNk");
+
+    juce::File custom(tuneFolder + "/My Strat.ZORVBt");
+    custom.create();
+    params.tuneFilePath = custom.getFullPathName();
+    processor.changeDB("ZORVNk", true);
+    EXPECT_EQ(params.tuneFilePath, tuneFolder + "/Tune_Default.ZORVNk") << "another set's tune file is replaced";
+    processor.waitForLoadingThread();
+
+    params.tuneFilePath = custom.getFullPathName();
+    processor.changeDB("ZORVBt", true);
+    EXPECT_EQ(params.tuneFilePath, custom.getFullPathName());
+    EXPECT_EQ(loadedStatus(processor), "Success");
+    EXPECT_EQ(processor.getInstrument().name, "ZORVBt");
+    custom.deleteFile();
+}
+
+TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenLittleIsHeld)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    Zorv3AudioProcessor processor;
+    EXPECT_EQ(loadedStatus(processor), "Success");
+
+    auto* pool = NXSamplePool::getInstance();
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1);
+
+    constexpr int64_t mebibyte = 1 << 20;
+    const auto held = static_cast<int64_t>(NXSamplePool::getMemoryUsage() * mebibyte);
+    NXSamplePool::addMemoryBytes(50 * mebibyte + mebibyte / 2 - held);
+    processor.changeDB("ZORVNk", false);
+    EXPECT_FALSE(processor.isThreadRunning());
+    EXPECT_FALSE(processor.isSuspended());
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1) << "no reload";
+
+    // Asking again without dropping the old set adds a user: that is how a reload shows.
+    NXSamplePool::addMemoryBytes(-mebibyte / 2);
+    processor.changeDB("ZORVNk", false);
+    EXPECT_EQ(loadedStatus(processor), "Success");
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 2) << "reloaded";
+    NXSamplePool::addMemoryBytes(held - 50 * mebibyte);
+    pool->removeDB("ZORVNk");
+}
+
+TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    auto first = std::make_unique<Zorv3AudioProcessor>();
+    first->waitForLoadingThread();
+
+    EXPECT_FALSE(first->setInstDir(library.getFullPathName())) << "same folder";
+
+    auto second = std::make_unique<Zorv3AudioProcessor>();
+    second->waitForLoadingThread();
+    auto other = zorvtest::makerFolder().getChildFile("OtherLibrary");
+    EXPECT_FALSE(first->setInstDir(other.getFullPathName())) << "two instances";
+    second.reset();
+
+    NXProperty::getSettingsFile("inst", "ZORV").deleteFile();
+    EXPECT_FALSE(first->setInstDir(other.getFullPathName())) << "no settings file: nothing would be kept";
+
+    installSettings(false);
+    EXPECT_TRUE(first->setInstDir(other.getFullPathName()));
+    EXPECT_EQ(NXProperty::readKey("inst", "ZORV", "InstDir").toString(), other.getFullPathName());
+    EXPECT_EQ(loadedStatus(*first), "7; ") << "the set is reloaded from the new folder";
+}

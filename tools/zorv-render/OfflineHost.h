@@ -1,0 +1,44 @@
+#pragma once
+// Loads a built plug-in binary the way a DAW does (JUCE's VST3, VST2 and LV2 hosting) and renders a song
+// through it offline.
+//
+// Message thread only: JUCE's plug-in hosting expects creation there, and the render runs there too
+// (block by block, faster than real time). The host owns the plug-in instance; it is destroyed
+// before the format that loaded it.
+
+#include "tools/zorv-render/MidiSong.h"
+#include "tools/zorv-render/RenderResult.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class OfflineHost
+{
+public:
+    OfflineHost(double sampleRate, int blockSize);
+
+    /** Loads a ".vst3" or ".lv2" bundle or a VST2 ".so"; replaces any plug-in loaded before. */
+    juce::Result load(const juce::File& pluginPath);
+
+    /** The loaded plug-in; only valid after a successful load. */
+    juce::AudioPluginInstance& getPlugin() const { return *plugin; }
+
+    /** Name, channel counts, MIDI abilities and number of parameters, one per line. */
+    juce::String describe() const;
+
+    juce::MemoryBlock saveState() const;
+    juce::Result saveStateFile(const juce::File& file) const;
+    juce::Result loadStateFile(const juce::File& file);
+
+    /** Plays the song and renders until its last event plus the tail. */
+    juce::Result render(const MidiSong& song, double tailSeconds, RenderResult& result);
+
+private:
+    juce::Result findDescription(const juce::File& pluginPath, juce::PluginDescription& description);
+    juce::Result findLv2Description(const juce::File& bundle, juce::AudioPluginFormat& format,
+                                    juce::PluginDescription& description);
+    void collectMidiOut(const juce::MidiBuffer& midi, juce::int64 blockStart, RenderResult& result) const;
+
+    const double sampleRate;
+    const int blockSize;
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What an offline render produced: the plug-in's audio output and the MIDI it sent out, each
+// event stamped with its absolute sample position in the render.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+
+struct RenderResult
+{
+    struct MidiOutEvent
+    {
+        juce::int64 samplePosition;
+        juce::MidiMessage message;
+    };
+
+    /** Writes the audio as a 24-bit WAV; an existing file is replaced only once the new one is complete. */
+    juce::Result writeWav(const juce::File& file, double sampleRate) const;
+
+    /** Writes one line per MIDI-out event: the sample position, then the bytes in hex. */
+    juce::Result writeMidiLog(const juce::File& file) const;
+
+    juce::AudioBuffer<float> audio;
+    std::vector<MidiOutEvent> midiOut;
+};
