@@ -76,9 +76,12 @@ bool NXDSVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const
     sampleChannels = sample->getNumChannels();
     readStart = 0;
     nextWindowAt = std::numeric_limits<double>::infinity();
-    selectBuffer();
+    readBuffer = nullptr;
     if (!streams)
+    {
+        selectBuffer();
         return true; // held whole: the voice reads it from memory like a memory voice
+    }
 
     int state = sample->headState.load(std::memory_order_acquire);
     if (state == NXSample::headFilled)
@@ -87,8 +90,13 @@ bool NXDSVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const
     // Each voice keeps the window arithmetic it started with, whatever later voices do to the head.
     origin = headless ? 0 : static_cast<uint64_t>(sample->headLength);
     nextWindowAt = static_cast<double>(origin);
-    if (!headless && origin > 0)
-        getAudioSamples(origin - 1, lastFrame[0], lastFrame[1]);
+    if (!headless)
+    {
+        // The head is published (its state read above): a head still to be made is not touched.
+        selectBuffer();
+        if (origin > 0)
+            getAudioSamples(origin - 1, lastFrame[0], lastFrame[1]);
+    }
 
     generation = (generation + 1) & generationMask;
     streamStart.store(headless ? 0 : sample->headEnd, std::memory_order_relaxed);
