@@ -23,6 +23,8 @@ endif()
 
 if(ZORV_SANITIZER_FLAGS)
   add_compile_options(${ZORV_SANITIZER_FLAGS} -g)
+  # Tests that measure the process's own memory or time know they run instrumented.
+  add_compile_definitions(ZORV_SANITIZED=1)
   add_link_options(${ZORV_SANITIZER_FLAGS})
   set(ZORV_BUILD_PLUGIN OFF CACHE BOOL "" FORCE)
   set(ZORV_HOSTING OFF CACHE BOOL "" FORCE)

@@ -37,5 +37,6 @@ public:
     virtual void onVoiceReset(NXVoice* voice) = 0;
     virtual void onVoiceStartRelease(NXVoice* voice) = 0;
     virtual void processBend(float& left, float& right, int layer) = 0;
-    virtual void loadSampleHelper1(std::string dbName) = 0;
+    /** Called by the sample pool on the loading thread once a database has loaded; the result is informative. */
+    virtual bool loadSampleHelper1(std::string dbName) = 0;
 };

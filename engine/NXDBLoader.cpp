@@ -27,7 +27,7 @@ bool isTuningGroup(int id)
 /** The byte count in front of the base-64 text: digits only, within the cap; 0 when it is not. */
 size_t declaredSize(const char* text, size_t length, const char** dot)
 {
-    *dot = static_cast<const char*>(std::memchr(text, '.', length));
+    *dot = length > 0 ? static_cast<const char*>(std::memchr(text, '.', length)) : nullptr;
     if (*dot == nullptr || *dot == text || *dot - text > 9)
         return 0;
     size_t size = 0;
@@ -69,7 +69,8 @@ int NXDBLoader::decode(const juce::File& configFile, juce::MemoryBlock& xml) con
 int NXDBLoader::writeDecoded(const juce::MemoryBlock& xml, const juce::File& target) const
 {
     settings.scratchFolder.createDirectory();
-    const juce::String text(juce::CharPointer_UTF8(static_cast<const char*>(xml.getData())), xml.getSize());
+    // The decoded bytes carry no terminator: the text is built from their count.
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(xml.getData()), static_cast<int>(xml.getSize()));
     juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
     if (auto stream = temporary.getFile().createOutputStream())
     {

@@ -78,6 +78,7 @@ public:
 
     bool isActive() const noexcept { return active; }
     bool isReleasing() const noexcept { return releasing; }
+    bool isFastReleasing() const noexcept { return fastRelease; }
     bool isParked() const noexcept { return parked; }
     bool isHeld() const noexcept { return config.held; }
     void setHeld() noexcept { config.held = true; }
@@ -91,6 +92,8 @@ public:
     double getPosition() const noexcept { return position; }
     NXSample* getSample() const noexcept { return sample; }
     const VoiceConfig& getConfig() const noexcept { return config; }
+    /** The configurator glides the pick-attack divisor once the attack has passed. */
+    void setLevelScale(float scale) noexcept { config.levelScale = scale; }
     NXEnvelopeConfig& getEnvelope() noexcept { return envelope; }
 
 protected:

@@ -1,10 +1,33 @@
 #pragma once
-// The product's control module: turns MIDI into control messages as a guitarist would play them and
-// owns the clocked modules. Runs on the audio thread. (Least form: notes pass through as they come;
-// string choice, articulations and the generators come with the guitar logic.)
+// The product's control module: turns MIDI events and editor note messages into guitar control
+// messages (string, fret, articulation, sample group) and owns the clocked modules that play the
+// instrument in time.
+//
+// Threads: every operation runs on the host's audio thread (the audio callback, the controller's
+// queue drain at the end of it, and clock events inside it). The module takes no lock of its own;
+// adding or removing a clock takes the instrument's clock-list lock, raising an editor flag or
+// queueing a note update takes the controller's locks. The note lists are reserved at construction,
+// so pushing and releasing notes does not allocate in normal playing; hammer-on and pull-off timing
+// creates one small delay clock per delayed message, which the instrument deletes after it fires.
+// Owns: the note lists and every clocked module (by value). The instrument, parameter list, plug-in
+// interface and controller are not owned.
+//
+// Note records in guitar terms: `transpose` is the semitone shift of the sample, `uiNote` shows the
+// note on the fretboard, `followsBend` lets the bender bend it, `strummed` marks a string and fret
+// fixed by its producer (no hand follow, no auto legato), `cuttable` lets a fast release cut it, and
+// `inputNote` is the key (capo included) that placed it.
 
 #include "engine/NXControlModule.h"
+#include "guitar/QEFRiffer.h"
+#include "music/NXAutoModWheel.h"
+#include "music/NXCtrlMsgDelay.h"
+#include "music/NXOctaver.h"
+#include "music/NXSequencer.h"
+#include "music/NXSlideSmoother.h"
+#include "music/NXStateToggle.h"
+#include "music/NXStrummer.h"
 #include "tab/NXTabPlayer.h"
+#include <vector>
 
 class NXPluginExtAPI;
 class NXInstrument;
@@ -14,24 +37,113 @@ class KRLocalPluginController;
 class QOMLocalCtrlModule : public NXControlModule
 {
 public:
-    QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* instrument, QOMParameterList* params,
+    /** Standard tuning, lowest string first. */
+    static constexpr int GB_OPEN_STRING_NOTES[6] = { 40, 45, 50, 55, 59, 64 };
+    static constexpr int topFret = 22;
+
+    QOMLocalCtrlModule(NXPluginExtAPI* pluginApi, NXInstrument* instrument, QOMParameterList* parameterList,
                        KRLocalPluginController* controller);
+    ~QOMLocalCtrlModule() override;
 
     void processMidi(NXMidiEvent& event, NXCtrlMsg& msg) override;
     void processCtrlMsg(NXCtrlMsg& msg) override;
 
-    /** Forgets held notes and stops the play switches when the host stops. */
+    /** Forgets the keys held for modes and stops a playing sequencer or tab; notes are left alone. */
     void reset();
+
+    // Note placing.
+    bool standardNoteOn(NXCtrlExt& note);
+    bool standardPushNote(NXCtrlExt& note);
+    void standardArticulationProcess(NXCtrlExt& note);
+    void detunation(NXCtrlExt& note);
+    void setPosition(int fret);
+    bool midiCapoNoteOn(NXCtrlExt& note);
+    void releaseNote(NXCtrlExt& note, bool layered);
 
     NXTabPlayer& getTabPlayer() noexcept { return tabPlayer; }
 
-    /** Open-string notes, lowest string first. */
-    int openStrings[6] = { 40, 45, 50, 55, 59, 64 };
+    NXInstrument* instrument;
+    bool has22Frets = true;
+    /** Tuned open-string notes, lowest string first; the tuning parameters rewrite them. */
+    int openStringNotes[6] {};
+    int windowLowNote = 40;
+    int windowHighNote = 76;
+    int windowTopFret = 12;
+    int positionAtEvent = 0;
+    bool legatoMovesPosition = false;
+    int legatoMinFret = 22;
+    int legatoMaxFret = -1;
+    int legatoMinNote = 127;
+    int legatoMaxNote = -1;
+    bool legatoKeyActive = false;
+    int savedArticulation = 92;
+    bool scratchAlternate = true;
+    int strokeNoiseCounter = 0;
+    int heldSusPmKey = -1;
+    int capoKeyNote = -1;
+    int strumActionKey = -1;
+    int patternKey = -1;
+    bool userChordLatch = false;
+    NXCtrlExt lastPushedNote;
+    NXCtrlExt lastReleasedNote;
+    std::vector<NXCtrlExt> heldNotes;
+    std::vector<NXCtrlExt> harmonicNotes;
+    std::vector<NXCtrlExt> stringNotes[6];
+    std::vector<NXCtrlExt> legatoKeyNotes;
+    std::vector<NXCtrlExt> releaseOnNextNote;
+    /** Chord keys held in detect mode, ascending. */
+    std::vector<int> chordKeys;
+    /** Cycle Plus rotation: [group class][string][fret]. */
+    int cyclePlusCounters[10][6][23] {};
+    NXCtrlMsgDelay stringDelays[6];
+    NXCtrlMsgDelay moduleDelay;
+    NXStateToggle legatoKeyToggle { &legatoKeyActive };
+    NXSlideSmoother noteSlider;
+    NXSlideSmoother stringSliders[6];
+    NXAutoModWheel autoModWheel;
+    NXOctaver octaver;
+    NXStrummer strummer;
+    NXSequencer sequencer;
+    QEFRiffer riffer;
+    NXTabPlayer tabPlayer;
+    NXPluginExtAPI* pluginApi;
+    QOMParameterList* parameterList;
+    KRLocalPluginController* controller;
 
 private:
-    NXPluginExtAPI* extAPI;
-    NXInstrument* instrument;
-    QOMParameterList* params;
-    KRLocalPluginController* controller;
-    NXTabPlayer tabPlayer;
+    /** The controller's editor refresh flags that the module raises. */
+    enum RefreshFlag
+    {
+        downStrokeFlag = 2, // 3 for an upstroke
+        fretboardFlag = 13,
+        articulationFlag = 14,
+        positionFlag = 15,
+        manualStringFlag = 16,
+        capoKeyModeFlag = 17
+    };
+
+    float param(int id) const noexcept;
+    int intParam(int id) const noexcept;
+    bool isOn(int id) const noexcept;
+    int capo() const noexcept;
+    void raiseFlag(int index) noexcept;
+    void initPosition();
+
+    /** Hands a message to the instrument: control module (unless bypassed), MIDI out, voices. */
+    void sendMessage(NXCtrlMsg& msg) noexcept;
+    /** Sends a message now, or after the hammer-on/pull-off alignment delay when delayed is set. */
+    void sendMaybeDelayed(NXCtrlMsg& msg, bool delayed);
+    /** Whether a note of this group waits for the pick attack of ordinary samples. */
+    bool alignsToPickAttack(int group) const noexcept;
+    /** Starts a clock, or only turns it on again when it is already running. */
+    void startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete);
+    void stopClock(NXClock& clock);
+
+    void applyCyclePlus(NXCtrlExt& note);
+    void handleSameString(NXCtrlExt& note);
+    void makeAutoLegato(NXCtrlExt& note, const NXCtrlExt& held);
+    void playStrokeNoise(const NXCtrlExt& note);
+    /** Releases the note that a played key placed (the key with the capo added). */
+    void releaseKey(int inputNote);
+    void releaseAll(NXCtrlMsg& msg);
 };

@@ -93,6 +93,8 @@ public:
     int articulation = 92;
     int position = 0;
     int manualString = -1;
+    /** From a press of the capo key until the next played note sets the position. */
+    bool capoKeyMode = false;
     /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */
     float savedPlayModeNormalised = 0.0f;
     float savedAutoLegatoNormalised = 0.0f;

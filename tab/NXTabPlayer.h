@@ -7,13 +7,22 @@
 #include "tab/NXTabSong.h"
 #include <juce_core/juce_core.h>
 
+class KRLocalPluginController;
 class NXInstrument;
 class NXPluginExtAPI;
+class NXRiffer;
+class NXStrummer;
+class QOMParameterList;
 
 class NXTabPlayer : public NXClock, public NXFileExporter
 {
 public:
-    NXTabPlayer(NXInstrument* owner, NXPluginExtAPI* api) : instrument(owner), extAPI(api) {}
+    NXTabPlayer(NXStrummer* chordStrummer, NXRiffer* riffPlayer, NXPluginExtAPI* api, NXInstrument* owner,
+                QOMParameterList* params, KRLocalPluginController* ctrl)
+        : instrument(owner), strummer(chordStrummer), riffer(riffPlayer), extAPI(api), parameterList(params),
+          controller(ctrl)
+    {
+    }
 
     bool onHit() override { return false; }
     std::string generateFile() override { return {}; }
@@ -32,7 +41,11 @@ public:
     NXInstrument* instrument;
 
 private:
+    NXStrummer* strummer;
+    NXRiffer* riffer;
     NXPluginExtAPI* extAPI;
+    QOMParameterList* parameterList;
+    KRLocalPluginController* controller;
     NXTabSong song;
     bool songLoaded = false;
 };

@@ -311,7 +311,7 @@ public:
     void onVoiceReset(NXVoice*) override { ++voiceResets; }
     void onVoiceStartRelease(NXVoice*) override { ++releasesTold; }
     void processBend(float&, float&, int) override {}
-    void loadSampleHelper1(std::string) override {}
+    bool loadSampleHelper1(std::string) override { return true; }
 
     int doublingLayer = 2;
     int resets = 0;

@@ -148,7 +148,7 @@ TEST_F(NXSamplePoolTest, InstancesShareASetUntilTheLastOneRemovesIt)
 
 TEST_F(NXSamplePoolTest, ALoadedSetHoldsItsSampleDataAndUnderFivePercentMore)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZORV_SANITIZED)
     GTEST_SKIP() << "a sanitizer's own memory hides what the set holds";
 #endif
     SampleSetSpec spec;

@@ -127,7 +127,9 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
 
         juce::TemporaryFile log(".txt");
         ASSERT_TRUE(result.writeMidiLog(log.getFile()).wasOk());
-        const juce::String expected = midiOut ? "0 90 3c 64\n35000 80 3c 40\n35000 90 40 64\n50000 80 40 40\n" : "";
+        // Note 60 sounds on string 4 (MIDI channel 2), note 64 on the open top string (channel 1); a
+        // release carries the velocity of the note it ends.
+        const juce::String expected = midiOut ? "0 91 3c 64\n35000 81 3c 64\n35000 90 40 64\n50000 80 40 64\n" : "";
         EXPECT_EQ(log.getFile().loadFileAsString(), expected) << "midiOut " << midiOut;
     }
 }

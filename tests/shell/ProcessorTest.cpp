@@ -211,6 +211,7 @@ TEST_F(ProcessorTest, MidiOutCarriesEchoedNotesOnlyWhenSwitchedOn)
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(90)), 5);
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 6);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 52), 7);
         runBlock(midi);
 
         if (!midiOut)
@@ -218,12 +219,16 @@ TEST_F(ProcessorTest, MidiOutCarriesEchoedNotesOnlyWhenSwitchedOn)
             EXPECT_TRUE(midi.isEmpty()) << "host MIDI is not passed through";
             continue;
         }
-        ASSERT_EQ(midi.getNumEvents(), 1);
-        const auto message = (*midi.begin()).getMessage();
-        EXPECT_TRUE(message.isNoteOn());
-        EXPECT_EQ(message.getNoteNumber(), 52);
-        EXPECT_EQ(message.getVelocity(), 90);
+        ASSERT_EQ(midi.getNumEvents(), 2);
+        const auto noteOn = (*midi.begin()).getMessage();
+        EXPECT_TRUE(noteOn.isNoteOn());
+        EXPECT_EQ(noteOn.getNoteNumber(), 52);
+        EXPECT_EQ(noteOn.getVelocity(), 90);
         EXPECT_EQ((*midi.begin()).samplePosition, 5);
+        const auto noteOff = *std::next(midi.begin());
+        EXPECT_TRUE(noteOff.getMessage().isNoteOff());
+        EXPECT_EQ(noteOff.getMessage().getNoteNumber(), 52);
+        EXPECT_EQ(noteOff.samplePosition, 7);
     }
     EXPECT_TRUE(processor->getInstrument().midiOutBuffer.isEmpty());
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Ids of the parameters that the guitar logic and the configurator read, by their short names.
+
+namespace QOMParamId
+{
+constexpr int masterVol = 2;           // "M-Master Vol"
+constexpr int accentMode = 4;          // "M-Acc Mode": 0 pop, 1 artificial harmonic
+constexpr int pickAttackRatio = 5;     // "M-Pick A Ratio", 1..3
+constexpr int pickAttackHum = 6;       // "M-Pick A Hum", 0..2
+constexpr int releaseGain = 10;        // "M-Rel Gain"
+constexpr int fxGain = 11;             // "M-Fx Gain"
+constexpr int fretGain = 12;           // "M-FR Gain"
+constexpr int capo = 15;               // "M-Capo"
+constexpr int strumToggle = 18;        // "S-Strum Toggle"
+constexpr int strumAdsrSwitch = 21;    // "S-ADSR Switch": 0 body response, else mute depth
+constexpr int strumBodyResponse = 22;  // "S-Body Response", stored in seconds
+constexpr int strumMuteDepth = 23;     // "S-Mute Depth", ms, stored in seconds
+constexpr int strokeVolume = 24;       // "S-Stroke Vol"
+constexpr int firstStringTuning = 300; // 300..305, -2..0 semitones, lowest string first
+constexpr int openStringFirst = 306;   // "Open Str First"
+constexpr int holdPedal = 307;         // "Hold Pedal Tog"
+constexpr int playMode = 308;          // "Play Mode": 0 normal, 1 keyboard, 2 solo
+constexpr int autoLegato = 309;        // "Auto Legato": 0 off, 1 HP, 2 LS
+constexpr int strokeNoise = 310;       // "Strok Noise Tog"
+constexpr int polyBender = 312;        // "Poly Bender Tog"
+constexpr int cyclePlus = 317;         // "Cycle Plus Tog"
+constexpr int capoLogic = 319;         // "M-Capo Logic Switch"
+constexpr int startTime = 320;         // "M-Start Time", ms
+constexpr int attackTime = 321;        // "M-Attack Time", ms
+constexpr int decayTime = 322;         // "M-Decay Time", ms
+constexpr int sustainLevel = 323;      // "M-Sustain DB"
+constexpr int releaseTime = 324;       // "M-Release Time", ms
+constexpr int sequencerPlay = 407;     // transport switches: sequencer, tab (409)
+constexpr int tabPlay = 409;
+constexpr int tabFollowsHost = 410;
+constexpr int firstOpenStringToggle = 417; // 417..422, "Open String First - String", lowest first
+} // namespace QOMParamId
