@@ -21,6 +21,20 @@
 class NXSample : public NXSampleInfo
 {
 public:
+    /** The head state, handed between the disk-streaming thread and the audio threads with release
+        and acquire; a sample moved or copied takes its current value. */
+    struct HeadStateValue : std::atomic<int>
+    {
+        using std::atomic<int>::atomic;
+        using std::atomic<int>::operator=;
+        HeadStateValue(const HeadStateValue& other) noexcept : std::atomic<int>(other.load()) {}
+        HeadStateValue& operator=(const HeadStateValue& other) noexcept
+        {
+            store(other.load());
+            return *this;
+        }
+    };
+
     /** Head states of a streaming sample. */
     enum HeadState
     {
@@ -56,7 +70,7 @@ public:
     std::vector<float*> loopBlocks;
     uint64_t headEnd = 0;   // where streaming continues after the head; 0 without a head
     uint64_t streamPos = 0; // where the last preload or refill ended
-    std::atomic<int> headState { headPreloaded };
+    HeadStateValue headState { headPreloaded };
     std::unique_ptr<float[]> filledHead; // the head a refill made; data points into it
     NXPackedWavFile reader;
     std::array<float, 4> tail {}; // the two frames after the head
