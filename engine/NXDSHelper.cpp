@@ -32,6 +32,7 @@ constexpr double longestGatherSeconds = 0.02;
 
 bool threadRunning = false;      // changed only by the pool's creation and destruction
 std::vector<HeldFile> heldFiles; // under dsThreadLock_
+NXSemaphore threadStarted;
 
 template <typename Predicate> void releaseHeldFiles(Predicate shouldRelease)
 {
@@ -53,6 +54,9 @@ bool NXDSHelper::startDiskThread()
         return true;
     shouldExit_ = false;
     threadRunning = pthread_create(&threadHandle_, nullptr, NXDiskStreamCallback, nullptr) == 0;
+    // The thread's start line comes before anything its starter prints next.
+    if (threadRunning)
+        threadStarted.wait();
     return threadRunning;
 }
 
@@ -153,6 +157,7 @@ void NXDSHelper::dropFilesOf(const std::string& dbName)
 void* NXDiskStreamCallback(void*)
 {
     std::cout << "diskStreamCallback started" << std::endl;
+    threadStarted.signal();
     while (!NXDSHelper::shouldExit_)
     {
         NXDSHelper::diskEvent_.wait();
