@@ -49,8 +49,9 @@ NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener)
     : NXVoice(owner, voiceListener), streamHalfSize(NXSamplePool::usableHeadLength(owner.streamBufferSize)),
       numChannels(std::max(owner.numChannels, 1))
 {
+    // Each half has room for the two frames after it too: a refill reads them in the same call.
     for (auto& half : buffers)
-        half = std::make_unique<float[]>(floatsPerHalf(streamHalfSize, numChannels));
+        half = std::make_unique<float[]>(floatsPerHalf(streamHalfSize + 2, numChannels));
     instrument.streamMemory += streamMemoryMiB(streamHalfSize, numChannels);
 }
 
@@ -339,20 +340,31 @@ void NXDSVoice::fillDSBuffer(NXSample& streamed, int half)
         return streamed.reader.readFrames(dst, from, frames, streamed.useLoop, static_cast<int>(streamed.loopStart),
                                           static_cast<int>(streamed.loopEnd));
     };
+    const auto halfFrames = static_cast<uint64_t>(streamHalfSize);
+    const auto channels = static_cast<uint64_t>(streamed.getNumChannels());
     float* target = buffers[half].get();
+    Frames& after = nextFrames[half];
     const uint64_t from = nextLoad;
-    const uint64_t next = read(target, from, static_cast<uint64_t>(streamHalfSize));
-    // What a read did not deliver (the end of the data, or a file that cannot be read) plays as
+    uint64_t next = from;
+    // What a read does not deliver (the end of the data, or a file that cannot be read) plays as
     // silence, and the window counts as loaded all the same, so that no offline wait hangs on it.
-    // Looped reads wrap and deliver the whole half.
-    const uint64_t delivered = next == from ? 0
-                               : streamed.useLoop != 0
-                                   ? static_cast<uint64_t>(streamHalfSize)
-                                   : std::min<uint64_t>(next - from, static_cast<uint64_t>(streamHalfSize));
-    std::fill(target + delivered * static_cast<uint64_t>(numChannels),
-              target + floatsPerHalf(streamHalfSize, numChannels), 0.0f);
-    nextFrames[half].fill(0.0f);
-    read(nextFrames[half].data(), next, 2);
+    if (streamed.useLoop == 0)
+    {
+        // One read for the half and the two frames after it (the buffer has room for them).
+        const uint64_t delivered = read(target, from, halfFrames + 2) - from;
+        std::fill(target + delivered * channels, target + (halfFrames + 2) * channels, 0.0f);
+        std::copy(target + halfFrames * channels, target + (halfFrames + 2) * channels, after.begin());
+        next = from + std::min(delivered, halfFrames);
+    }
+    else
+    {
+        // A looped read may wrap at the loop end, and so may the two frames after it.
+        next = read(target, from, halfFrames);
+        if (next == from)
+            std::fill(target, target + halfFrames * channels, 0.0f);
+        after.fill(0.0f);
+        read(after.data(), next, 2);
+    }
     streamed.streamPos = next;
     nextLoad = next;
     ended = streamEndsAt(streamed, next);
