@@ -24,7 +24,6 @@
 #include <atomic>
 #include <memory>
 
-class NXDBFile;
 
 class NXDSVoice final : public NXVoice
 {
@@ -40,7 +39,6 @@ public:
     /** Disk thread: loads the windows the voice has asked for, half 0 first after a new note. */
     void serveRequests();
 
-    int getStreamHalfSize() const noexcept { return streamHalfSize; }
     /** Where reads go: -1 the head, 0 or 1 that half. */
     int getBufferIndex() const noexcept { return bufferIndex; }
     /** Windows the voice reached in real time before their refill was there (they played silence). */
