@@ -24,7 +24,6 @@
 #include <atomic>
 #include <memory>
 
-
 class NXDSVoice final : public NXVoice
 {
 public:
