@@ -71,6 +71,10 @@ NXInstrument::NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* a
 NXInstrument::~NXInstrument()
 {
     freeBlockBuffers();
+    // Clocks made on the fly (a delayed note) belong to the list: deleting the list must not leak them.
+    for (NXClock* clock : clocks)
+        if (clock->autoDelete)
+            delete clock;
     clocks.clear();
     std::cout << "~NXInstrument out" << std::endl;
 }

@@ -121,6 +121,12 @@ ZORVConfigurator::ZORVConfigurator(NXInstrument* owner, NXParameterList* list) :
     releasingVoices.reserve(1024);
 }
 
+ZORVConfigurator::~ZORVConfigurator()
+{
+    if (instrument->configurator == this)
+        instrument->configurator = nullptr;
+}
+
 QOMParameterList& ZORVConfigurator::list() const noexcept
 {
     return *static_cast<QOMParameterList*>(params);

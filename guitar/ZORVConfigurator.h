@@ -23,6 +23,8 @@ class ZORVConfigurator : public NXConfigurator
 {
 public:
     ZORVConfigurator(NXInstrument* instrument, NXParameterList* params);
+    /** Uninstalls itself: the instrument outlives it and its voices report to the configurator. */
+    ~ZORVConfigurator() override;
 
     void configuratorInitOrReset() override;
     void configVoiceSamples1(float& left, float& right, NXSample* sample, NXVoice* voice) const override;

@@ -7,6 +7,7 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include <cmath>
+#include <cstdio>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
 
@@ -95,7 +96,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     controllerMap[68] = 307; // sustain pedal: hold pedal
 
     for (int id = 0; id < numParameters; ++id)
-        nameMap[params[id]->shortName] = id;
+        nameMap[params[id]->shortName.toLowerCase()] = id;
 
     effects[panId] = &QOMParameterList::applyPan;
 }
@@ -236,22 +237,85 @@ void QOMParameterList::applyPan(const Change& change)
     rightPanGain.storeValue(pan > 0.0f ? 1.0f : 1.0f + pan);
 }
 
+namespace
+{
+constexpr int soundModeId = 299;
+
+/** General notation with six significant digits: 0.5, 440, 1e-05. */
+juce::String generalNotation(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+juce::String valueOf(const juce::XmlElement& element)
+{
+    return element.getStringAttribute("Value");
+}
+} // namespace
+
+juce::String QOMParameterList::convertParameterToString(int id) const
+{
+    const float value = getParameter(id);
+    if (id == soundModeId)
+        return soundModeNames[static_cast<int>(juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
+    return generalNotation(value);
+}
+
+float QOMParameterList::convertStringToParameter(int id, const juce::String& text) const
+{
+    if (id == soundModeId)
+    {
+        if (text.containsAnyOf("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+            return static_cast<float>(juce::jmax(0, soundModeNames.indexOf(text)));
+        const int n = text.getIntValue();
+        return n >= 0 && n < soundModeNames.size() ? static_cast<float>(n) : 0.0f;
+    }
+    return static_cast<float>(text.getDoubleValue());
+}
+
 std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
 {
     auto state = std::make_unique<juce::XmlElement>("QEF_STATE");
+    state->setAttribute("Name", juce::File(globalPresetManager->getCurrentPreset()).getFileNameWithoutExtension());
+    state->setAttribute("Ver", "3.2.0");
     for (int id = 0; id < numParameters; ++id)
-        state->setAttribute("p" + juce::String(id), getParameter(id));
+    {
+        auto* parameter = state->createNewChildElement("Parameter");
+        parameter->setAttribute("Name", params[static_cast<size_t>(id)]->shortName);
+        parameter->setAttribute("Value", convertParameterToString(id));
+        parameter->setAttribute("Index", id);
+    }
+    state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
+    state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
+    state->createNewChildElement("PresetDirectory")->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
     return state;
 }
 
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
     loading = true;
-    for (int id = 0; id < numParameters; ++id)
+    juce::String setName, tunePath;
+    for (auto* child : state.getChildIterator())
     {
-        const auto name = "p" + juce::String(id);
-        if (state.hasAttribute(name))
-            setParameter(id, static_cast<float>(state.getDoubleAttribute(name)));
+        const auto tag = child->getTagName();
+        if (tag.equalsIgnoreCase("Parameter"))
+        {
+            const auto found = nameMap.find(child->getStringAttribute("Name").toLowerCase());
+            if (found != nameMap.end())
+                setParameter(found->second, convertStringToParameter(found->second, valueOf(*child)));
+        }
+        else if (tag.equalsIgnoreCase("DBName"))
+            setName = valueOf(*child);
+        else if (tag.equalsIgnoreCase("Tune-Path"))
+            tunePath = valueOf(*child);
     }
+    if (juce::File::isAbsolutePath(tunePath) && juce::File(tunePath).existsAsFile())
+        tuneFilePath = tunePath;
+    // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set
+    // without a name would only fail to load and leave the instrument silent.
+    if (setName.isNotEmpty() && changeSampleSet)
+        changeSampleSet(setName.toStdString(), firstPreparation != 0);
     loading = false;
 }

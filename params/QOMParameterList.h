@@ -38,7 +38,15 @@ public:
 
     /** A new state element (root QEF_STATE) that the caller owns. */
     std::unique_ptr<juce::XmlElement> saveState() const;
+    /** Applies a state: the parameters it names, the tune file and the sample set it uses. */
     void loadState(const juce::XmlElement& state);
+
+    /** How a loaded state switches the sample set (the processor's changeDB): set name, removeOld. */
+    std::function<void(const std::string&, bool)> changeSampleSet;
+
+    /** A parameter's value as the state stores it, and back. */
+    juce::String convertParameterToString(int id) const;
+    float convertStringToParameter(int id, const juce::String& text) const;
 
     NXPresetManager& getGlobalPresetManager() noexcept { return *globalPresetManager; }
 
@@ -86,7 +94,7 @@ public:
     int seqDefaultVelocity = 90;
     juce::String tabPath;
 
-    /** Short name to id, for every id; the state reader finds parameters by name. */
+    /** Lower-cased short name to id, for every id; the state reader finds parameters by name. */
     std::map<juce::String, int> nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state.

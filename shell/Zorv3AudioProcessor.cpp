@@ -68,6 +68,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
         NXUtility::hasInited = true;
     }
     NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
+    parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld) { changeDB(setName, removeOld); };
     parameterList.initParams();
     loadDefaults();
 
@@ -292,8 +293,10 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     if (isSuspended())
     {
-        // While a sample set loads nothing moves; the host hears silence, not its own input.
+        // While a sample set loads nothing moves; the host hears silence and gets no MIDI back,
+        // not its own input.
         buffer.clear();
+        midiMessages.clear();
         return;
     }
 
@@ -326,8 +329,9 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
     waitForLoadingThread();
-    if (state != nullptr)
-        parameterList.loadState(*state);
+    if (state == nullptr)
+        return;
+    parameterList.loadState(*state);
 }
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)

@@ -72,7 +72,11 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 
     chooseTuneFile(setName);
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
-    if (setName == instrument.name && NXSamplePool::getMemoryUsage() > reloadThresholdMiB)
+    // The pool's size stands for "the set is loaded"; a small set that this instance loaded
+    // successfully is loaded too, and reloading it would only suspend audio for nothing (hosts
+    // restore the state each time they re-create an instance for a new sample rate).
+    const bool loadedHere = loadStatusText == "Success";
+    if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
         return;
 
     suspendProcessing(true);
@@ -133,6 +137,7 @@ void Zorv3AudioProcessor::run()
 
 void Zorv3AudioProcessor::unloadInst()
 {
+    loadStatusText = {}; // nothing is loaded here any more
     samplePool->removeDB(instrument.name);
     if (hasCommonSet())
         samplePool->removeDB(LocalAppInfo::getInstance().getCommonDBName());
@@ -142,13 +147,13 @@ bool Zorv3AudioProcessor::confirmInstDirChange(const juce::String& folder)
 {
     if (NXUtility::instanceCount != 1 || NXDSHelper::insts_.size() != 1)
     {
-        showNotice("It seems there are more than 1 instance of " + appName()
-                   + " running. Instrument path setting requires only 1 instance running.");
+        showNotice(juce::translate("It seems there are more than 1 instance of ") + appName()
+                   + juce::translate(" running. Instrument path setting requires only 1 instance running."));
         return false;
     }
     if (NXProperty::readKey("inst", appName(), "InstDir").toString() == folder)
     {
-        showNotice("This is the same path as existed.");
+        showNotice(juce::translate("This is the same path as existed."));
         return false;
     }
     return true;

@@ -245,3 +245,17 @@ TEST_F(InstrumentTest, MetersRiseFastAndFallSlowly)
     EXPECT_LT(meter.level, 1.0f);
     EXPECT_LE(meter.peak, peak);
 }
+
+TEST(InstrumentLifetimeTest, ClocksMadeOnTheFlyGoWithTheInstrument)
+{
+    bool heapDeleted = false, ownedDeleted = false;
+    double step = 0.0;
+    auto instrument = std::make_unique<NXInstrument>(4096, NXSamplePool::getInstance(), nullptr);
+    auto* onHeap = new LoggingClock(*instrument, &heapDeleted);
+    LoggingClock owned(*instrument, &ownedDeleted);
+    instrument->addClock(onHeap, 1.0, 1.0, &step, 0.0, false, true, true);
+    instrument->addClock(&owned, 1.0, 1.0, &step, 0.0, false, false, true);
+    instrument.reset();
+    EXPECT_TRUE(heapDeleted);
+    EXPECT_FALSE(ownedDeleted);
+}

@@ -106,7 +106,7 @@ TEST_F(QOMParameterListTest, ShortNamesAreUniqueAndFoundByName)
 {
     ASSERT_EQ(list->nameMap.size(), static_cast<size_t>(NXParameterList::numParameters));
     for (int id = 0; id < NXParameterList::numParameters; ++id)
-        EXPECT_EQ(list->nameMap.at(param(id).shortName), id);
+        EXPECT_EQ(list->nameMap.at(param(id).shortName.toLowerCase()), id);
 }
 
 TEST_F(QOMParameterListTest, IdsCarryTheirNames)

@@ -103,31 +103,34 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
     custom.deleteFile();
 }
 
-TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenLittleIsHeld)
+TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenItIsNotLoaded)
 {
     installSettings(false);
     addSet("ZORVNk");
     Zorv3AudioProcessor processor;
     EXPECT_EQ(loadedStatus(processor), "Success");
-
     auto* pool = NXSamplePool::getInstance();
+
+    // Loaded here: asking again changes nothing, however little the pool holds.
+    processor.changeDB("ZORVNk", false);
+    EXPECT_FALSE(processor.isThreadRunning());
     EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1);
 
+    // A set whose load failed is loaded again when asked for, unless the pool holds over 50 MiB.
+    processor.changeDB("ZORVBt", true);
+    EXPECT_EQ(loadedStatus(processor), "7; ");
+    addSet("ZORVBt");
     constexpr int64_t mebibyte = 1 << 20;
     const auto held = static_cast<int64_t>(NXSamplePool::getMemoryUsage() * mebibyte);
     NXSamplePool::addMemoryBytes(50 * mebibyte + mebibyte / 2 - held);
-    processor.changeDB("ZORVNk", false);
-    EXPECT_FALSE(processor.isThreadRunning());
+    processor.changeDB("ZORVBt", false);
     EXPECT_FALSE(processor.isSuspended());
-    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 1) << "no reload";
+    EXPECT_EQ(loadedStatus(processor), "7; ") << "no reload";
 
-    // Asking again without dropping the old set adds a user: that is how a reload shows.
     NXSamplePool::addMemoryBytes(-mebibyte / 2);
-    processor.changeDB("ZORVNk", false);
-    EXPECT_EQ(loadedStatus(processor), "Success");
-    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 2) << "reloaded";
+    processor.changeDB("ZORVBt", false);
+    EXPECT_EQ(loadedStatus(processor), "Success") << "reloaded";
     NXSamplePool::addMemoryBytes(held - 50 * mebibyte);
-    pool->removeDB("ZORVNk");
 }
 
 TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)

@@ -116,7 +116,7 @@ TEST_F(ProcessorTest, SuspendedBlockReturnsAtOnceWithSilentOutput)
     processor->processBlock(buffer, midi);
 
     EXPECT_EQ(buffer.getMagnitude(0, blockSize), 0.0f);
-    EXPECT_EQ(midi.getNumEvents(), 1) << "the MIDI buffer is left as the host passed it";
+    EXPECT_TRUE(midi.isEmpty()) << "the host's notes are not sent back as the plug-in's MIDI out";
     EXPECT_FALSE(params().hostPlaying) << "no transport state moves while suspended";
     EXPECT_TRUE(processor->getInstrument().midiEvents.empty());
 

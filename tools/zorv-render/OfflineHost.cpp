@@ -64,6 +64,7 @@ juce::Result OfflineHost::load(const juce::File& pluginPath)
     plugin = formats.createPluginInstance(description, sampleRate, blockSize, error);
     if (plugin == nullptr)
         return failLoading(pluginPath, error.isNotEmpty() ? error : "the plug-in refused to start");
+    settledAtMs = juce::Time::getMillisecondCounterHiRes() + settleSeconds * 1000.0;
     return juce::Result::ok();
 }
 
@@ -170,6 +171,7 @@ juce::Result OfflineHost::loadStateFile(const juce::File& file)
     if (state.isEmpty())
         return fail("empty");
     plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    settledAtMs = juce::Time::getMillisecondCounterHiRes() + settleSeconds * 1000.0;
     return juce::Result::ok();
 }
 
@@ -191,6 +193,7 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
+    waitUntilSettled();
 
     const int numOutputs = processor.getTotalNumOutputChannels();
     result = {};
@@ -233,4 +236,11 @@ void OfflineHost::collectMidiOut(const juce::MidiBuffer& midi, juce::int64 block
 {
     for (const auto metadata : midi)
         result.midiOut.push_back({ blockStart + metadata.samplePosition, metadata.getMessage() });
+}
+
+void OfflineHost::waitUntilSettled() const
+{
+    const auto remaining = settledAtMs - juce::Time::getMillisecondCounterHiRes();
+    if (remaining > 0.0)
+        juce::Thread::sleep(static_cast<int>(remaining));
 }

@@ -28,6 +28,10 @@ public:
     juce::Result saveStateFile(const juce::File& file) const;
     juce::Result loadStateFile(const juce::File& file);
 
+    /** Wall-clock time the plug-in gets after loading (or a state restore) before a render begins:
+        it loads its sample set on a thread of its own and does not play until that is done. */
+    void setSettleSeconds(double seconds) noexcept { settleSeconds = seconds; }
+
     /** Plays the song and renders until its last event plus the tail. */
     juce::Result render(const MidiSong& song, double tailSeconds, RenderResult& result);
 
@@ -37,8 +41,12 @@ private:
                                     juce::PluginDescription& description);
     void collectMidiOut(const juce::MidiBuffer& midi, juce::int64 blockStart, RenderResult& result) const;
 
+    void waitUntilSettled() const;
+
     const double sampleRate;
     const int blockSize;
+    double settleSeconds = 1.0;
+    double settledAtMs = 0.0;
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them
 };

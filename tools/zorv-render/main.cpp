@@ -3,7 +3,8 @@
 //
 //   zorv-render --plugin <.vst3 | .lv2 bundle | VST2 .so> [--info]
 //               [--midi <file.mid> --out <file.wav>] [--rate <Hz>] [--block <frames>] [--tail <seconds>]
-//               [--tempo <bpm>] [--load-state <file>] [--save-state <file>] [--midi-out <file.txt>]
+//               [--settle <seconds>] [--tempo <bpm>] [--load-state <file>] [--save-state <file>]
+//               [--midi-out <file.txt>]
 
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
@@ -13,11 +14,12 @@ namespace
 {
 const char* const usage =
     "usage: zorv-render --plugin <bundle or .so> [--info] [--midi <file.mid> --out <file.wav>] [--rate <Hz>]\n"
-    "                   [--block <frames>] [--tail <seconds>] [--tempo <bpm>] [--load-state <file>]\n"
+    "                   [--block <frames>] [--tail <seconds>] [--settle <seconds>] [--tempo <bpm>] [--load-state <file>]\n"
     "                   [--save-state <file>] [--midi-out <file.txt>]\n";
 
 const juce::StringArray valueOptions { "--plugin", "--midi",  "--out",        "--rate",       "--block",
-                                       "--tail",   "--tempo", "--save-state", "--load-state", "--midi-out" };
+                                       "--tail",   "--tempo", "--save-state", "--load-state", "--midi-out",
+                                       "--settle" };
 
 struct Options
 {
@@ -103,6 +105,7 @@ void run(const Options& options)
     const int block = static_cast<int>(number(options, "--block", 256.0, 1.0, 65536.0));
 
     OfflineHost host(rate, block);
+    host.setSettleSeconds(number(options, "--settle", 1.0, 0.0, 600.0));
     check(host.load(options.file("--plugin")));
     if (options.info)
     {

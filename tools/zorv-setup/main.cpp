@@ -1,6 +1,6 @@
-// Lays out the product folder as an installer would: the user folders and the two settings files
-// "info" and "inst" with their default keys. Keys already present are kept; the plug-in itself
-// never creates these files.
+// Lays out the product folder as an installer would: the user folders, the translation tables and
+// the two settings files "info" and "inst" with their default keys. Keys already present are kept;
+// the plug-in itself never creates these files.
 //
 //   zorv-setup [--library <sample library folder>]
 
@@ -21,6 +21,12 @@ void createEmptySettings(const juce::File& file)
     plist.setAttribute("version", "1.0");
     plist.createNewChildElement("dict");
     plist.writeTo(file, {});
+}
+
+void installTranslations(const juce::File& localisation)
+{
+    for (const auto& table : juce::File(ZORV_LOCALISATION_SOURCE).findChildFiles(juce::File::findFiles, false, "Translation_*.txt"))
+        table.copyFileTo(localisation.getChildFile(table.getFileName()));
 }
 
 void setDefault(const juce::String& fileName, const juce::String& key, const juce::String& value)
@@ -50,6 +56,7 @@ int main(int argc, char* argv[])
                                 info.getRiffPath(), info.getPatternPath(), info.getChordPath(), info.getTabPath() })
         juce::File(folder).createDirectory();
 
+    installTranslations(juce::File(info.getLocalisationPath()));
     createEmptySettings(NXProperty::getSettingsFile("info", product));
     createEmptySettings(NXProperty::getSettingsFile("inst", product));
 
