@@ -1,6 +1,7 @@
 #include "engine/NXAudioModule.h"
 #include "engine/NXConfigurator.h"
 #include "engine/NXDSHelper.h"
+#include "engine/NXDSVoice.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXMemoryVoice.h"
 #include "engine/NXSamplePool.h"
@@ -47,12 +48,13 @@ NXAudioModule::~NXAudioModule()
 
 void NXAudioModule::initVoices(bool streaming)
 {
-    // Streaming voices come with the disk-streaming thread; until then every voice reads memory
-    // (a streaming sample then plays its preloaded head).
     voices.clear();
     const int count = std::clamp(instrument.polyphony, 0, maxVoices);
     for (int i = 0; i < count; ++i)
-        voices.push_back(std::make_unique<NXMemoryVoice>(instrument, this));
+        if (streaming)
+            voices.push_back(std::make_unique<NXDSVoice>(instrument, this));
+        else
+            voices.push_back(std::make_unique<NXMemoryVoice>(instrument, this));
     activeVoices.clear();
     activeVoices.reserve(maxVoices);
 }

@@ -1,10 +1,75 @@
 #include "engine/NXDSHelper.h"
+#include "engine/NXDBFile.h"
+#include "engine/NXDSVoice.h"
+#include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <mutex>
+#include <thread>
+#include <typeinfo>
 
+pthread_t NXDSHelper::threadHandle_ {};
+NXSemaphore NXDSHelper::diskEvent_;
+std::atomic<bool> NXDSHelper::shouldExit_ { false };
+std::atomic<bool> NXDSHelper::isSuspended_ { false };
+std::atomic<bool> NXDSHelper::wakePending_ { false };
 std::vector<NXInstrument*> NXDSHelper::insts_;
 NXRecursiveMutex NXDSHelper::dsThreadLock_;
-bool NXDSHelper::isSuspended_ = false;
+
+namespace
+{
+/** A packed file the passes keep open, and whether a voice of the current pass streams from it. */
+struct HeldFile
+{
+    NXDBFile* file;
+    bool wanted;
+};
+
+constexpr double packedSampleRate = 44100.0;
+constexpr double longestGatherSeconds = 0.02;
+
+bool threadRunning = false;      // changed only by the pool's creation and destruction
+std::vector<HeldFile> heldFiles; // under dsThreadLock_
+NXSemaphore threadStarted;
+
+template <typename Predicate> void releaseHeldFiles(Predicate shouldRelease)
+{
+    const auto released = std::remove_if(heldFiles.begin(), heldFiles.end(),
+                                         [&](const HeldFile& held)
+                                         {
+                                             if (!shouldRelease(held))
+                                                 return false;
+                                             held.file->release();
+                                             return true;
+                                         });
+    heldFiles.erase(released, heldFiles.end());
+}
+} // namespace
+
+bool NXDSHelper::startDiskThread()
+{
+    if (threadRunning)
+        return true;
+    shouldExit_ = false;
+    threadRunning = pthread_create(&threadHandle_, nullptr, NXDiskStreamCallback, nullptr) == 0;
+    // The thread's start line comes before anything its starter prints next.
+    if (threadRunning)
+        threadStarted.wait();
+    return threadRunning;
+}
+
+void NXDSHelper::stopDiskThread()
+{
+    if (!threadRunning)
+        return;
+    // Waited for, so that no pass runs while the process takes down what the passes use.
+    shouldExit_ = true;
+    diskEvent_.signal();
+    pthread_join(threadHandle_, nullptr);
+    threadRunning = false;
+}
 
 void NXDSHelper::addInstrument(NXInstrument* instrument)
 {
@@ -17,4 +82,89 @@ void NXDSHelper::removeInstrument(NXInstrument* instrument)
 {
     std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
     insts_.erase(std::remove(insts_.begin(), insts_.end(), instrument), insts_.end());
+}
+
+void NXDSHelper::runPass()
+{
+    std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+    if (!isSuspended_)
+        servePass(insts_);
+}
+
+void NXDSHelper::serveWake()
+{
+    double gatherSeconds = longestGatherSeconds;
+    {
+        std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+        for (const NXInstrument* instrument : insts_)
+            if (instrument != nullptr && instrument->streaming)
+                gatherSeconds = std::min(gatherSeconds, NXSamplePool::usableHeadLength(instrument->streamBufferSize) /
+                                                            packedSampleRate / 8.0);
+    }
+    // While requests keep coming, the thread goes from pass to pass without blocking on the
+    // semaphore: the voices' signals then cost them no system call.
+    do
+    {
+        std::this_thread::sleep_for(std::chrono::duration<double>(gatherSeconds));
+        while (diskEvent_.tryWait())
+        {
+        }
+        // Requests posted from here on signal again; those posted before are served by this pass.
+        wakePending_.exchange(false, std::memory_order_acq_rel);
+        runPass();
+    } while (wakePending_.load(std::memory_order_acquire) && !shouldExit_);
+}
+
+void NXDSHelper::servePass(const std::vector<NXInstrument*>& instruments)
+{
+    std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+    for (auto& held : heldFiles)
+        held.wanted = false;
+    for (NXInstrument* instrument : instruments)
+    {
+        if (instrument == nullptr)
+            continue;
+        const NXAudioModule& module = instrument->voiceModule;
+        for (int v = 0; v < module.getVoiceCount(); ++v)
+        {
+            NXVoice* voice = module.getVoice(v);
+            if (voice != nullptr && typeid(*voice) == typeid(NXDSVoice)) // memory voices load nothing
+                static_cast<NXDSVoice*>(voice)->serveRequests();
+        }
+    }
+    // Files of voices that have finished are closed when no other voice streams from them.
+    releaseHeldFiles([](const HeldFile& held) { return !held.wanted; });
+}
+
+void NXDSHelper::holdFile(NXDBFile* file)
+{
+    if (file == nullptr)
+        return;
+    const auto held =
+        std::find_if(heldFiles.begin(), heldFiles.end(), [&](const HeldFile& entry) { return entry.file == file; });
+    if (held != heldFiles.end())
+        held->wanted = true;
+    else if (file->acquire())
+        heldFiles.push_back({ file, true });
+}
+
+void NXDSHelper::dropFilesOf(const std::string& dbName)
+{
+    std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+    releaseHeldFiles([&](const HeldFile& held) { return held.file->getDBName() == dbName; });
+}
+
+void* NXDiskStreamCallback(void*)
+{
+    std::cout << "diskStreamCallback started" << std::endl;
+    threadStarted.signal();
+    while (!NXDSHelper::shouldExit_)
+    {
+        NXDSHelper::diskEvent_.wait();
+        if (NXDSHelper::shouldExit_)
+            break;
+        NXDSHelper::serveWake();
+    }
+    std::cout << "diskStreamCallback exiting" << std::endl;
+    return nullptr;
 }

@@ -1,20 +1,73 @@
 #pragma once
-// The disk-streaming thread's shared state: the instruments it serves, guarded by dsThreadLock_.
+// The disk-streaming thread of the process and what it shares: one thread serves the streaming
+// voices of every registered instrument. Each wake of diskEvent_ is one pass: under dsThreadLock_,
+// every voice of every instrument (in registration order) gets the refills it asked for, then the
+// packed files that no playing voice reads any more are released.
+//
+// Threads: the disk-streaming thread runs the passes and blocks on file reads. Processors add and
+// remove their instrument on the message thread; the sample pool starts and stops the thread and
+// drops the files of a set it removes; the loading thread sets isSuspended_ around loading; the
+// audio thread only signals diskEvent_ (never blocks, never takes dsThreadLock_).
+// Owns: the thread and the packed-file holds of the passes (a file stays open between passes while
+// a voice streams from it). Lock order: dsThreadLock_, then the pool's loadRemoveSampleCS_.
 
 #include "platform/NXRecursiveMutex.h"
+#include "platform/NXSemaphore.h"
+#include <atomic>
+#include <pthread.h>
+#include <string>
 #include <vector>
 
+class NXDBFile;
 class NXInstrument;
 
 struct NXDSHelper
 {
+    static pthread_t threadHandle_;
+    /** One signal per request; the thread waits on it. */
+    static NXSemaphore diskEvent_;
+    static std::atomic<bool> shouldExit_;
+    /** While set, passes do nothing: requests stay pending until the first wake after it is cleared. */
+    static std::atomic<bool> isSuspended_;
+    /** The instruments served, in registration order; changed only under dsThreadLock_. */
     static std::vector<NXInstrument*> insts_;
     static NXRecursiveMutex dsThreadLock_;
-    /** Holds the disk-streaming thread still while sample sets load. */
-    static bool isSuspended_;
+    /** A pass is due: set by signal, cleared by the thread right before the pass. */
+    static std::atomic<bool> wakePending_;
+
+    /** Starts the thread once per process; true when it runs. Called by the sample pool's creation. */
+    static bool startDiskThread();
+    /** Ends the thread and waits for it: its pass finishes first. Called by the pool's destruction. */
+    static void stopDiskThread();
 
     /** Registers an instrument once (under the lock). */
     static void addInstrument(NXInstrument* instrument);
     /** Removes every entry of an instrument (under the lock). */
     static void removeInstrument(NXInstrument* instrument);
+
+    /** Wakes the thread for a pass that serves every request posted before it. Requests posted
+        while a pass is already due ride on it: the semaphore is signalled once per pass. Audio thread
+        safe: never blocks, at most one system call. */
+    static void signal() noexcept
+    {
+        if (!wakePending_.exchange(true, std::memory_order_acq_rel))
+            diskEvent_.signal();
+    }
+
+    /** One pass over the registered instruments (nothing while suspended). */
+    static void runPass();
+    /** The thread's work after a wake: it lets the requests of the next few blocks gather (an
+        eighth of the shortest half's playing time, at most 20 ms), runs one pass for all of them,
+        and goes on so while requests keep coming. */
+    static void serveWake();
+    /** One pass over the given instruments, whether registered or not and even while suspended. */
+    static void servePass(const std::vector<NXInstrument*>& instruments);
+
+    /** Inside a pass (under dsThreadLock_): keeps a packed file open for a voice that streams from it. */
+    static void holdFile(NXDBFile* file);
+    /** Releases the packed files of a set that is being removed; no pass runs meanwhile. */
+    static void dropFilesOf(const std::string& dbName);
 };
+
+/** The body of the disk-streaming thread; the argument is ignored. */
+void* NXDiskStreamCallback(void* argument);

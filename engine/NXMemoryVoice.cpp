@@ -4,20 +4,6 @@
 
 namespace
 {
-/** Niemitalo's optimal 4-point, 3rd-order polynomial interpolator for 2x oversampled input, in its
-    z-form (z = fraction - 1/2), between y0 and y1. */
-float interpolate(float ym1, float y0, float y1, float y2, float fraction) noexcept
-{
-    const float z = fraction - 0.5f;
-    const float even1 = y1 + y0, odd1 = y1 - y0;
-    const float even2 = y2 + ym1, odd2 = y2 - ym1;
-    const float c0 = even1 * 0.45868972f + even2 * 0.041314021f;
-    const float c1 = odd1 * 0.48068026f + odd2 * 0.17577925f;
-    const float c2 = even1 * -0.24618500f + even2 * 0.24614027f;
-    const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
-    return ((c3 * z + c2) * z + c1) * z + c0;
-}
-
 /** The frames a memory voice can read: a whole sample, or the preloaded head of a streaming one. */
 struct FrameSource
 {

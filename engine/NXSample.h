@@ -5,24 +5,43 @@
 //
 // Threads: built, loaded and freed by the sample pool on the loading thread while audio and disk
 // streaming are suspended; read without a lock by the voices and the disk-streaming thread.
-// Owns: its tails. Its data and loop blocks lie in its set's NXSampleMemory; the packed file
-// belongs to the pool.
+// Owns: its tails and a head that the disk-streaming thread made. Its other data and loop blocks
+// lie in its set's NXSampleMemory; the packed file belongs to the pool. The disk-streaming thread
+// publishes a head it made (data, headEnd, tail) through headState.
 
 #include "engine/NXPackedWavFile.h"
 #include "engine/NXSampleInfo.h"
 #include "engine/NXSampleMemory.h"
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class NXSample : public NXSampleInfo
 {
 public:
+    /** The head state, handed between the disk-streaming thread and the audio threads with release
+        and acquire; a sample moved or copied takes its current value. */
+    struct HeadStateValue : std::atomic<int>
+    {
+        using std::atomic<int>::atomic;
+        using std::atomic<int>::operator=;
+        HeadStateValue(const HeadStateValue& other) noexcept : std::atomic<int>(other.load()) {}
+        HeadStateValue& operator=(const HeadStateValue& other) noexcept
+        {
+            store(other.load());
+            return *this;
+        }
+    };
+
     /** Head states of a streaming sample. */
     enum HeadState
     {
         headPreloaded = 0,
-        headToFill = 1
+        headToFill = 1, // no head was preloaded (PurgeAtStart): the first refill of a voice makes it
+        headFilled = 2, // made by a voice's first refill; that voice streams its halves from frame 0
+        headShared = 3  // another voice has started on the made head: it serves as a preloaded one
     };
 
     /** Floats of sample memory the sample needs: the whole sample, or its head and loop blocks
@@ -51,7 +70,8 @@ public:
     std::vector<float*> loopBlocks;
     uint64_t headEnd = 0;   // where streaming continues after the head; 0 without a head
     uint64_t streamPos = 0; // where the last preload or refill ended
-    int headState = headPreloaded;
+    HeadStateValue headState { headPreloaded };
+    std::unique_ptr<float[]> filledHead; // the head a refill made; data points into it
     NXPackedWavFile reader;
     std::array<float, 4> tail {}; // the two frames after the head
     std::vector<std::array<float, 4>> loopTails;

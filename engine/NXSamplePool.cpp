@@ -1,6 +1,7 @@
 #include "engine/NXSamplePool.h"
 #include "engine/NXConfigurator.h"
 #include "engine/NXDBLoader.h"
+#include "engine/NXDSHelper.h"
 #include "engine/NXInstrument.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
@@ -19,6 +20,12 @@ NXSamplePool::NXSamplePool()
     // must not move the list.
     groups.reserve(maxGroups);
     raiseOpenFileLimit();
+    NXDSHelper::startDiskThread();
+}
+
+NXSamplePool::~NXSamplePool()
+{
+    NXDSHelper::stopDiskThread();
 }
 
 NXSamplePool* NXSamplePool::getInstance()
@@ -90,11 +97,14 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
 
 void NXSamplePool::removeDB(const std::string& setName)
 {
+    // No disk-streaming pass may read or hold the set's files while they go.
+    std::lock_guard<NXRecursiveMutex> streaming(NXDSHelper::dsThreadLock_);
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     NXDBInfo* db = findDatabase(setName);
     if (db == nullptr || --db->refCount > 0)
         return;
     // The samples go before the memory that holds their data.
+    NXDSHelper::dropFilesOf(setName);
     freeDatabase(setName);
     databases.erase(databases.begin() + (db - databases.data()));
 }

@@ -6,7 +6,9 @@
 // Threads: addDB, removeDB and getSample run on the loading or message thread and hold
 // loadRemoveSampleCS_ for their whole run (addDB blocks on file reads throughout). The voice module,
 // the voices and the disk-streaming thread read the groups without a lock: sets are loaded while
-// audio and streaming are suspended, and removed only after their voices were released.
+// audio and streaming are suspended, and removed only after their voices were released; removeDB
+// also takes NXDSHelper::dsThreadLock_ (before its own lock), so that no streaming pass runs while
+// a set goes.
 // Owns: the groups (and through them zones and samples with their data) and the packed files.
 
 #include "engine/NXDBFile.h"
@@ -77,6 +79,8 @@ public:
     /** Head lengths outside 1 .. maxHeadLength cannot serve streaming; a missing one takes the default. */
     static constexpr int defaultHeadLength = 65536;
     static constexpr int maxHeadLength = 1 << 20;
+    /** The head length (and stream half size) used for a settings value BufSize. */
+    static int usableHeadLength(int headLength) noexcept;
     /** Groups of all sets together that fit before the group list must grow. */
     static constexpr size_t maxGroups = 8192;
     /** The open-file limit this process asks for: voices keep their packed files open. */
@@ -84,9 +88,9 @@ public:
 
 private:
     NXSamplePool();
+    ~NXSamplePool();
     void applyTuneEntry(const juce::XmlElement& entry);
     static void raiseOpenFileLimit();
-    static int usableHeadLength(int headLength) noexcept;
     NXDBInfo* findDatabase(const std::string& setName);
     const NXDBInfo* findDatabase(const std::string& setName) const;
     void freeDatabase(const std::string& setName);

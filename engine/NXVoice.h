@@ -104,6 +104,20 @@ protected:
     /** The voice has finished with its sample; a streaming voice hands it to the disk thread. */
     virtual void releaseSample() noexcept {}
 
+    /** Niemitalo's optimal 4-point, 3rd-order polynomial interpolator for 2x oversampled input, in
+        its z-form (z = fraction - 1/2), between y0 and y1; single precision. */
+    static float interpolate(float ym1, float y0, float y1, float y2, float fraction) noexcept
+    {
+        const float z = fraction - 0.5f;
+        const float even1 = y1 + y0, odd1 = y1 - y0;
+        const float even2 = y2 + ym1, odd2 = y2 - ym1;
+        const float c0 = even1 * 0.45868972f + even2 * 0.041314021f;
+        const float c1 = odd1 * 0.48068026f + odd2 * 0.17577925f;
+        const float c2 = even1 * -0.24618500f + even2 * 0.24614027f;
+        const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
+        return ((c3 * z + c2) * z + c1) * z + c0;
+    }
+
     void updateStep() noexcept;
     /** One envelope step; false when the level has reached silence. */
     bool advanceEnvelope() noexcept;

@@ -1,15 +1,23 @@
-// zorv-bench-voices: the cost of rendering sampled voices from memory through the instrument.
+// zorv-bench-voices: the cost of rendering sampled voices through the instrument, from memory and
+// streamed from disk.
 //
 //   zorv-bench-voices
 //
 // Plays a dense passage on a generated library: six-string strums (an open E chord on the sustain
-// groups, down and up strokes 2 ms apart per string) every sixteenth note at 120 BPM for 30 s, so
-// the voice pool fills and steals. Prints, for 64 and 128 voices and blocks of 64 and 256 frames,
-// the realtime factor, the nanoseconds per active voice and output frame, and the cost of one
-// block while no voice sounds. Notes start at the first frame of the block they fall in. It also
-// counts the heap allocations made while notes start and blocks render (there should be none).
+// groups, down and up strokes 2 ms apart per string) every sixteenth note at 120 BPM, so the voice
+// pool fills and steals. Each run is paced at real time, as a host plays (the host renders in real
+// time: streaming voices never wait for the disk). Prints, for 64 and 128 voices and blocks of 64
+// and 256 frames, side by side for memory and streaming voices: the realtime factor of the render
+// (seconds of audio per second of audio-thread time) and the nanoseconds per active voice and output
+// frame; for streaming also its cost relative to memory, the disk-streaming thread's CPU time as a
+// share of the render's, and the refills that came late (a voice reached the window before its
+// refill and played silence). Then the cost of one block while no voice sounds. Notes start at the
+// first frame of the block they fall in. It also counts the heap allocations made while notes start
+// and blocks render (there should be none).
 
 #include "BenchLibrary.h"
+#include "engine/NXDSHelper.h"
+#include "engine/NXDSVoice.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
@@ -17,7 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace
@@ -48,12 +58,14 @@ void operator delete(void* memory, std::size_t) noexcept
 namespace
 {
 constexpr double sampleRate = 44100.0;
-constexpr double passageSeconds = 30.0;
+constexpr double passageSeconds = 10.0;
 constexpr double sixteenthSeconds = 60.0 / 120.0 / 4.0;
 constexpr double strokeGapSeconds = 0.002;
 constexpr int sustainBase = 88; // group = base - string
 constexpr int chord[6] = { 40, 47, 52, 56, 59, 64 };
 constexpr int idleBlocks = 20000;
+constexpr int memoryHeadLength = 65536;
+constexpr int streamHalfSize = 8192; // the settings' default BufSize
 
 struct NoteEvent
 {
@@ -87,6 +99,8 @@ struct Result
     double realtimeFactor;
     double nsPerVoiceFrame;
     double meanVoices;
+    double diskShare; // disk-streaming thread CPU time / render time
+    int lateRefills;
 };
 
 void prepare(NXInstrument& instrument)
@@ -96,10 +110,49 @@ void prepare(NXInstrument& instrument)
     instrument.velocityThresholds = { 95, 63, 31 };
 }
 
-Result renderPassage(int polyphony, int blockSize, const std::vector<NoteEvent>& events)
+/** CPU time of a thread: the render and the disk thread are measured alike, and time the thread
+    spends waiting for a processor that other programs hold does not count. */
+double cpuNanos(clockid_t clock)
 {
-    NXInstrument instrument(65536, NXSamplePool::getInstance(), nullptr, polyphony, false);
+    timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1.0e9 + static_cast<double>(now.tv_nsec);
+}
+
+double diskThreadCpuNanos()
+{
+    clockid_t clock {};
+    return pthread_getcpuclockid(NXDSHelper::threadHandle_, &clock) == 0 ? cpuNanos(clock) : 0.0;
+}
+
+int lateRefills(const NXInstrument& instrument)
+{
+    int late = 0;
+    for (int v = 0; v < instrument.voiceModule.getVoiceCount(); ++v)
+        if (const auto* voice = dynamic_cast<const NXDSVoice*>(instrument.voiceModule.getVoice(v)))
+            late += voice->getLateRefills();
+    return late;
+}
+
+void startNotes(NXInstrument& instrument, const std::vector<NoteEvent>& events, size_t& next, int64_t blockEnd)
+{
+    for (; next < events.size() && events[next].frame < blockEnd; ++next)
+    {
+        NXCtrlMsg msg;
+        msg.type = NXCtrlMsg::NoteOn;
+        msg.ext.group = sustainBase - events[next].string;
+        msg.ext.note = chord[events[next].string];
+        msg.ext.velocity = events[next].velocity;
+        instrument.voiceModule.configVoices(msg);
+    }
+}
+
+Result renderPassage(bool streaming, int polyphony, int blockSize, const std::vector<NoteEvent>& events)
+{
+    NXInstrument instrument(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), nullptr,
+                            polyphony, streaming);
     prepare(instrument);
+    NXDSHelper::addInstrument(&instrument);
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     float* outputs[2] = { left.data(), right.data() };
     instrument.setSamplesPerBlock(blockSize);
@@ -107,27 +160,26 @@ Result renderPassage(int polyphony, int blockSize, const std::vector<NoteEvent>&
     const auto totalFrames = static_cast<int64_t>(passageSeconds * sampleRate);
     size_t next = 0;
     double voiceFrames = 0.0, renderNanos = 0.0;
+    const double diskBefore = diskThreadCpuNanos();
+    const auto passageStart = std::chrono::steady_clock::now();
     for (int64_t frame = 0; frame < totalFrames; frame += blockSize)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuNanos(CLOCK_THREAD_CPUTIME_ID);
         rendering = true;
-        for (; next < events.size() && events[next].frame < frame + blockSize; ++next)
-        {
-            NXCtrlMsg msg;
-            msg.type = NXCtrlMsg::NoteOn;
-            msg.ext.group = sustainBase - events[next].string;
-            msg.ext.note = chord[events[next].string];
-            msg.ext.velocity = events[next].velocity;
-            instrument.voiceModule.configVoices(msg);
-        }
+        startNotes(instrument, events, next, frame + blockSize);
         const auto sounding = static_cast<double>(instrument.voiceModule.activeVoices.size());
         instrument.renderBlock(outputs, 2, blockSize);
         rendering = false;
-        renderNanos += nanosSince(start);
+        renderNanos += cpuNanos(CLOCK_THREAD_CPUTIME_ID) - start;
         voiceFrames += (sounding + static_cast<double>(instrument.voiceModule.activeVoices.size())) / 2.0 * blockSize;
+        // Real time: the next block is due when this one has played.
+        std::this_thread::sleep_until(passageStart + std::chrono::duration<double>((frame + blockSize) / sampleRate));
     }
+    const double diskNanos = diskThreadCpuNanos() - diskBefore;
+    instrument.voiceModule.stopAllVoices();
+    NXDSHelper::removeInstrument(&instrument);
     return { passageSeconds * 1.0e9 / renderNanos, renderNanos / voiceFrames,
-             voiceFrames / static_cast<double>(totalFrames) };
+             voiceFrames / static_cast<double>(totalFrames), diskNanos / renderNanos, lateRefills(instrument) };
 }
 
 double idleBlockNanos(int polyphony, int blockSize)
@@ -142,6 +194,23 @@ double idleBlockNanos(int polyphony, int blockSize)
         instrument.renderBlock(outputs, 2, blockSize);
     return nanosSince(start) / idleBlocks;
 }
+
+/** Loads the generated set for one mode: samples held whole, or heads preloaded for streaming. */
+bool loadSet(const BenchLibrary& library, bool streaming)
+{
+    NXInstrument loader(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), nullptr, 1,
+                        streaming);
+    return NXSamplePool::getInstance()->addDB(library.configPath("ZORVNk"), "ZORVNk",
+                                              streaming ? streamHalfSize : memoryHeadLength, &loader) == 0;
+}
+
+struct Case
+{
+    int polyphony;
+    int blockSize;
+    Result memory;
+    Result streamed;
+};
 } // namespace
 
 int main()
@@ -154,28 +223,40 @@ int main()
         fillPowerOf2Table();
         NXUtility::hasInited = true;
     }
+    std::vector<Case> cases;
+    for (int polyphony : { 64, 128 })
+        for (int blockSize : { 64, 256 })
+            cases.push_back({ polyphony, blockSize, {}, {} });
+
+    const auto events = strumPassage();
     NXSamplePool* pool = NXSamplePool::getInstance();
+    renderAllocations = 0;
+    for (bool streaming : { false, true })
     {
-        NXInstrument loader(65536, pool, nullptr, 1, false);
-        if (pool->addDB(library.configPath("ZORVNk"), "ZORVNk", 65536, &loader) != 0)
+        if (!loadSet(library, streaming))
         {
             std::fprintf(stderr, "zorv-bench-voices: the generated set did not load\n");
             return 1;
         }
+        for (auto& c : cases)
+            (streaming ? c.streamed : c.memory) = renderPassage(streaming, c.polyphony, c.blockSize, events);
+        pool->removeDB("ZORVNk");
     }
 
-    const auto events = strumPassage();
-    std::printf("%zu notes in %.0f s (six-string strums every sixteenth at 120 BPM)\n", events.size(), passageSeconds);
-    std::printf("voices  block  realtime x  mean voices  ns/voice/frame  idle block ns\n");
-    renderAllocations = 0;
-    for (int polyphony : { 64, 128 })
-        for (int blockSize : { 64, 256 })
-        {
-            const Result r = renderPassage(polyphony, blockSize, events);
-            std::printf("%6d  %5d  %10.1f  %11.1f  %14.2f  %13.0f\n", polyphony, blockSize, r.realtimeFactor,
-                        r.meanVoices, r.nsPerVoiceFrame, idleBlockNanos(polyphony, blockSize));
-        }
+    std::printf("%zu notes in %.0f s (six-string strums every sixteenth at 120 BPM), paced at real time; "
+                "streaming halves of %d frames\n",
+                events.size(), passageSeconds, streamHalfSize);
+    std::printf("                   memory voices                  streaming voices\n");
+    std::printf("voices  block  realtime x  mean voices  ns/voice/frame  realtime x  ns/voice/frame  x memory  "
+                "disk %% of render  late refills\n");
+    for (const auto& c : cases)
+        std::printf("%6d  %5d  %10.1f  %11.1f  %14.2f  %10.1f  %14.2f  %8.2f  %16.1f  %12d\n", c.polyphony, c.blockSize,
+                    c.memory.realtimeFactor, c.memory.meanVoices, c.memory.nsPerVoiceFrame, c.streamed.realtimeFactor,
+                    c.streamed.nsPerVoiceFrame, c.streamed.nsPerVoiceFrame / c.memory.nsPerVoiceFrame,
+                    100.0 * c.streamed.diskShare, c.streamed.lateRefills);
+    std::printf("voices  block  idle block ns\n");
+    for (const auto& c : cases)
+        std::printf("%6d  %5d  %13.0f\n", c.polyphony, c.blockSize, idleBlockNanos(c.polyphony, c.blockSize));
     std::printf("heap allocations while notes started and blocks rendered: %ld\n", renderAllocations.load());
-    pool->removeDB("ZORVNk");
     return renderAllocations == 0 ? 0 : 2;
 }

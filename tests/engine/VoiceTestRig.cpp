@@ -3,7 +3,8 @@
 
 namespace zorvtest
 {
-VoiceTestRig::VoiceTestRig(int polyphony) : instrument(4096, NXSamplePool::getInstance(), nullptr, polyphony, false)
+VoiceTestRig::VoiceTestRig(int polyphony, bool streaming, int heads)
+    : instrument(heads, NXSamplePool::getInstance(), nullptr, polyphony, streaming), headLength(heads)
 {
     if (!NXUtility::hasInited)
     {
@@ -25,7 +26,8 @@ VoiceTestRig::~VoiceTestRig()
 void VoiceTestRig::load(const SampleSetSpec& spec)
 {
     const auto config = library.writeSet(spec);
-    if (NXSamplePool::getInstance()->addDB(config.getFullPathName().toStdString(), spec.name, 4096, &instrument) == 0)
+    if (NXSamplePool::getInstance()->addDB(config.getFullPathName().toStdString(), spec.name, headLength,
+                                           &instrument) == 0)
         loaded.push_back(spec.name);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// An instrument with memory voices over small sample sets loaded into the pool, driven message by
-// message and frame by frame, for the voice and voice-module tests.
+// An instrument over small sample sets loaded into the pool, driven message by message and frame by
+// frame, for the voice and voice-module tests: memory voices, or streaming voices whose half size
+// equals the sets' head length.
 
 #include "SampleSetFixture.h"
 #include "engine/NXInstrument.h"
@@ -13,7 +14,7 @@ namespace zorvtest
 class VoiceTestRig
 {
 public:
-    explicit VoiceTestRig(int polyphony = 16);
+    explicit VoiceTestRig(int polyphony = 16, bool streaming = false, int headLength = 4096);
     ~VoiceTestRig();
 
     /** Loads a set into the pool for the life of the rig. */
@@ -31,6 +32,7 @@ public:
     NXInstrument instrument;
 
 private:
+    int headLength;
     std::vector<std::string> loaded;
 };
 } // namespace zorvtest

@@ -345,7 +345,12 @@ TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
 
     ::testing::internal::CaptureStdout();
     auto first = std::make_unique<Zorv3AudioProcessor>();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "processor const\n");
+    auto firstTraces = ::testing::internal::GetCapturedStdout();
+    // The first sample pool of the process starts the disk-streaming thread, which says so once.
+    const std::string threadStart = "diskStreamCallback started\n";
+    if (firstTraces.rfind(threadStart, 0) == 0)
+        firstTraces.erase(0, threadStart.size());
+    EXPECT_EQ(firstTraces, "processor const\n");
     EXPECT_EQ(first->getThreadName(), "ZORV Loading Thread 1");
     EXPECT_EQ(NXUtility::instanceCount, 1);
     EXPECT_TRUE(NXUtility::hasInited);

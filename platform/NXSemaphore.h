@@ -1,0 +1,25 @@
+#pragma once
+// A counting semaphore: every signal lets one wait through, signals sent while nobody waits are
+// kept. signal never blocks and never allocates, so the audio thread may call it; wait blocks the
+// calling thread until a signal is there.
+
+#include <semaphore.h>
+
+class NXSemaphore
+{
+public:
+    NXSemaphore() noexcept;
+    ~NXSemaphore();
+    NXSemaphore(const NXSemaphore&) = delete;
+    NXSemaphore& operator=(const NXSemaphore&) = delete;
+
+    /** Adds one to the count, waking one waiting thread. */
+    void signal() noexcept;
+    /** Takes one from the count, waiting while it is 0. */
+    void wait() noexcept;
+    /** Takes one from the count when it is above 0; false (at once) when it is 0. */
+    bool tryWait() noexcept;
+
+private:
+    sem_t semaphore;
+};
