@@ -53,7 +53,7 @@ float renderOneNote(OfflineHost& host)
 std::unique_ptr<OfflineHost> loadVst3()
 {
     auto host = std::make_unique<OfflineHost>(48000.0, 256);
-    host->setSettleSeconds(0.5);
+    host->setSettleSeconds(3.0);
     EXPECT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
     return host;
 }
