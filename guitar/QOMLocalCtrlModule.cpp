@@ -5,6 +5,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace
@@ -65,6 +66,8 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     for (auto& notes : stringNotes)
         notes.reserve(noteListCapacity);
     chordKeys.reserve(noteListCapacity);
+    // A chord change sends at most three messages per held note.
+    chordChangeMessages.reserve(3 * noteListCapacity);
 
     instrument->controlModule = this;
     std::copy(std::begin(GB_OPEN_STRING_NOTES), std::end(GB_OPEN_STRING_NOTES), openStringNotes);
@@ -124,6 +127,11 @@ bool QOMLocalCtrlModule::isOn(int parameter) const noexcept
 int QOMLocalCtrlModule::capo() const noexcept
 {
     return intParam(id::capo);
+}
+
+int QOMLocalCtrlModule::tuning(int string) const noexcept
+{
+    return intParam(id::firstStringTuning + string);
 }
 
 void QOMLocalCtrlModule::raiseFlag(int index) noexcept
@@ -211,36 +219,77 @@ void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
     }
     // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
     const int note = key + capo();
-    if (key < openStringNotes[0] || key > highestPlayedNote || note > openStringNotes[5] + topFret)
+    if (key < openStringNotes[0] || key > highestPlayedNote)
         return;
     if (noteOff)
-        releaseKey(note);
+        releaseKey(note, event.data2);
     else if (noteOn)
     {
-        // A played note: the capo lifts it, the hand position places it on a string.
-        msg.ext.note = note;
-        msg.ext.inputNote = note;
         msg.ext.velocity = event.data2;
-        positionAtEvent = parameterList->position;
-        if (midiCapoNoteOn(msg.ext))
-            msg.type = NXCtrlMsg::NoteOn;
+        if (parameterList->articulation == 93 && event.data2 <= 126)
+        {
+            if (nhMidiNoteOn(msg.ext, note))
+                msg.type = NXCtrlMsg::NoteOn;
+        }
+        else if (note <= openStringNotes[5] + topFret)
+        {
+            // A played note: the capo lifts it, a string key or the hand position places it.
+            msg.ext.note = note;
+            msg.ext.inputNote = note;
+            positionAtEvent = parameterList->position;
+            const bool sendNow =
+                parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
+            if (sendNow)
+                msg.type = NXCtrlMsg::NoteOn;
+        }
     }
     else
         return;
     raiseFlag(fretboardFlag);
 }
 
-void QOMLocalCtrlModule::releaseKey(int inputNote)
+void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
 {
-    const auto fromThisKey = [&](const NXCtrlExt& n) { return n.inputNote == inputNote; };
-    for (auto& onString : stringNotes)
-        onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
-    auto held = std::find_if(heldNotes.begin(), heldNotes.end(), fromThisKey);
-    if (held == heldNotes.end())
+    const auto fromThisKey = [&](const NXCtrlExt& n)
+    { return n.note + n.transpose == inputNote || n.inputNote == inputNote; };
+    auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), fromThisKey);
+    if (harmonic != harmonicNotes.end())
+    {
+        NXCtrlExt note = *harmonic;
+        harmonicNotes.erase(harmonic);
+        releaseNote(note, false);
         return;
-    NXCtrlExt note = *held;
-    heldNotes.erase(held);
-    releaseNote(note, false);
+    }
+    auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
+    for (auto it = released; it != heldNotes.end(); ++it)
+        releaseNote(*it, false);
+    heldNotes.erase(released, heldNotes.end());
+
+    // A string rings on after its key is up only when its last note was this key's.
+    NXCtrlExt last;
+    bool kept = false;
+    for (auto& onString : stringNotes)
+    {
+        if (!onString.empty() && fromThisKey(onString.back()))
+        {
+            const int ownVelocity = onString.back().velocity;
+            last = onString.back();
+            last.velocity = isOn(id::autoOffVelocity) ? ownVelocity : std::min(ownVelocity, offVelocity);
+            kept = true;
+            onString.pop_back();
+            onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+            if (onString.empty())
+                checkRelease(last, ownVelocity);
+        }
+        else
+            onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+    }
+    if (std::all_of(std::begin(stringNotes), std::end(stringNotes), [](const auto& s) { return s.empty(); }))
+    {
+        endArticulationWithLastNote();
+        if (kept)
+            playFretSound(last);
+    }
 }
 
 void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
@@ -248,28 +297,23 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
     switch (msg.type)
     {
     case NXCtrlMsg::NoteOn:
+        if (parameterList->articulation == 93 && msg.ext.velocity != 127)
+        {
+            if (!nhFretboardNoteOn(msg.ext))
+                msg.type = NXCtrlMsg::NoAction;
+            break;
+        }
         // The fretboard, the generators and the chord logic name a string and a fret above the capo.
         msg.ext.fret += capo();
-        if (!standardNoteOn(msg.ext))
+        if (placeLegatoFromHeld(msg.ext) ? !standardPushNote(msg.ext) : !standardNoteOn(msg.ext))
             msg.type = NXCtrlMsg::NoAction;
         instrument->frameCounter = 0;
         break;
     case NXCtrlMsg::NoteOff:
     case NXCtrlMsg::CutNoteOff:
-    {
-        const int fret = msg.ext.fret + capo();
-        auto held =
-            std::find_if(heldNotes.begin(), heldNotes.end(),
-                         [&](const NXCtrlExt& n) { return n.playedString == msg.ext.string && n.playedFret == fret; });
-        if (held != heldNotes.end())
-        {
-            NXCtrlExt note = *held;
-            heldNotes.erase(held);
-            releaseNote(note, msg.type == NXCtrlMsg::CutNoteOff);
-        }
+        releaseMessageNote(msg);
         msg.type = NXCtrlMsg::NoAction;
         break;
-    }
     case NXCtrlMsg::ReleaseAll:
     case NXCtrlMsg::FastReleaseAll:
         releaseAll(msg);
@@ -278,6 +322,35 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
         break;
     }
     raiseFlag(fretboardFlag);
+}
+
+bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
+{
+    const int articulation = parameterList->articulation;
+    if (articulation != 97 && articulation != 98)
+        return false;
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(),
+                             [&](const NXCtrlExt& h) { return h.playedString == note.string; });
+    if (held == heldNotes.end() || note.string < 0 || note.string > 5 || note.fret < 0 || note.fret > topFret)
+        return false;
+    const NXCtrlExt previous = *held;
+    const int f = note.fret;
+    if (f != previous.playedFret)
+    {
+        const bool up = f > previous.playedFret;
+        int base = up ? 12 : 36;
+        // Legato slides neither start from nor end on an open string: those are picked.
+        if (articulation == 97)
+            base = up ? (previous.playedFret <= 0 || f <= 1 ? 88 : 82) : (f > 0 ? 58 : 88);
+        note.playedString = note.string;
+        note.playedFret = f;
+        note.group = base - note.string;
+        legatoMovesPosition = note.velocity > 63;
+        legatoCheckPos(note, previous);
+    }
+    note.note = f + openStringNotes[note.string];
+    standardArticulationProcess(note);
+    return true;
 }
 
 void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
@@ -295,8 +368,38 @@ void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
     cleared.type = msg.type;
     controller->notifyUiNoteUpdate(cleared);
     legatoKeyNotes.clear();
-    legatoMinFret = 22;
-    legatoMaxFret = -1;
-    legatoMinNote = 127;
-    legatoMaxNote = -1;
+    resetLegatoTrackers();
+    endArticulationWithLastNote();
+}
+
+void QOMLocalCtrlModule::releaseMessageNote(NXCtrlMsg& msg)
+{
+    const int fret = msg.ext.fret + capo();
+    const bool layered = msg.type == NXCtrlMsg::CutNoteOff;
+    const auto atClickedFret = [&](const NXCtrlExt& n)
+    { return n.playedString == msg.ext.string && n.playedFret == fret; };
+    auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), atClickedFret);
+    if (harmonic != harmonicNotes.end())
+    {
+        NXCtrlExt note = *harmonic;
+        harmonicNotes.erase(harmonic);
+        releaseNote(note, layered);
+        return;
+    }
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(), atClickedFret);
+    if (held == heldNotes.end())
+        return;
+    NXCtrlExt note = *held;
+    heldNotes.erase(held);
+    const int ownVelocity = note.velocity;
+    const int offVelocity = msg.ext.velocity >= 0 ? msg.ext.velocity : ownVelocity;
+    releaseNote(note, layered);
+    note.velocity = isOn(id::autoOffVelocity) ? ownVelocity : std::min(offVelocity, ownVelocity);
+    if (heldNotes.empty())
+        endArticulationWithLastNote();
+    if (note.strummed)
+        return;
+    checkRelease(note, ownVelocity);
+    if (heldNotes.empty())
+        playFretSound(note);
 }
