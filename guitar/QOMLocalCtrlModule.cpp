@@ -265,24 +265,29 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
         releaseNote(*it, false);
     heldNotes.erase(released, heldNotes.end());
 
-    // A string rings on after its key is up only when its last note was this key's.
+    // Notes below the top of a string's stack were cut already: they go silently.
     NXCtrlExt last;
     bool kept = false;
+    const int articulation = parameterList->articulation;
     for (auto& onString : stringNotes)
     {
-        if (!onString.empty() && fromThisKey(onString.back()))
-        {
-            const int ownVelocity = onString.back().velocity;
-            last = onString.back();
-            last.velocity = isOn(id::autoOffVelocity) ? ownVelocity : std::min(ownVelocity, offVelocity);
-            kept = true;
+        const bool onTop = !onString.empty() && fromThisKey(onString.back());
+        NXCtrlExt top = onTop ? onString.back() : NXCtrlExt {};
+        if (onTop)
             onString.pop_back();
-            onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
-            if (onString.empty())
-                checkRelease(last, ownVelocity);
+        onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+        if (!onTop)
+            continue;
+        if (!onString.empty() && !legatoKeyActive && (articulation == 97 || articulation == 98))
+        {
+            returnToPreviousNote(top, onString.back());
+            continue;
         }
-        else
-            onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+        last = top;
+        last.velocity = isOn(id::autoOffVelocity) ? top.velocity : std::min(top.velocity, offVelocity);
+        kept = true;
+        if (onString.empty())
+            checkRelease(last, top.velocity);
     }
     if (std::all_of(std::begin(stringNotes), std::end(stringNotes), [](const auto& s) { return s.empty(); }))
     {
@@ -290,6 +295,36 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
         if (kept)
             playFretSound(last);
     }
+}
+
+void QOMLocalCtrlModule::returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous)
+{
+    lifted.uiNote = false;
+    releaseNote(lifted, true);
+    // Lifting a hammered finger pulls off, lifting a pulled one hammers back; slides slide back.
+    NXCtrlExt back = previous;
+    back.velocity = lifted.velocity;
+    const int s = previous.string;
+    const int g = lifted.group;
+    if (g >= 7 && g <= 12)
+        back.group = 36 - s;
+    else if (g >= 31 && g <= 36)
+        back.group = 12 - s;
+    else if (g >= 53 && g <= 58)
+        back.group = 82 - s;
+    else if (g >= 77 && g <= 82)
+        back.group = 58 - s;
+    legatoCheckPos(back, lifted);
+    lastPushedNote = back;
+    legatoKeyNotes.push_back(back);
+    heldNotes.push_back(back);
+    NXCtrlMsg msg;
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext = back;
+    msg.processed = true;
+    if (back.uiNote)
+        controller->notifyUiNoteUpdate(msg);
+    sendMaybeDelayed(msg, alignsToPickAttack(back.group));
 }
 
 void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)

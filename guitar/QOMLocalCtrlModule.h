@@ -195,6 +195,8 @@ private:
     /** Releases the note that a played key placed (the key with the capo added). */
     void releaseKey(int inputNote, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);
+    /** In a legato mode, a lifted finger lets the string sound the note it cut, joined legato. */
+    void returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous);
     /** In a legato mode, a fretboard note on a sounding string joins it as a hammer-on, pull-off
         or slide; false when the note is placed as usual. */
     bool placeLegatoFromHeld(NXCtrlExt& note);

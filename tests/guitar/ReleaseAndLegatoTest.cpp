@@ -115,6 +115,32 @@ TEST_F(ReleaseAndLegatoTest, AHarmonicCompanionIsReleasedWithItsNote)
     EXPECT_TRUE(rig.instrument.clocks.empty());
 }
 
+TEST_F(ReleaseAndLegatoTest, LiftingAHammeredFingerPullsOffToTheNoteItCut)
+{
+    set(id::autoLegato, 1.0f);
+    set(id::startTime, 50.0f);
+    control().setArticulation(98);
+    control().legatoKeyActive = false; // the legato key's chord time is over
+    rig.playKey(52);                   // string 2, fret 2
+    EXPECT_EQ(rig.playKey(54, 90).ext.group, 10) << "a hammer-on";
+    rig.instrument.midiOutBuffer.clear();
+    rig.releaseKey(54, 64);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    const auto& back = control().heldNotes[0];
+    EXPECT_EQ(back.playedFret, 2);
+    EXPECT_EQ(back.group, 34) << "a pull-off";
+    EXPECT_EQ(back.velocity, 90) << "with the lifted finger's velocity";
+    const auto echoed = rig.echoes();
+    ASSERT_FALSE(echoed.empty());
+    EXPECT_EQ(echoed.back()[0] & 0xF0, 0x90);
+    EXPECT_EQ(echoed.back()[1], 52);
+    EXPECT_EQ(rig.params.articulation, 98);
+
+    rig.releaseKey(52, 64);
+    EXPECT_TRUE(control().heldNotes.empty());
+    EXPECT_EQ(rig.params.articulation, 92) << "the last string let go ends the legato mode";
+}
+
 struct CheckPosCase
 {
     int articulation;
