@@ -5,6 +5,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 
@@ -340,7 +341,9 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
         }
         // The fretboard, the generators and the chord logic name a string and a fret above the capo.
         msg.ext.fret += capo();
-        if (placeLegatoFromHeld(msg.ext) ? !standardPushNote(msg.ext) : !standardNoteOn(msg.ext))
+        if (startStringSlide(msg.ext))
+            msg.type = NXCtrlMsg::NoAction;
+        else if (placeLegatoFromHeld(msg.ext) ? !standardPushNote(msg.ext) : !standardNoteOn(msg.ext))
             msg.type = NXCtrlMsg::NoAction;
         instrument->frameCounter = 0;
         break;
@@ -407,8 +410,44 @@ void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
     endArticulationWithLastNote();
 }
 
+bool QOMLocalCtrlModule::startStringSlide(const NXCtrlExt& note)
+{
+    if (parameterList->articulation != 97 || note.string < 0 || note.string > 5)
+        return false;
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(),
+                             [&](const NXCtrlExt& h) { return h.playedString == note.string; });
+    auto& slider = stringSliders[note.string];
+    if (held == heldNotes.end() || slider.target != -1 || std::abs(note.fret - held->playedFret) <= 2)
+        return false;
+    // A long legato slide passes every fret between, each one a short legato step.
+    const int c = capo();
+    slider.instrument = instrument;
+    slider.current = held->playedFret - c + (note.fret > held->playedFret ? 1 : -1);
+    slider.target = note.fret - c;
+    slider.ascending = slider.target > slider.current;
+    slider.string = note.string;
+    slider.velocity = slider.finalVelocity = held->velocity;
+    slider.stepTime = 127 - std::max(note.velocity, 31) + 16; // harder notes slide faster
+    startClock(slider, 112.0, true, false);
+    return true;
+}
+
+void QOMLocalCtrlModule::endStringSlide(NXCtrlMsg& msg)
+{
+    if (msg.ext.string < 0 || msg.ext.string > 5)
+        return;
+    auto& slider = stringSliders[msg.ext.string];
+    if (slider.target == -1 || msg.ext.fret != slider.target)
+        return;
+    // The slide stops where it has got to: that fret is the one let go.
+    slider.target = -1;
+    msg.ext.fret = slider.current + (slider.ascending ? -1 : 1);
+    stopClock(slider);
+}
+
 void QOMLocalCtrlModule::releaseMessageNote(NXCtrlMsg& msg)
 {
+    endStringSlide(msg);
     const int fret = msg.ext.fret + capo();
     const bool layered = msg.type == NXCtrlMsg::CutNoteOff;
     const auto atClickedFret = [&](const NXCtrlExt& n)

@@ -200,5 +200,10 @@ private:
     /** In a legato mode, a fretboard note on a sounding string joins it as a hammer-on, pull-off
         or slide; false when the note is placed as usual. */
     bool placeLegatoFromHeld(NXCtrlExt& note);
+    /** In legato slide mode, a fretboard note more than two frets from the sounding one starts the
+        string's slider instead of sounding; true when it did. */
+    bool startStringSlide(const NXCtrlExt& note);
+    /** A note-off for the fret a slider is heading to stops the slide and lets go its last fret. */
+    void endStringSlide(NXCtrlMsg& msg);
     void releaseAll(NXCtrlMsg& msg);
 };

@@ -187,7 +187,7 @@ TEST_F(ReleaseAndLegatoTest, LegatoModesJoinAFretboardNoteToTheSoundingString)
         { 97, 5, 7, 80, 3 },                      // slide up: the hand slides with it
         { 97, 5, 3, 56, 0 },                      // slide down
         { 97, 0, 2, 86, 2 },                      // no slide from an open string: picked
-        { 97, 3, 0, 86, 0 },                      // nor onto one
+        { 97, 2, 0, 86, 0 },                      // nor onto one
         { 97, 2, 1, 56, 0 }, { 98, 5, 5, 86, 1 }, // the same fret again: picked anew
     };
     for (const auto& c : cases)
@@ -206,6 +206,31 @@ TEST_F(ReleaseAndLegatoTest, LegatoModesJoinAFretboardNoteToTheSoundingString)
         control().setArticulation(92);
         rig.instrument.reset();
     }
+}
+
+TEST_F(ReleaseAndLegatoTest, ALongLegatoSlidePassesEveryFret)
+{
+    control().setArticulation(97);
+    fretboard(NXCtrlMsg::NoteOn, 2, 3, 80);
+    EXPECT_EQ(fretboard(NXCtrlMsg::NoteOn, 2, 8, 100).type, NXCtrlMsg::NoAction) << "the slider plays it";
+    auto& slider = control().stringSliders[2];
+    EXPECT_EQ(slider.current, 4);
+    EXPECT_EQ(slider.target, 8);
+    EXPECT_EQ(slider.stepTime, 43);
+    for (int block = 0; block < 12; ++block)
+        rig.render(1024);
+    EXPECT_EQ(slider.target, -1);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    EXPECT_EQ(control().heldNotes[0].playedFret, 8);
+    EXPECT_EQ(control().heldNotes[0].group, 80);
+    EXPECT_EQ(control().heldNotes[0].velocity, 80) << "the picked note's velocity slides along";
+
+    fretboard(NXCtrlMsg::NoteOn, 2, 3);
+    rig.render(1024);
+    ASSERT_NE(slider.target, -1);
+    fretboard(NXCtrlMsg::NoteOff, 2, 3);
+    EXPECT_EQ(slider.target, -1) << "letting go of the goal stops the slide";
+    EXPECT_TRUE(control().heldNotes.empty()) << "and lets go the fret it reached";
 }
 
 TEST_F(ReleaseAndLegatoTest, AHardChordChangeCutsEverythingWithAScratch)
