@@ -333,17 +333,7 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
     switch (msg.type)
     {
     case NXCtrlMsg::NoteOn:
-        if (parameterList->articulation == 93 && msg.ext.velocity != 127)
-        {
-            if (!nhFretboardNoteOn(msg.ext))
-                msg.type = NXCtrlMsg::NoAction;
-            break;
-        }
-        // The fretboard, the generators and the chord logic name a string and a fret above the capo.
-        msg.ext.fret += capo();
-        if (startStringSlide(msg.ext))
-            msg.type = NXCtrlMsg::NoAction;
-        else if (placeLegatoFromHeld(msg.ext) ? !standardPushNote(msg.ext) : !standardNoteOn(msg.ext))
+        if (!placeEditorNote(msg.ext))
             msg.type = NXCtrlMsg::NoAction;
         instrument->frameCounter = 0;
         break;
@@ -408,6 +398,17 @@ void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
     legatoKeyNotes.clear();
     resetLegatoTrackers();
     endArticulationWithLastNote();
+}
+
+bool QOMLocalCtrlModule::placeEditorNote(NXCtrlExt& note)
+{
+    if (parameterList->articulation == 93 && note.velocity != 127)
+        return nhFretboardNoteOn(note);
+    // The fretboard, the generators and the chord logic name a string and a fret above the capo.
+    note.fret += capo();
+    if (startStringSlide(note))
+        return false;
+    return placeLegatoFromHeld(note) ? standardPushNote(note) : standardNoteOn(note);
 }
 
 bool QOMLocalCtrlModule::startStringSlide(const NXCtrlExt& note)

@@ -200,6 +200,8 @@ private:
     /** In a legato mode, a fretboard note on a sounding string joins it as a hammer-on, pull-off
         or slide; false when the note is placed as usual. */
     bool placeLegatoFromHeld(NXCtrlExt& note);
+    /** Places an editor or generator note; false when nothing is to be sent now. */
+    bool placeEditorNote(NXCtrlExt& note);
     /** In legato slide mode, a fretboard note more than two frets from the sounding one starts the
         string's slider instead of sounding; true when it did. */
     bool startStringSlide(const NXCtrlExt& note);
