@@ -253,14 +253,8 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
 {
     const auto fromThisKey = [&](const NXCtrlExt& n)
     { return n.note + n.transpose == inputNote || n.inputNote == inputNote; };
-    auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), fromThisKey);
-    if (harmonic != harmonicNotes.end())
-    {
-        NXCtrlExt note = *harmonic;
-        harmonicNotes.erase(harmonic);
-        releaseNote(note, false);
+    if (releaseHarmonic(fromThisKey, false))
         return;
-    }
     auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
     for (auto it = released; it != heldNotes.end(); ++it)
         releaseNote(*it, false);
@@ -453,14 +447,8 @@ void QOMLocalCtrlModule::releaseMessageNote(NXCtrlMsg& msg)
     const bool layered = msg.type == NXCtrlMsg::CutNoteOff;
     const auto atClickedFret = [&](const NXCtrlExt& n)
     { return n.playedString == msg.ext.string && n.playedFret == fret; };
-    auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), atClickedFret);
-    if (harmonic != harmonicNotes.end())
-    {
-        NXCtrlExt note = *harmonic;
-        harmonicNotes.erase(harmonic);
-        releaseNote(note, layered);
+    if (releaseHarmonic(atClickedFret, layered))
         return;
-    }
     auto held = std::find_if(heldNotes.begin(), heldNotes.end(), atClickedFret);
     if (held == heldNotes.end())
         return;

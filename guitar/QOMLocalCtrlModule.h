@@ -29,6 +29,7 @@
 #include "music/NXStateToggle.h"
 #include "music/NXStrummer.h"
 #include "tab/NXTabPlayer.h"
+#include <algorithm>
 #include <vector>
 
 class NXPluginExtAPI;
@@ -195,6 +196,17 @@ private:
     /** Releases the note that a played key placed (the key with the capo added). */
     void releaseKey(int inputNote, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);
+    /** Releases and forgets the first sounding harmonic that matches; false when none does. */
+    template <typename Match> bool releaseHarmonic(Match matches, bool layered)
+    {
+        auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), matches);
+        if (harmonic == harmonicNotes.end())
+            return false;
+        NXCtrlExt note = *harmonic;
+        harmonicNotes.erase(harmonic);
+        releaseNote(note, layered);
+        return true;
+    }
     /** In a legato mode, a lifted finger lets the string sound the note it cut, joined legato. */
     void returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous);
     /** In a legato mode, a fretboard note on a sounding string joins it as a hammer-on, pull-off
