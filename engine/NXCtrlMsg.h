@@ -23,7 +23,7 @@ struct NXCtrlExt
     bool midiEcho = false;
     bool followsBend = true;
     bool auxFlag1 = false;
-    bool auxFlag2 = false;
+    bool withHarmonic = false; // releasing the note also releases its natural-harmonic companion
     bool strummed = false;
     bool auxFlag3 = false;
     float attackOffset = 0.0f;

@@ -5,6 +5,8 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace
@@ -65,6 +67,8 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     for (auto& notes : stringNotes)
         notes.reserve(noteListCapacity);
     chordKeys.reserve(noteListCapacity);
+    // A chord change sends at most three messages per held note.
+    chordChangeMessages.reserve(3 * noteListCapacity);
 
     instrument->controlModule = this;
     std::copy(std::begin(GB_OPEN_STRING_NOTES), std::end(GB_OPEN_STRING_NOTES), openStringNotes);
@@ -124,6 +128,11 @@ bool QOMLocalCtrlModule::isOn(int parameter) const noexcept
 int QOMLocalCtrlModule::capo() const noexcept
 {
     return intParam(id::capo);
+}
+
+int QOMLocalCtrlModule::tuning(int string) const noexcept
+{
+    return intParam(id::firstStringTuning + string);
 }
 
 void QOMLocalCtrlModule::raiseFlag(int index) noexcept
@@ -211,36 +220,106 @@ void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
     }
     // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
     const int note = key + capo();
-    if (key < openStringNotes[0] || key > highestPlayedNote || note > openStringNotes[5] + topFret)
+    if (key < openStringNotes[0] || key > highestPlayedNote)
         return;
     if (noteOff)
-        releaseKey(note);
+        releaseKey(note, event.data2);
     else if (noteOn)
     {
-        // A played note: the capo lifts it, the hand position places it on a string.
-        msg.ext.note = note;
-        msg.ext.inputNote = note;
         msg.ext.velocity = event.data2;
-        positionAtEvent = parameterList->position;
-        if (midiCapoNoteOn(msg.ext))
-            msg.type = NXCtrlMsg::NoteOn;
+        if (parameterList->articulation == 93 && event.data2 <= 126)
+        {
+            if (nhMidiNoteOn(msg.ext, note))
+                msg.type = NXCtrlMsg::NoteOn;
+        }
+        else if (note <= openStringNotes[5] + topFret)
+        {
+            // A played note: the capo lifts it, a string key or the hand position places it.
+            msg.ext.note = note;
+            msg.ext.inputNote = note;
+            positionAtEvent = parameterList->position;
+            const bool sendNow =
+                parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
+            if (sendNow)
+                msg.type = NXCtrlMsg::NoteOn;
+        }
     }
     else
         return;
     raiseFlag(fretboardFlag);
 }
 
-void QOMLocalCtrlModule::releaseKey(int inputNote)
+void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
 {
-    const auto fromThisKey = [&](const NXCtrlExt& n) { return n.inputNote == inputNote; };
-    for (auto& onString : stringNotes)
-        onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
-    auto held = std::find_if(heldNotes.begin(), heldNotes.end(), fromThisKey);
-    if (held == heldNotes.end())
+    const auto fromThisKey = [&](const NXCtrlExt& n)
+    { return n.note + n.transpose == inputNote || n.inputNote == inputNote; };
+    if (releaseHarmonic(fromThisKey, false))
         return;
-    NXCtrlExt note = *held;
-    heldNotes.erase(held);
-    releaseNote(note, false);
+    auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
+    for (auto it = released; it != heldNotes.end(); ++it)
+        releaseNote(*it, false);
+    heldNotes.erase(released, heldNotes.end());
+
+    // Notes below the top of a string's stack were cut already: they go silently.
+    NXCtrlExt last;
+    bool kept = false;
+    const int articulation = parameterList->articulation;
+    for (auto& onString : stringNotes)
+    {
+        const bool onTop = !onString.empty() && fromThisKey(onString.back());
+        NXCtrlExt top = onTop ? onString.back() : NXCtrlExt {};
+        if (onTop)
+            onString.pop_back();
+        onString.erase(std::remove_if(onString.begin(), onString.end(), fromThisKey), onString.end());
+        if (!onTop)
+            continue;
+        if (!onString.empty() && !legatoKeyActive && (articulation == 97 || articulation == 98))
+        {
+            returnToPreviousNote(top, onString.back());
+            continue;
+        }
+        last = top;
+        last.velocity = isOn(id::autoOffVelocity) ? top.velocity : std::min(top.velocity, offVelocity);
+        kept = true;
+        if (onString.empty())
+            checkRelease(last, top.velocity);
+    }
+    if (std::all_of(std::begin(stringNotes), std::end(stringNotes), [](const auto& s) { return s.empty(); }))
+    {
+        endArticulationWithLastNote();
+        if (kept)
+            playFretSound(last);
+    }
+}
+
+void QOMLocalCtrlModule::returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous)
+{
+    lifted.uiNote = false;
+    releaseNote(lifted, true);
+    // Lifting a hammered finger pulls off, lifting a pulled one hammers back; slides slide back.
+    NXCtrlExt back = previous;
+    back.velocity = lifted.velocity;
+    const int s = previous.string;
+    const int g = lifted.group;
+    if (g >= 7 && g <= 12)
+        back.group = 36 - s;
+    else if (g >= 31 && g <= 36)
+        back.group = 12 - s;
+    else if (g >= 53 && g <= 58)
+        back.group = 82 - s;
+    else if (g >= 77 && g <= 82)
+        back.group = 58 - s;
+    legatoCheckPos(back, lifted);
+    lastPushedNote = back;
+    legatoKeyNotes.push_back(back);
+    heldNotes.push_back(back);
+    NXCtrlMsg msg;
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext = back;
+    msg.processed = true;
+    if (back.uiNote)
+        controller->notifyUiNoteUpdate(msg);
+    sendMaybeDelayed(msg, alignsToPickAttack(back.group));
 }
 
 void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
@@ -248,28 +327,15 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
     switch (msg.type)
     {
     case NXCtrlMsg::NoteOn:
-        // The fretboard, the generators and the chord logic name a string and a fret above the capo.
-        msg.ext.fret += capo();
-        if (!standardNoteOn(msg.ext))
+        if (!placeEditorNote(msg.ext))
             msg.type = NXCtrlMsg::NoAction;
         instrument->frameCounter = 0;
         break;
     case NXCtrlMsg::NoteOff:
     case NXCtrlMsg::CutNoteOff:
-    {
-        const int fret = msg.ext.fret + capo();
-        auto held =
-            std::find_if(heldNotes.begin(), heldNotes.end(),
-                         [&](const NXCtrlExt& n) { return n.playedString == msg.ext.string && n.playedFret == fret; });
-        if (held != heldNotes.end())
-        {
-            NXCtrlExt note = *held;
-            heldNotes.erase(held);
-            releaseNote(note, msg.type == NXCtrlMsg::CutNoteOff);
-        }
+        releaseMessageNote(msg);
         msg.type = NXCtrlMsg::NoAction;
         break;
-    }
     case NXCtrlMsg::ReleaseAll:
     case NXCtrlMsg::FastReleaseAll:
         releaseAll(msg);
@@ -278,6 +344,35 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
         break;
     }
     raiseFlag(fretboardFlag);
+}
+
+bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
+{
+    const int articulation = parameterList->articulation;
+    if (articulation != 97 && articulation != 98)
+        return false;
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(),
+                             [&](const NXCtrlExt& h) { return h.playedString == note.string; });
+    if (held == heldNotes.end() || note.string < 0 || note.string > 5 || note.fret < 0 || note.fret > topFret)
+        return false;
+    const NXCtrlExt previous = *held;
+    const int f = note.fret;
+    if (f != previous.playedFret)
+    {
+        const bool up = f > previous.playedFret;
+        int base = up ? 12 : 36;
+        // Legato slides neither start from nor end on an open string: those are picked.
+        if (articulation == 97)
+            base = up ? (previous.playedFret <= 0 || f <= 1 ? 88 : 82) : (f > 0 ? 58 : 88);
+        note.playedString = note.string;
+        note.playedFret = f;
+        note.group = base - note.string;
+        legatoMovesPosition = note.velocity > 63;
+        legatoCheckPos(note, previous);
+    }
+    note.note = f + openStringNotes[note.string];
+    standardArticulationProcess(note);
+    return true;
 }
 
 void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
@@ -295,8 +390,79 @@ void QOMLocalCtrlModule::releaseAll(NXCtrlMsg& msg)
     cleared.type = msg.type;
     controller->notifyUiNoteUpdate(cleared);
     legatoKeyNotes.clear();
-    legatoMinFret = 22;
-    legatoMaxFret = -1;
-    legatoMinNote = 127;
-    legatoMaxNote = -1;
+    resetLegatoTrackers();
+    endArticulationWithLastNote();
+}
+
+bool QOMLocalCtrlModule::placeEditorNote(NXCtrlExt& note)
+{
+    if (parameterList->articulation == 93 && note.velocity != 127)
+        return nhFretboardNoteOn(note);
+    // The fretboard, the generators and the chord logic name a string and a fret above the capo.
+    note.fret += capo();
+    if (startStringSlide(note))
+        return false;
+    return placeLegatoFromHeld(note) ? standardPushNote(note) : standardNoteOn(note);
+}
+
+bool QOMLocalCtrlModule::startStringSlide(const NXCtrlExt& note)
+{
+    if (parameterList->articulation != 97 || note.string < 0 || note.string > 5)
+        return false;
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(),
+                             [&](const NXCtrlExt& h) { return h.playedString == note.string; });
+    auto& slider = stringSliders[note.string];
+    if (held == heldNotes.end() || slider.target != -1 || std::abs(note.fret - held->playedFret) <= 2)
+        return false;
+    // A long legato slide passes every fret between, each one a short legato step.
+    const int c = capo();
+    slider.instrument = instrument;
+    slider.current = held->playedFret - c + (note.fret > held->playedFret ? 1 : -1);
+    slider.target = note.fret - c;
+    slider.ascending = slider.target > slider.current;
+    slider.string = note.string;
+    slider.velocity = slider.finalVelocity = held->velocity;
+    slider.stepTime = 127 - std::max(note.velocity, 31) + 16; // harder notes slide faster
+    startClock(slider, 112.0, true, false);
+    return true;
+}
+
+void QOMLocalCtrlModule::endStringSlide(NXCtrlMsg& msg)
+{
+    if (msg.ext.string < 0 || msg.ext.string > 5)
+        return;
+    auto& slider = stringSliders[msg.ext.string];
+    if (slider.target == -1 || msg.ext.fret != slider.target)
+        return;
+    // The slide stops where it has got to: that fret is the one let go.
+    slider.target = -1;
+    msg.ext.fret = slider.current + (slider.ascending ? -1 : 1);
+    stopClock(slider);
+}
+
+void QOMLocalCtrlModule::releaseMessageNote(NXCtrlMsg& msg)
+{
+    endStringSlide(msg);
+    const int fret = msg.ext.fret + capo();
+    const bool layered = msg.type == NXCtrlMsg::CutNoteOff;
+    const auto atClickedFret = [&](const NXCtrlExt& n)
+    { return n.playedString == msg.ext.string && n.playedFret == fret; };
+    if (releaseHarmonic(atClickedFret, layered))
+        return;
+    auto held = std::find_if(heldNotes.begin(), heldNotes.end(), atClickedFret);
+    if (held == heldNotes.end())
+        return;
+    NXCtrlExt note = *held;
+    heldNotes.erase(held);
+    const int ownVelocity = note.velocity;
+    const int offVelocity = msg.ext.velocity >= 0 ? msg.ext.velocity : ownVelocity;
+    releaseNote(note, layered);
+    note.velocity = isOn(id::autoOffVelocity) ? ownVelocity : std::min(offVelocity, ownVelocity);
+    if (heldNotes.empty())
+        endArticulationWithLastNote();
+    if (note.strummed)
+        return;
+    checkRelease(note, ownVelocity);
+    if (heldNotes.empty())
+        playFretSound(note);
 }

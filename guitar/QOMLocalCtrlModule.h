@@ -15,11 +15,13 @@
 // Note records in guitar terms: `transpose` is the semitone shift of the sample, `uiNote` shows the
 // note on the fretboard, `followsBend` lets the bender bend it, `strummed` marks a string and fret
 // fixed by its producer (no hand follow, no auto legato), `cuttable` lets a fast release cut it, and
-// `inputNote` is the key (capo included) that placed it.
+// `inputNote` is the key (capo included) that placed it, `midiEcho` sends it to MIDI out even when
+// not shown.
 
 #include "engine/NXControlModule.h"
 #include "guitar/QEFRiffer.h"
 #include "music/NXAutoModWheel.h"
+#include "music/NXChordV1.h"
 #include "music/NXCtrlMsgDelay.h"
 #include "music/NXOctaver.h"
 #include "music/NXSequencer.h"
@@ -27,6 +29,7 @@
 #include "music/NXStateToggle.h"
 #include "music/NXStrummer.h"
 #include "tab/NXTabPlayer.h"
+#include <algorithm>
 #include <vector>
 
 class NXPluginExtAPI;
@@ -41,6 +44,19 @@ public:
     static constexpr int GB_OPEN_STRING_NOTES[6] = { 40, 45, 50, 55, 59, 64 };
     static constexpr int topFret = 22;
 
+    /** Natural harmonics by wanted note (index = note - 40, notes 40..83): the string, node fret and
+        semitone shift that sound it. */
+    static constexpr int nhNoteCount = 44;
+    static const int nhNoteStrings_[nhNoteCount];
+    static const int nhNoteFrets_[nhNoteCount];
+    static const int nhNotePitchShifts_[nhNoteCount];
+    /** Natural harmonics by clicked node: [clicked string][node fret 3, 5, 7, 9, 12 above the capo]
+        gives the string and node fret whose sample sounds the same pitch. */
+    static const int nhStrings_[6][5];
+    static const int nhFrets_[6][5];
+    /** Semitones above the open string of the harmonic at a node fret; 0 for a fret with none. */
+    static int harmonicInterval(int fret) noexcept;
+
     QOMLocalCtrlModule(NXPluginExtAPI* pluginApi, NXInstrument* instrument, QOMParameterList* parameterList,
                        KRLocalPluginController* controller);
     ~QOMLocalCtrlModule() override;
@@ -51,6 +67,9 @@ public:
     /** Forgets the keys held for modes and stops a playing sequencer or tab; notes are left alone. */
     void reset();
 
+    /** Changes the articulation (codes 92..99); a legato mode remembers the plain one under it. */
+    void setArticulation(int code);
+
     // Note placing.
     bool standardNoteOn(NXCtrlExt& note);
     bool standardPushNote(NXCtrlExt& note);
@@ -58,7 +77,23 @@ public:
     void detunation(NXCtrlExt& note);
     void setPosition(int fret);
     bool midiCapoNoteOn(NXCtrlExt& note);
+    bool midiStrManNoteOn(NXCtrlExt& note);
     void releaseNote(NXCtrlExt& note, bool layered);
+    /** Schedules the release sound of a note a note-off has just released. */
+    void checkRelease(NXCtrlExt& note, int offVelocity);
+    /** Moves the hand with a legato note played on the string of heldNote. */
+    void legatoCheckPos(const NXCtrlExt& newNote, const NXCtrlExt& heldNote);
+    /** Plays a change of the chord keys' chord: legato on the sounding strings in the legato
+        modes, otherwise releases (soft change) or a fast release with a scratch (hard change). */
+    void chordChanged(const NXChordV1& oldChord, const NXChordV1& newChord, int velocity);
+    /** Records a sounding natural harmonic; its caller sends it. */
+    void nhPushNote(NXCtrlExt& note);
+    /** Places a played key (capo included) as a natural harmonic; false when none sounds it. */
+    bool nhMidiNoteOn(NXCtrlExt& note, int capoedNote);
+    /** Places a harmonic node clicked on the fretboard (fret above the capo); false for no node. */
+    bool nhFretboardNoteOn(NXCtrlExt& note);
+    /** The companion harmonic release of a release message; false when the tables have none. */
+    static bool harmonicCompanion(const NXCtrlMsg& release, NXCtrlMsg& companion) noexcept;
 
     NXTabPlayer& getTabPlayer() noexcept { return tabPlayer; }
 
@@ -91,6 +126,8 @@ public:
     std::vector<NXCtrlExt> stringNotes[6];
     std::vector<NXCtrlExt> legatoKeyNotes;
     std::vector<NXCtrlExt> releaseOnNextNote;
+    /** A chord change's messages, built before any is sent (sending changes the held notes). */
+    std::vector<NXCtrlMsg> chordChangeMessages;
     /** Chord keys held in detect mode, ascending. */
     std::vector<int> chordKeys;
     /** Cycle Plus rotation: [group class][string][fret]. */
@@ -128,11 +165,21 @@ private:
     int capo() const noexcept;
     void raiseFlag(int index) noexcept;
     void initPosition();
+    int tuning(int string) const noexcept;
+    void resetLegatoTrackers() noexcept;
+    /** Leaves a legato mode or slide-in when the last note is gone. */
+    void endArticulationWithLastNote();
 
     /** Hands a message to the instrument: control module (unless bypassed), MIDI out, voices. */
     void sendMessage(NXCtrlMsg& msg) noexcept;
     /** Sends a message now, or after the hammer-on/pull-off alignment delay when delayed is set. */
     void sendMaybeDelayed(NXCtrlMsg& msg, bool delayed);
+    /** Sends a release, followed by its harmonic companion when the note has one. */
+    void sendRelease(NXCtrlMsg& msg, bool delayed);
+    /** Appends a layered release of a chord's string, as the chord changes, and its companion. */
+    void appendChordStringRelease(const NXChordV1& chord, int string);
+    /** The fret noise of a lifted finger, 50 ms after the last note ends. */
+    void playFretSound(const NXCtrlExt& note);
     /** Whether a note of this group waits for the pick attack of ordinary samples. */
     bool alignsToPickAttack(int group) const noexcept;
     /** Starts a clock, or only turns it on again when it is already running. */
@@ -143,7 +190,34 @@ private:
     void handleSameString(NXCtrlExt& note);
     void makeAutoLegato(NXCtrlExt& note, const NXCtrlExt& held);
     void playStrokeNoise(const NXCtrlExt& note);
+    void releasePendingNotes();
+    /** The common end of both MIDI placements: group, bender, push; returns whether to send now. */
+    bool pushPlacedNote(NXCtrlExt& note);
     /** Releases the note that a played key placed (the key with the capo added). */
-    void releaseKey(int inputNote);
+    void releaseKey(int inputNote, int offVelocity);
+    void releaseMessageNote(NXCtrlMsg& msg);
+    /** Releases and forgets the first sounding harmonic that matches; false when none does. */
+    template <typename Match> bool releaseHarmonic(Match matches, bool layered)
+    {
+        auto harmonic = std::find_if(harmonicNotes.begin(), harmonicNotes.end(), matches);
+        if (harmonic == harmonicNotes.end())
+            return false;
+        NXCtrlExt note = *harmonic;
+        harmonicNotes.erase(harmonic);
+        releaseNote(note, layered);
+        return true;
+    }
+    /** In a legato mode, a lifted finger lets the string sound the note it cut, joined legato. */
+    void returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous);
+    /** In a legato mode, a fretboard note on a sounding string joins it as a hammer-on, pull-off
+        or slide; false when the note is placed as usual. */
+    bool placeLegatoFromHeld(NXCtrlExt& note);
+    /** Places an editor or generator note; false when nothing is to be sent now. */
+    bool placeEditorNote(NXCtrlExt& note);
+    /** In legato slide mode, a fretboard note more than two frets from the sounding one starts the
+        string's slider instead of sounding; true when it did. */
+    bool startStringSlide(const NXCtrlExt& note);
+    /** A note-off for the fret a slider is heading to stops the slide and lets go its last fret. */
+    void endStringSlide(NXCtrlMsg& msg);
     void releaseAll(NXCtrlMsg& msg);
 };

@@ -125,18 +125,18 @@ void QOMLocalCtrlModule::detunation(NXCtrlExt& note)
 {
     note.playedString = note.string;
     note.playedFret = note.fret;
-    const int tuning = intParam(id::firstStringTuning + note.string);
-    if (tuning >= 0)
+    const int offset = tuning(note.string);
+    if (offset >= 0)
         return;
     const int threshold = detuneThresholdFret(note.group);
     if (note.fret < threshold)
-        note.transpose = tuning; // the untuned string's sample, shifted down
+        note.transpose = offset; // the untuned string's sample, shifted down
     else if (note.fret > threshold)
-        note.fret += tuning; // the sample a few frets lower sounds the wanted pitch
+        note.fret += offset; // the sample a few frets lower sounds the wanted pitch
     else
     {
         note.fret -= 1;
-        if (tuning == -2)
+        if (offset == -2)
             note.transpose = -1;
     }
     note.note -= note.transpose;
@@ -230,7 +230,7 @@ void QOMLocalCtrlModule::handleSameString(NXCtrlExt& note)
     release.ext = previous;
     release.processed = true;
     controller->notifyUiNoteUpdate(release);
-    sendMaybeDelayed(release, alignsToPickAttack(note.group));
+    sendRelease(release, alignsToPickAttack(note.group));
     heldNotes.erase(held);
 }
 
@@ -257,11 +257,16 @@ void QOMLocalCtrlModule::playStrokeNoise(const NXCtrlExt& note)
     instrument->processMidiEvent(event);
 }
 
-bool QOMLocalCtrlModule::standardPushNote(NXCtrlExt& note)
+void QOMLocalCtrlModule::releasePendingNotes()
 {
     for (auto& pending : releaseOnNextNote)
         releaseNote(pending, false);
     releaseOnNextNote.clear();
+}
+
+bool QOMLocalCtrlModule::standardPushNote(NXCtrlExt& note)
+{
+    releasePendingNotes();
     detunation(note);
 
     const int playMode = intParam(id::playMode);
@@ -306,7 +311,16 @@ void QOMLocalCtrlModule::releaseNote(NXCtrlExt& note, bool layered)
     lastReleasedNote = note;
     if (note.uiNote)
         controller->notifyUiNoteUpdate(msg);
-    sendMaybeDelayed(msg, alignsToPickAttack(note.group));
+    sendRelease(msg, alignsToPickAttack(note.group));
+}
+
+void QOMLocalCtrlModule::sendRelease(NXCtrlMsg& msg, bool delayed)
+{
+    NXCtrlMsg companion;
+    const bool withCompanion = msg.ext.withHarmonic && harmonicCompanion(msg, companion);
+    sendMaybeDelayed(msg, delayed);
+    if (withCompanion)
+        sendMaybeDelayed(companion, delayed);
 }
 
 bool QOMLocalCtrlModule::midiCapoNoteOn(NXCtrlExt& note)
@@ -340,11 +354,44 @@ bool QOMLocalCtrlModule::midiCapoNoteOn(NXCtrlExt& note)
                 placed = true;
             }
     }
+    // A note outside the fretboard finds no string: it is dropped rather than pushed.
     if (!placed || note.fret > topFret)
         return false;
+    return pushPlacedNote(note);
+}
+
+bool QOMLocalCtrlModule::midiStrManNoteOn(NXCtrlExt& note)
+{
+    const int s = parameterList->manualString;
+    const int n = note.note;
+    bool sendNow = false;
+    if (s >= 0 && s <= 5 && n >= openStringNotes[s] + capo() && n <= openStringNotes[s] + topFret)
+    {
+        note.string = s;
+        note.fret = n - openStringNotes[s];
+        if (legatoMovesPosition)
+        {
+            const int position = parameterList->position;
+            // The hand reaches one fret further on string 3.
+            if (note.fret < position)
+                setPosition(note.fret);
+            else if (note.fret >= windowTopFret)
+                setPosition(position + note.fret - windowTopFret + (s == 3 ? 1 : 0));
+        }
+        sendNow = pushPlacedNote(note);
+    }
+    // The key names the string of one note only, whether it sounded or not.
+    parameterList->manualString = -1;
+    raiseFlag(manualStringFlag);
+    return sendNow;
+}
+
+bool QOMLocalCtrlModule::pushPlacedNote(NXCtrlExt& note)
+{
     standardArticulationProcess(note);
+    // Without the poly bender only the lowest fretted string bends.
     if (!isOn(id::polyBender) &&
-        (note.fret <= c ||
+        (note.fret <= capo() ||
          std::any_of(heldNotes.begin(), heldNotes.end(), [&](const NXCtrlExt& h) { return h.string < note.string; })))
         note.followsBend = false;
     const bool sendNow = standardPushNote(note);

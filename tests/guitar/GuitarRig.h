@@ -75,6 +75,23 @@ struct GuitarRig
         return echoes();
     }
 
+    /** Plays a MIDI key through the control module (velocity 0: its note-off); returns the message. */
+    NXCtrlMsg playKey(int key, int velocity = 100) { return sendKey(velocity > 0 ? 0x90 : 0x80, key, velocity); }
+
+    /** A note-off with its release velocity. */
+    NXCtrlMsg releaseKey(int key, int velocity) { return sendKey(0x80, key, velocity); }
+
+    NXCtrlMsg sendKey(int status, int key, int velocity)
+    {
+        NXMidiEvent event;
+        const uint8_t bytes[] = { static_cast<uint8_t>(status), static_cast<uint8_t>(key),
+                                  static_cast<uint8_t>(velocity) };
+        event.setFromBytes(bytes, 3, -1);
+        NXCtrlMsg msg;
+        control.processMidi(event, msg);
+        return msg;
+    }
+
     std::vector<Echo> echoes() const
     {
         std::vector<Echo> out;

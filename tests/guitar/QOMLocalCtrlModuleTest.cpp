@@ -31,16 +31,7 @@ protected:
         return note;
     }
 
-    NXCtrlMsg playKey(int key, int velocity = 100)
-    {
-        NXMidiEvent event;
-        const uint8_t bytes[] = { static_cast<uint8_t>(velocity > 0 ? 0x90 : 0x80), static_cast<uint8_t>(key),
-                                  static_cast<uint8_t>(velocity) };
-        event.setFromBytes(bytes, 3, -1);
-        NXCtrlMsg msg;
-        control().processMidi(event, msg);
-        return msg;
-    }
+    NXCtrlMsg playKey(int key, int velocity = 100) { return rig.playKey(key, velocity); }
 
     zorvtest::GuitarRig rig;
 };
@@ -197,6 +188,49 @@ TEST_F(ControlModuleTest, WithoutThePolyBenderOnlyTheLowestHeldStringBends)
     lower.note = 42; // string 0
     control().midiCapoNoteOn(lower);
     EXPECT_TRUE(lower.followsBend);
+}
+
+// --- String-manual mode: a string key names the string of the next note. ---
+
+struct StringManualCase
+{
+    int string, key;
+    bool legatoMoves;
+    int playedFret, position; // playedFret -1: nothing plays
+};
+
+TEST_F(ControlModuleTest, AStringKeyPlacesTheNextNoteOnItsString)
+{
+    const StringManualCase cases[] = {
+        { 1, 44, false, -1, 2 }, // below the string's open note: nothing
+        { 2, 57, false, 7, 2 },  // the hand stays
+        { 3, 63, true, 8, 5 },   // above the window: the hand reaches one fret further on string 3
+        { 2, 63, true, 13, 9 },  // ... exactly to the top of the window elsewhere
+        { 4, 60, true, 1, 1 },   // below the hand: the hand goes down to the fret
+        { 0, 63, false, 23, 2 }, // beyond the top fret: nothing
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "string " << c.string << " key " << c.key);
+        capoLogic(true, 2);
+        control().legatoMovesPosition = c.legatoMoves;
+        params().manualString = c.string;
+        const auto msg = playKey(c.key);
+        EXPECT_EQ(params().manualString, -1) << "the string key holds for one note, played or not";
+        EXPECT_EQ(params().position, c.position);
+        if (c.playedFret < 0 || c.playedFret > QOMLocalCtrlModule::topFret)
+        {
+            EXPECT_EQ(msg.type, NXCtrlMsg::NoAction);
+            EXPECT_TRUE(control().heldNotes.empty());
+            continue;
+        }
+        EXPECT_EQ(msg.type, NXCtrlMsg::NoteOn);
+        EXPECT_EQ(msg.ext.string, c.string);
+        EXPECT_EQ(msg.ext.playedFret, c.playedFret);
+        ASSERT_EQ(control().stringNotes[c.string].size(), 1u);
+        playKey(c.key, 0);
+        EXPECT_TRUE(control().heldNotes.empty());
+    }
 }
 
 TEST_F(ControlModuleTest, EffectKeysPlayTheirSoundsAndAlternateTheScratch)
