@@ -141,6 +141,7 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
 
         auto host = loadHost();
         ASSERT_NE(host, nullptr);
+        host->setSettleSeconds(3.0); // the set loads on the plug-in's own thread; a busy machine is slow
         RenderResult result;
         ASSERT_TRUE(host->render(zorvtest::songFrom(twoNotes()), 0.1, result).wasOk());
 

@@ -64,7 +64,7 @@ juce::Result OfflineHost::load(const juce::File& pluginPath)
     plugin = formats.createPluginInstance(description, sampleRate, blockSize, error);
     if (plugin == nullptr)
         return failLoading(pluginPath, error.isNotEmpty() ? error : "the plug-in refused to start");
-    settledAtMs = juce::Time::getMillisecondCounterHiRes() + settleSeconds * 1000.0;
+    startedLoadingAtMs = juce::Time::getMillisecondCounterHiRes();
     return juce::Result::ok();
 }
 
@@ -171,7 +171,7 @@ juce::Result OfflineHost::loadStateFile(const juce::File& file)
     if (state.isEmpty())
         return fail("empty");
     plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    settledAtMs = juce::Time::getMillisecondCounterHiRes() + settleSeconds * 1000.0;
+    startedLoadingAtMs = juce::Time::getMillisecondCounterHiRes();
     return juce::Result::ok();
 }
 
@@ -240,7 +240,7 @@ void OfflineHost::collectMidiOut(const juce::MidiBuffer& midi, juce::int64 block
 
 void OfflineHost::waitUntilSettled() const
 {
-    const auto remaining = settledAtMs - juce::Time::getMillisecondCounterHiRes();
+    const auto remaining = startedLoadingAtMs + settleSeconds * 1000.0 - juce::Time::getMillisecondCounterHiRes();
     if (remaining > 0.0)
         juce::Thread::sleep(static_cast<int>(remaining));
 }

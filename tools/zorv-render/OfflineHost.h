@@ -46,7 +46,7 @@ private:
     const double sampleRate;
     const int blockSize;
     double settleSeconds = 1.0;
-    double settledAtMs = 0.0;
+    double startedLoadingAtMs = 0.0; // the plug-in's last load or state restore
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them
 };
