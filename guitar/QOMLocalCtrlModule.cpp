@@ -15,45 +15,6 @@ namespace id = QOMParamId;
 
 constexpr size_t noteListCapacity = 128;
 
-/** Sample group of an effect-sound key; -1 for a key that sounds nothing. */
-int effectGroup(int note, bool& scratchAlternate) noexcept
-{
-    switch (note)
-    {
-    case 89:
-    {
-        const int group = scratchAlternate ? 52 : 50;
-        scratchAlternate = !scratchAlternate;
-        return group;
-    }
-    case 90:
-        return 65;
-    case 91:
-        return 43;
-    case 92:
-        return 74;
-    case 93:
-        return 72;
-    case 94:
-        return 75;
-    case 95:
-        return 73;
-    case 96:
-        return 76;
-    case 101:
-        return 51;
-    default:
-        return -1;
-    }
-}
-
-bool isEffectKey(int note) noexcept
-{
-    return (note >= 89 && note <= 96) || (note >= 101 && note <= 103);
-}
-
-/** The highest key that plays a note; the keys above it are effect sounds and toggles. */
-constexpr int highestPlayedNote = 88;
 } // namespace
 
 QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner, QOMParameterList* list,
@@ -196,57 +157,6 @@ void QOMLocalCtrlModule::reset()
         if (!isOn(id::tabFollowsHost))
             tabPlayer.jumpToBeat(0, 0);
     }
-}
-
-void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
-{
-    const int key = event.data1;
-    const bool noteOn = event.status == 0x90 && event.data2 > 0;
-    const bool noteOff = event.status == 0x80 || (event.status == 0x90 && event.data2 == 0);
-    if (noteOn && isEffectKey(key))
-    {
-        if (key == 91 || key == 92)
-        {
-            NXCtrlMsg fastRelease;
-            fastRelease.type = NXCtrlMsg::FastReleaseAll;
-            sendMessage(fastRelease);
-        }
-        msg.type = NXCtrlMsg::NoteOn;
-        msg.ext.note = 0;
-        msg.ext.velocity = event.data2;
-        msg.ext.cuttable = false;
-        msg.ext.group = effectGroup(key, scratchAlternate);
-        return;
-    }
-    // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
-    const int note = key + capo();
-    if (key < openStringNotes[0] || key > highestPlayedNote)
-        return;
-    if (noteOff)
-        releaseKey(note, event.data2);
-    else if (noteOn)
-    {
-        msg.ext.velocity = event.data2;
-        if (parameterList->articulation == 93 && event.data2 <= 126)
-        {
-            if (nhMidiNoteOn(msg.ext, note))
-                msg.type = NXCtrlMsg::NoteOn;
-        }
-        else if (note <= openStringNotes[5] + topFret)
-        {
-            // A played note: the capo lifts it, a string key or the hand position places it.
-            msg.ext.note = note;
-            msg.ext.inputNote = note;
-            positionAtEvent = parameterList->position;
-            const bool sendNow =
-                parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
-            if (sendNow)
-                msg.type = NXCtrlMsg::NoteOn;
-        }
-    }
-    else
-        return;
-    raiseFlag(fretboardFlag);
 }
 
 void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)

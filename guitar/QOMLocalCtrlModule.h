@@ -56,6 +56,9 @@ public:
     static const int nhFrets_[6][5];
     /** Semitones above the open string of the harmonic at a node fret; 0 for a fret with none. */
     static int harmonicInterval(int fret) noexcept;
+    /** Slide-out distance in frets by sounding note above the string's tuning (index = note - 43). */
+    static constexpr int slideOutNoteCount = 46;
+    static const int soNotePitchShifts_[slideOutNoteCount];
 
     QOMLocalCtrlModule(NXPluginExtAPI* pluginApi, NXInstrument* instrument, QOMParameterList* parameterList,
                        KRLocalPluginController* controller);
@@ -220,4 +223,30 @@ private:
     /** A note-off for the fret a slider is heading to stops the slide and lets go its last fret. */
     void endStringSlide(NXCtrlMsg& msg);
     void releaseAll(NXCtrlMsg& msg);
+
+    // MIDI dispatch.
+    void noteOnMap(int key, int velocity, NXCtrlMsg& msg);
+    void noteOffMap(int key, int velocity, NXCtrlMsg& msg);
+    /** Key switches for articulations and capo logic; true when the key is one. */
+    bool keySwitch(int key, int velocity);
+    /** Plays the slide-out of the held notes that are fretted high enough to slide down from. */
+    void slideOutHeldNotes(int velocity);
+    void effectSound(int key, int velocity, NXCtrlMsg& msg);
+    /** Mode switches on keys; true when the key is one. */
+    bool toggleKey(int key, int velocity);
+    /** Strikes again the notes the next placed note will release (or the sounding ones). */
+    void repeatNotes(int velocity);
+    void strumModeKeyOn(int key, int velocity);
+    void strumKey(int key, int velocity);
+    void normalModeKeyOn(int key, int velocity, NXCtrlMsg& msg);
+    void playedNoteOn(int key, int velocity, NXCtrlMsg& msg);
+    /** Drives the parameter mapped to the event's slot, or learns the slot. */
+    void controllerStep(const NXMidiEvent& event);
+    /** Sets a switch parameter: on for a key pressed at velocity 64 or more. */
+    void setOnByVelocity(int parameter, int velocity);
+    void sendFastRelease() noexcept;
+    /** Sends a note-on as a MIDI event, as a key played on the keyboard would be. */
+    void sendKeyEvent(int key, int velocity);
+    /** Plays the next of the four stroke noises in turn. */
+    void playNextStrokeNoise(int velocity, bool fastReleaseFirst);
 };

@@ -1,0 +1,463 @@
+// The MIDI entry of the control module: key switches, effect sounds, mode keys, strum-mode keys,
+// played notes and the controller map. Runs on the audio thread only.
+
+#include "engine/NXInstrument.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "guitar/QOMParamIds.h"
+#include "music/NXUtility.h"
+#include "params/QOMParameterList.h"
+#include "shell/KRLocalPluginController.h"
+#include "shell/NXPluginExtAPI.h"
+#include <algorithm>
+
+namespace
+{
+namespace id = QOMParamId;
+
+constexpr int strumTime = 20;     // "S-Strum Time", ms
+constexpr int strumTimeMode = 19; // "S-Strum T Mode": 1 stretches the strum five times
+constexpr int strumHumanize = 25; // "S-Hum ST All", ms either side
+constexpr int patternIndex = 405; // the sequencer's pattern
+constexpr int riffPlay = 408;
+
+/** The highest key that plays a note; the keys above it are effect sounds and toggles. */
+constexpr int highestPlayedNote = 88;
+
+/** Sample group of an effect-sound key; -1 for a key that sounds nothing. */
+int effectGroup(int note, bool& scratchAlternate) noexcept
+{
+    switch (note)
+    {
+    case 89:
+    {
+        const int group = scratchAlternate ? 52 : 50;
+        scratchAlternate = !scratchAlternate;
+        return group;
+    }
+    case 90:
+        return 65;
+    case 91:
+        return 43;
+    case 92:
+        return 74;
+    case 93:
+        return 72;
+    case 94:
+        return 75;
+    case 95:
+        return 73;
+    case 96:
+        return 76;
+    case 101:
+        return 51;
+    default:
+        return -1;
+    }
+}
+
+bool isEffectKey(int note) noexcept
+{
+    return (note >= 89 && note <= 96) || (note >= 101 && note <= 103);
+}
+
+/** Pattern index of a strum-mode pattern key; -1 for another key. */
+int patternOfKey(int note) noexcept
+{
+    static constexpr int keys[] = { 60, 61, 63, 66, 68, 70, 73, 75 };
+    const auto* found = std::find(std::begin(keys), std::end(keys), note);
+    return found == std::end(keys) ? -1 : static_cast<int>(found - std::begin(keys));
+}
+
+/** Strum key index 0..7 (bass, treble, up, mute 1, mute 2, then the muted strokes); -1 otherwise. */
+int strumKeyIndex(int note) noexcept
+{
+    static constexpr int keys[] = { 72, 74, 76, 77, 78, 79, 81, 83 };
+    const auto* found = std::find(std::begin(keys), std::end(keys), note);
+    return found == std::end(keys) ? -1 : static_cast<int>(found - std::begin(keys));
+}
+
+/** Controllers that carry data entry and parameter numbers never drive a parameter. */
+bool isReservedController(int controller) noexcept
+{
+    return controller == 6 || (controller >= 98 && controller <= 101);
+}
+} // namespace
+
+// clang-format off
+const int QOMLocalCtrlModule::soNotePitchShifts_[slideOutNoteCount] = {
+    0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0,
+    1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0 };
+// clang-format on
+
+void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
+{
+    const int key = event.data1;
+    if (event.status == 0x90 && event.data2 > 0)
+        noteOnMap(key, event.data2, msg);
+    else if (event.status == 0x80 || event.status == 0x90)
+        noteOffMap(key, event.data2, msg);
+    controllerStep(event);
+}
+
+void QOMLocalCtrlModule::noteOnMap(int key, int velocity, NXCtrlMsg& msg)
+{
+    if (keySwitch(key, velocity) || toggleKey(key, velocity))
+        return;
+    if (isEffectKey(key))
+        effectSound(key, velocity, msg);
+    else if (key == 98 || key == 100)
+        repeatNotes(velocity);
+    else if (isOn(id::strumToggle))
+        strumModeKeyOn(key, velocity);
+    else
+        normalModeKeyOn(key, velocity, msg);
+}
+
+void QOMLocalCtrlModule::setOnByVelocity(int parameter, int velocity)
+{
+    pluginApi->setParameterFromAudio(parameter, velocity >= 64 ? 1.0f : 0.0f);
+}
+
+void QOMLocalCtrlModule::sendFastRelease() noexcept
+{
+    NXCtrlMsg fastRelease;
+    fastRelease.type = NXCtrlMsg::FastReleaseAll;
+    sendMessage(fastRelease);
+}
+
+bool QOMLocalCtrlModule::keySwitch(int key, int velocity)
+{
+    if ((key < 24 || key > 30) && key != 107)
+        return false;
+    // A key switch ends a MIDI slide in progress.
+    stopClock(noteSlider);
+    auto& articulation = parameterList->articulation;
+    switch (key)
+    {
+    case 24:
+    case 26:
+    {
+        // Sustain and palm mute held together play half-muted.
+        const int other = key == 24 ? 26 : 24;
+        if (heldSusPmKey == other)
+            articulation = 95;
+        else
+        {
+            articulation = key == 24 ? 92 : 94;
+            heldSusPmKey = key;
+        }
+        raiseFlag(articulationFlag);
+        if (key == 24)
+            for (auto& slider : stringSliders)
+                stopClock(slider);
+        break;
+    }
+    case 25:
+        setArticulation(93);
+        break;
+    case 27:
+        if (std::none_of(heldNotes.begin(), heldNotes.end(), [](const NXCtrlExt& h) { return h.playedFret > 2; }))
+            setArticulation(96);
+        else
+            slideOutHeldNotes(velocity);
+        break;
+    case 28:
+    case 29:
+        legatoMovesPosition = velocity > 63;
+        setArticulation(key == 28 ? 97 : 98);
+        break;
+    case 30:
+        setArticulation(99);
+        break;
+    default: // 107
+        setOnByVelocity(id::capoLogic, velocity);
+        break;
+    }
+    return true;
+}
+
+void QOMLocalCtrlModule::slideOutHeldNotes(int velocity)
+{
+    for (auto it = heldNotes.begin(); it != heldNotes.end();)
+    {
+        NXCtrlExt& h = *it;
+        releaseNote(h, true);
+        if (h.playedFret < 3)
+        {
+            it = heldNotes.erase(it);
+            continue;
+        }
+        const int n = h.note + h.transpose;
+        const int t = tuning(std::clamp(h.playedString, 0, 5));
+        const int index = std::clamp(n - t - 43, 0, slideOutNoteCount - 1);
+        const int d = (h.playedString == 3 && h.playedFret == 3) ? -1 : soNotePitchShifts_[index];
+        h.fret = h.playedFret - d;
+        h.transpose = t + d;
+        h.note = n - t - d;
+        h.velocity = velocity;
+        h.group = 71 - h.string;
+        NXCtrlMsg slide;
+        slide.type = NXCtrlMsg::NoteOn;
+        slide.ext = h;
+        slide.processed = true;
+        if (h.uiNote)
+        {
+            NXCtrlMsg shown = slide;
+            controller->notifyUiNoteUpdate(shown);
+        }
+        sendMessage(slide);
+        ++it;
+    }
+    for (auto& notes : stringNotes)
+        notes.clear();
+    raiseFlag(fretboardFlag);
+    parameterList->articulation = 92;
+    raiseFlag(articulationFlag);
+}
+
+void QOMLocalCtrlModule::effectSound(int key, int velocity, NXCtrlMsg& msg)
+{
+    if (key == 91 || key == 92)
+        sendFastRelease();
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext.note = 0;
+    msg.ext.velocity = velocity;
+    msg.ext.cuttable = false;
+    msg.ext.group = effectGroup(key, scratchAlternate);
+}
+
+bool QOMLocalCtrlModule::toggleKey(int key, int velocity)
+{
+    switch (key)
+    {
+    case 97:
+        setOnByVelocity(id::strumToggle, velocity);
+        return true;
+    case 99:
+        // A hard key slides (LS), a soft one hammers and pulls (HP).
+        pluginApi->setParameterFromAudio(id::autoLegato, velocity >= 64 ? 1.0f : 0.5f);
+        return true;
+    case 104:
+        setOnByVelocity(id::openStringFirst, velocity);
+        return true;
+    case 105:
+        setOnByVelocity(id::tabPlay, velocity);
+        return true;
+    case 106:
+        setOnByVelocity(riffPlay, velocity);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QOMLocalCtrlModule::repeatNotes(int velocity)
+{
+    if (releaseOnNextNote.empty())
+    {
+        releaseOnNextNote.insert(releaseOnNextNote.end(), harmonicNotes.begin(), harmonicNotes.end());
+        releaseOnNextNote.insert(releaseOnNextNote.end(), heldNotes.begin(), heldNotes.end());
+        if (releaseOnNextNote.empty() && lastPushedNote.note != -1)
+            releaseOnNextNote.push_back(lastPushedNote);
+    }
+    for (const auto& r : releaseOnNextNote)
+    {
+        NXCtrlMsg strike;
+        strike.type = NXCtrlMsg::NoteOn;
+        strike.ext = r;
+        if (r.uiNote)
+            controller->notifyUiNoteUpdate(strike);
+        strike.ext.velocity = velocity;
+        strike.processed = true;
+        sendMessage(strike);
+    }
+    raiseFlag(fretboardFlag);
+}
+
+void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
+{
+    if (const int pattern = patternOfKey(key); pattern >= 0)
+    {
+        pluginApi->setParameterFromAudio(patternIndex, static_cast<float>(pattern));
+        pluginApi->setParameterFromAudio(id::sequencerPlay, 1.0f);
+        patternKey = key;
+    }
+    else if (strumKeyIndex(key) >= 0)
+        strumKey(key, velocity);
+    else if (key == 85)
+        pluginApi->setParameterFromAudio(strumTime, 1.0f - velocity / 127.0f); // harder: shorter
+    else if (key == 86)
+        setOnByVelocity(id::chordMode, velocity);
+}
+
+void QOMLocalCtrlModule::strumKey(int key, int velocity)
+{
+    const int k = strumKeyIndex(key);
+    int t = intParam(strumTime) + NXUtility::randomSpread(intParam(strumHumanize));
+    if (intParam(strumTimeMode) == 1)
+        t *= 5;
+    if (k == 3)
+        playNextStrokeNoise(velocity, true);
+    else if (k == 4)
+    {
+        sendKeyEvent(92, velocity);
+        raiseFlag(downStrokeFlag);
+    }
+    else
+    {
+        const bool upstroke = k == 2 || k == 7;
+        raiseFlag(downStrokeFlag + (upstroke ? 1 : 0));
+        // A strummer still playing starts over; it runs once, never twice.
+        startClock(strummer, std::max(t, 1), true, false);
+    }
+    strumActionKey = key;
+}
+
+void QOMLocalCtrlModule::normalModeKeyOn(int key, int velocity, NXCtrlMsg& msg)
+{
+    if (key >= 31 && key <= 36)
+    {
+        legatoMovesPosition = velocity > 63;
+        if (parameterList->articulation == 93)
+            parameterList->manualString = -1;
+        else
+        {
+            parameterList->manualString = key - 31;
+            parameterList->capoKeyMode = false;
+            raiseFlag(capoKeyModeFlag);
+        }
+        raiseFlag(manualStringFlag);
+    }
+    else if (key == 37)
+    {
+        parameterList->capoKeyMode = true;
+        parameterList->manualString = -1;
+        raiseFlag(manualStringFlag);
+        raiseFlag(capoKeyModeFlag);
+    }
+    else
+        playedNoteOn(key, velocity, msg);
+}
+
+void QOMLocalCtrlModule::playedNoteOn(int key, int velocity, NXCtrlMsg& msg)
+{
+    // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
+    if (key < openStringNotes[0] || key > highestPlayedNote)
+        return;
+    const int note = key + capo();
+    msg.ext.velocity = velocity;
+    if (parameterList->articulation == 93 && velocity <= 126)
+    {
+        if (nhMidiNoteOn(msg.ext, note))
+            msg.type = NXCtrlMsg::NoteOn;
+    }
+    else if (note <= openStringNotes[5] + topFret)
+    {
+        // A played note: the capo lifts it, a string key or the hand position places it.
+        msg.ext.note = note;
+        msg.ext.inputNote = note;
+        positionAtEvent = parameterList->position;
+        const bool sendNow = parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
+        if (sendNow)
+            msg.type = NXCtrlMsg::NoteOn;
+    }
+    raiseFlag(fretboardFlag);
+}
+
+void QOMLocalCtrlModule::noteOffMap(int key, int velocity, NXCtrlMsg& msg)
+{
+    if (key == 24 || key == 26)
+    {
+        heldSusPmKey = -1;
+        return;
+    }
+    if (key == 98 || key == 100)
+    {
+        // The notes stay listed: the next press of a repeat key strikes them again.
+        for (auto& note : releaseOnNextNote)
+            releaseNote(note, false);
+        raiseFlag(fretboardFlag);
+        return;
+    }
+    if (key == capoKeyNote)
+    {
+        capoKeyNote = -1;
+        return;
+    }
+    if (key == 101)
+    {
+        msg.type = NXCtrlMsg::NoteOff;
+        msg.ext.group = 51;
+        msg.ext.note = 0;
+        return;
+    }
+    if (!isOn(id::strumToggle))
+    {
+        if (key >= openStringNotes[0] && key <= highestPlayedNote)
+        {
+            releaseKey(key + capo(), velocity);
+            raiseFlag(fretboardFlag);
+        }
+        return;
+    }
+    if (key >= 36 && key <= 59)
+    {
+        if (auto found = std::find(chordKeys.begin(), chordKeys.end(), key); found != chordKeys.end())
+            chordKeys.erase(found);
+        if (chordKeys.empty())
+            userChordLatch = false;
+    }
+    else if (key == strumActionKey)
+    {
+        stopClock(strummer);
+        NXCtrlMsg releaseAllMsg;
+        releaseAllMsg.type = NXCtrlMsg::ReleaseAll;
+        sendMessage(releaseAllMsg);
+    }
+    else if (key == patternKey)
+        pluginApi->setParameterFromAudio(id::sequencerPlay, 0.0f);
+}
+
+void QOMLocalCtrlModule::controllerStep(const NXMidiEvent& event)
+{
+    int slot = -1;
+    float value = 0.0f;
+    const bool isNote = event.status == 0x80 || event.status == 0x90;
+    if (isNote)
+    {
+        const int note = event.data1;
+        const bool playedOrEffect = (note >= 38 && note <= 84) || isEffectKey(note);
+        if (isOn(id::strumToggle) || !playedOrEffect || (event.status == 0x90 && event.data2 == 0))
+            return;
+        slot = event.status == 0x90 ? 0 : 1;
+        value = event.data2 / 127.0f;
+    }
+    else if (event.status == 0xB0)
+    {
+        if (isReservedController(event.data1) || event.data1 > 127)
+            return;
+        slot = 4 + event.data1;
+        value = event.data2 / 127.0f;
+    }
+    else if (event.status == 0xD0)
+    {
+        slot = 2;
+        value = event.data1 / 127.0f;
+    }
+    else if (event.status == 0xE0)
+    {
+        slot = 3;
+        value = (event.data2 * 128 + event.data1) / 16383.0f;
+    }
+    else
+        return;
+    auto& map = parameterList->controllerMap;
+    if (parameterList->learnSlot != -1)
+    {
+        map[static_cast<size_t>(slot)] = parameterList->learnSlot;
+        parameterList->learnSlot = -1;
+        return;
+    }
+    if (const int parameter = map[static_cast<size_t>(slot)]; parameter != -1)
+        pluginApi->setParameterFromAudio(parameter, value);
+}
