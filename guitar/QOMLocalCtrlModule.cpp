@@ -110,13 +110,19 @@ void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool imme
 {
     auto& timing = parameterList->timing;
     std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
-    const auto& clocks = instrument->clocks;
-    if (std::find(clocks.begin(), clocks.end(), &clock) != clocks.end())
+    if (clockRunning(clock))
         clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition, immediate,
                      autoDelete, true);
     else
         instrument->addClock(&clock, intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition,
                              immediate, autoDelete, true);
+}
+
+bool QOMLocalCtrlModule::clockRunning(NXClock& clock)
+{
+    std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
+    const auto& clocks = instrument->clocks;
+    return std::find(clocks.begin(), clocks.end(), &clock) != clocks.end();
 }
 
 void QOMLocalCtrlModule::stopClock(NXClock& clock)
@@ -256,6 +262,15 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
     raiseFlag(fretboardFlag);
 }
 
+int QOMLocalCtrlModule::legatoGroupBase(int articulation, int fromFret, int toFret) noexcept
+{
+    const bool up = toFret > fromFret;
+    if (articulation != 97)
+        return up ? 12 : 36;
+    // Legato slides neither start from nor end on an open string: those are picked.
+    return up ? (fromFret <= 0 || toFret <= 1 ? 88 : 82) : (toFret > 0 ? 58 : 88);
+}
+
 bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
 {
     const int articulation = parameterList->articulation;
@@ -269,11 +284,7 @@ bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
     const int f = note.fret;
     if (f != previous.playedFret)
     {
-        const bool up = f > previous.playedFret;
-        int base = up ? 12 : 36;
-        // Legato slides neither start from nor end on an open string: those are picked.
-        if (articulation == 97)
-            base = up ? (previous.playedFret <= 0 || f <= 1 ? 88 : 82) : (f > 0 ? 58 : 88);
+        const int base = legatoGroupBase(articulation, previous.playedFret, f);
         note.playedString = note.string;
         note.playedFret = f;
         note.group = base - note.string;

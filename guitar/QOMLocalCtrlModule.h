@@ -188,6 +188,9 @@ private:
     /** Starts a clock, or only turns it on again when it is already running. */
     void startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete);
     void stopClock(NXClock& clock);
+    bool clockRunning(NXClock& clock);
+    /** The legato group of a move from one fret to another, before the string is taken off. */
+    static int legatoGroupBase(int articulation, int fromFret, int toFret) noexcept;
 
     void applyCyclePlus(NXCtrlExt& note);
     void handleSameString(NXCtrlExt& note);
@@ -196,6 +199,8 @@ private:
     void releasePendingNotes();
     /** The common end of both MIDI placements: group, bender, push; returns whether to send now. */
     bool pushPlacedNote(NXCtrlExt& note);
+    /** Pushes a note that has its group: bender, held notes and the string's stack. */
+    bool pushOnString(NXCtrlExt& note);
     /** Releases the note that a played key placed (the key with the capo added). */
     void releaseKey(int inputNote, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);
@@ -225,8 +230,8 @@ private:
     void releaseAll(NXCtrlMsg& msg);
 
     // MIDI dispatch.
-    void noteOnMap(int key, int velocity, NXCtrlMsg& msg);
-    void noteOffMap(int key, int velocity, NXCtrlMsg& msg);
+    void noteOnMap(NXMidiEvent& event, NXCtrlMsg& msg);
+    void noteOffMap(NXMidiEvent& event, NXCtrlMsg& msg);
     /** Key switches for articulations and capo logic; true when the key is one. */
     bool keySwitch(int key, int velocity);
     /** Plays the slide-out of the held notes that are fretted high enough to slide down from. */
@@ -238,8 +243,19 @@ private:
     void repeatNotes(int velocity);
     void strumModeKeyOn(int key, int velocity);
     void strumKey(int key, int velocity);
-    void normalModeKeyOn(int key, int velocity, NXCtrlMsg& msg);
-    void playedNoteOn(int key, int velocity, NXCtrlMsg& msg);
+    void normalModeKeyOn(NXMidiEvent& event, NXCtrlMsg& msg);
+    void playedNoteOn(NXMidiEvent& event, NXCtrlMsg& msg);
+    /** The note after the capo key: sets the hand position and plays the capo sound. */
+    void capoKeyNoteOn(int note, int velocity, NXCtrlMsg& msg);
+    void placeSingleNote(NXCtrlMsg& msg);
+    /** In LS and HP, notes first form the legato chord, then move or slide it as a whole. */
+    void legatoNoteOn(int note, int velocity, NXCtrlMsg& msg);
+    void moveLegatoChord(int note, int velocity);
+    void slideLegatoChord(int note, int shift);
+    void stepLegatoChord(int note, int velocity, int shift);
+    void trackLegatoNote(const NXCtrlExt& note) noexcept;
+    /** Note-off of a played key: ends a MIDI slide heading to it, releases it, forgets it in the chord. */
+    void playedNoteOff(NXMidiEvent& event);
     /** Drives the parameter mapped to the event's slot, or learns the slot. */
     void controllerStep(const NXMidiEvent& event);
     /** Sets a switch parameter: on for a key pressed at velocity 64 or more. */

@@ -91,16 +91,17 @@ const int QOMLocalCtrlModule::soNotePitchShifts_[slideOutNoteCount] = {
 
 void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
 {
-    const int key = event.data1;
     if (event.status == 0x90 && event.data2 > 0)
-        noteOnMap(key, event.data2, msg);
+        noteOnMap(event, msg);
     else if (event.status == 0x80 || event.status == 0x90)
-        noteOffMap(key, event.data2, msg);
+        noteOffMap(event, msg);
     controllerStep(event);
 }
 
-void QOMLocalCtrlModule::noteOnMap(int key, int velocity, NXCtrlMsg& msg)
+void QOMLocalCtrlModule::noteOnMap(NXMidiEvent& event, NXCtrlMsg& msg)
 {
+    const int key = event.data1;
+    const int velocity = event.data2;
     if (keySwitch(key, velocity) || toggleKey(key, velocity))
         return;
     if (isEffectKey(key))
@@ -110,7 +111,7 @@ void QOMLocalCtrlModule::noteOnMap(int key, int velocity, NXCtrlMsg& msg)
     else if (isOn(id::strumToggle))
         strumModeKeyOn(key, velocity);
     else
-        normalModeKeyOn(key, velocity, msg);
+        normalModeKeyOn(event, msg);
 }
 
 void QOMLocalCtrlModule::setOnByVelocity(int parameter, int velocity)
@@ -313,11 +314,12 @@ void QOMLocalCtrlModule::strumKey(int key, int velocity)
     strumActionKey = key;
 }
 
-void QOMLocalCtrlModule::normalModeKeyOn(int key, int velocity, NXCtrlMsg& msg)
+void QOMLocalCtrlModule::normalModeKeyOn(NXMidiEvent& event, NXCtrlMsg& msg)
 {
+    const int key = event.data1;
     if (key >= 31 && key <= 36)
     {
-        legatoMovesPosition = velocity > 63;
+        legatoMovesPosition = event.data2 > 63;
         if (parameterList->articulation == 93)
             parameterList->manualString = -1;
         else
@@ -336,36 +338,183 @@ void QOMLocalCtrlModule::normalModeKeyOn(int key, int velocity, NXCtrlMsg& msg)
         raiseFlag(capoKeyModeFlag);
     }
     else
-        playedNoteOn(key, velocity, msg);
+        playedNoteOn(event, msg);
 }
 
-void QOMLocalCtrlModule::playedNoteOn(int key, int velocity, NXCtrlMsg& msg)
+void QOMLocalCtrlModule::playedNoteOn(NXMidiEvent& event, NXCtrlMsg& msg)
 {
+    const int velocity = event.data2;
     // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
-    if (key < openStringNotes[0] || key > highestPlayedNote)
+    if (event.data1 < openStringNotes[0] || event.data1 > highestPlayedNote + tuning(5))
         return;
-    const int note = key + capo();
+    if (parameterList->capoKeyMode)
+    {
+        capoKeyNoteOn(event.data1, velocity, msg);
+        return;
+    }
+    if (parameterList->midiGuitarModeOn)
+    {
+        // A MIDI guitar sends each string on its own channel: the string key chooses it first.
+        const auto& channels = parameterList->stringChannels;
+        const auto string = std::find(channels.begin(), channels.end(), event.channel);
+        if (string != channels.end())
+            sendKeyEvent(31 + static_cast<int>(string - channels.begin()), 80);
+    }
+    const int note = event.data1 + capo();
+    event.data1 = static_cast<uint8_t>(std::min(note, 127));
+    msg.ext.note = note;
     msg.ext.velocity = velocity;
-    if (parameterList->articulation == 93 && velocity <= 126)
+    const int articulation = parameterList->articulation;
+    if (articulation == 93 && velocity <= 126)
     {
         if (nhMidiNoteOn(msg.ext, note))
             msg.type = NXCtrlMsg::NoteOn;
     }
     else if (note <= openStringNotes[5] + topFret)
     {
-        // A played note: the capo lifts it, a string key or the hand position places it.
-        msg.ext.note = note;
-        msg.ext.inputNote = note;
-        positionAtEvent = parameterList->position;
-        const bool sendNow = parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
-        if (sendNow)
-            msg.type = NXCtrlMsg::NoteOn;
+        if (articulation == 97 || articulation == 98)
+            legatoNoteOn(note, velocity, msg);
+        else
+            placeSingleNote(msg);
     }
     raiseFlag(fretboardFlag);
 }
 
-void QOMLocalCtrlModule::noteOffMap(int key, int velocity, NXCtrlMsg& msg)
+void QOMLocalCtrlModule::capoKeyNoteOn(int note, int velocity, NXCtrlMsg& msg)
 {
+    const int highest = isOn(id::capoLogic) ? 58 : 50;
+    if (note > highest)
+        return; // the capo key stays pending
+    parameterList->capoKeyMode = false;
+    raiseFlag(capoKeyModeFlag);
+    setPosition(capo() + note - 40);
+    capoKeyNote = note;
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext.group = 52;
+    msg.ext.note = 0;
+    msg.ext.velocity = velocity;
+}
+
+void QOMLocalCtrlModule::placeSingleNote(NXCtrlMsg& msg)
+{
+    // A string key or the hand position places the note.
+    msg.ext.inputNote = msg.ext.note;
+    positionAtEvent = parameterList->position;
+    const bool sendNow = parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
+    if (sendNow)
+        msg.type = NXCtrlMsg::NoteOn;
+}
+
+void QOMLocalCtrlModule::trackLegatoNote(const NXCtrlExt& note) noexcept
+{
+    legatoMinNote = std::min(legatoMinNote, note.note + note.transpose);
+    legatoMaxNote = std::max(legatoMaxNote, note.note + note.transpose);
+    legatoMinFret = std::min(legatoMinFret, note.playedFret);
+    legatoMaxFret = std::max(legatoMaxFret, note.playedFret);
+}
+
+void QOMLocalCtrlModule::legatoNoteOn(int note, int velocity, NXCtrlMsg& msg)
+{
+    if (legatoKeyActive)
+    {
+        // Notes within 45 ms of the first one form the chord.
+        placeSingleNote(msg);
+        if (msg.type != NXCtrlMsg::NoteOn)
+            return;
+        if (!clockRunning(legatoKeyToggle))
+            startClock(legatoKeyToggle, 45.0, false, false);
+        legatoKeyNotes.push_back(msg.ext);
+        trackLegatoNote(msg.ext);
+        return;
+    }
+    // A slide cannot leave an open string: the note is played on its own.
+    if (legatoKeyNotes.empty() || (parameterList->articulation == 97 && legatoKeyNotes.front().playedFret == 0))
+    {
+        placeSingleNote(msg);
+        return;
+    }
+    moveLegatoChord(note, velocity);
+}
+
+void QOMLocalCtrlModule::moveLegatoChord(int note, int velocity)
+{
+    int shift = 0;
+    bool refused = true;
+    if (note > legatoMaxNote)
+    {
+        const bool lowStringsOn21 = !has22Frets && std::any_of(legatoKeyNotes.begin(), legatoKeyNotes.end(),
+                                                               [](const NXCtrlExt& q) { return q.playedString <= 3; });
+        shift = note - legatoMaxNote;
+        refused = legatoMaxFret + shift > (lowStringsOn21 ? topFret - 1 : topFret);
+    }
+    else if (note < legatoMinNote)
+    {
+        shift = note - legatoMinNote;
+        refused = legatoMinFret + shift < 0;
+    }
+    if (!refused)
+    {
+        if (clockRunning(noteSlider) || parameterList->articulation == 98 || std::abs(shift) <= 2)
+            stepLegatoChord(note, velocity, shift);
+        else
+            slideLegatoChord(note, shift);
+    }
+    parameterList->manualString = -1;
+    raiseFlag(manualStringFlag);
+}
+
+void QOMLocalCtrlModule::slideLegatoChord(int note, int shift)
+{
+    // The slider plays every semitone between as a MIDI note; each one steps the chord.
+    const int c = capo();
+    noteSlider.instrument = instrument;
+    noteSlider.current = shift > 0 ? legatoMaxNote - c + 1 : legatoMinNote - c - 1;
+    noteSlider.target = note - c;
+    noteSlider.ascending = noteSlider.target > noteSlider.current;
+    noteSlider.string = -1;
+    noteSlider.velocity = noteSlider.finalVelocity = legatoKeyNotes.front().velocity;
+    noteSlider.stepTime = 127 - std::max(legatoKeyNotes.front().velocity, 31) + 16;
+    startClock(noteSlider, 112.0, true, false);
+}
+
+void QOMLocalCtrlModule::stepLegatoChord(int note, int velocity, int shift)
+{
+    legatoMinFret += shift;
+    legatoMaxFret += shift;
+    legatoMinNote += shift;
+    legatoMaxNote += shift;
+    const int articulation = parameterList->articulation;
+    bool first = true;
+    for (auto& q : legatoKeyNotes)
+    {
+        NXCtrlExt r;
+        r.note = q.note + q.transpose + shift;
+        r.transpose = 0;
+        r.inputNote = note;
+        r.velocity = velocity;
+        r.string = r.playedString = q.playedString;
+        r.fret = r.playedFret = q.playedFret + shift;
+        r.group = legatoGroupBase(articulation, q.playedFret, r.fret) - r.string;
+        if (first)
+            legatoCheckPos(r, q);
+        first = false;
+        q = r;
+        if (r.string < 0 || r.string > 5)
+            continue;
+        if (pushOnString(r))
+        {
+            NXCtrlMsg step;
+            step.type = NXCtrlMsg::NoteOn;
+            step.ext = r;
+            step.processed = true;
+            sendMessage(step);
+        }
+    }
+}
+
+void QOMLocalCtrlModule::noteOffMap(NXMidiEvent& event, NXCtrlMsg& msg)
+{
+    const int key = event.data1;
     if (key == 24 || key == 26)
     {
         heldSusPmKey = -1;
@@ -394,10 +543,7 @@ void QOMLocalCtrlModule::noteOffMap(int key, int velocity, NXCtrlMsg& msg)
     if (!isOn(id::strumToggle))
     {
         if (key >= openStringNotes[0] && key <= highestPlayedNote)
-        {
-            releaseKey(key + capo(), velocity);
-            raiseFlag(fretboardFlag);
-        }
+            playedNoteOff(event);
         return;
     }
     if (key >= 36 && key <= 59)
@@ -416,6 +562,29 @@ void QOMLocalCtrlModule::noteOffMap(int key, int velocity, NXCtrlMsg& msg)
     }
     else if (key == patternKey)
         pluginApi->setParameterFromAudio(id::sequencerPlay, 0.0f);
+}
+
+void QOMLocalCtrlModule::playedNoteOff(NXMidiEvent& event)
+{
+    if (event.data1 == noteSlider.target)
+    {
+        // The slide stops where it has got to: that note is the one let go.
+        noteSlider.target = -1;
+        event.data1 = static_cast<uint8_t>(noteSlider.current + (noteSlider.ascending ? -1 : 1));
+        stopClock(noteSlider);
+    }
+    const int note = event.data1 + capo();
+    releaseKey(note, event.data2);
+    legatoKeyNotes.erase(std::remove_if(legatoKeyNotes.begin(), legatoKeyNotes.end(),
+                                        [&](const NXCtrlExt& q) { return q.inputNote == note; }),
+                         legatoKeyNotes.end());
+    if (!legatoKeyNotes.empty())
+    {
+        resetLegatoTrackers();
+        for (const auto& q : legatoKeyNotes)
+            trackLegatoNote(q);
+    }
+    raiseFlag(fretboardFlag);
 }
 
 void QOMLocalCtrlModule::controllerStep(const NXMidiEvent& event)

@@ -401,6 +401,11 @@ bool QOMLocalCtrlModule::midiStrManNoteOn(NXCtrlExt& note)
 bool QOMLocalCtrlModule::pushPlacedNote(NXCtrlExt& note)
 {
     standardArticulationProcess(note);
+    return pushOnString(note);
+}
+
+bool QOMLocalCtrlModule::pushOnString(NXCtrlExt& note)
+{
     // Without the poly bender only the lowest fretted string bends.
     if (!isOn(id::polyBender) &&
         (note.fret <= capo() ||

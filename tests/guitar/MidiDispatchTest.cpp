@@ -219,3 +219,106 @@ TEST_F(MidiDispatchTest, PlayedNoteVelocitiesAreControllersOnlyOutsideStrumMode)
     EXPECT_TRUE(rig.api.fromAudio.empty());
 }
 } // namespace
+
+// --- Played notes: the capo key, the capo shift, MIDI-guitar channels and the legato chord. ---
+
+TEST_F(MidiDispatchTest, TheCapoKeySetsTheHandWithTheNextNoteInItsRange)
+{
+    playKey(37);
+    auto msg = playKey(51);
+    EXPECT_EQ(msg.type, NXCtrlMsg::NoAction);
+    EXPECT_TRUE(params().capoKeyMode) << "a note above the range leaves the capo key pending";
+    msg = playKey(45, 90);
+    EXPECT_EQ(msg.type, NXCtrlMsg::NoteOn);
+    EXPECT_EQ(msg.ext.group, 52);
+    EXPECT_EQ(msg.ext.note, 0);
+    EXPECT_EQ(params().position, 5);
+    EXPECT_FALSE(params().capoKeyMode);
+    EXPECT_TRUE(control().heldNotes.empty()) << "the note itself is not placed";
+    playKey(45, 0);
+    EXPECT_EQ(control().capoKeyNote, -1);
+}
+
+TEST_F(MidiDispatchTest, TheCapoShiftsPlayedNotesAndTheirReleases)
+{
+    params().setParameter(id::capo, 2.0f);
+    const auto msg = playKey(60);
+    EXPECT_EQ(msg.type, NXCtrlMsg::NoteOn);
+    EXPECT_EQ(msg.ext.note + msg.ext.transpose, 62);
+    playKey(60, 0);
+    EXPECT_TRUE(control().heldNotes.empty());
+}
+
+TEST_F(MidiDispatchTest, AMidiGuitarChannelChoosesItsString)
+{
+    params().midiGuitarModeOn = true;
+    rig.sendKey(0x90 | params().stringChannels[2], 57, 100);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    EXPECT_EQ(control().heldNotes[0].playedString, 2);
+    EXPECT_EQ(control().heldNotes[0].playedFret, 7);
+}
+
+class LegatoChordTest : public MidiDispatchTest
+{
+protected:
+    /** Selects LS or HP with a soft key, then forms the chord and closes its window. */
+    void formChord(int articulationKey, std::initializer_list<int> keys)
+    {
+        playKey(articulationKey, 40);
+        for (int key : keys)
+            playKey(key);
+        control().legatoKeyActive = false;
+    }
+};
+
+TEST_F(LegatoChordTest, ASmallLegatoSlideStepsEveryChordNoteOnItsString)
+{
+    formChord(28, { 43, 48 });
+    ASSERT_EQ(control().legatoKeyNotes.size(), 2u);
+    std::vector<std::pair<int, int>> before;
+    for (const auto& q : control().legatoKeyNotes)
+        before.emplace_back(q.playedString, q.playedFret);
+    playKey(50);
+    ASSERT_EQ(control().legatoKeyNotes.size(), 2u);
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const auto& r = control().legatoKeyNotes[i];
+        EXPECT_EQ(r.playedString, before[i].first);
+        EXPECT_EQ(r.playedFret, before[i].second + 2);
+        EXPECT_EQ(r.group, 82 - r.playedString);
+        EXPECT_EQ(r.inputNote, 50);
+    }
+    EXPECT_EQ(control().legatoMaxNote, 50);
+}
+
+TEST_F(LegatoChordTest, HammerOnsStepAtOnceAndLongSlidesRunTheSlider)
+{
+    formChord(29, { 43, 47 });
+    playKey(54);
+    for (const auto& r : control().legatoKeyNotes)
+        EXPECT_EQ(r.group, 12 - r.playedString);
+    EXPECT_EQ(control().legatoMaxNote, 54);
+
+    rig.instrument.reset();
+    formChord(28, { 43, 47 });
+    playKey(54);
+    EXPECT_EQ(control().legatoMaxNote, 47) << "the chord has not jumped";
+    EXPECT_EQ(control().noteSlider.target, 54);
+    EXPECT_EQ(control().noteSlider.current, 48);
+    rig.render(48000);
+    EXPECT_EQ(control().legatoMaxNote, 54) << "the slider stepped the chord to the note";
+}
+
+TEST_F(LegatoChordTest, AChordOnAnOpenStringIsNotSlidAndANoteInsideTheChordIsDropped)
+{
+    formChord(28, { 40, 47 });
+    playKey(54);
+    EXPECT_EQ(control().legatoMaxNote, 47);
+
+    rig.instrument.reset();
+    formChord(29, { 43, 48 });
+    params().manualString = 3;
+    const auto msg = playKey(45);
+    EXPECT_EQ(msg.type, NXCtrlMsg::NoAction);
+    EXPECT_EQ(params().manualString, -1);
+}
