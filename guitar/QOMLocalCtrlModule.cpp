@@ -172,8 +172,14 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
     if (releaseHarmonic(fromThisKey, false))
         return;
     auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
+    const bool onlyNote = heldNotes.size() == 1;
     for (auto it = released; it != heldNotes.end(); ++it)
+    {
+        NXCtrlExt note = *it;
         releaseNote(*it, false);
+        if (onlyNote && note.group >= 66 && note.group <= 71)
+            playSlideOutEnd(note, offVelocity);
+    }
     heldNotes.erase(released, heldNotes.end());
 
     // Notes below the top of a string's stack were cut already: they go silently.
@@ -206,6 +212,19 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
         if (kept)
             playFretSound(last);
     }
+}
+
+void QOMLocalCtrlModule::playSlideOutEnd(const NXCtrlExt& note, int offVelocity)
+{
+    // A slide-out ends with the finger leaving the string: its fret sound comes at once.
+    NXCtrlMsg fret;
+    fret.type = NXCtrlMsg::NoteOn;
+    fret.ext = note;
+    fret.ext.group = 6;
+    fret.ext.note = 0;
+    fret.ext.velocity = isOn(id::autoOffVelocity) ? note.velocity : std::min(note.velocity, offVelocity);
+    fret.processed = true;
+    sendMessage(fret);
 }
 
 void QOMLocalCtrlModule::returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous)

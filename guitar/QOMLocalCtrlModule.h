@@ -203,6 +203,8 @@ private:
     bool pushOnString(NXCtrlExt& note);
     /** Releases the note that a played key placed (the key with the capo added). */
     void releaseKey(int inputNote, int offVelocity);
+    /** The fret sound that ends a slide-out, played at once. */
+    void playSlideOutEnd(const NXCtrlExt& note, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);
     /** Releases and forgets the first sounding harmonic that matches; false when none does. */
     template <typename Match> bool releaseHarmonic(Match matches, bool layered)

@@ -258,6 +258,22 @@ TEST_F(MidiDispatchTest, AMidiGuitarChannelChoosesItsString)
     EXPECT_EQ(control().heldNotes[0].playedFret, 7);
 }
 
+TEST_F(MidiDispatchTest, ReleasingTheLastSlideOutPlaysItsFretSoundAtOnce)
+{
+    hold(2, 4);
+    playKey(27, 90);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    rig.instrument.midiOutBuffer.clear();
+    rig.releaseKey(54, 30);
+    EXPECT_TRUE(control().heldNotes.empty());
+    const auto echoed = rig.echoes();
+    ASSERT_EQ(echoed.size(), 2u);
+    EXPECT_EQ(echoed[0][0] & 0xF0, 0x80) << "the slide-out is let go";
+    EXPECT_EQ(echoed[1][0] & 0xF0, 0x90) << "and its fret sound follows without waiting";
+    EXPECT_EQ(echoed[1][2], 30) << "at the softer of the note and its release";
+    EXPECT_EQ(rig.instrument.clocks.size(), 0u);
+}
+
 class LegatoChordTest : public MidiDispatchTest
 {
 protected:
