@@ -338,3 +338,25 @@ TEST_F(LegatoChordTest, AChordOnAnOpenStringIsNotSlidAndANoteInsideTheChordIsDro
     EXPECT_EQ(msg.type, NXCtrlMsg::NoAction);
     EXPECT_EQ(params().manualString, -1);
 }
+
+TEST_F(LegatoChordTest, ReleaseAllEmptiesTheChordButKeepsAFreshLegatoMode)
+{
+    playKey(28, 40);
+    playKey(43);
+    ASSERT_EQ(control().legatoKeyNotes.size(), 1u);
+    NXCtrlMsg all;
+    all.type = NXCtrlMsg::ReleaseAll;
+    control().processCtrlMsg(all);
+    EXPECT_EQ(all.type, NXCtrlMsg::ReleaseAll) << "the voices release everything next";
+    EXPECT_TRUE(control().legatoKeyNotes.empty());
+    EXPECT_TRUE(control().heldNotes.empty());
+    EXPECT_EQ(control().legatoMaxNote, -1);
+    EXPECT_EQ(params().articulation, 97);
+
+    NXCtrlMsg unmatched;
+    unmatched.type = NXCtrlMsg::NoteOff;
+    unmatched.ext.string = 2;
+    unmatched.ext.fret = 5;
+    control().processCtrlMsg(unmatched);
+    EXPECT_EQ(unmatched.type, NXCtrlMsg::NoAction);
+}
