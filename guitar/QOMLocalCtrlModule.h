@@ -245,6 +245,8 @@ private:
     void repeatNotes(int velocity);
     void strumModeKeyOn(int key, int velocity);
     void strumKey(int key, int velocity);
+    /** A chord key selects its slot, or joins the keys that detect mode reads a chord from. */
+    void chordKeyOn(int key);
     void normalModeKeyOn(NXMidiEvent& event, NXCtrlMsg& msg);
     void playedNoteOn(NXMidiEvent& event, NXCtrlMsg& msg);
     /** The note after the capo key: sets the hand position and plays the capo sound. */

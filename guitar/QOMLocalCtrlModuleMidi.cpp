@@ -19,6 +19,7 @@ constexpr int strumTimeMode = 19; // "S-Strum T Mode": 1 stretches the strum fiv
 constexpr int strumHumanize = 25; // "S-Hum ST All", ms either side
 constexpr int patternIndex = 405; // the sequencer's pattern
 constexpr int riffPlay = 408;
+constexpr int chordSlot = 403; // the strummer's chord among the 24 slots
 
 /** The highest key that plays a note; the keys above it are effect sounds and toggles. */
 constexpr int highestPlayedNote = 88;
@@ -277,7 +278,9 @@ void QOMLocalCtrlModule::repeatNotes(int velocity)
 
 void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
 {
-    if (const int pattern = patternOfKey(key); pattern >= 0)
+    if (key >= 36 && key <= 59)
+        chordKeyOn(key);
+    else if (const int pattern = patternOfKey(key); pattern >= 0)
     {
         pluginApi->setParameterFromAudio(patternIndex, static_cast<float>(pattern));
         pluginApi->setParameterFromAudio(id::sequencerPlay, 1.0f);
@@ -289,6 +292,17 @@ void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
         pluginApi->setParameterFromAudio(strumTime, 1.0f - velocity / 127.0f); // harder: shorter
     else if (key == 86)
         setOnByVelocity(id::chordMode, velocity);
+}
+
+void QOMLocalCtrlModule::chordKeyOn(int key)
+{
+    if (!isOn(id::chordMode))
+    {
+        pluginApi->setParameterFromAudio(chordSlot, static_cast<float>(key - 36));
+        return;
+    }
+    // Detect mode keeps the held keys in order, lowest first; an equal key goes after its twin.
+    chordKeys.insert(std::upper_bound(chordKeys.begin(), chordKeys.end(), key), key);
 }
 
 void QOMLocalCtrlModule::strumKey(int key, int velocity)

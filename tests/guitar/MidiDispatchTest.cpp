@@ -162,6 +162,23 @@ TEST_F(MidiDispatchTest, StrumModeTimeAndChordModeKeys)
     EXPECT_TRUE(setFromAudio(id::chordMode, 1.0f));
 }
 
+TEST_F(MidiDispatchTest, ChordKeysSelectASlotOrAreKeptInOrderForDetection)
+{
+    params().setParameter(id::strumToggle, 1.0f);
+    playKey(40);
+    EXPECT_TRUE(setFromAudio(403, 4.0f));
+    params().setParameter(id::chordMode, 1.0f);
+    for (int key : { 48, 40, 44, 40 })
+        playKey(key);
+    EXPECT_EQ(control().chordKeys, (std::vector<int> { 40, 40, 44, 48 }));
+    playKey(40, 0);
+    EXPECT_EQ(control().chordKeys, (std::vector<int> { 40, 44, 48 }));
+    control().userChordLatch = true;
+    for (int key : { 40, 44, 48 })
+        playKey(key, 0);
+    EXPECT_FALSE(control().userChordLatch) << "the last key let go ends a latched user chord";
+}
+
 TEST_F(MidiDispatchTest, AStrumKeyPressedAgainRestartsTheOneStrummer)
 {
     params().setParameter(id::strumToggle, 1.0f);
@@ -215,7 +232,7 @@ TEST_F(MidiDispatchTest, PlayedNoteVelocitiesAreControllersOnlyOutsideStrumMode)
     rig.api.fromAudio.clear();
     playKey(30, 127); // a key switch is not a played note
     params().setParameter(id::strumToggle, 1.0f);
-    playKey(50, 127);
+    playKey(80, 127); // a key strum mode leaves silent
     EXPECT_TRUE(rig.api.fromAudio.empty());
 }
 } // namespace
