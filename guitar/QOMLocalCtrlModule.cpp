@@ -15,45 +15,6 @@ namespace id = QOMParamId;
 
 constexpr size_t noteListCapacity = 128;
 
-/** Sample group of an effect-sound key; -1 for a key that sounds nothing. */
-int effectGroup(int note, bool& scratchAlternate) noexcept
-{
-    switch (note)
-    {
-    case 89:
-    {
-        const int group = scratchAlternate ? 52 : 50;
-        scratchAlternate = !scratchAlternate;
-        return group;
-    }
-    case 90:
-        return 65;
-    case 91:
-        return 43;
-    case 92:
-        return 74;
-    case 93:
-        return 72;
-    case 94:
-        return 75;
-    case 95:
-        return 73;
-    case 96:
-        return 76;
-    case 101:
-        return 51;
-    default:
-        return -1;
-    }
-}
-
-bool isEffectKey(int note) noexcept
-{
-    return (note >= 89 && note <= 96) || (note >= 101 && note <= 103);
-}
-
-/** The highest key that plays a note; the keys above it are effect sounds and toggles. */
-constexpr int highestPlayedNote = 88;
 } // namespace
 
 QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner, QOMParameterList* list,
@@ -149,13 +110,19 @@ void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool imme
 {
     auto& timing = parameterList->timing;
     std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
-    const auto& clocks = instrument->clocks;
-    if (std::find(clocks.begin(), clocks.end(), &clock) != clocks.end())
+    if (clockRunning(clock))
         clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition, immediate,
                      autoDelete, true);
     else
         instrument->addClock(&clock, intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition,
                              immediate, autoDelete, true);
+}
+
+bool QOMLocalCtrlModule::clockRunning(NXClock& clock)
+{
+    std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
+    const auto& clocks = instrument->clocks;
+    return std::find(clocks.begin(), clocks.end(), &clock) != clocks.end();
 }
 
 void QOMLocalCtrlModule::stopClock(NXClock& clock)
@@ -198,57 +165,6 @@ void QOMLocalCtrlModule::reset()
     }
 }
 
-void QOMLocalCtrlModule::processMidi(NXMidiEvent& event, NXCtrlMsg& msg)
-{
-    const int key = event.data1;
-    const bool noteOn = event.status == 0x90 && event.data2 > 0;
-    const bool noteOff = event.status == 0x80 || (event.status == 0x90 && event.data2 == 0);
-    if (noteOn && isEffectKey(key))
-    {
-        if (key == 91 || key == 92)
-        {
-            NXCtrlMsg fastRelease;
-            fastRelease.type = NXCtrlMsg::FastReleaseAll;
-            sendMessage(fastRelease);
-        }
-        msg.type = NXCtrlMsg::NoteOn;
-        msg.ext.note = 0;
-        msg.ext.velocity = event.data2;
-        msg.ext.cuttable = false;
-        msg.ext.group = effectGroup(key, scratchAlternate);
-        return;
-    }
-    // Played notes lie on the fretboard: from the lowest open string to the top string's last fret.
-    const int note = key + capo();
-    if (key < openStringNotes[0] || key > highestPlayedNote)
-        return;
-    if (noteOff)
-        releaseKey(note, event.data2);
-    else if (noteOn)
-    {
-        msg.ext.velocity = event.data2;
-        if (parameterList->articulation == 93 && event.data2 <= 126)
-        {
-            if (nhMidiNoteOn(msg.ext, note))
-                msg.type = NXCtrlMsg::NoteOn;
-        }
-        else if (note <= openStringNotes[5] + topFret)
-        {
-            // A played note: the capo lifts it, a string key or the hand position places it.
-            msg.ext.note = note;
-            msg.ext.inputNote = note;
-            positionAtEvent = parameterList->position;
-            const bool sendNow =
-                parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
-            if (sendNow)
-                msg.type = NXCtrlMsg::NoteOn;
-        }
-    }
-    else
-        return;
-    raiseFlag(fretboardFlag);
-}
-
 void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
 {
     const auto fromThisKey = [&](const NXCtrlExt& n)
@@ -256,8 +172,14 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
     if (releaseHarmonic(fromThisKey, false))
         return;
     auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
+    const bool onlyNote = heldNotes.size() == 1;
     for (auto it = released; it != heldNotes.end(); ++it)
+    {
+        NXCtrlExt note = *it;
         releaseNote(*it, false);
+        if (onlyNote && note.group >= 66 && note.group <= 71)
+            playSlideOutEnd(note, offVelocity);
+    }
     heldNotes.erase(released, heldNotes.end());
 
     // Notes below the top of a string's stack were cut already: they go silently.
@@ -290,6 +212,19 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
         if (kept)
             playFretSound(last);
     }
+}
+
+void QOMLocalCtrlModule::playSlideOutEnd(const NXCtrlExt& note, int offVelocity)
+{
+    // A slide-out ends with the finger leaving the string: its fret sound comes at once.
+    NXCtrlMsg fret;
+    fret.type = NXCtrlMsg::NoteOn;
+    fret.ext = note;
+    fret.ext.group = 6;
+    fret.ext.note = 0;
+    fret.ext.velocity = isOn(id::autoOffVelocity) ? note.velocity : std::min(note.velocity, offVelocity);
+    fret.processed = true;
+    sendMessage(fret);
 }
 
 void QOMLocalCtrlModule::returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt& previous)
@@ -346,6 +281,15 @@ void QOMLocalCtrlModule::processCtrlMsg(NXCtrlMsg& msg)
     raiseFlag(fretboardFlag);
 }
 
+int QOMLocalCtrlModule::legatoGroupBase(int articulation, int fromFret, int toFret) noexcept
+{
+    const bool up = toFret > fromFret;
+    if (articulation != 97)
+        return up ? 12 : 36;
+    // Legato slides neither start from nor end on an open string: those are picked.
+    return up ? (fromFret <= 0 || toFret <= 1 ? 88 : 82) : (toFret > 0 ? 58 : 88);
+}
+
 bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
 {
     const int articulation = parameterList->articulation;
@@ -359,11 +303,7 @@ bool QOMLocalCtrlModule::placeLegatoFromHeld(NXCtrlExt& note)
     const int f = note.fret;
     if (f != previous.playedFret)
     {
-        const bool up = f > previous.playedFret;
-        int base = up ? 12 : 36;
-        // Legato slides neither start from nor end on an open string: those are picked.
-        if (articulation == 97)
-            base = up ? (previous.playedFret <= 0 || f <= 1 ? 88 : 82) : (f > 0 ? 58 : 88);
+        const int base = legatoGroupBase(articulation, previous.playedFret, f);
         note.playedString = note.string;
         note.playedFret = f;
         note.group = base - note.string;

@@ -56,6 +56,9 @@ public:
     static const int nhFrets_[6][5];
     /** Semitones above the open string of the harmonic at a node fret; 0 for a fret with none. */
     static int harmonicInterval(int fret) noexcept;
+    /** Slide-out distance in frets by sounding note above the string's tuning (index = note - 43). */
+    static constexpr int slideOutNoteCount = 46;
+    static const int soNotePitchShifts_[slideOutNoteCount];
 
     QOMLocalCtrlModule(NXPluginExtAPI* pluginApi, NXInstrument* instrument, QOMParameterList* parameterList,
                        KRLocalPluginController* controller);
@@ -185,6 +188,9 @@ private:
     /** Starts a clock, or only turns it on again when it is already running. */
     void startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete);
     void stopClock(NXClock& clock);
+    bool clockRunning(NXClock& clock);
+    /** The legato group of a move from one fret to another, before the string is taken off. */
+    static int legatoGroupBase(int articulation, int fromFret, int toFret) noexcept;
 
     void applyCyclePlus(NXCtrlExt& note);
     void handleSameString(NXCtrlExt& note);
@@ -193,8 +199,12 @@ private:
     void releasePendingNotes();
     /** The common end of both MIDI placements: group, bender, push; returns whether to send now. */
     bool pushPlacedNote(NXCtrlExt& note);
+    /** Pushes a note that has its group: bender, held notes and the string's stack. */
+    bool pushOnString(NXCtrlExt& note);
     /** Releases the note that a played key placed (the key with the capo added). */
     void releaseKey(int inputNote, int offVelocity);
+    /** The fret sound that ends a slide-out, played at once. */
+    void playSlideOutEnd(const NXCtrlExt& note, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);
     /** Releases and forgets the first sounding harmonic that matches; false when none does. */
     template <typename Match> bool releaseHarmonic(Match matches, bool layered)
@@ -220,4 +230,43 @@ private:
     /** A note-off for the fret a slider is heading to stops the slide and lets go its last fret. */
     void endStringSlide(NXCtrlMsg& msg);
     void releaseAll(NXCtrlMsg& msg);
+
+    // MIDI dispatch.
+    void noteOnMap(NXMidiEvent& event, NXCtrlMsg& msg);
+    void noteOffMap(NXMidiEvent& event, NXCtrlMsg& msg);
+    /** Key switches for articulations and capo logic; true when the key is one. */
+    bool keySwitch(int key, int velocity);
+    /** Plays the slide-out of the held notes that are fretted high enough to slide down from. */
+    void slideOutHeldNotes(int velocity);
+    void effectSound(int key, int velocity, NXCtrlMsg& msg);
+    /** Mode switches on keys; true when the key is one. */
+    bool toggleKey(int key, int velocity);
+    /** Strikes again the notes the next placed note will release (or the sounding ones). */
+    void repeatNotes(int velocity);
+    void strumModeKeyOn(int key, int velocity);
+    void strumKey(int key, int velocity);
+    /** A chord key selects its slot, or joins the keys that detect mode reads a chord from. */
+    void chordKeyOn(int key);
+    void normalModeKeyOn(NXMidiEvent& event, NXCtrlMsg& msg);
+    void playedNoteOn(NXMidiEvent& event, NXCtrlMsg& msg);
+    /** The note after the capo key: sets the hand position and plays the capo sound. */
+    void capoKeyNoteOn(int note, int velocity, NXCtrlMsg& msg);
+    void placeSingleNote(NXCtrlMsg& msg);
+    /** In LS and HP, notes first form the legato chord, then move or slide it as a whole. */
+    void legatoNoteOn(int note, int velocity, NXCtrlMsg& msg);
+    void moveLegatoChord(int note, int velocity);
+    void slideLegatoChord(int note, int shift);
+    void stepLegatoChord(int note, int velocity, int shift);
+    void trackLegatoNote(const NXCtrlExt& note) noexcept;
+    /** Note-off of a played key: ends a MIDI slide heading to it, releases it, forgets it in the chord. */
+    void playedNoteOff(NXMidiEvent& event);
+    /** Drives the parameter mapped to the event's slot, or learns the slot. */
+    void controllerStep(const NXMidiEvent& event);
+    /** Sets a switch parameter: on for a key pressed at velocity 64 or more. */
+    void setOnByVelocity(int parameter, int velocity);
+    void sendFastRelease() noexcept;
+    /** Sends a note-on as a MIDI event, as a key played on the keyboard would be. */
+    void sendKeyEvent(int key, int velocity);
+    /** Plays the next of the four stroke noises in turn. */
+    void playNextStrokeNoise(int velocity, bool fastReleaseFirst);
 };

@@ -246,14 +246,26 @@ void QOMLocalCtrlModule::playStrokeNoise(const NXCtrlExt& note)
     if (!withinChord || !strikeGroup || instrument->name.find("Fg") != std::string::npos || !isOn(id::strokeNoise))
         return;
     // Down and up stroke noises take turns, one per chord: on its second note.
+    playNextStrokeNoise(note.velocity, false);
+}
+
+void QOMLocalCtrlModule::playNextStrokeNoise(int velocity, bool fastReleaseFirst)
+{
     const int k = strokeNoiseCounter;
-    strokeNoiseCounter = k + 1 == 4 ? 0 : k + 1;
     raiseFlag(downStrokeFlag + k % 2);
+    if (fastReleaseFirst)
+        sendFastRelease();
+    strokeNoiseCounter = k + 1 == 4 ? 0 : k + 1;
+    sendKeyEvent(93 + k, velocity);
+}
+
+void QOMLocalCtrlModule::sendKeyEvent(int key, int velocity)
+{
     NXMidiEvent event;
     event.size = 3;
     event.status = 0x90;
-    event.data1 = static_cast<uint8_t>(93 + k);
-    event.data2 = static_cast<uint8_t>(std::clamp(note.velocity, 0, 127));
+    event.data1 = static_cast<uint8_t>(key);
+    event.data2 = static_cast<uint8_t>(std::clamp(velocity, 0, 127));
     instrument->processMidiEvent(event);
 }
 
@@ -389,6 +401,11 @@ bool QOMLocalCtrlModule::midiStrManNoteOn(NXCtrlExt& note)
 bool QOMLocalCtrlModule::pushPlacedNote(NXCtrlExt& note)
 {
     standardArticulationProcess(note);
+    return pushOnString(note);
+}
+
+bool QOMLocalCtrlModule::pushOnString(NXCtrlExt& note)
+{
     // Without the poly bender only the lowest fretted string bends.
     if (!isOn(id::polyBender) &&
         (note.fret <= capo() ||
