@@ -2,7 +2,7 @@
 
 #include "tools/zorv-render/OfflineHost.h"
 #include "Builds.h"
-#include "ZorvLibraryMaker.h"
+#include "HostLibrary.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include <gtest/gtest.h>
@@ -40,21 +40,6 @@ class OfflineHostTest : public ::testing::TestWithParam<Build>
 protected:
     void SetUp() override { zorvtest::removeSettings(); }
     void TearDown() override { zorvtest::removeSettings(); }
-
-    /** A small tagged library, so that the plug-in loads its set as an installation would. */
-    static const juce::File& library()
-    {
-        static const juce::File folder = [] {
-            auto made = zorvtest::makerFolder().getChildFile("host-test-library");
-            ZorvMakeOptions options;
-            options.tagged = true;
-            options.sets = { "ZORVNk" };
-            options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
-            ZorvLibraryMaker::make(made, options);
-            return made;
-        }();
-        return folder;
-    }
 
     /** A host with the build under test loaded (the plug-in reads its settings while loading). */
     std::unique_ptr<OfflineHost> loadHost(double sampleRate = rate, int block = blockSize)
@@ -135,9 +120,7 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
         juce::StringPairArray keys;
         keys.set("midiOut", midiOut ? "true" : "false");
         zorvtest::writeSettings("info", keys);
-        juce::StringPairArray inst;
-        inst.set("InstDir", library().getFullPathName());
-        zorvtest::writeSettings("inst", inst);
+        zorvtest::installLibraryFolder(zorvtest::hostLibraryOf("ZORVNk"));
 
         auto host = loadHost();
         ASSERT_NE(host, nullptr);

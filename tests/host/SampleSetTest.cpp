@@ -4,30 +4,16 @@
 #include "tools/zorv-render/OfflineHost.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
-#include "ZorvLibraryMaker.h"
+#include "HostLibrary.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A small tagged library holding only the given set, so that only a switch to it can sound. */
-juce::File libraryOf(const std::string& setName)
-{
-    auto made = zorvtest::makerFolder().getChildFile("library-" + juce::String(setName));
-    ZorvMakeOptions options;
-    options.tagged = true;
-    options.sets = { setName };
-    options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
-    ZorvLibraryMaker::make(made, options);
-    return made;
-}
-
 void installLibrary(const juce::File& folder)
 {
     zorvtest::removeSettings();
     zorvtest::writeSettings("info", {});
-    juce::StringPairArray inst;
-    inst.set("InstDir", folder.getFullPathName());
-    zorvtest::writeSettings("inst", inst);
+    zorvtest::installLibraryFolder(folder);
 }
 
 /** The state the plug-in applies when it starts: its default global preset, naming a set. */
@@ -63,7 +49,8 @@ TEST(SampleSetTest, AStateNamingEachSetLoadsItAndANoteSounds)
 {
     for (const auto* set : { "ZORVBt", "ZORVBg", "ZORVNk" })
     {
-        installLibrary(libraryOf(set));
+        // A library holding only this set: only a switch to it can sound.
+        installLibrary(zorvtest::hostLibraryOf(set));
         writeDefaultPreset(set);
         auto host = loadVst3();
         EXPECT_GT(renderOneNote(*host), 0.01f) << set;
