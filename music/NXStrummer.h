@@ -1,17 +1,61 @@
 #pragma once
-// Strums the current chord string by string over the strum time. Ticked on the audio thread; the
-// control module owns it. (Least form: the clock and its target; strums come with the strummer.)
+// Strums the current chord string by string over the strum time, with humanised gaps and
+// velocities, optionally after a fast release and a strum noise.
+//
+// Threads: init and onHit run on the audio thread (the control module's keys, the controller's
+// queued commands, the riffer and the tab player call init, then start the clock under the
+// instrument's clockLock). They do not block and do not allocate: the note and gap lists hold at
+// most six entries and are reserved at construction. chord, velocityRandom and timingRandom are
+// written by the parameter list from the message thread without a lock.
+// Owns: its note and gap lists. The chord and the instrument are not owned.
 
+#include "engine/NXCtrlMsg.h"
+#include "music/NXChordV1.h"
 #include "music/NXClock.h"
+#include <vector>
 
 class NXInstrument;
 
 class NXStrummer : public NXClock
 {
 public:
-    explicit NXStrummer(NXInstrument* owner) : instrument(owner) {}
+    enum Strum_Type
+    {
+        StrumDown = 0,      // lowest string first
+        StrumDownUpper = 1, // lowest string first; thinning keeps the upper strings
+        StrumUp = 2         // highest string first
+    };
 
-    bool onHit() override { return true; }
+    explicit NXStrummer(NXInstrument* owner);
 
+    /** Prepares one strum of the current chord; the caller then starts the clock, immediate. */
+    void init(Strum_Type type, bool palmMute, int velocity, bool playStrumNoise, bool thinByVelocity) noexcept;
+
+    /** The chord's played strings in strum order, the range of them to play and the strum-noise
+        group. Thinning by velocity plays fewer strings for softer strums. No chord: no notes. */
+    void setStrumNotes(Strum_Type type, std::vector<NXCtrlExt>& strumNotes, int strumVelocity, int& first, int& end,
+                       NXCtrlExt& noiseExt, bool thinByVelocity) const;
+
+    /** Plays the next string; true once the last one sounded. */
+    bool onHit() override;
+
+    /** One entry per played string, in strum order. */
+    std::vector<NXCtrlExt> notes;
+    int firstIndex = 0;
+    int endIndex = 0;
+    int currentIndex = 0;
+    /** Fractions of the strum time between consecutive played entries. */
+    std::vector<double> gaps;
+    int velocity = 0;
+    bool palmMute = false;
+    /** Velocity humanisation: +- this many steps. */
+    int velocityRandom = 0;
+    /** Gap humanisation: +- this many percent of an even gap. */
+    int timingRandom = 0;
+    const NXChordV1* chord = nullptr;
     NXInstrument* instrument;
+
+private:
+    void makeGaps() noexcept;
+    void dispatch(NXCtrlMsg& msg) noexcept;
 };
