@@ -43,6 +43,9 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     for (auto& delay : stringDelays)
         delay.instrument = instrument;
     moduleDelay.instrument = instrument;
+    // The parameter list points the strummer at the chord of the current chord mode.
+    parameterList->strummer = &strummer;
+    parameterList->pointStrummerAtChord();
 }
 
 QOMLocalCtrlModule::~QOMLocalCtrlModule()
@@ -58,6 +61,8 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         instrument->removeClock(clock);
     if (instrument->controlModule == this)
         instrument->controlModule = nullptr;
+    if (parameterList->strummer == &strummer)
+        parameterList->strummer = nullptr;
 }
 
 void QOMLocalCtrlModule::initPosition()

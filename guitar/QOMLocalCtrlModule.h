@@ -155,6 +155,7 @@ private:
     enum RefreshFlag
     {
         downStrokeFlag = 2, // 3 for an upstroke
+        arpeggioFlag = 4,
         fretboardFlag = 13,
         articulationFlag = 14,
         positionFlag = 15,
@@ -245,8 +246,14 @@ private:
     void repeatNotes(int velocity);
     void strumModeKeyOn(int key, int velocity);
     void strumKey(int key, int velocity);
-    /** A chord key selects its slot, or joins the keys that detect mode reads a chord from. */
-    void chordKeyOn(int key);
+    /** A chord key selects its slot, or joins the keys that detect mode reads a chord from; then the
+        change of chord is played. */
+    void chordKeyOn(int key, int velocity);
+    /** Detect mode: the chord the held keys form, or a single key's bass or treble note. */
+    void detectChordKey(int key);
+    /** Plays or releases one string of the strummer's chord; false when the chord has no fret
+        there. */
+    bool playArpeggioString(int string, int velocity, NXCtrlMsg::Type type);
     void normalModeKeyOn(NXMidiEvent& event, NXCtrlMsg& msg);
     void playedNoteOn(NXMidiEvent& event, NXCtrlMsg& msg);
     /** The note after the capo key: sets the hand position and plays the capo sound. */

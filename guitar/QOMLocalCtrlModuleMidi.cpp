@@ -4,6 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
+#include "music/NXConstants.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
@@ -20,6 +21,17 @@ constexpr int strumHumanize = 25; // "S-Hum ST All", ms either side
 constexpr int patternIndex = 405; // the sequencer's pattern
 constexpr int riffPlay = 408;
 constexpr int chordSlot = 403; // the strummer's chord among the 24 slots
+// What detect mode reports of the chord it found: root, type and position, and the bass or treble
+// note of a slash chord (12: none).
+constexpr int detectedRoot = 350;
+constexpr int detectedType = 375;
+constexpr int detectedPosition = 400;
+constexpr int detectedBass = 401;
+constexpr int detectedTreble = 402;
+constexpr int noSlashNote = 12;
+
+/** Chord keys below this one are the bass half (C1-B1); detection needs its root there. */
+constexpr int firstTrebleChordKey = 48;
 
 /** The highest key that plays a note; the keys above it are effect sounds and toggles. */
 constexpr int highestPlayedNote = 88;
@@ -61,20 +73,63 @@ bool isEffectKey(int note) noexcept
     return (note >= 89 && note <= 96) || (note >= 101 && note <= 103);
 }
 
+/** Position of a key in a key list; -1 for a key that is not in it. */
+template <typename Keys> int keyIndex(const Keys& keys, int note) noexcept
+{
+    const auto* found = std::find(std::begin(keys), std::end(keys), note);
+    return found == std::end(keys) ? -1 : static_cast<int>(found - std::begin(keys));
+}
+
 /** Pattern index of a strum-mode pattern key; -1 for another key. */
 int patternOfKey(int note) noexcept
 {
     static constexpr int keys[] = { 60, 61, 63, 66, 68, 70, 73, 75 };
-    const auto* found = std::find(std::begin(keys), std::end(keys), note);
-    return found == std::end(keys) ? -1 : static_cast<int>(found - std::begin(keys));
+    return keyIndex(keys, note);
+}
+
+/** String of a strum-mode arpeggio key; -1 for another key. */
+int arpeggioStringOfKey(int note) noexcept
+{
+    static constexpr int keys[] = { 62, 64, 65, 67, 69, 71 };
+    return keyIndex(keys, note);
+}
+
+/** Moves one string of the chord to the key's pitch class, near the chord's lowest fret: a bass key
+    takes the lowest string that reaches it within four frets (muting the strings below), a treble
+    key the highest string that does. */
+void applySingleKeyVoicing(NXChordV1& chord, int key) noexcept
+{
+    int lowestFret = 20;
+    for (const int fret : chord.frets)
+        if (fret != -1)
+            lowestFret = std::min(lowestFret, fret);
+    const auto reach = [&](int string)
+    {
+        for (int j = 0; j <= 4; ++j)
+            if ((QOMLocalCtrlModule::GB_OPEN_STRING_NOTES[string] + lowestFret + j) % 12 == key % 12)
+                return lowestFret + j;
+        return -1;
+    };
+    const bool bass = key < firstTrebleChordKey;
+    for (int i = 0; i < 6; ++i)
+    {
+        const int string = bass ? i : 5 - i;
+        auto& fret = chord.frets[static_cast<size_t>(string)];
+        const int reached = reach(string);
+        if (reached != -1)
+        {
+            fret = reached;
+            return;
+        }
+        if (bass)
+            fret = -1;
+    }
 }
 
 /** Strum key index 0..7 (bass, treble, up, mute 1, mute 2, then the muted strokes); -1 otherwise. */
 int strumKeyIndex(int note) noexcept
 {
-    static constexpr int keys[] = { 72, 74, 76, 77, 78, 79, 81, 83 };
-    const auto* found = std::find(std::begin(keys), std::end(keys), note);
-    return found == std::end(keys) ? -1 : static_cast<int>(found - std::begin(keys));
+    return keyIndex(STRUM_NOTES, note);
 }
 
 /** Controllers that carry data entry and parameter numbers never drive a parameter. */
@@ -279,12 +334,17 @@ void QOMLocalCtrlModule::repeatNotes(int velocity)
 void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
 {
     if (key >= 36 && key <= 59)
-        chordKeyOn(key);
+        chordKeyOn(key, velocity);
     else if (const int pattern = patternOfKey(key); pattern >= 0)
     {
         pluginApi->setParameterFromAudio(patternIndex, static_cast<float>(pattern));
         pluginApi->setParameterFromAudio(id::sequencerPlay, 1.0f);
         patternKey = key;
+    }
+    else if (const int string = arpeggioStringOfKey(key); string >= 0)
+    {
+        if (playArpeggioString(string, velocity, NXCtrlMsg::NoteOn))
+            raiseFlag(arpeggioFlag);
     }
     else if (strumKeyIndex(key) >= 0)
         strumKey(key, velocity);
@@ -294,15 +354,74 @@ void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
         setOnByVelocity(id::chordMode, velocity);
 }
 
-void QOMLocalCtrlModule::chordKeyOn(int key)
+void QOMLocalCtrlModule::chordKeyOn(int key, int velocity)
 {
+    const NXChordV1 old = *strummer.chord;
     if (!isOn(id::chordMode))
-    {
         pluginApi->setParameterFromAudio(chordSlot, static_cast<float>(key - 36));
-        return;
-    }
+    else
+        detectChordKey(key);
+    chordChanged(old, *strummer.chord, velocity);
+}
+
+void QOMLocalCtrlModule::detectChordKey(int key)
+{
     // Detect mode keeps the held keys in order, lowest first; an equal key goes after its twin.
     chordKeys.insert(std::upper_bound(chordKeys.begin(), chordKeys.end(), key), key);
+    const bool slide = parameterList->articulation == 97;
+    // A chord needs its root among the bass keys; in slide mode one bass key names the chord.
+    const bool detects = (chordKeys.size() > 1 || slide) && chordKeys.front() < firstTrebleChordKey;
+    auto& detected = parameterList->detectedChord();
+    if (detects)
+    {
+        const NXChordV1 previous = detected;
+        detected.detectChord(static_cast<int>(chordKeys.size()), chordKeys, false);
+        if (detected.isUser()) // no known chord: keep the one that plays
+            detected = previous;
+    }
+    else if (!slide)
+    {
+        detected.updatePresetIndexAndFrets();
+        applySingleKeyVoicing(detected, key);
+    }
+    pluginApi->setParameterFromAudio(detectedBass, noSlashNote);
+    pluginApi->setParameterFromAudio(detectedTreble, noSlashNote);
+    if (detects)
+    {
+        // Each report rebuilds the detected chord from the three parameters, so all three are read
+        // before the first one is set.
+        const int voicing = detected.voicing;
+        const int root = indexOfName(NOTE_NAMES, detected.root);
+        const int type = indexOfName(CHORD_TYPE_NAMES, detected.type);
+        pluginApi->setParameterFromAudio(detectedPosition, static_cast<float>(voicing));
+        pluginApi->setParameterFromAudio(detectedRoot, static_cast<float>(root));
+        pluginApi->setParameterFromAudio(detectedType, static_cast<float>(type));
+    }
+    else if (!slide)
+        pluginApi->setParameterFromAudio(chordKeys.front() < firstTrebleChordKey ? detectedBass : detectedTreble,
+                                         static_cast<float>(key % 12));
+}
+
+bool QOMLocalCtrlModule::playArpeggioString(int string, int velocity, NXCtrlMsg::Type type)
+{
+    const NXChordV1& chord = *strummer.chord;
+    int fret = chord.frets[static_cast<size_t>(string)];
+    if (fret == -1)
+    {
+        // A string the chord leaves out plays the arpeggio shape of its preset; a chord drawn by
+        // hand has none.
+        if (chord.isUser() || chord.presetIndex < 0 || chord.presetIndex >= CHORD_PRESET_COUNT)
+            return false;
+        fret = arpChordPresets[static_cast<size_t>(chord.presetIndex)][static_cast<size_t>(string)];
+    }
+    NXCtrlMsg msg;
+    msg.type = type;
+    msg.ext.string = string;
+    msg.ext.fret = fret;
+    msg.ext.velocity = velocity;
+    msg.ext.strummed = true; // the key names the string and fret: the hand does not follow
+    sendMessage(msg);
+    return true;
 }
 
 void QOMLocalCtrlModule::strumKey(int key, int velocity)
@@ -320,8 +439,10 @@ void QOMLocalCtrlModule::strumKey(int key, int velocity)
     }
     else
     {
-        const bool upstroke = k == 2 || k == 7;
-        raiseFlag(downStrokeFlag + (upstroke ? 1 : 0));
+        // Keys 5..7 play the strokes of keys 0..2 palm-muted.
+        const auto type = static_cast<NXStrummer::Strum_Type>(k % 5);
+        strummer.init(type, k >= 5, velocity, t < 300, true);
+        raiseFlag(downStrokeFlag + (type == NXStrummer::StrumUp ? 1 : 0));
         // A strummer still playing starts over; it runs once, never twice.
         startClock(strummer, std::max(t, 1), true, false);
     }
@@ -567,6 +688,8 @@ void QOMLocalCtrlModule::noteOffMap(NXMidiEvent& event, NXCtrlMsg& msg)
         if (chordKeys.empty())
             userChordLatch = false;
     }
+    else if (const int string = arpeggioStringOfKey(key); string >= 0)
+        playArpeggioString(string, event.data2, NXCtrlMsg::NoteOff);
     else if (key == strumActionKey)
     {
         stopClock(strummer);

@@ -3,9 +3,12 @@
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "music/NXConstants.h"
+#include "music/NXStrummer.h"
 #include "params/QOMParameterTable.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +20,16 @@ constexpr int panId = 3;
 constexpr int themeId = 44;
 constexpr int playModeId = 308;
 constexpr int autoLegatoId = 309;
+constexpr int strumTimingHumanId = 26;   // "S-Hum ST Each", percent of a gap
+constexpr int strumVelocityHumanId = 27; // "S-Hum Strum Vel"
+constexpr int chordModeId = 28;          // 0 the selected slot, 1 the chord detected from keys
+// Root, type and position of the chord slots: 25 ids each, the last for the detected chord.
+constexpr int firstChordRootId = 326;
+constexpr int firstChordTypeId = 351;
+constexpr int firstChordPositionId = 376;
+constexpr int chordSlotsPerPart = 25;
+constexpr int chordIndexId = 403; // the selected slot
+constexpr int chordPageId = 404;  // which twelve slots the strum page shows
 
 // Ids that the dispatcher leaves alone: the theme keeps the 1 the list gives it, the end-of-host-view
 // marker means nothing, and the HM2 pedal values change only when an amp preset writes them.
@@ -99,6 +112,12 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
         nameMap[params[id]->shortName.toLowerCase()] = id;
 
     effects[panId] = &QOMParameterList::applyPan;
+    effects[strumTimingHumanId] = &QOMParameterList::applyStrumHumanisation;
+    effects[strumVelocityHumanId] = &QOMParameterList::applyStrumHumanisation;
+    effects[chordModeId] = &QOMParameterList::applyChordMode;
+    for (int k = 0; k < 3 * chordSlotsPerPart; ++k)
+        effects[static_cast<size_t>(firstChordRootId + k)] = &QOMParameterList::applyChordSlotPart;
+    effects[chordIndexId] = &QOMParameterList::applyChordIndex;
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -209,6 +228,7 @@ void QOMParameterList::initParams()
 {
     for (int id = 0; id < numParameters; ++id)
         setParameter(id, params[static_cast<size_t>(id)]->defaultValue);
+    pointStrummerAtChord();
     if (fxModule != nullptr)
         fxModule->reInit(true);
     if (ampModule != nullptr)
@@ -235,6 +255,57 @@ void QOMParameterList::applyPan(const Change& change)
     const float pan = change.value / 100.0f;
     leftPanGain.storeValue(pan > 0.0f ? 1.0f - pan : 1.0f);
     rightPanGain.storeValue(pan > 0.0f ? 1.0f : 1.0f + pan);
+}
+
+void QOMParameterList::applyStrumHumanisation(const Change& change)
+{
+    if (strummer == nullptr)
+        return;
+    (change.id == strumTimingHumanId ? strummer->timingRandom : strummer->velocityRandom) = change.whole;
+}
+
+void QOMParameterList::pointStrummerAtChord()
+{
+    if (strummer == nullptr)
+        return;
+    const int selected = std::clamp(static_cast<int>(getParameter(chordIndexId)), 0, detectedChordSlot - 1);
+    strummer->chord = &chords[static_cast<size_t>(isOn(chordModeId) ? detectedChordSlot : selected)];
+}
+
+// The strummer follows the mode and the slot at once, even before the first preparation: a host
+// may restore a state before it prepares, and the strummer must not keep playing the other chord.
+void QOMParameterList::applyChordMode(const Change&)
+{
+    pointStrummerAtChord();
+}
+
+void QOMParameterList::applyChordIndex(const Change& change)
+{
+    if (isOn(chordModeId))
+        return;
+    pointStrummerAtChord();
+    const int page = change.whole / 12;
+    if (firstPreparation != 0 && page != static_cast<int>(getParameter(chordPageId)))
+        pluginApi->setParameterFromAudio(chordPageId, static_cast<float>(page));
+}
+
+void QOMParameterList::applyChordSlotPart(const Change& change)
+{
+    // While a state loads the parts are only stored: the chord-bank loader sets each slot itself.
+    if (firstPreparation != 0 && !loading)
+        setChord((change.id - firstChordRootId) % chordSlotsPerPart);
+}
+
+void QOMParameterList::setChord(int slot)
+{
+    if (slot < 0 || slot > detectedChordSlot)
+        return;
+    auto& chord = chords[static_cast<size_t>(slot)];
+    chord.root = nameAt(NOTE_NAMES, static_cast<int>(getParameter(firstChordRootId + slot)));
+    chord.type = nameAt(CHORD_TYPE_NAMES, static_cast<int>(getParameter(firstChordTypeId + slot)));
+    chord.voicing = static_cast<int>(getParameter(firstChordPositionId + slot));
+    if (chord.voicing != NXChordV1::userVoicing && !chord.isUser())
+        chord.updatePresetIndexAndFrets();
 }
 
 namespace

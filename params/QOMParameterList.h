@@ -8,6 +8,7 @@
 // under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. getParameter never
 // blocks. The list owns its parameter objects and preset managers; engine objects are not owned.
 
+#include "music/NXChordV1.h"
 #include "params/NXParameterList.h"
 #include "state/NXPresetManager.h"
 #include <functional>
@@ -18,6 +19,7 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class NXStrummer;
 struct QOMParameterRow;
 
 class QOMParameterList : public NXParameterList
@@ -49,6 +51,14 @@ public:
     float convertStringToParameter(int id, const juce::String& text) const;
 
     NXPresetManager& getGlobalPresetManager() noexcept { return *globalPresetManager; }
+
+    /** Gives chord slot 0..24 the root, type and voicing its three parameters hold; a preset voicing
+        also takes the preset's frets. */
+    void setChord(int slot);
+    /** Points the strummer at the chord it plays: the selected bank slot, or in detect mode the
+        detected chord. */
+    void pointStrummerAtChord();
+    NXChordV1& detectedChord() noexcept { return chords[detectedChordSlot]; }
 
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
@@ -88,6 +98,9 @@ public:
     juce::String tuneFileName = "main";
     bool tuneFileSaved = true;
     juce::String chordFolder;
+    /** The chord bank (slots 0..23) and the chord detected from held keys (slot 24). */
+    static constexpr int detectedChordSlot = 24;
+    std::array<NXChordV1, detectedChordSlot + 1> chords;
     juce::String patternFolder;
     juce::String riffFolder;
     /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
@@ -111,6 +124,8 @@ public:
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
+    /** The control module's strummer; it sets this when it is built. */
+    NXStrummer* strummer = nullptr;
     KRLocalPluginController* controller;
 
 private:
@@ -130,6 +145,10 @@ private:
     void createPresetManagers();
     void fillSharedState();
     void applyPan(const Change& change);
+    void applyChordMode(const Change& change);
+    void applyChordSlotPart(const Change& change);
+    void applyChordIndex(const Change& change);
+    void applyStrumHumanisation(const Change& change);
 
     std::vector<std::unique_ptr<NXParam>> paramObjects;
     /** What a change of each id does beyond storing its value; null where it only stores. */

@@ -191,6 +191,144 @@ TEST_F(MidiDispatchTest, AStrumKeyPressedAgainRestartsTheOneStrummer)
     EXPECT_EQ(std::count(clocks.begin(), clocks.end(), &control().strummer), 0);
 }
 
+TEST_F(MidiDispatchTest, StrumKeysStrumTheChordAndTheUpperKeysMuteIt)
+{
+    params().setParameter(id::strumToggle, 1.0f);
+    auto& strummer = control().strummer;
+    playKey(72, 100);
+    EXPECT_FALSE(strummer.palmMute);
+    EXPECT_EQ(strummer.endIndex - strummer.firstIndex, 5) << "a hard downstroke plays every string of C major";
+    rig.render(2000); // longer than the default strum time of 29 ms
+    EXPECT_EQ(control().heldNotes.size(), 5u);
+    EXPECT_TRUE(std::all_of(control().heldNotes.begin(), control().heldNotes.end(),
+                            [](const NXCtrlExt& note) { return note.strummed; }));
+
+    playKey(83, 50); // the muted upstroke, soft: thinned to the three highest strings
+    EXPECT_TRUE(strummer.palmMute);
+    ASSERT_EQ(strummer.endIndex - strummer.firstIndex, 3);
+    EXPECT_EQ(strummer.notes[0].string, 5);
+}
+
+TEST_F(MidiDispatchTest, ASelectModeChordKeyMakesItsSlotTheStrummedChord)
+{
+    params().setParameter(id::strumToggle, 1.0f);
+    playKey(40, 40);
+    EXPECT_TRUE(setFromAudio(403, 4.0f));
+    EXPECT_EQ(control().strummer.chord, &params().chords[4]);
+    params().setParameter(id::chordMode, 1.0f);
+    EXPECT_EQ(control().strummer.chord, &params().detectedChord()) << "detect mode strums the detected chord";
+}
+
+class DetectModeTest : public MidiDispatchTest
+{
+protected:
+    DetectModeTest()
+    {
+        params().setParameter(id::strumToggle, 1.0f);
+        params().setParameter(id::chordMode, 1.0f);
+        params().firstPreparation = 1; // reported chords also pass through the chord parameters
+    }
+
+    NXChordV1& detected() { return params().detectedChord(); }
+};
+
+TEST_F(DetectModeTest, HeldKeysWithABassRootNameTheChordAndItsInversion)
+{
+    for (int key : { 36, 45, 52 }) // C1 A1 E2: A minor over C
+        playKey(key, 40);
+    EXPECT_EQ(detected().root, "A");
+    EXPECT_EQ(detected().type, "min");
+    EXPECT_EQ(detected().voicing, 1);
+    EXPECT_EQ(detected().frets, chordPresets[static_cast<size_t>(chordPresetIndex(1, 9, 1))]);
+    EXPECT_TRUE(setFromAudio(400, 1.0f));
+    EXPECT_TRUE(setFromAudio(350, 9.0f));
+    EXPECT_TRUE(setFromAudio(375, 1.0f));
+    EXPECT_TRUE(setFromAudio(401, 12.0f)) << "no slash note";
+    EXPECT_EQ(control().strummer.chord, &detected());
+}
+
+TEST_F(DetectModeTest, KeysThatFormNoChordKeepTheDetectedOne)
+{
+    playKey(36, 40);
+    playKey(37, 40); // C and C#: part of a C# major seventh
+    const NXChordV1 before = detected();
+    ASSERT_EQ(before.type, "M7");
+    playKey(38, 40);
+    EXPECT_EQ(detected().type, before.type);
+    EXPECT_EQ(detected().root, before.root);
+    EXPECT_EQ(detected().frets, before.frets);
+}
+
+struct SingleKeyCase
+{
+    int key;
+    NXChordFrets frets;
+    int slashParameter;
+};
+
+class SingleKeyVoicing : public DetectModeTest, public ::testing::WithParamInterface<SingleKeyCase>
+{
+};
+
+TEST_P(SingleKeyVoicing, MovesOneStringToTheKeyNearTheChordsLowestFret)
+{
+    const auto& c = GetParam();
+    playKey(c.key, 40); // the detected chord is C major, lowest fretted string at fret 0
+    EXPECT_EQ(detected().frets, c.frets);
+    EXPECT_EQ(detected().type, "Maj");
+    EXPECT_TRUE(setFromAudio(c.slashParameter, static_cast<float>(c.key % 12)));
+}
+
+// A#: no A# within notes 40-44 mutes string 0, string 1 reaches it at fret 1. G in the bass on
+// string 0; G in the treble (G2) on string 5, at the G of 67.
+INSTANTIATE_TEST_SUITE_P(Keys, SingleKeyVoicing,
+                         ::testing::Values(SingleKeyCase { 46, { -1, 1, 2, 0, 1, 0 }, 401 },
+                                           SingleKeyCase { 43, { 3, 3, 2, 0, 1, 0 }, 401 },
+                                           SingleKeyCase { 55, { -1, 3, 2, 0, 1, 3 }, 402 }));
+
+TEST_F(DetectModeTest, InSlideModeOneBassKeyIsReadAsAChordAndATrebleKeyChangesNothing)
+{
+    params().articulation = 97;
+    const NXChordV1 before = detected();
+    playKey(55, 40);
+    EXPECT_EQ(detected().frets, before.frets);
+    EXPECT_FALSE(setFromAudio(402, 7.0f));
+    playKey(55, 0);
+    playKey(43, 40); // one key names no chord: the chord stays and is reported
+    EXPECT_EQ(detected().frets, before.frets);
+    EXPECT_TRUE(setFromAudio(375, 0.0f));
+}
+
+TEST_F(MidiDispatchTest, ArpeggioKeysPlayOneStringOfTheChord)
+{
+    params().setParameter(id::strumToggle, 1.0f); // C major, open: string 0 unplayed
+    playKey(64, 90);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    EXPECT_EQ(control().heldNotes[0].playedString, 1);
+    EXPECT_EQ(control().heldNotes[0].playedFret, 3);
+    playKey(62, 90); // the arpeggio shape fills the string the chord leaves out
+    ASSERT_EQ(control().heldNotes.size(), 2u);
+    EXPECT_EQ(control().heldNotes[1].playedString, 0);
+    EXPECT_EQ(control().heldNotes[1].playedFret, 3);
+    rig.releaseKey(64, 50);
+    rig.releaseKey(62, 50);
+    EXPECT_TRUE(control().heldNotes.empty());
+}
+
+TEST_F(MidiDispatchTest, ArpeggioKeysOfAHandDrawnChordSkipItsUnplayedStrings)
+{
+    params().setParameter(id::strumToggle, 1.0f);
+    params().setParameter(id::chordMode, 1.0f);
+    auto& chord = params().detectedChord();
+    chord.type = "User";
+    chord.voicing = NXChordV1::userVoicing;
+    chord.frets = { -1, 5, -1, -1, -1, -1 };
+    playKey(62, 90);
+    playKey(64, 90);
+    ASSERT_EQ(control().heldNotes.size(), 1u);
+    EXPECT_EQ(control().heldNotes[0].playedFret, 5);
+}
+
 TEST_F(MidiDispatchTest, ControllersDriveTheirMappedParametersExceptTheReservedOnes)
 {
     auto& map = params().controllerMap;
