@@ -3,8 +3,8 @@
 #include "engine/NXControlModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "music/NXUtility.h"
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
