@@ -302,6 +302,8 @@ void QOMLocalCtrlModule::chordKeyOn(int key)
         return;
     }
     // Detect mode keeps the held keys in order, lowest first; an equal key goes after its twin.
+    if (chordKeys.size() == chordKeys.capacity())
+        chordKeys.erase(chordKeys.begin());
     chordKeys.insert(std::upper_bound(chordKeys.begin(), chordKeys.end(), key), key);
 }
 
@@ -437,7 +439,7 @@ void QOMLocalCtrlModule::legatoNoteOn(int note, int velocity, NXCtrlMsg& msg)
             return;
         if (!clockRunning(legatoKeyToggle))
             startClock(legatoKeyToggle, 45.0, false, false);
-        legatoKeyNotes.push_back(msg.ext);
+        appendBounded(legatoKeyNotes, msg.ext);
         trackLegatoNote(msg.ext);
         return;
     }
