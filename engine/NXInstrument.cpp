@@ -49,16 +49,13 @@ void NXLevelMeter::process(float value) noexcept
 }
 
 NXInstrument::NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* api, int numVoices, bool shouldStream)
-    : numChannels(LocalAppInfo::getInstance().getInstNumChnls()),
-      streaming(shouldStream),
-      streamBufferSize(bufferSize),
-      polyphony(numVoices),
-      voiceModule(*this, pool),
-      extAPI(api)
+    : numChannels(LocalAppInfo::getInstance().getInstNumChnls()), streaming(shouldStream), streamBufferSize(bufferSize),
+      polyphony(numVoices), voiceModule(*this, pool), extAPI(api)
 {
     voiceModule.initVoices(streaming);
     midiEvents.reserve(1024);
-    clocks.reserve(64);
+    // Every clock object appears at most once, so this bounds the list: adding never allocates.
+    clocks.reserve(maxClocks);
     midiOutBuffer.ensureSize(4096);
 
     std::lock_guard<NXRecursiveMutex> finishing(instrumentCreateFinishCS_);
@@ -102,12 +99,15 @@ void NXInstrument::setSamplesPerBlock(int numFrames)
         scratchA.assign(layerSlots, 0.0f);
         scratchB.assign(layerSlots + 2, 0.0f);
     }
-    if (numFrames == blockSize && blockBuffers.size() == static_cast<size_t>(extraLayers + 1))
-        return;
     blockSize = numFrames;
+    // Hosts vary the block length below the prepared size: the buffers only ever grow.
+    if (numFrames <= blockCapacity && blockBuffers.size() == static_cast<size_t>(extraLayers + 1))
+        return;
+    blockCapacity = std::max(numFrames, blockCapacity);
     freeBlockBuffers();
+    const auto frames = static_cast<size_t>(blockCapacity);
     for (int pair = 0; pair <= extraLayers; ++pair)
-        blockBuffers.push_back({ new float[static_cast<size_t>(numFrames)](), new float[static_cast<size_t>(numFrames)]() });
+        blockBuffers.push_back({ new float[frames](), new float[frames]() });
 }
 
 void NXInstrument::processMidiEvent(NXMidiEvent& event) noexcept
@@ -139,7 +139,8 @@ void NXInstrument::convertMessageToMidi(NXCtrlMsg& msg) noexcept
 
     const int status = (msg.type == NXCtrlMsg::NoteOn ? 0x90 : 0x80) | channelBits;
     const int note = (msg.ext.note + msg.ext.transpose) & 0x7F;
-    const int velocity = std::min((msg.ext.midiOutVelocity >= 0 ? msg.ext.midiOutVelocity : msg.ext.velocity) & 0xFF, 127);
+    const int velocity =
+        std::min((msg.ext.midiOutVelocity >= 0 ? msg.ext.midiOutVelocity : msg.ext.velocity) & 0xFF, 127);
 
     const juce::uint8 bytes[3] = { static_cast<juce::uint8>(status), static_cast<juce::uint8>(note),
                                    static_cast<juce::uint8>(velocity) };
@@ -149,7 +150,7 @@ void NXInstrument::convertMessageToMidi(NXCtrlMsg& msg) noexcept
 void NXInstrument::addClock(NXClock* clock, double interval, double multiplier, double* step, double start,
                             bool immediate, bool autoDelete, bool followHost)
 {
-    std::lock_guard<NXRecursiveMutex> guard(clockLock);
+    jassert(clocks.size() < maxClocks);
     clock->turnOn(interval, multiplier, step, start, immediate, autoDelete, followHost);
     clocks.push_back(clock);
 }
@@ -163,7 +164,6 @@ void NXInstrument::retireClock(NXClock* clock) noexcept
 
 void NXInstrument::removeClock(NXClock* clock)
 {
-    std::lock_guard<NXRecursiveMutex> guard(clockLock);
     auto entry = std::find(clocks.begin(), clocks.end(), clock);
     if (entry == clocks.end())
         return;
@@ -173,7 +173,6 @@ void NXInstrument::removeClock(NXClock* clock)
 
 void NXInstrument::tickClocks() noexcept
 {
-    std::lock_guard<NXRecursiveMutex> guard(clockLock);
     // Indexed walk: an onHit may append clocks (or remove others) while the list is being walked.
     for (size_t i = 0; i < clocks.size();)
     {
@@ -284,12 +283,9 @@ void NXInstrument::renderBlock(float** outputs, int numOutputs, int numFrames) n
 
 void NXInstrument::reset() noexcept
 {
-    {
-        std::lock_guard<NXRecursiveMutex> guard(clockLock);
-        for (NXClock* clock : clocks)
-            retireClock(clock);
-        clocks.clear();
-    }
+    for (NXClock* clock : clocks)
+        retireClock(clock);
+    clocks.clear();
     NXCtrlMsg releaseAll;
     releaseAll.type = NXCtrlMsg::ReleaseAll;
     if (controlModule != nullptr)

@@ -2,10 +2,11 @@
 // The root of the sample engine inside one plug-in instance.
 //
 // Threads: renderBlock, processMidiEvent, convertMessageToMidi and reset run on the audio thread.
-// Clocks are inserted from the audio and the message thread, always under clockLock (recursive, so
-// an onHit may add or remove clocks). The instrument owns the voice module, the block buffers, the
-// clock-list entries (clocks themselves only when autoDelete is set), the event list and MIDI out;
-// it points to the control module, configurator and effects module that the processor installs.
+// The clock list belongs to the audio thread: clocks are added, removed and ticked only there (an
+// onHit may add or remove clocks), so the per-frame walk needs no lock. Other threads touch it only
+// while no block is being processed (construction, destruction). The instrument owns the voice module, the block
+// buffers, the clock-list entries (clocks themselves only when autoDelete is set), the event list and MIDI out; it
+// points to the control module, configurator and effects module that the processor installs.
 
 #include "engine/NXAudioModule.h"
 #include "engine/NXCtrlMsg.h"
@@ -41,8 +42,7 @@ struct NXLevelMeter
 class NXInstrument
 {
 public:
-    NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* api, int numVoices = 64,
-                 bool shouldStream = true);
+    NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* api, int numVoices = 64, bool shouldStream = true);
     ~NXInstrument();
 
     void setSampleRate(float rate) noexcept;
@@ -55,13 +55,16 @@ public:
     /** Dispatches one built message: control module (unless processed), MIDI echo, voices. */
     void dispatchCtrlMsg(NXCtrlMsg& msg) noexcept;
 
-    /** Registers a running clock: turnOn under clockLock, then appended to the list. */
+    /** More clock objects than any control module owns (its own clocks and its pool of delays). */
+    static constexpr size_t maxClocks = 128;
+
+    /** Registers a running clock: turnOn, then appended to the list. Audio thread. */
     void addClock(NXClock* clock, double interval, double multiplier, double* step, double start, bool immediate,
                   bool autoDelete, bool followHost);
     void removeClock(NXClock* clock);
     void reset() noexcept;
 
-    /** Number of frames the block buffers were made for. */
+    /** Number of frames of the current block (the block buffers may hold more). */
     int getBlockSize() const noexcept { return blockSize; }
 
     static NXRecursiveMutex instrumentCreateFinishCS_;
@@ -96,7 +99,6 @@ public:
     std::vector<std::vector<float*>> blockBuffers;
     NXConfigurator* configurator = nullptr;
     std::vector<NXClock*> clocks;
-    NXRecursiveMutex clockLock;
     juce::MidiBuffer midiOutBuffer;
     int frameIndex = 0;
     int frameCounter = 0;
@@ -109,5 +111,6 @@ private:
     void mixExtraLayers(float* busA, float* busB, float* layersA, float* layersB, int frame) noexcept;
 
     int blockSize = 0;
+    int blockCapacity = 0;
     std::vector<float> scratchA, scratchB;
 };

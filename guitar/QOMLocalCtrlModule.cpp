@@ -23,8 +23,10 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
       sequencer(owner, ctrl), riffer(openStringNotes, api, owner, ctrl, &autoModWheel, &strummer),
       tabPlayer(&strummer, &riffer, api, owner, list, ctrl), pluginApi(api), parameterList(list), controller(ctrl)
 {
-    for (auto* notes : { &heldNotes, &harmonicNotes, &legatoKeyNotes, &releaseOnNextNote })
+    for (auto* notes : { &heldNotes, &harmonicNotes, &legatoKeyNotes, &partitionScratch })
         notes->reserve(noteListCapacity);
+    // A repeat key gathers the held and the harmonic notes.
+    releaseOnNextNote.reserve(2 * noteListCapacity);
     for (auto& notes : stringNotes)
         notes.reserve(noteListCapacity);
     chordKeys.reserve(noteListCapacity);
@@ -43,6 +45,8 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     for (auto& delay : stringDelays)
         delay.instrument = instrument;
     moduleDelay.instrument = instrument;
+    for (auto& delay : alignmentDelays)
+        delay.instrument = instrument;
     // The parameter list points the strummer at the chord of the current chord mode.
     parameterList->strummer = &strummer;
     parameterList->pointStrummerAtChord();
@@ -57,6 +61,8 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         owned.push_back(&delay);
     for (auto& slider : stringSliders)
         owned.push_back(&slider);
+    for (auto& delay : alignmentDelays)
+        owned.push_back(&delay);
     for (NXClock* clock : owned)
         instrument->removeClock(clock);
     if (instrument->controlModule == this)
@@ -114,7 +120,6 @@ void QOMLocalCtrlModule::sendMessage(NXCtrlMsg& msg) noexcept
 void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete)
 {
     auto& timing = parameterList->timing;
-    std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
     if (clockRunning(clock))
         clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition, immediate,
                      autoDelete, true);
@@ -125,7 +130,6 @@ void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool imme
 
 bool QOMLocalCtrlModule::clockRunning(NXClock& clock)
 {
-    std::lock_guard<NXRecursiveMutex> guard(instrument->clockLock);
     const auto& clocks = instrument->clocks;
     return std::find(clocks.begin(), clocks.end(), &clock) != clocks.end();
 }
@@ -143,16 +147,26 @@ bool QOMLocalCtrlModule::alignsToPickAttack(int group) const noexcept
 
 void QOMLocalCtrlModule::sendMaybeDelayed(NXCtrlMsg& msg, bool delayed)
 {
-    if (!delayed)
+    auto* delay = delayed ? freeAlignmentDelay() : nullptr;
+    if (delay == nullptr)
     {
         sendMessage(msg);
         return;
     }
     // Hammer-on and pull-off samples start 40 ms in, ordinary ones at the start time: wait out the
     // difference so that both land on the beat together.
-    auto* delay = new NXCtrlMsgDelay(instrument);
+    delay->useMessage = true;
     delay->message = msg;
-    startClock(*delay, 50.0 - intParam(id::startTime), false, true);
+    startClock(*delay, 50.0 - intParam(id::startTime), false, false);
+}
+
+NXCtrlMsgDelay* QOMLocalCtrlModule::freeAlignmentDelay() noexcept
+{
+    // All of them waiting means dozens of legato notes inside 50 ms: the next one plays unaligned.
+    for (auto& delay : alignmentDelays)
+        if (!delay.on)
+            return &delay;
+    return nullptr;
 }
 
 void QOMLocalCtrlModule::reset()
@@ -176,7 +190,7 @@ void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
     { return n.note + n.transpose == inputNote || n.inputNote == inputNote; };
     if (releaseHarmonic(fromThisKey, false))
         return;
-    auto released = std::stable_partition(heldNotes.begin(), heldNotes.end(), std::not_fn(fromThisKey));
+    auto released = partitionHeldNotes(std::not_fn(fromThisKey));
     const bool onlyNote = heldNotes.size() == 1;
     for (auto it = released; it != heldNotes.end(); ++it)
     {
@@ -251,8 +265,8 @@ void QOMLocalCtrlModule::returnToPreviousNote(NXCtrlExt& lifted, const NXCtrlExt
         back.group = 58 - s;
     legatoCheckPos(back, lifted);
     lastPushedNote = back;
-    legatoKeyNotes.push_back(back);
-    heldNotes.push_back(back);
+    appendBounded(legatoKeyNotes, back);
+    appendBounded(heldNotes, back);
     NXCtrlMsg msg;
     msg.type = NXCtrlMsg::NoteOn;
     msg.ext = back;

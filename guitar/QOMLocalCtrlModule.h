@@ -129,6 +129,7 @@ public:
     std::vector<NXCtrlExt> stringNotes[6];
     std::vector<NXCtrlExt> legatoKeyNotes;
     std::vector<NXCtrlExt> releaseOnNextNote;
+    std::vector<NXCtrlExt> partitionScratch;
     /** A chord change's messages, built before any is sent (sending changes the held notes). */
     std::vector<NXCtrlMsg> chordChangeMessages;
     /** Chord keys held in detect mode, ascending. */
@@ -137,6 +138,9 @@ public:
     int cyclePlusCounters[10][6][23] {};
     NXCtrlMsgDelay stringDelays[6];
     NXCtrlMsgDelay moduleDelay;
+    /** Delays that hold hammer-ons and pull-offs back to the pick attack: made once, so that a fast
+        legato run never allocates on the audio thread. */
+    NXCtrlMsgDelay alignmentDelays[32];
     NXStateToggle legatoKeyToggle { &legatoKeyActive };
     NXSlideSmoother noteSlider;
     NXSlideSmoother stringSliders[6];
@@ -178,6 +182,29 @@ private:
     void sendMessage(NXCtrlMsg& msg) noexcept;
     /** Sends a message now, or after the hammer-on/pull-off alignment delay when delayed is set. */
     void sendMaybeDelayed(NXCtrlMsg& msg, bool delayed);
+    /** Appends to a note list made with room for every note. Only note-ons without their note-offs
+        fill one: then the oldest entry gives way, so that the audio thread never grows a list. */
+    template <typename Item> static void appendBounded(std::vector<Item>& list, const Item& item)
+    {
+        if (!list.empty() && list.size() == list.capacity())
+            list.erase(list.begin());
+        list.push_back(item);
+    }
+    /** Orders the held notes as std::stable_partition does, the kept ones first, without its
+        temporary buffer (an allocation on the audio thread); returns the first one not kept. */
+    template <typename Keep> std::vector<NXCtrlExt>::iterator partitionHeldNotes(Keep keep)
+    {
+        partitionScratch.clear();
+        auto kept = heldNotes.begin();
+        for (auto& note : heldNotes)
+            if (keep(note))
+                *kept++ = note;
+            else
+                partitionScratch.push_back(note);
+        std::copy(partitionScratch.begin(), partitionScratch.end(), kept);
+        return kept;
+    }
+    NXCtrlMsgDelay* freeAlignmentDelay() noexcept;
     /** Sends a release, followed by its harmonic companion when the note has one. */
     void sendRelease(NXCtrlMsg& msg, bool delayed);
     /** Appends a layered release of a chord's string, as the chord changes, and its companion. */

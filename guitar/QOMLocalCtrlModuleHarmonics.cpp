@@ -134,7 +134,7 @@ void QOMLocalCtrlModule::nhPushNote(NXCtrlExt& note)
         releaseNote(previous, true);
     }
     lastPushedNote = note;
-    harmonicNotes.push_back(note);
+    appendBounded(harmonicNotes, note);
     if (note.uiNote)
     {
         NXCtrlMsg shown;

@@ -367,6 +367,8 @@ void QOMLocalCtrlModule::chordKeyOn(int key, int velocity)
 void QOMLocalCtrlModule::detectChordKey(int key)
 {
     // Detect mode keeps the held keys in order, lowest first; an equal key goes after its twin.
+    if (chordKeys.size() == chordKeys.capacity())
+        chordKeys.erase(chordKeys.begin());
     chordKeys.insert(std::upper_bound(chordKeys.begin(), chordKeys.end(), key), key);
     const bool slide = parameterList->articulation == 97;
     // A chord needs its root among the bass keys; in slide mode one bass key names the chord.
@@ -558,7 +560,7 @@ void QOMLocalCtrlModule::legatoNoteOn(int note, int velocity, NXCtrlMsg& msg)
             return;
         if (!clockRunning(legatoKeyToggle))
             startClock(legatoKeyToggle, 45.0, false, false);
-        legatoKeyNotes.push_back(msg.ext);
+        appendBounded(legatoKeyNotes, msg.ext);
         trackLegatoNote(msg.ext);
         return;
     }

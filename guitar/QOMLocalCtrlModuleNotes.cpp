@@ -159,8 +159,7 @@ bool QOMLocalCtrlModule::standardNoteOn(NXCtrlExt& note)
     // A strummed palm mute damps every string that still rings open.
     if (isPalmMuteGroup(note.group) && note.strummed)
     {
-        auto ringing = std::stable_partition(heldNotes.begin(), heldNotes.end(),
-                                             [](const NXCtrlExt& held) { return isPalmMuteGroup(held.group); });
+        auto ringing = partitionHeldNotes([](const NXCtrlExt& held) { return isPalmMuteGroup(held.group); });
         for (auto it = ringing; it != heldNotes.end(); ++it)
             releaseNote(*it, true);
         heldNotes.erase(ringing, heldNotes.end());
@@ -298,7 +297,7 @@ bool QOMLocalCtrlModule::standardPushNote(NXCtrlExt& note)
 
     note.uiNote = true;
     lastPushedNote = note;
-    heldNotes.push_back(note);
+    appendBounded(heldNotes, note);
     NXCtrlMsg shown;
     shown.type = NXCtrlMsg::NoteOn;
     shown.ext = note;
@@ -413,6 +412,6 @@ bool QOMLocalCtrlModule::pushOnString(NXCtrlExt& note)
         note.followsBend = false;
     const bool sendNow = standardPushNote(note);
     instrument->frameCounter = 0;
-    stringNotes[note.string].push_back(note);
+    appendBounded(stringNotes[note.string], note);
     return sendNow;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The time base of every module that plays in time with the host. Counts quarter notes; while it is
-// in the instrument's clock list it is ticked once per frame on the audio thread, under clockLock.
+// in the instrument's clock list it is ticked once per frame on the audio thread.
 
 class NXClock
 {
@@ -13,8 +13,8 @@ public:
     /** Re-bases on the host position (quarter notes); keeps the phase on a backward jump. */
     virtual void setPpqStart(double ppq);
 
-    virtual void turnOn(double interval, double multiplier, double* step, double start, bool immediate,
-                        bool autoDelete, bool followHost);
+    virtual void turnOn(double interval, double multiplier, double* step, double start, bool immediate, bool autoDelete,
+                        bool followHost);
     virtual void turnOff();
     virtual bool onHit() = 0;
 

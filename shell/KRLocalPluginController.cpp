@@ -1,6 +1,5 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
-#include <mutex>
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
 {
@@ -16,19 +15,19 @@ KRLocalPluginController::~KRLocalPluginController()
 
 void KRLocalPluginController::processProcUpdate()
 {
-    std::lock_guard<NXRecursiveMutex> guard(queueLock);
     auto& instrument = processor->getInstrument();
-    for (auto& event : midiQueue)
-        instrument.processMidiEvent(event);
-    midiQueue.clear();
-    for (auto& msg : commandQueue)
-        if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
-            instrument.dispatchCtrlMsg(msg);
-    commandQueue.clear();
+    midiQueue.drain([&](NXMidiEvent& event) { instrument.processMidiEvent(event); });
+    commandQueue.drain(
+        [&](NXCtrlMsg& msg)
+        {
+            if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
+                instrument.dispatchCtrlMsg(msg);
+        });
 }
 
 void KRLocalPluginController::processGuiUpdate()
 {
-    std::lock_guard<NXRecursiveMutex> guard(noteUpdateLock);
-    noteUpdateQueue.clear();
+    processor->getKeyboardState().showHostNotes();
+    // No fretboard view shows them yet: reading them keeps the queue free for the next ones.
+    noteUpdateQueue.drain([](const NXCtrlMsg&) {});
 }

@@ -28,7 +28,13 @@ void NXHostParameter::setValue(float newValue)
     // While the processor reports a change, the host hands the same value straight back; under VST3
     // a value that crosses a gesture the processor holds open would undo the editor's change.
     const bool vst3Blocked = hostKind.isVst3() && param.gestureOpen;
-    if (param.hostLocked || param.notifyingHost || vst3Blocked || !std::isfinite(newValue))
+    if (!param.notifyingHost && !vst3Blocked)
+        applyValue(newValue);
+}
+
+void NXHostParameter::applyValue(float newValue)
+{
+    if (param.hostLocked || !std::isfinite(newValue))
         return;
     const float x = juce::jlimit(0.0f, 1.0f, newValue);
     list.setParameter(id, param.deNormalize(x));

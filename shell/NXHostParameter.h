@@ -21,6 +21,8 @@ public:
     float getValue() const override;
     /** Applies a host value unless it is the echo of a change that the processor is reporting. */
     void setValue(float newValue) override;
+    /** Applies a normalised value the plug-in itself sets on the host road (not an echo). */
+    void applyValue(float newValue);
     float getDefaultValue() const override;
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
     /** The text of the value in force, whichever road set it. */

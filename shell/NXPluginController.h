@@ -1,12 +1,13 @@
 #pragma once
 // Carries notes and commands from the editor to the audio thread and note updates back.
-// Pages queue under queueLock; the audio thread drains at the end of each block (processProcUpdate).
-// The audio thread queues note updates under noteUpdateLock; the 100 ms timer applies them.
+// Pages queue from the message thread; the audio thread drains at the end of each block
+// (processProcUpdate). The audio thread queues note updates; the 100 ms timer applies them.
+// The queues are fixed and lock-free, so the audio thread never waits for a page or allocates:
+// what does not fit in them (hundreds of unread items) is dropped.
 
 #include "engine/NXCtrlMsg.h"
-#include "platform/NXRecursiveMutex.h"
+#include "platform/NXLockFreeQueue.h"
 #include <juce_events/juce_events.h>
-#include <deque>
 #include <vector>
 
 class Zorv3AudioProcessor;
@@ -31,10 +32,8 @@ public:
 protected:
     Zorv3AudioProcessor* processor;
     unsigned char* refreshFlags = nullptr;
-    std::deque<NXCtrlMsg> commandQueue;
-    std::deque<NXMidiEvent> midiQueue;
-    NXRecursiveMutex queueLock;
-    std::deque<NXCtrlMsg> noteUpdateQueue;
-    NXRecursiveMutex noteUpdateLock;
+    NXLockFreeQueue<NXCtrlMsg, 256> commandQueue;
+    NXLockFreeQueue<NXMidiEvent, 256> midiQueue;
+    NXLockFreeQueue<NXCtrlMsg, 1024> noteUpdateQueue;
     std::vector<NXCtrlExt> shownNotes;
 };

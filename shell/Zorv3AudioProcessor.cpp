@@ -44,18 +44,12 @@ juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
 }
 
 Zorv3AudioProcessor::Zorv3AudioProcessor()
-    : juce::AudioProcessor(stereoBuses()),
-      juce::Thread(loadingThreadName()),
-      hostKind(NXHostKind::detect(wrapperType)),
-      bufferSize(chooseLanguageAndReadBufferSize()),
-      samplePool(NXSamplePool::getInstance()),
-      instrument(bufferSize, samplePool, this),
-      controller(this),
-      parameterList(this, &instrument, &controller),
-      configurator(&instrument, &parameterList),
-      controlModule(this, &instrument, &parameterList, &controller),
-      fxModule(&instrument, &parameterList),
-      ampModule(&instrument, &parameterList)
+    : juce::AudioProcessor(stereoBuses()), juce::Thread(loadingThreadName()), hostKind(NXHostKind::detect(wrapperType)),
+      bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
+      instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
+      configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
+      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList),
+      hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
 {
     instrument.configurator = &configurator;
     for (int id = 0; id < NXParameterList::numHostParameters; ++id)
@@ -68,7 +62,8 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
         NXUtility::hasInited = true;
     }
     NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
-    parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld) { changeDB(setName, removeOld); };
+    parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld)
+    { changeDB(setName, removeOld); };
     parameterList.initParams();
     loadDefaults();
 
@@ -95,15 +90,17 @@ Zorv3AudioProcessor::~Zorv3AudioProcessor()
 void Zorv3AudioProcessor::loadDefaults()
 {
     auto& globalPresets = parameterList.getGlobalPresetManager();
-    const auto defaultPreset = LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
+    const auto defaultPreset =
+        LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
     if (!globalPresets.loadPreset(defaultPreset))
         changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
 }
 
-void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int)
+void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     const bool rateChanged = sampleRate != parameterList.sampleRate;
     instrument.setSampleRate(static_cast<float>(sampleRate));
+    instrument.setSamplesPerBlock(maximumBlockSize);
     keyboardState.reset();
     parameterList.sampleRate = sampleRate;
     parameterList.sampleRateReciprocal = 1.0 / sampleRate;
@@ -158,8 +155,6 @@ bool Zorv3AudioProcessor::readTransport(Transport& transport)
 
 void Zorv3AudioProcessor::rebaseClocks(double ppq)
 {
-    // The message thread may append clocks meanwhile: the walk holds the list's (recursive) lock.
-    std::lock_guard<NXRecursiveMutex> guard(instrument.clockLock);
     for (NXClock* clock : instrument.clocks)
         clock->setPpqStart(ppq);
 }
@@ -172,7 +167,8 @@ void Zorv3AudioProcessor::followHostTransport(const Transport& transport, bool h
     if (hasPosition && transport.playing)
     {
         const bool jumpedBack = parameterList.hostPosition > transport.ppqPosition;
-        if (parameterList.hostPlaying && parameterList.isOn(tabFollowsHost) && jumpedBack && parameterList.isOn(tabPlay))
+        if (parameterList.hostPlaying && parameterList.isOn(tabFollowsHost) && jumpedBack &&
+            parameterList.isOn(tabPlay))
             setParameterFromAudio(tabPlay, 0.0f);
         parameterList.hostPosition = transport.ppqPosition;
         parameterList.hostPlaying = true;
@@ -305,7 +301,7 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     followHostTransport(transport, hasPosition);
     followTabToHost(transport);
 
-    keyboardState.processNextMidiBuffer(midiMessages, 0, buffer.getNumSamples(), true);
+    keyboardState.mergeBlock(midiMessages, buffer.getNumSamples());
     buildEventList(midiMessages);
 
     {
@@ -345,18 +341,20 @@ void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
     const bool vst3 = hostKind.isVst3();
     if (id >= NXParameterList::numHostParameters || !(param.automatable || vst3))
         return;
-    param.notifyingHost = true;
     reportToHost(id, param.transParamFromUi(value), param.automatable && !vst3);
-    param.notifyingHost = false;
 }
 
 void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
 {
     if (!NXParameterList::isParameterId(id))
         return;
-    // An automatable value is normalised: the host hears of it and applies it through its own road.
-    if (parameterList.params[static_cast<size_t>(id)]->automatable)
-        reportToHost(id, value, !hostKind.takesNoGestureFromAudio);
+    // An automatable value is normalised and applies through the host road; the host hears of it
+    // from the message thread, since telling it takes the framework's listener lock.
+    if (id < NXParameterList::numHostParameters && parameterList.params[static_cast<size_t>(id)]->automatable)
+    {
+        static_cast<NXHostParameter*>(getParameters()[id])->applyValue(value);
+        hostReports.queue(id, value, !hostKind.takesNoGestureFromAudio);
+    }
     else
     {
         parameterList.setParameter(id, value);
@@ -368,6 +366,7 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
 {
     auto& param = *parameterList.params[static_cast<size_t>(id)];
     auto* hostParameter = getParameters()[id];
+    param.notifyingHost = true;
     if (withGesture)
     {
         hostParameter->beginChangeGesture();
@@ -376,6 +375,7 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
     hostParameter->setValueNotifyingHost(normalisedValue);
     if (withGesture && param.gestureOpen.exchange(false))
         hostParameter->endChangeGesture();
+    param.notifyingHost = false;
 }
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)

@@ -13,6 +13,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXHostKind.h"
+#include "shell/NXHostReports.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,6 +79,8 @@ public:
     /** The host's kind decides how parameter changes are reported; replaceable to exercise every format. */
     const NXHostKind& getHostKind() const noexcept { return hostKind; }
     void setHostKind(const NXHostKind& kind) noexcept { hostKind = kind; }
+    /** Message thread: tells the host now of the changes the audio thread made (a timer does it too). */
+    void flushHostReports() { hostReports.flush(); }
 
 private:
     struct Transport
@@ -97,7 +100,7 @@ private:
     void buildEventList(const juce::MidiBuffer& midiMessages);
     void runOutputStage(juce::AudioBuffer<float>& buffer);
     void deliverMidiOut(juce::MidiBuffer& midiMessages);
-    /** Tells the host of a parameter change, inside a change gesture when asked. */
+    /** Tells the host of a parameter change it must not hand back, inside a change gesture when asked. */
     void reportToHost(int id, float normalisedValue, bool withGesture);
     void loadDefaults();
     void chooseTuneFile(const std::string& setName);
@@ -118,6 +121,8 @@ private:
     QOMLocalCtrlModule controlModule;
     NXFxModuleV1 fxModule;
     NXGuitarAmpModule ampModule;
+    // Last: its timer reports through the members above and must stop before they go.
+    NXHostReports hostReports;
 
     std::mutex changeDBLock;
 

@@ -191,8 +191,9 @@ TEST_F(InstrumentTest, MidiOutNoteAndVelocity)
         int note, transpose, velocity, midiOutVelocity;
         uint8_t expectedNote, expectedVelocity;
     };
-    const Case cases[] = { { 60, 0, 30, 100, 60, 100 }, { 60, 0, 200, -1, 60, 127 }, { 126, 3, 64, -1, 1, 64 },
-                           { 40, -2, 300, -1, 38, 44 } };
+    const Case cases[] = {
+        { 60, 0, 30, 100, 60, 100 }, { 60, 0, 200, -1, 60, 127 }, { 126, 3, 64, -1, 1, 64 }, { 40, -2, 300, -1, 38, 44 }
+    };
     for (const auto& c : cases)
     {
         instrument.midiOutBuffer.clear();
@@ -229,6 +230,15 @@ TEST_F(InstrumentTest, BlockBuffersFollowBlockSizeAndLayers)
     ASSERT_EQ(instrument.blockBuffers.size(), 2u);
     EXPECT_EQ(instrument.blockBuffers[1].size(), 2u);
     EXPECT_EQ(instrument.getBlockSize(), 128);
+
+    // Hosts shorten blocks at will: a shorter one reuses the buffers, a longer one grows them.
+    const float* before = instrument.blockBuffers[0][0];
+    instrument.setSamplesPerBlock(17);
+    EXPECT_EQ(instrument.blockBuffers[0][0], before);
+    EXPECT_EQ(instrument.getBlockSize(), 17);
+    instrument.setSamplesPerBlock(4096);
+    EXPECT_EQ(instrument.getBlockSize(), 4096);
+    instrument.blockBuffers[1][1][4095] = 1.0f;
 }
 
 TEST_F(InstrumentTest, MetersRiseFastAndFallSlowly)

@@ -302,3 +302,24 @@ TEST_F(ControlModuleTest, ADestroyedModuleLeavesTheInstrumentNoClockOfItsOwn)
     rig.instrument.controlModule = &control();
 }
 } // namespace
+
+TEST_F(ControlModuleTest, NoteOnsWithoutNoteOffsKeepTheNoteListsAtTheirSize)
+{
+    // A keyboard that never sends note-offs must not make the audio thread grow its lists: the
+    // string stacks fill up first.
+    std::vector<size_t> capacities { control().heldNotes.capacity() };
+    for (const auto& string : control().stringNotes)
+        capacities.push_back(string.capacity());
+    for (int i = 0; i < 1000; ++i)
+        playKey(40 + i % 40);
+
+    std::vector<size_t> after { control().heldNotes.capacity() };
+    size_t fullest = 0;
+    for (const auto& string : control().stringNotes)
+    {
+        after.push_back(string.capacity());
+        fullest = std::max(fullest, string.size());
+    }
+    EXPECT_EQ(after, capacities);
+    EXPECT_EQ(fullest, capacities[1]) << "a stack that filled up keeps its newest notes";
+}

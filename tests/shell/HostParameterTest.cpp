@@ -97,8 +97,12 @@ TEST_F(HostParameterTest, EditorChangesOfAutomatableParametersReachTheHostOnce)
 TEST_F(HostParameterTest, AudioThreadChangesTakeTheHostRoadWhenAutomatable)
 {
     processor->setParameterFromAudio(2, 0.25f);
-    EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "a normalised value, applied by the host road";
-    EXPECT_EQ(host.changes.size(), 1u);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "a normalised value, applied by the host road at once";
+    EXPECT_TRUE(host.changes.empty()) << "the audio thread never tells the host itself";
+    processor->flushHostReports();
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_FLOAT_EQ(host.changes[0].second, 0.25f);
+    EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "the report's echo is not applied again";
 
     processor->setParameterFromAudio(409, 1.0f);
     EXPECT_TRUE(list().isOn(409)) << "internal ids take real values directly";
@@ -111,16 +115,15 @@ TEST_F(HostParameterTest, EachFormatReportsChangesByItsOwnRules)
     {
         juce::AudioProcessor::WrapperType format;
         bool takesNoGestureFromAudio;
-        int editorGestures, editorReports;     // automatable 2, then non-automatable 7, from the editor
-        int audioGestures;                     // automatable 2 from the audio thread
-        float valueAfterAudio;                 // a VST3 host hands a gesture's value back later
+        int editorGestures, editorReports; // automatable 2, then non-automatable 7, from the editor
+        int audioGestures;                 // automatable 2 from the audio thread
     };
     const Case cases[] = {
-        { juce::AudioProcessor::wrapperType_VST3, false, 0, 2, 1, 1.5f },
-        { juce::AudioProcessor::wrapperType_VST3, true, 0, 2, 0, 0.5f },
-        { juce::AudioProcessor::wrapperType_AudioUnit, false, 1, 1, 1, 0.5f },
-        { juce::AudioProcessor::wrapperType_AAX, false, 1, 1, 1, 0.5f },
-        { juce::AudioProcessor::wrapperType_LV2, false, 1, 1, 1, 0.5f },
+        { juce::AudioProcessor::wrapperType_VST3, false, 0, 2, 1 },
+        { juce::AudioProcessor::wrapperType_VST3, true, 0, 2, 0 },
+        { juce::AudioProcessor::wrapperType_AudioUnit, false, 1, 1, 1 },
+        { juce::AudioProcessor::wrapperType_AAX, false, 1, 1, 1 },
+        { juce::AudioProcessor::wrapperType_LV2, false, 1, 1, 1 },
     };
     for (const auto& c : cases)
     {
@@ -134,8 +137,9 @@ TEST_F(HostParameterTest, EachFormatReportsChangesByItsOwnRules)
 
         host.gestures = 0;
         processor->setParameterFromAudio(2, 0.25f);
+        processor->flushHostReports();
         EXPECT_EQ(host.gestures, c.audioGestures) << c.format;
-        EXPECT_FLOAT_EQ(list().getParameter(2), c.valueAfterAudio) << c.format;
+        EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << c.format;
     }
 }
 

@@ -244,6 +244,27 @@ TEST_F(ProcessorTest, EditorKeyboardNotesJoinTheBlock)
     EXPECT_TRUE(processor->getKeyboardState().isNoteOn(1, 67));
 }
 
+TEST_F(ProcessorTest, HostNotesReachTheKeysFromTheMessageThreadAndNeverComeBack)
+{
+    auto& keyboard = processor->getKeyboardState();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(2, 64, 0.5f), 3);
+    runBlock(midi);
+    EXPECT_FALSE(keyboard.isNoteOn(2, 64)) << "the audio thread only queues the key";
+    keyboard.showHostNotes();
+    EXPECT_TRUE(keyboard.isNoteOn(2, 64));
+
+    juce::MidiBuffer next;
+    runBlock(next);
+    EXPECT_TRUE(next.isEmpty()) << "a host note shown on the keys is not played again as an editor note";
+
+    juce::MidiBuffer allOff;
+    allOff.addEvent(juce::MidiMessage::allNotesOff(2), 0);
+    runBlock(allOff);
+    keyboard.showHostNotes();
+    EXPECT_FALSE(keyboard.isNoteOn(2, 64));
+}
+
 TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
 {
     NXTabSong song;

@@ -1,0 +1,204 @@
+// Proves that the audio callback is realtime-safe: once prepared, processBlock neither allocates,
+// frees nor locks a mutex, at every pair of sample rate and block size below and with block sizes
+// that vary from block to block, over 10,000 blocks each, while notes storm past full polyphony
+// (voices are stolen), the sustain pedal moves, host automation reaches every parameter on the
+// audio thread (as the plug-in formats deliver it) and another thread restores saved states.
+// The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
+// stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
+
+#include "AudioThreadCounter.h"
+#include "BenchLibrary.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include <atomic>
+#include <iomanip>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+constexpr int blocksPerPair = 10000;
+constexpr int varyingBlocks = -1; // block size drawn anew for every block, up to the prepared maximum
+constexpr int varyingMaximum = 512;
+constexpr int automatedPerBlock = 3;
+
+/** A player who hits keys all over the keyboard, key switches and effect notes included, holds
+    some, releases others, presses some twice and rides the sustain pedal and the wheels. */
+class NoteStorm
+{
+public:
+    explicit NoteStorm(int seed) : random(seed) {}
+
+    void fill(juce::MidiBuffer& midi, int block, int numFrames)
+    {
+        midi.clear();
+        const int events = numFrames < 17 ? random.nextInt(2) : 2 + random.nextInt(8);
+        for (int e = 0; e < events; ++e)
+            midi.addEvent(nextEvent(), random.nextInt(numFrames));
+        if (block % 97 == 0)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, (block / 97) % 2 == 0 ? 127 : 0), 0);
+    }
+
+private:
+    juce::MidiMessage nextEvent()
+    {
+        const int kind = random.nextInt(20);
+        const int note = 20 + random.nextInt(100);
+        if (kind < 11)
+            return juce::MidiMessage::noteOn(1 + random.nextInt(2), note,
+                                             static_cast<juce::uint8>(1 + random.nextInt(127)));
+        if (kind < 18)
+            return juce::MidiMessage::noteOff(1 + random.nextInt(2), note);
+        if (kind == 18)
+            return juce::MidiMessage::pitchWheel(1, random.nextInt(16384));
+        return juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128));
+    }
+
+    juce::Random random;
+};
+
+/** Restores one of a few saved states, over and over, from its own thread. */
+class StateRestorer
+{
+public:
+    StateRestorer(Zorv3AudioProcessor& target, std::vector<juce::MemoryBlock> states)
+        : processor(target), blobs(std::move(states)), thread([this] { run(); })
+    {
+    }
+    ~StateRestorer()
+    {
+        stopping = true;
+        thread.join();
+    }
+    int restored() const noexcept { return count; }
+
+private:
+    void run()
+    {
+        for (size_t k = 0; !stopping; ++k)
+        {
+            const auto& blob = blobs[k % blobs.size()];
+            processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+            ++count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    Zorv3AudioProcessor& processor;
+    std::vector<juce::MemoryBlock> blobs;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> count { 0 };
+    std::thread thread;
+};
+
+std::vector<juce::MemoryBlock> savedStates(Zorv3AudioProcessor& processor, juce::Random& random)
+{
+    std::vector<juce::MemoryBlock> states;
+    const auto& parameters = processor.getParameters();
+    for (int k = 0; k < 4; ++k)
+    {
+        for (int i = 0; i < 40; ++i)
+            parameters[random.nextInt(parameters.size())]->setValueNotifyingHost(random.nextFloat());
+        states.emplace_back();
+        processor.getStateInformation(states.back());
+    }
+    return states;
+}
+
+struct PairResult
+{
+    AudioThreadCounts counts;
+    long blocksWithFindings = 0;
+    size_t peakVoices = 0;
+    int statesRestored = 0;
+    std::vector<std::string> stacks;
+};
+
+PairResult runPair(double sampleRate, int blockSize)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    processor.getParameterList().midiOut = true; // MIDI out must not allocate either
+    const int maximum = blockSize == varyingBlocks ? varyingMaximum : blockSize;
+    processor.prepareToPlay(sampleRate, maximum);
+
+    juce::Random random(static_cast<juce::int64>(sampleRate) * 7919 + maximum);
+    NoteStorm storm(random.nextInt());
+    auto states = savedStates(processor, random);
+    juce::AudioBuffer<float> buffer(2, maximum);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    const auto& parameters = processor.getParameters();
+
+    PairResult result;
+    StateRestorer restorer(processor, std::move(states));
+    for (int block = 0; block < blocksPerPair; ++block)
+    {
+        const int frames = blockSize == varyingBlocks ? 1 + random.nextInt(varyingMaximum) : blockSize;
+        buffer.setSize(2, frames, false, false, true);
+        storm.fill(midi, block, frames);
+        int automated[automatedPerBlock];
+        float values[automatedPerBlock];
+        for (int a = 0; a < automatedPerBlock; ++a)
+        {
+            automated[a] = (block * automatedPerBlock + a) % parameters.size(); // every parameter in turn
+            values[a] = random.nextFloat();
+        }
+
+        threadCounts() = {};
+        {
+            CountingScope audioThread;
+            for (int a = 0; a < automatedPerBlock; ++a)
+                parameters[automated[a]]->setValue(values[a]);
+            processor.processBlock(buffer, midi);
+        }
+        const auto counts = threadCounts();
+        result.counts.allocations += counts.allocations;
+        result.counts.frees += counts.frees;
+        result.counts.locks += counts.locks;
+        result.blocksWithFindings += counts.total() > 0 ? 1 : 0;
+        result.peakVoices = std::max(result.peakVoices, processor.getInstrument().voiceModule.activeVoices.size());
+    }
+    result.statesRestored = restorer.restored();
+    result.stacks = takeFindingStacks();
+    return result;
+}
+
+std::string describe(int blockSize)
+{
+    return blockSize == varyingBlocks ? "1-" + std::to_string(varyingMaximum) : std::to_string(blockSize);
+}
+} // namespace
+
+int main()
+{
+    ZorvMakeOptions options;
+    options.tagged = true;
+    options.sets = { "ZORVNk", "ZORVCm" };
+    BenchLibrary library(options);
+
+    long findings = 0;
+    std::cout << "   rate  block  blocks  allocations  frees  locks  peak voices  states restored meanwhile"
+              << std::endl;
+    const std::vector<std::pair<double, std::vector<int>>> pairs = {
+        { 44100.0, { 1, 17, 64, 256, 512, varyingBlocks } },
+        { 48000.0, { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks } },
+        { 96000.0, { 1, 17, 64, 256, 512, varyingBlocks } },
+        { 192000.0, { 1, 17, 64, 256, 512, varyingBlocks } },
+    };
+    for (const auto& [rate, blockSizes] : pairs)
+        for (const int blockSize : blockSizes)
+        {
+            const auto result = runPair(rate, blockSize);
+            std::cout << std::setw(7) << rate << std::setw(7) << describe(blockSize) << std::setw(8) << blocksPerPair
+                      << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees
+                      << std::setw(7) << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8)
+                      << result.statesRestored << std::endl;
+            for (const auto& stack : result.stacks)
+                std::cout << stack;
+            findings += result.counts.total();
+        }
+    std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
+                                : "processBlock allocated, freed or locked: see the stacks above")
+              << std::endl;
+    return findings == 0 ? 0 : 1;
+}
