@@ -18,6 +18,7 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class QOMLocalCtrlModule;
 struct QOMParameterRow;
 
 class QOMParameterList : public NXParameterList
@@ -38,7 +39,8 @@ public:
 
     /** A new state element (root QEF_STATE) that the caller owns. */
     std::unique_ptr<juce::XmlElement> saveState() const;
-    /** Applies a state: the parameters it names, the tune file and the sample set it uses. */
+    /** Applies a state: the articulation, the hand position, the parameters it names, the tune file
+        and the sample set it uses. */
     void loadState(const juce::XmlElement& state);
 
     /** How a loaded state switches the sample set (the processor's changeDB): set name, removeOld. */
@@ -111,6 +113,9 @@ public:
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
+    /** Set by the processor once it has built the control module; a state's articulation and hand
+        position are applied through it. */
+    QOMLocalCtrlModule* ctrlModule = nullptr;
     KRLocalPluginController* controller;
 
 private:
@@ -130,6 +135,11 @@ private:
     void createPresetManagers();
     void fillSharedState();
     void applyPan(const Change& change);
+    void applyCapo(const Change& change);
+    void applyCapoLogic(const Change& change);
+    /** Moves the control module's hand and playing window; the module keeps it within its limits. */
+    void moveHand(int fret);
+    void loadArticulation(const juce::String& name);
 
     std::vector<std::unique_ptr<NXParam>> paramObjects;
     /** What a change of each id does beyond storing its value; null where it only stores. */

@@ -58,6 +58,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       ampModule(&instrument, &parameterList)
 {
     instrument.configurator = &configurator;
+    parameterList.ctrlModule = &controlModule;
     for (int id = 0; id < NXParameterList::numHostParameters; ++id)
         addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)], hostKind));
     std::cout << "processor const" << std::endl;
