@@ -299,8 +299,7 @@ juce::String QOMParameterList::convertParameterToString(int id) const
 {
     const float value = getParameter(id);
     if (id == soundModeId)
-        return soundModeNames[static_cast<int>(
-            juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
+        return soundModeNames[static_cast<int>(juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
     return generalNotation(value);
 }
 
@@ -335,8 +334,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
-    state->createNewChildElement("PresetDirectory")
-        ->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
+    state->createNewChildElement("PresetDirectory")->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
     return state;
 }
 
