@@ -184,12 +184,12 @@ void QOMLocalCtrlModule::reset()
     }
 }
 
-void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity)
+void QOMLocalCtrlModule::releaseKey(int inputNote, int offVelocity, int channel)
 {
-    const auto fromThisKey = [&](const NXCtrlExt& n)
-    { return n.note + n.transpose == inputNote || n.inputNote == inputNote; };
-    if (releaseHarmonic(fromThisKey, false))
+    const auto harmonicOfThisKey = [&](const NXCtrlExt& n) { return n.note + n.transpose == inputNote; };
+    if (releaseHarmonic(harmonicOfThisKey, false))
         return;
+    const auto fromThisKey = [&](const NXCtrlExt& n) { return releasedByKey(n, inputNote, channel); };
     auto released = partitionHeldNotes(std::not_fn(fromThisKey));
     const bool onlyNote = heldNotes.size() == 1;
     for (auto it = released; it != heldNotes.end(); ++it)

@@ -15,8 +15,8 @@
 // Note records in guitar terms: `transpose` is the semitone shift of the sample, `uiNote` shows the
 // note on the fretboard, `followsBend` lets the bender bend it, `strummed` marks a string and fret
 // fixed by its producer (no hand follow, no auto legato), `cuttable` lets a fast release cut it, and
-// `inputNote` is the key (capo included) that placed it, `midiEcho` sends it to MIDI out even when
-// not shown.
+// `inputNote` is, for a note of the legato chord, the key (capo included) that placed or last moved
+// it (-1 for other notes), `midiEcho` sends it to MIDI out even when not shown.
 
 #include "engine/NXControlModule.h"
 #include "guitar/QEFRiffer.h"
@@ -229,8 +229,10 @@ private:
     bool pushPlacedNote(NXCtrlExt& note);
     /** Pushes a note that has its group: bender, held notes and the string's stack. */
     bool pushOnString(NXCtrlExt& note);
-    /** Releases the note that a played key placed (the key with the capo added). */
-    void releaseKey(int inputNote, int offVelocity);
+    /** Releases the notes that a played key's note-off ends (the key with the capo added). */
+    void releaseKey(int inputNote, int offVelocity, int channel);
+    /** Whether the note-off of a key (capo added) on a MIDI channel ends a sounding note. */
+    bool releasedByKey(const NXCtrlExt& note, int key, int channel) const noexcept;
     /** The fret sound that ends a slide-out, played at once. */
     void playSlideOutEnd(const NXCtrlExt& note, int offVelocity);
     void releaseMessageNote(NXCtrlMsg& msg);

@@ -535,7 +535,6 @@ void QOMLocalCtrlModule::capoKeyNoteOn(int note, int velocity, NXCtrlMsg& msg)
 void QOMLocalCtrlModule::placeSingleNote(NXCtrlMsg& msg)
 {
     // A string key or the hand position places the note.
-    msg.ext.inputNote = msg.ext.note;
     positionAtEvent = parameterList->position;
     const bool sendNow = parameterList->manualString != -1 ? midiStrManNoteOn(msg.ext) : midiCapoNoteOn(msg.ext);
     if (sendNow)
@@ -554,7 +553,8 @@ void QOMLocalCtrlModule::legatoNoteOn(int note, int velocity, NXCtrlMsg& msg)
 {
     if (legatoKeyActive)
     {
-        // Notes within 45 ms of the first one form the chord.
+        // Notes within 45 ms of the first one form the chord; each note-off finds its own.
+        msg.ext.inputNote = note;
         placeSingleNote(msg);
         if (msg.type != NXCtrlMsg::NoteOn)
             return;
@@ -713,7 +713,7 @@ void QOMLocalCtrlModule::playedNoteOff(NXMidiEvent& event)
         stopClock(noteSlider);
     }
     const int note = event.data1 + capo();
-    releaseKey(note, event.data2);
+    releaseKey(note, event.data2, event.channel);
     legatoKeyNotes.erase(std::remove_if(legatoKeyNotes.begin(), legatoKeyNotes.end(),
                                         [&](const NXCtrlExt& q) { return q.inputNote == note; }),
                          legatoKeyNotes.end());

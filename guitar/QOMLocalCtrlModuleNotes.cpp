@@ -415,3 +415,19 @@ bool QOMLocalCtrlModule::pushOnString(NXCtrlExt& note)
     appendBounded(stringNotes[note.string], note);
     return sendNow;
 }
+
+bool QOMLocalCtrlModule::releasedByKey(const NXCtrlExt& note, int key, int channel) const noexcept
+{
+    // The legato chord's notes follow the key that placed or last moved them, on whatever string.
+    if (note.inputNote == key)
+        return true;
+    if (note.note + note.transpose != key)
+        return false;
+    // A MIDI guitar's note-off concerns its own string: another string may sound the same pitch.
+    // A channel that belongs to no string (a keyboard beside the guitar) releases by pitch alone.
+    const auto& channels = parameterList->stringChannels;
+    const bool fromAString = std::find(channels.begin(), channels.end(), channel) != channels.end();
+    const int s = note.playedString;
+    return !parameterList->midiGuitarModeOn || !fromAString || s < 0 || s > 5 ||
+           channels[static_cast<size_t>(s)] == channel;
+}

@@ -2,9 +2,12 @@
 #include "dsp/NXFxModuleV1.h"
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
+#include "guitar/NXLocalGroupUtility.h"
+#include "guitar/QOMLocalCtrlModule.h"
 #include "music/NXConstants.h"
 #include "music/NXStrummer.h"
 #include "params/QOMParameterTable.h"
+#include "shell/KRLocalPluginController.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
@@ -17,6 +20,10 @@
 namespace
 {
 constexpr int panId = 3;
+constexpr int capoId = 15;
+constexpr int capoLogicId = 319;
+/** The controller's request to read the keyboard and key-switch state again. */
+constexpr int keyboardRefreshFlag = 17;
 constexpr int themeId = 44;
 constexpr int playModeId = 308;
 constexpr int autoLegatoId = 309;
@@ -118,6 +125,8 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     for (int k = 0; k < 3 * chordSlotsPerPart; ++k)
         effects[static_cast<size_t>(firstChordRootId + k)] = &QOMParameterList::applyChordSlotPart;
     effects[chordIndexId] = &QOMParameterList::applyChordIndex;
+    effects[capoId] = &QOMParameterList::applyCapo;
+    effects[capoLogicId] = &QOMParameterList::applyCapoLogic;
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -249,6 +258,37 @@ void QOMParameterList::initParamsThatNeedSR()
     }
 }
 
+void QOMParameterList::applyCapo(const Change& change)
+{
+    // A new capo cuts what sounds; a restored state only sets values.
+    if (firstPreparation != 0 && !loading && controller != nullptr)
+    {
+        NXCtrlMsg cut;
+        cut.type = NXCtrlMsg::FastReleaseAll;
+        controller->queueCommand(cut);
+    }
+    // The hand moves with the capo. A restored state has placed the hand already: it is only kept
+    // clear of the new capo.
+    moveHand(position + (loading ? 0 : change.whole - static_cast<int>(change.previous)));
+}
+
+void QOMParameterList::applyCapoLogic(const Change& change)
+{
+    capoLogicDisplay = change.whole;
+    // Switching the capo logic brings a high hand back to fret 10 (a restored state keeps its own).
+    if (change.whole == 1 && position >= 11 && !loading)
+        position = 10;
+    moveHand(position);
+    if (controller != nullptr)
+        controller->raiseRefreshFlag(keyboardRefreshFlag);
+}
+
+void QOMParameterList::moveHand(int fret)
+{
+    if (ctrlModule != nullptr)
+        ctrlModule->setPosition(fret);
+}
+
 void QOMParameterList::applyPan(const Change& change)
 {
     // Panning to one side turns the other side down; the near side stays at full level.
@@ -351,6 +391,11 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     auto state = std::make_unique<juce::XmlElement>("QEF_STATE");
     state->setAttribute("Name", juce::File(globalPresetManager->getCurrentPreset()).getFileNameWithoutExtension());
     state->setAttribute("Ver", "3.2.0");
+    const auto articulationName = NXLocalGroupUtility::articulationNames_[static_cast<size_t>(
+        juce::jlimit(0, 7, articulation - NXLocalGroupUtility::firstArticulation))];
+    state->createNewChildElement("Articulation")
+        ->setAttribute("Value", juce::String(articulationName.data(), articulationName.size()));
+    state->createNewChildElement("Position")->setAttribute("Value", position);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -371,7 +416,11 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     for (auto* child : state.getChildIterator())
     {
         const auto tag = child->getTagName();
-        if (tag.equalsIgnoreCase("Parameter"))
+        if (tag.equalsIgnoreCase("Articulation"))
+            loadArticulation(valueOf(*child));
+        else if (tag.equalsIgnoreCase("Position"))
+            moveHand(child->getIntAttribute("Value"));
+        else if (tag.equalsIgnoreCase("Parameter"))
         {
             const auto found = nameMap.find(child->getStringAttribute("Name").toLowerCase());
             if (found != nameMap.end())
@@ -389,4 +438,12 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     if (setName.isNotEmpty() && changeSampleSet)
         changeSampleSet(setName.toStdString(), firstPreparation != 0);
     loading = false;
+}
+
+void QOMParameterList::loadArticulation(const juce::String& name)
+{
+    // Names are matched exactly: a name this build does not know keeps the articulation in force.
+    const int code = NXLocalGroupUtility::articulationCode(name.toStdString());
+    if (code != -1 && ctrlModule != nullptr)
+        ctrlModule->setArticulation(code);
 }

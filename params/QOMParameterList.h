@@ -20,6 +20,7 @@ class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
 class NXStrummer;
+class QOMLocalCtrlModule;
 struct QOMParameterRow;
 
 class QOMParameterList : public NXParameterList
@@ -40,7 +41,8 @@ public:
 
     /** A new state element (root QEF_STATE) that the caller owns. */
     std::unique_ptr<juce::XmlElement> saveState() const;
-    /** Applies a state: the parameters it names, the tune file and the sample set it uses. */
+    /** Applies a state: the articulation, the hand position, the parameters it names, the tune file
+        and the sample set it uses. */
     void loadState(const juce::XmlElement& state);
 
     /** How a loaded state switches the sample set (the processor's changeDB): set name, removeOld. */
@@ -126,6 +128,9 @@ public:
     NXGuitarAmpModule* ampModule = nullptr;
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
+    /** Set by the processor once it has built the control module; a state's articulation and hand
+        position are applied through it. */
+    QOMLocalCtrlModule* ctrlModule = nullptr;
     KRLocalPluginController* controller;
 
 private:
@@ -149,6 +154,11 @@ private:
     void applyChordSlotPart(const Change& change);
     void applyChordIndex(const Change& change);
     void applyStrumHumanisation(const Change& change);
+    void applyCapo(const Change& change);
+    void applyCapoLogic(const Change& change);
+    /** Moves the control module's hand and playing window; the module keeps it within its limits. */
+    void moveHand(int fret);
+    void loadArticulation(const juce::String& name);
 
     std::vector<std::unique_ptr<NXParam>> paramObjects;
     /** What a change of each id does beyond storing its value; null where it only stores. */

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Writes resources/demo/demo.mid, the song run.sh renders: four bars at 100 bpm of strummed open
-chords (Em, C, G, D, voiced on the six strings E-A-D-G-B-E) with a melody above them."""
+"""Writes resources/demo/demo.mid, the song run.sh renders at 100 bpm: four bars of strummed open
+chords (Em, C, G, D, voiced on the six strings E-A-D-G-B-E) with a melody above them; two bars of
+palm-muted power chords (key switch D0, note 26), back to sustain (C0, note 24); a bar of hammer-ons
+and pull-offs on the D string (F0, note 29: each key is pressed while the one before still sounds,
+so the string moves legato instead of being picked again); and a closing Em chord."""
 import struct
 from pathlib import Path
 
@@ -54,9 +57,33 @@ melody = []
 for beat, length, pitch in MELODY:
     melody += note(int(beat * TICKS), int(length * TICKS) - 10, pitch, 105)
 
+SUSTAIN, PALM_MUTE, HAMMER_ON = 24, 26, 29  # key switches
+POWER_CHORDS = [[40, 47, 52], [43, 50, 55], [45, 52, 57], [40, 47, 52]]  # E5, G5, A5, E5
+LEGATO_RUN = [52, 54, 55, 57, 59, 57, 55, 54]  # on the D string: frets 2 4 5 7 9 7 5 4
+OVERLAP = 30  # ticks each run note still sounds under the next one
+
+
+def key_switch(beat, key):
+    """A short key-switch press just before a beat, so the notes on the beat take it."""
+    return note(beat * TICKS - 40, 20, key, 100)
+
+
+riffs = key_switch(16, PALM_MUTE)
+for half_bar, shape in enumerate(POWER_CHORDS):  # bars 5 and 6: eighth-note chugs
+    for eighth in range(4):
+        start = (16 + 2 * half_bar) * TICKS + eighth * TICKS // 2
+        for pitch in shape:
+            riffs += note(start, TICKS // 2 - 30, pitch, 100 if eighth == 0 else 80)
+riffs += key_switch(24, SUSTAIN) + key_switch(24, HAMMER_ON)
+for step, pitch in enumerate(LEGATO_RUN):  # bar 7: one picked note, then legato
+    riffs += note(24 * TICKS + step * TICKS // 2, TICKS // 2 + OVERLAP, pitch, 100)
+riffs += note(28 * TICKS, 2 * TICKS - 20, 52, 100)  # bar 8: the run ends where it began
+for string, pitch in enumerate(CHORDS[0]):  # and the song on Em
+    riffs += note(30 * TICKS + string * STRUM, 2 * TICKS - string * STRUM, pitch, 95 - string * 3)
+
 tempo = [(0, b"\xff\x51\x03" + (600000).to_bytes(3, "big")),  # 100 bpm
          (0, b"\xff\x58\x04\x04\x02\x18\x08")]                  # 4/4
-header = b"MThd" + struct.pack(">IHHH", 6, 1, 3, TICKS)
+header = b"MThd" + struct.pack(">IHHH", 6, 1, 4, TICKS)
 out = Path(__file__).resolve().parent.parent / "resources" / "demo" / "demo.mid"
-out.write_bytes(header + track(tempo) + track(chords) + track(melody))
+out.write_bytes(header + track(tempo) + track(chords) + track(melody) + track(riffs))
 print(out)

@@ -52,6 +52,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
 {
     instrument.configurator = &configurator;
+    parameterList.ctrlModule = &controlModule;
     for (int id = 0; id < NXParameterList::numHostParameters; ++id)
         addParameter(new NXHostParameter(parameterList, *parameterList.params[static_cast<size_t>(id)], hostKind));
     std::cout << "processor const" << std::endl;

@@ -73,8 +73,8 @@ ZorvMakeOptions smallTaggedLibrary()
     ZorvMakeOptions options;
     options.tagged = true;
     options.sets = { "ZORVNk", "ZORVCm" };
-    // Every sample format: looped stereo 24-bit (0) and mono 16-bit (1), stereo 24-bit with a cue (6),
-    // mono 24-bit (18), stereo 16-bit (24) and mono 16-bit with four layers and two cycles (88).
+    // Every sample format, all mono: looped 24-bit (0) and 16-bit (1), 24-bit with a cue (6),
+    // 24-bit (18), 16-bit (24) and 16-bit with four layers and two cycles (88).
     options.onlyGroups = { 0, 1, 6, 18, 24, 88 };
     options.maxPackedFileBytes = 300000;
     return options;

@@ -61,6 +61,7 @@ struct GuitarRig
     explicit GuitarRig(bool streaming = true) : instrument(4096, NXSamplePool::getInstance(), &api, 64, streaming)
     {
         api.params = &params;
+        params.ctrlModule = &control;
     }
 
     /** One echoed MIDI message: status, note, velocity and frame. */

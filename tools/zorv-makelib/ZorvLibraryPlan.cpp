@@ -10,11 +10,12 @@ constexpr int harmonicNodes[5] = { 0, 7, 12, 16, 19 }; // sample notes above the
 constexpr int velocityThresholds[3] = { 95, 63, 31 };
 const std::string commonSetName = "ZORVCm";
 
+// Every format is mono: the instrument's streaming voices play mono samples only and refuse wider
+// ones, so a stereo sample would never sound.
 constexpr ZorvFormat mono16 { 1, 2, false, 0 };
 constexpr ZorvFormat mono24 { 1, 3, false, 0 };
-constexpr ZorvFormat stereo16 { 2, 2, false, 0 };
-constexpr ZorvFormat effect { 2, 3, false, 100 };
-constexpr ZorvFormat loopedStereo24 { 2, 3, true, 0 };
+constexpr ZorvFormat effect { 1, 3, false, 100 };
+constexpr ZorvFormat loopedMono24 { 1, 3, true, 0 };
 constexpr ZorvFormat loopedMono16 { 1, 2, true, 0 };
 
 struct StringBlock
@@ -31,7 +32,7 @@ struct StringBlock
 const StringBlock selectedBlocks[] = {
     { 12, ZorvSound::Legato, "HammerOn", 1, 1, mono16, false },
     { 18, ZorvSound::NaturalHarmonic, "Harmonic", 1, 1, mono24, true },
-    { 24, ZorvSound::ArtificialHarmonic, "ArtHarmonic", 1, 1, stereo16, true },
+    { 24, ZorvSound::ArtificialHarmonic, "ArtHarmonic", 1, 1, mono16, true },
     { 30, ZorvSound::PalmMute, "PalmMute", 2, 2, mono16, true },
     { 36, ZorvSound::Legato, "PullOff", 1, 1, mono16, false },
     { 42, ZorvSound::Pop, "Pop", 1, 1, mono16, true },
@@ -96,7 +97,7 @@ std::vector<ZorvGroupPlan> allGroupsFor(const std::string& setName)
         const StringBlock slide { 5, ZorvSound::SlideGuitar, "SlideGuitar", 1, 1, loopedMono16, true };
         // Alternate strings use the two looped formats, so both looped read paths are in use.
         for (int s = 0; s < 6; ++s)
-            groups.push_back(stringGroup(slide, s, s % 2 == 0 ? loopedStereo24 : loopedMono16));
+            groups.push_back(stringGroup(slide, s, s % 2 == 0 ? loopedMono24 : loopedMono16));
     }
     else
     {
