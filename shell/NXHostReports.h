@@ -1,7 +1,7 @@
 #pragma once
 // Tells the host of parameter changes made on the audio thread. The framework's host notification
 // takes its listeners' lock, which the audio thread must never wait for: the audio thread only
-// queues the change (queue, lock-free) and a short timer on the message thread tells the host
+// queues the change (queue, lock-free, from any thread) and a short timer on the message thread tells the host
 // (flush). A change that finds the queue full reaches the host with the next change of its parameter.
 
 #include "platform/NXLockFreeQueue.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Carries notes and commands from the editor to the audio thread and note updates back.
-// Pages queue from the message thread; the audio thread drains at the end of each block
-// (processProcUpdate). The audio thread queues note updates; the 100 ms timer applies them.
+// Pages (and parameter changes, from any thread) queue commands; the audio thread drains them at
+// the end of each block (processProcUpdate). The audio thread queues note updates; the 100 ms timer applies them.
 // The queues are fixed and lock-free, so the audio thread never waits for a page or allocates:
 // what does not fit in them (hundreds of unread items) is dropped.
 

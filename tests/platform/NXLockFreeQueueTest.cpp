@@ -5,37 +5,55 @@
 
 TEST(NXLockFreeQueueTest, RefusesWhenFullAndHandsItemsOutOldestFirst)
 {
-    NXLockFreeQueue<int, 3> queue;
-    EXPECT_TRUE(queue.push(1));
-    EXPECT_TRUE(queue.push(2));
-    EXPECT_TRUE(queue.push(3));
-    EXPECT_FALSE(queue.push(4)) << "a full queue drops the item";
+    NXLockFreeQueue<int, 4> queue;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(queue.push(i));
+    EXPECT_FALSE(queue.push(5)) << "a full queue drops the item";
 
     std::vector<int> drained;
     queue.drain([&](int item) { drained.push_back(item); });
-    EXPECT_EQ(drained, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(drained, (std::vector<int> { 1, 2, 3, 4 }));
 
-    EXPECT_TRUE(queue.push(5)) << "draining frees the room";
+    EXPECT_TRUE(queue.push(6)) << "draining frees the room";
+    drained.clear();
+    queue.drain(
+        [&](int item)
+        {
+            drained.push_back(item);
+            queue.push(item + 1); // what a drain queues waits for the next one
+        });
+    EXPECT_EQ(drained, (std::vector<int> { 6 }));
     drained.clear();
     queue.drain([&](int item) { drained.push_back(item); });
-    EXPECT_EQ(drained, (std::vector<int> { 5 }));
+    EXPECT_EQ(drained, (std::vector<int> { 7 }));
 }
 
-TEST(NXLockFreeQueueTest, CarriesEveryItemInOrderBetweenTwoThreads)
+TEST(NXLockFreeQueueTest, CarriesEveryItemOfSeveralProducersInTheirOrder)
 {
-    constexpr int items = 20000;
+    constexpr int producers = 3;
+    constexpr int itemsEach = 20000;
     NXLockFreeQueue<int, 64> queue;
-    std::thread producer(
-        [&]
-        {
-            for (int i = 0; i < items;)
-                if (queue.push(i))
-                    ++i;
-        });
-    int expected = 0;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back(
+            [&queue, p]
+            {
+                for (int i = 0; i < itemsEach;)
+                    if (queue.push(p * itemsEach + i))
+                        ++i;
+            });
+    std::vector<int> next(producers, 0);
     bool inOrder = true;
-    while (expected < items)
-        queue.drain([&](int item) { inOrder = inOrder && item == expected++; });
-    producer.join();
-    EXPECT_TRUE(inOrder);
+    int received = 0;
+    while (received < producers * itemsEach)
+        queue.drain(
+            [&](int item)
+            {
+                const int p = item / itemsEach;
+                inOrder = inOrder && item % itemsEach == next[static_cast<size_t>(p)]++;
+                ++received;
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_TRUE(inOrder) << "each producer's items arrive in the order it pushed them";
 }
