@@ -1,11 +1,13 @@
 #!/bin/sh
-# Runs the zorv-render executable itself: --info on the built plug-in, then a render of a tiny
-# MIDI file (one half-second note at 120 bpm) into a WAV file.
-#   render_cli.sh <zorv-render> <plug-in bundle> <work folder>
+# Runs the zorv-render executable itself: --info on the built plug-in, a render of a tiny MIDI file
+# (one half-second note at 120 bpm) into a WAV file, and a render that holds the sustain and the
+# palm-mute key switches together and saves the state and the MIDI out.
+#   render_cli.sh <zorv-render> <plug-in bundle> <VST2 plug-in> <work folder>
 set -eu
 render="$1"
 plugin="$2"
-work="$3"
+vst2="$3"
+work="$4"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -23,9 +25,20 @@ done
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }
 
+# Keys 24 and 26 (sustain, palm mute) pressed together and released half a second later. A VST2
+# state is the plug-in's own framed XML, so the saved file shows the articulation as text.
+printf 'MThd\000\000\000\006\000\000\000\001\001\340' > "$work/keys.mid"
+printf 'MTrk\000\000\000\034\000\377\121\003\007\241\040\000\220\030\144\000\220\032\144' >> "$work/keys.mid"
+printf '\203\140\200\030\100\000\200\032\100\000\377\057\000' >> "$work/keys.mid"
+"$render" --plugin "$vst2" --midi "$work/keys.mid" --out "$work/keys.wav" --tail 0.1 \
+    --save-state "$work/keys-state.xml" --midi-out "$work/keys-midi.txt"
+grep -aq '<Articulation Value="Sus&amp;PM"/>' "$work/keys-state.xml" || {
+    echo "the saved state lacks the articulation of both key switches:"; head -c 400 "$work/keys-state.xml" | tr -cd '[:print:]\n'; exit 1; }
+[ -f "$work/keys-midi.txt" ] || { echo "no MIDI out log was written"; exit 1; }
+
 if "$render" --plugin "$plugin" --midi "$work/missing.mid" --out "$work/missing.wav" 2> "$work/error.txt"; then
     echo "a missing MIDI file was reported as success"
     exit 1
 fi
 grep -q "cannot read MIDI file" "$work/error.txt" || { echo "unclear error:"; cat "$work/error.txt"; exit 1; }
-echo "zorv-render describes and renders the plug-in"
+echo "zorv-render describes and renders the plug-in and saves what the keys switched"
