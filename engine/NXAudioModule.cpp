@@ -192,9 +192,10 @@ void NXAudioModule::noteOffHelper(const NXCtrlMsg& msg, int kind, int layer) noe
 NXGroup* NXAudioModule::findGroup(int id, int layer) const noexcept
 {
     const std::string& base = id > 5 ? instrument.name : commonDBName;
-    for (const auto& group : pool->getGroups())
+    const NXSamplePool::GroupReader reader(*pool);
+    for (NXGroup* group : reader.groups())
         if (group->id == id && isLayerDBName(group->dbName, base, layer))
-            return group.get();
+            return group;
     return nullptr;
 }
 

@@ -7,7 +7,8 @@
 // Threads: configVoices (and the helpers) run on the audio thread: no lock, no allocation (the
 // voices and the active list are made in initVoices). initVoices, reInitVoices, stopAllVoices and
 // the destructor run on the loading or message thread while audio is suspended.
-// Owns: the voices. Reads the pool's groups without a lock (see NXSamplePool).
+// Owns: the voices. Finds groups through the pool's GroupReader (no lock, no wait, see NXSamplePool);
+// the group found belongs to a set this instrument uses, so it outlives the reader.
 
 #include "engine/NXCtrlMsg.h"
 #include "engine/NXVoice.h"

@@ -6,19 +6,22 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <sys/resource.h>
+#include <thread>
 
 bool NXSamplePool::purgeAtStart_ = false;
 NXRecursiveMutex NXSamplePool::loadRemoveSampleCS_;
 std::atomic<int64_t> NXSamplePool::memoryBytes_ { 0 };
 
-NXSamplePool::NXSamplePool()
+static_assert(std::atomic<const std::vector<NXGroup*>*>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the audio thread's group reads must not lock");
+
+NXSamplePool::NXSamplePool() : readerGroups(new std::vector<NXGroup*>())
 {
-    // Other instances' audio threads scan the group list while one instance loads a set: appending
-    // must not move the list.
-    groups.reserve(maxGroups);
     raiseOpenFileLimit();
     NXDSHelper::startDiskThread();
 }
@@ -26,6 +29,36 @@ NXSamplePool::NXSamplePool()
 NXSamplePool::~NXSamplePool()
 {
     NXDSHelper::stopDiskThread();
+    delete readerGroups.load();
+}
+
+NXSamplePool::GroupReader::GroupReader(const NXSamplePool& owner) noexcept : pool(owner)
+{
+    // Counted before the list is loaded: publishGroups relies on this order.
+    pool.activeReaders.fetch_add(1);
+    list = pool.readerGroups.load();
+}
+
+NXSamplePool::GroupReader::~GroupReader()
+{
+    pool.activeReaders.fetch_sub(1);
+}
+
+void NXSamplePool::publishGroups()
+{
+    auto* fresh = new std::vector<NXGroup*>();
+    fresh->reserve(groups.size());
+    for (const auto& group : groups)
+        fresh->push_back(group.get());
+    const std::vector<NXGroup*>* previous = readerGroups.exchange(fresh);
+
+    // Seeing no reader once is enough. A reader that loaded the previous list counted itself before
+    // that load, so before the exchange above; a count of 0 read after the exchange means it has
+    // left. A reader that counts itself after that 0 loads the list after the exchange: the new
+    // one. Readers only scan the list, so the count drops to 0 within microseconds.
+    while (activeReaders.load() != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    delete previous;
 }
 
 NXSamplePool* NXSamplePool::getInstance()
@@ -90,6 +123,7 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     std::move(loader.files.begin(), loader.files.end(), std::back_inserter(packedFiles));
     memoryBytes_ += static_cast<int64_t>(loader.getDataBytes());
     databases.push_back({ setName, 1, std::move(loader.memory) });
+    publishGroups();
     if (instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1(setName);
     return NXDBLoader::loaded;
@@ -118,8 +152,16 @@ void NXSamplePool::freeDatabase(const std::string& setName)
                 for (const auto& sample : zone->samples)
                     freed += static_cast<int64_t>(sample->getDataBytes());
     memoryBytes_ -= freed;
-    const auto inSet = [&](const auto& item) { return item->dbName == setName; };
-    groups.erase(std::remove_if(groups.begin(), groups.end(), inSet), groups.end());
+
+    // Audio threads of other instances may still be scanning the set's groups: they are taken out
+    // of the list, the readers are shown the list without them, and they go only after that.
+    const auto kept = std::stable_partition(groups.begin(), groups.end(),
+                                            [&](const auto& group) { return group->dbName != setName; });
+    std::vector<std::unique_ptr<NXGroup>> removed(std::make_move_iterator(kept), std::make_move_iterator(groups.end()));
+    groups.erase(kept, groups.end());
+    publishGroups();
+    removed.clear();
+
     packedFiles.erase(std::remove_if(packedFiles.begin(), packedFiles.end(),
                                      [&](const auto& file) { return file->getDBName() == setName; }),
                       packedFiles.end());

@@ -3,13 +3,19 @@
 // a sample set is loaded once and counted by name, so instances that use the same set share its
 // groups, zones and samples, and it is freed when the last of them removes it.
 //
-// Threads: addDB, removeDB and getSample run on the loading or message thread and hold
-// loadRemoveSampleCS_ for their whole run (addDB blocks on file reads throughout). The voice module,
-// the voices and the disk-streaming thread read the groups without a lock: sets are loaded while
-// audio and streaming are suspended, and removed only after their voices were released; removeDB
-// also takes NXDSHelper::dsThreadLock_ (before its own lock), so that no streaming pass runs while
-// a set goes.
-// Owns: the groups (and through them zones and samples with their data) and the packed files.
+// Threads: addDB, removeDB, getSample, loadTuning and getTuneEnabledSamples run on the loading or
+// message thread and hold loadRemoveSampleCS_ for their whole run (addDB blocks on file reads
+// throughout); so must any other user of getGroups. removeDB also takes NXDSHelper::dsThreadLock_
+// (before its own lock), so that no streaming pass runs while a set goes.
+// Audio threads (the voice module of every instance) read the groups through a GroupReader only:
+// it never locks, allocates or waits, while another instance may be adding or removing a set.
+// addDB and removeDB publish a new list of group pointers for those readers and wait (on their own
+// thread, briefly) until no reader can still hold the previous list before they free it and the
+// groups removed. An instance's own groups live as long as it counts as a user of their set, so the
+// pointers a reader found stay valid after the reader ends; the voices and the disk-streaming
+// thread reach samples only through the groups of their own sets.
+// Owns: the groups (and through them zones and samples with their data), the packed files and the
+// published group list.
 
 #include "engine/NXDBFile.h"
 #include "engine/NXGroup.h"
@@ -64,8 +70,26 @@ public:
     /** The samples of the named sets that a user may retune, in the order the editors list them. */
     std::vector<NXSample*> getTuneEnabledSamples(const std::vector<std::string>& dbNames) const;
 
-    /** All groups of all loaded sets, in load order. Read without a lock (see the contract). */
+    /** All groups of all loaded sets, in load order. The caller holds loadRemoveSampleCS_. */
     const std::vector<std::unique_ptr<NXGroup>>& getGroups() const noexcept { return groups; }
+
+    /** The groups of all loaded sets as the audio thread sees them: a scope that holds the list
+        published last, unchanged and alive until the scope ends. Realtime-safe: two atomic
+        counter steps and one atomic load; keep the scope short (writers wait for it). */
+    class GroupReader
+    {
+    public:
+        explicit GroupReader(const NXSamplePool& pool) noexcept;
+        ~GroupReader();
+        GroupReader(const GroupReader&) = delete;
+        GroupReader& operator=(const GroupReader&) = delete;
+
+        const std::vector<NXGroup*>& groups() const noexcept { return *list; }
+
+    private:
+        const NXSamplePool& pool;
+        const std::vector<NXGroup*>* list;
+    };
 
     /** Sample data held in memory, in MiB (bytes x 2^-20): whole samples and preloaded heads. */
     static float getMemoryUsage() noexcept;
@@ -81,8 +105,6 @@ public:
     static constexpr int maxHeadLength = 1 << 20;
     /** The head length (and stream half size) used for a settings value BufSize. */
     static int usableHeadLength(int headLength) noexcept;
-    /** Groups of all sets together that fit before the group list must grow. */
-    static constexpr size_t maxGroups = 8192;
     /** The open-file limit this process asks for: voices keep their packed files open. */
     static constexpr unsigned long openFileLimit = 2048;
 
@@ -94,8 +116,12 @@ private:
     NXDBInfo* findDatabase(const std::string& setName);
     const NXDBInfo* findDatabase(const std::string& setName) const;
     void freeDatabase(const std::string& setName);
+    void publishGroups();
 
     std::vector<std::unique_ptr<NXGroup>> groups;
+    // What GroupReaders see: replaced (never changed) under loadRemoveSampleCS_, never null.
+    std::atomic<const std::vector<NXGroup*>*> readerGroups;
+    mutable std::atomic<int> activeReaders { 0 };
     std::vector<std::unique_ptr<NXDBFile>> packedFiles;
     std::vector<NXDBInfo> databases;
 

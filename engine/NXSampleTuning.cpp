@@ -3,6 +3,7 @@
 #include "shell/NXSafeXml.h"
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <tuple>
 
 namespace
@@ -64,6 +65,7 @@ void NXSamplePool::loadTuning(const std::string& path)
     const auto root = NXSafeXml::parseFile(juce::File(juce::String(path)), maxTuneFileBytes);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase("Infos"))
         return;
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     if (auto* sampleInfo = findChildIgnoringCase(*root, "SampleInfo"))
         for (auto* entry : sampleInfo->getChildIterator())
             applyTuneEntry(*entry);
@@ -72,6 +74,7 @@ void NXSamplePool::loadTuning(const std::string& path)
 std::vector<NXSample*> NXSamplePool::getTuneEnabledSamples(const std::vector<std::string>& dbNames) const
 {
     std::vector<NXSample*> samples;
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     for (const auto& group : groups)
     {
         if (std::find(dbNames.begin(), dbNames.end(), group->dbName) == dbNames.end())

@@ -1,7 +1,9 @@
 #include "VoiceTestRig.h"
 #include "engine/NXConfigurator.h"
+#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 using zorvtest::SampleSetSpec;
 using zorvtest::VoiceTestRig;
@@ -359,4 +361,52 @@ TEST(NXAudioModuleTest, DoublingPlaysBothVoicesOnTheConfiguratorsLayer)
     rig.send(NXCtrlMsg::NoteOff, 6, 40);
     EXPECT_TRUE(rig.activeVoice(0)->isReleasing());
     EXPECT_TRUE(rig.activeVoice(1)->isReleasing());
+}
+
+TEST(NXAudioModuleTest, FindsItsGroupsWhileAnotherInstanceAddsAndRemovesSets)
+{
+    // One instance plays its set while another loads and drops two others with the same group ids.
+    // Removing the first of them moves the second one's groups in the pool while the player scans.
+    VoiceTestRig rig;
+    rig.load(setWith(1, 1));
+    const auto otherSets = { setWith(1, 1, 6, "ZORVBt"), setWith(1, 1, 6, "ZORVEl") };
+    std::vector<std::pair<std::string, std::string>> configs;
+    for (const auto& spec : otherSets)
+        configs.emplace_back(rig.library.writeSet(spec).getFullPathName().toStdString(), spec.name);
+    auto* pool = NXSamplePool::getInstance();
+
+    std::atomic<bool> playing { false }, loadingDone { false };
+    int notes = 0, missed = 0, strays = 0, loadFailures = 0;
+    std::thread player(
+        [&]
+        {
+            while (!loadingDone)
+            {
+                // A missing group makes the module scan every group of every set.
+                strays += rig.noteOn(9, 40) != nullptr ? 1 : 0;
+                const NXSample* s = rig.noteOn(6 + notes % 2, 40);
+                missed += s == nullptr || s->groupID != 6 + notes % 2 ? 1 : 0;
+                rig.instrument.voiceModule.stopAllVoices();
+                ++notes;
+                playing = true;
+            }
+        });
+    while (!playing)
+        std::this_thread::yield();
+    for (int round = 0; round < 30; ++round)
+    {
+        for (const auto& [config, name] : configs)
+            loadFailures += pool->addDB(config, name, 4096, nullptr) != 0 ? 1 : 0;
+        for (const auto& [config, name] : configs)
+            pool->removeDB(name);
+    }
+    loadingDone = true;
+    player.join();
+
+    EXPECT_EQ(loadFailures, 0);
+    EXPECT_GT(notes, 0);
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(strays, 0);
+    for (const auto& [config, name] : configs)
+        EXPECT_EQ(pool->getReferenceCount(name), 0);
 }
