@@ -111,6 +111,10 @@ private:
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
+    // The references this instance holds in the shared pool: it releases exactly these, never one
+    // that another instance holds (a set whose load failed here may be loaded by another).
+    bool holdsOwnSet = false;
+    int commonSetReferences = 0;
     NXMidiKeyboardState keyboardState;
     int bufferSize;
     NXSamplePool* samplePool;

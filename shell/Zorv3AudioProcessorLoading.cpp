@@ -4,6 +4,7 @@
 // the set is already loaded suspends audio, stops every voice, drops the old set and starts run()
 // on the loading thread. run() loads the common set (when installed) and the selected set, then
 // rebuilds the voices and applies the tune files on success, and always resumes audio at its end.
+// The instance counts the pool references its loads took and gives back exactly those.
 
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
@@ -32,14 +33,16 @@ void showNotice(const juce::String& text)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
-    juce::MessageManager::callAsync([text] {
-        juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
-                                              .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle("Norvox")
-                                              .withMessage(text)
-                                              .withButton("OK"),
-                                          nullptr);
-    });
+    juce::MessageManager::callAsync(
+        [text]
+        {
+            juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
+                                                  .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                                  .withTitle("Norvox")
+                                                  .withMessage(text)
+                                                  .withButton("OK"),
+                                              nullptr);
+        });
 }
 } // namespace
 
@@ -58,10 +61,11 @@ void Zorv3AudioProcessor::setLoadingSuspension(bool suspended)
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
 {
     const juce::File current(parameterList.tuneFilePath);
-    const bool currentFits = parameterList.tuneFilePath.isNotEmpty() && current.existsAsFile()
-                             && current.getFileExtension().substring(1) == juce::String(setName);
+    const bool currentFits = parameterList.tuneFilePath.isNotEmpty() && current.existsAsFile() &&
+                             current.getFileExtension().substring(1) == juce::String(setName);
     if (!currentFits)
-        parameterList.tuneFilePath = LocalAppInfo::getInstance().getTunePath() + "/Tune_Default." + juce::String(setName);
+        parameterList.tuneFilePath =
+            LocalAppInfo::getInstance().getTunePath() + "/Tune_Default." + juce::String(setName);
 }
 
 void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
@@ -81,8 +85,9 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 
     suspendProcessing(true);
     instrument.voiceModule.stopAllVoices();
-    if (removeOld)
+    if (removeOld && holdsOwnSet)
         samplePool->removeDB(instrument.name);
+    holdsOwnSet = false;
     instrument.name = setName;
     startThread(juce::Thread::Priority::background);
 }
@@ -96,8 +101,8 @@ int Zorv3AudioProcessor::loadSet(const juce::String& folder, const std::string& 
 void Zorv3AudioProcessor::applyTunings()
 {
     const auto commonExtension = "." + juce::String(LocalAppInfo::getInstance().getCommonDBName());
-    for (const auto& entry : juce::RangedDirectoryIterator(juce::File(LocalAppInfo::getInstance().getTunePath()),
-                                                           false, "Tune*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator(juce::File(LocalAppInfo::getInstance().getTunePath()), false,
+                                                           "Tune*", juce::File::findFiles))
         if (entry.getFile().getFileExtension() == commonExtension)
             samplePool->loadTuning(entry.getFile().getFullPathName().toStdString());
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
@@ -119,9 +124,12 @@ void Zorv3AudioProcessor::run()
     if (hasCommonSet())
     {
         total = loadSet(folderSetting, LocalAppInfo::getInstance().getCommonDBName());
+        commonSetReferences += total == 0 ? 1 : 0;
         status << total << "; ";
     }
-    total += loadSet(folderSetting, instrument.name);
+    const int ownCode = loadSet(folderSetting, instrument.name);
+    holdsOwnSet = ownCode == 0;
+    total += ownCode;
     status << total << "; ";
 
     if (total == 0)
@@ -138,8 +146,10 @@ void Zorv3AudioProcessor::run()
 void Zorv3AudioProcessor::unloadInst()
 {
     loadStatusText = {}; // nothing is loaded here any more
-    samplePool->removeDB(instrument.name);
-    if (hasCommonSet())
+    if (holdsOwnSet)
+        samplePool->removeDB(instrument.name);
+    holdsOwnSet = false;
+    for (; commonSetReferences > 0; --commonSetReferences)
         samplePool->removeDB(LocalAppInfo::getInstance().getCommonDBName());
 }
 
@@ -147,8 +157,8 @@ bool Zorv3AudioProcessor::confirmInstDirChange(const juce::String& folder)
 {
     if (NXUtility::instanceCount != 1 || NXDSHelper::insts_.size() != 1)
     {
-        showNotice(juce::translate("It seems there are more than 1 instance of ") + appName()
-                   + juce::translate(" running. Instrument path setting requires only 1 instance running."));
+        showNotice(juce::translate("It seems there are more than 1 instance of ") + appName() +
+                   juce::translate(" running. Instrument path setting requires only 1 instance running."));
         return false;
     }
     if (NXProperty::readKey("inst", appName(), "InstDir").toString() == folder)
@@ -167,7 +177,14 @@ bool Zorv3AudioProcessor::setInstDir(const juce::String& folder)
     // Without a settings file nothing was stored: the folder choice would not survive, so say so.
     if (NXProperty::readKey("inst", appName(), "InstDir").toString() != folder)
         return false;
+    // The sets go while no voice plays them.
+    waitForLoadingThread();
+    setLoadingSuspension(true);
+    instrument.voiceModule.stopAllVoices();
     unloadInst();
     changeDB(instrument.name, true);
+    // Unless a load started (it resumes audio at its end), nothing else will.
+    if (!isThreadRunning())
+        setLoadingSuspension(false);
     return true;
 }

@@ -168,12 +168,14 @@ TEST_F(LoadingThreadTest, SwitchingSetsWhileNotesPlayKeepsRendering)
     processor.prepareToPlay(48000.0, 128);
 
     std::atomic<bool> switching { true };
-    std::thread message([&] {
-        for (int round = 0; round < 20; ++round)
-            processor.changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", true);
-        processor.waitForLoadingThread();
-        switching = false;
-    });
+    std::thread message(
+        [&]
+        {
+            for (int round = 0; round < 20; ++round)
+                processor.changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", true);
+            processor.waitForLoadingThread();
+            switching = false;
+        });
     juce::AudioBuffer<float> buffer(2, 128);
     for (int block = 0; switching || block < 50; ++block)
     {
@@ -189,4 +191,32 @@ TEST_F(LoadingThreadTest, SwitchingSetsWhileNotesPlayKeepsRendering)
     EXPECT_EQ(processor.getLoadStatusText(), "Success");
     EXPECT_EQ(NXSamplePool::getInstance()->getReferenceCount("ZORVBt"), 0);
     EXPECT_EQ(NXSamplePool::getInstance()->getReferenceCount("ZORVNk"), 1);
+}
+
+TEST_F(LoadingThreadTest, AnInstanceReleasesOnlyTheReferencesItHolds)
+{
+    installSettings(true);
+    addSet("ZORVCm");
+    addSet("ZORVNk");
+    auto* pool = NXSamplePool::getInstance();
+    {
+        Zorv3AudioProcessor first;
+        EXPECT_EQ(loadedStatus(first), "Success");
+        first.changeDB("ZORVBt", true);
+        EXPECT_EQ(loadedStatus(first), "0; 7; ") << "a set that is not installed";
+
+        addSet("ZORVBt");
+        Zorv3AudioProcessor second;
+        EXPECT_EQ(loadedStatus(second), "Success");
+        second.changeDB("ZORVBt", true);
+        EXPECT_EQ(loadedStatus(second), "Success");
+
+        // The first instance never held the set it failed to load: leaving it must not take the
+        // second instance's reference (which would free the set under its voices).
+        first.changeDB("ZORVNk", true);
+        EXPECT_EQ(loadedStatus(first), "Success");
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 1);
+    }
+    for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
+        EXPECT_EQ(pool->getReferenceCount(set), 0) << set << ": every reference taken is given back";
 }
