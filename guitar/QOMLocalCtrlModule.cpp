@@ -117,8 +117,10 @@ void QOMLocalCtrlModule::sendMessage(NXCtrlMsg& msg) noexcept
     instrument->dispatchCtrlMsg(msg);
 }
 
-void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete)
+void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool immediate)
 {
+    // The module owns every clock it starts: none is deleted by the list.
+    constexpr bool autoDelete = false;
     auto& timing = parameterList->timing;
     if (clockRunning(clock))
         clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition, immediate,
@@ -157,7 +159,7 @@ void QOMLocalCtrlModule::sendMaybeDelayed(NXCtrlMsg& msg, bool delayed)
     // difference so that both land on the beat together.
     delay->useMessage = true;
     delay->message = msg;
-    startClock(*delay, 50.0 - intParam(id::startTime), false, false);
+    startClock(*delay, 50.0 - intParam(id::startTime), false);
 }
 
 NXCtrlMsgDelay* QOMLocalCtrlModule::freeAlignmentDelay() noexcept
@@ -382,7 +384,7 @@ bool QOMLocalCtrlModule::startStringSlide(const NXCtrlExt& note)
     slider.string = note.string;
     slider.velocity = slider.finalVelocity = held->velocity;
     slider.stepTime = 127 - std::max(note.velocity, 31) + 16; // harder notes slide faster
-    startClock(slider, 112.0, true, false);
+    startClock(slider, 112.0, true);
     return true;
 }
 

@@ -214,7 +214,7 @@ private:
     /** Whether a note of this group waits for the pick attack of ordinary samples. */
     bool alignsToPickAttack(int group) const noexcept;
     /** Starts a clock, or only turns it on again when it is already running. */
-    void startClock(NXClock& clock, double intervalMs, bool immediate, bool autoDelete);
+    void startClock(NXClock& clock, double intervalMs, bool immediate);
     void stopClock(NXClock& clock);
     bool clockRunning(NXClock& clock);
     /** The legato group of a move from one fret to another, before the string is taken off. */

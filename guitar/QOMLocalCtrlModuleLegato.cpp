@@ -93,7 +93,7 @@ void QOMLocalCtrlModule::checkRelease(NXCtrlExt& note, int offVelocity)
     delay.message.ext.velocity = isOn(id::autoOffVelocity) ? offVelocity : note.velocity;
     delay.message.processed = true;
     // A note pushed on the string before the delay fires cancels the release sound.
-    startClock(delay, 10.0, false, false);
+    startClock(delay, 10.0, false);
 }
 
 void QOMLocalCtrlModule::playFretSound(const NXCtrlExt& note)
@@ -109,7 +109,7 @@ void QOMLocalCtrlModule::playFretSound(const NXCtrlExt& note)
     moduleDelay.message.ext.note = 0;
     moduleDelay.message.ext.uiNote = false;
     moduleDelay.message.processed = true;
-    startClock(moduleDelay, 50.0, false, false);
+    startClock(moduleDelay, 50.0, false);
 }
 
 void QOMLocalCtrlModule::legatoCheckPos(const NXCtrlExt& newNote, const NXCtrlExt& heldNote)

@@ -20,12 +20,11 @@ constexpr int strumTimeMode = 19; // "S-Strum T Mode": 1 stretches the strum fiv
 constexpr int strumHumanize = 25; // "S-Hum ST All", ms either side
 constexpr int patternIndex = 405; // the sequencer's pattern
 constexpr int riffPlay = 408;
-constexpr int chordSlot = 403; // the strummer's chord among the 24 slots
 // What detect mode reports of the chord it found: root, type and position, and the bass or treble
 // note of a slash chord (12: none).
-constexpr int detectedRoot = 350;
-constexpr int detectedType = 375;
-constexpr int detectedPosition = 400;
+constexpr int detectedRoot = id::firstChordRoot + id::detectedChordSlot;
+constexpr int detectedType = id::firstChordType + id::detectedChordSlot;
+constexpr int detectedPosition = id::firstChordPosition + id::detectedChordSlot;
 constexpr int detectedBass = 401;
 constexpr int detectedTreble = 402;
 constexpr int noSlashNote = 12;
@@ -358,7 +357,7 @@ void QOMLocalCtrlModule::chordKeyOn(int key, int velocity)
 {
     const NXChordV1 old = *strummer.chord;
     if (!isOn(id::chordMode))
-        pluginApi->setParameterFromAudio(chordSlot, static_cast<float>(key - 36));
+        pluginApi->setParameterFromAudio(id::chordIndex, static_cast<float>(key - 36));
     else
         detectChordKey(key);
     chordChanged(old, *strummer.chord, velocity);
@@ -446,7 +445,7 @@ void QOMLocalCtrlModule::strumKey(int key, int velocity)
         strummer.init(type, k >= 5, velocity, t < 300, true);
         raiseFlag(downStrokeFlag + (type == NXStrummer::StrumUp ? 1 : 0));
         // A strummer still playing starts over; it runs once, never twice.
-        startClock(strummer, std::max(t, 1), true, false);
+        startClock(strummer, std::max(t, 1), true);
     }
     strumActionKey = key;
 }
@@ -559,7 +558,7 @@ void QOMLocalCtrlModule::legatoNoteOn(int note, int velocity, NXCtrlMsg& msg)
         if (msg.type != NXCtrlMsg::NoteOn)
             return;
         if (!clockRunning(legatoKeyToggle))
-            startClock(legatoKeyToggle, 45.0, false, false);
+            startClock(legatoKeyToggle, 45.0, false);
         appendBounded(legatoKeyNotes, msg.ext);
         trackLegatoNote(msg.ext);
         return;
@@ -611,7 +610,7 @@ void QOMLocalCtrlModule::slideLegatoChord(int note, int shift)
     noteSlider.string = -1;
     noteSlider.velocity = noteSlider.finalVelocity = legatoKeyNotes.front().velocity;
     noteSlider.stepTime = 127 - std::max(legatoKeyNotes.front().velocity, 31) + 16;
-    startClock(noteSlider, 112.0, true, false);
+    startClock(noteSlider, 112.0, true);
 }
 
 void QOMLocalCtrlModule::stepLegatoChord(int note, int velocity, int shift)

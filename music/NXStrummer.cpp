@@ -97,10 +97,10 @@ void NXStrummer::init(Strum_Type type, bool muted, int strumVelocity, bool playS
     {
         NXCtrlMsg fastRelease;
         fastRelease.type = NXCtrlMsg::FastReleaseAll;
-        dispatch(fastRelease);
+        instrument->dispatchCtrlMsg(fastRelease);
     }
     if (playStrumNoise)
-        dispatch(noise);
+        instrument->dispatchCtrlMsg(noise);
     makeGaps();
 }
 
@@ -173,16 +173,11 @@ bool NXStrummer::onHit()
         msg.ext.group = palmMuteGroupBase - msg.ext.string;
     msg.ext.strummed = true;
     msg.ext.velocity = std::clamp(velocity + NXUtility::randomSpread(velocityRandom), 1, 127);
-    dispatch(msg);
+    instrument->dispatchCtrlMsg(msg);
     const int played = currentIndex++;
     if (currentIndex == endIndex)
         return true;
     // The next string sounds that fraction of the strum time later.
     eventIndex += gaps[static_cast<size_t>(played - firstIndex)];
     return false;
-}
-
-void NXStrummer::dispatch(NXCtrlMsg& msg) noexcept
-{
-    instrument->dispatchCtrlMsg(msg);
 }

@@ -57,5 +57,4 @@ public:
 
 private:
     void makeGaps() noexcept;
-    void dispatch(NXCtrlMsg& msg) noexcept;
 };

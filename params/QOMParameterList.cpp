@@ -4,6 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "guitar/NXLocalGroupUtility.h"
 #include "guitar/QOMLocalCtrlModule.h"
+#include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXStrummer.h"
 #include "params/QOMParameterTable.h"
@@ -20,23 +21,12 @@
 namespace
 {
 constexpr int panId = 3;
-constexpr int capoId = 15;
-constexpr int capoLogicId = 319;
 /** The controller's request to read the keyboard and key-switch state again. */
 constexpr int keyboardRefreshFlag = 17;
 constexpr int themeId = 44;
 constexpr int playModeId = 308;
 constexpr int autoLegatoId = 309;
-constexpr int strumTimingHumanId = 26;   // "S-Hum ST Each", percent of a gap
-constexpr int strumVelocityHumanId = 27; // "S-Hum Strum Vel"
-constexpr int chordModeId = 28;          // 0 the selected slot, 1 the chord detected from keys
-// Root, type and position of the chord slots: 25 ids each, the last for the detected chord.
-constexpr int firstChordRootId = 326;
-constexpr int firstChordTypeId = 351;
-constexpr int firstChordPositionId = 376;
-constexpr int chordSlotsPerPart = 25;
-constexpr int chordIndexId = 403; // the selected slot
-constexpr int chordPageId = 404;  // which twelve slots the strum page shows
+namespace id = QOMParamId;
 
 // Ids that the dispatcher leaves alone: the theme keeps the 1 the list gives it, the end-of-host-view
 // marker means nothing, and the HM2 pedal values change only when an amp preset writes them.
@@ -119,14 +109,14 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
         nameMap[params[id]->shortName.toLowerCase()] = id;
 
     effects[panId] = &QOMParameterList::applyPan;
-    effects[strumTimingHumanId] = &QOMParameterList::applyStrumHumanisation;
-    effects[strumVelocityHumanId] = &QOMParameterList::applyStrumHumanisation;
-    effects[chordModeId] = &QOMParameterList::applyChordMode;
-    for (int k = 0; k < 3 * chordSlotsPerPart; ++k)
-        effects[static_cast<size_t>(firstChordRootId + k)] = &QOMParameterList::applyChordSlotPart;
-    effects[chordIndexId] = &QOMParameterList::applyChordIndex;
-    effects[capoId] = &QOMParameterList::applyCapo;
-    effects[capoLogicId] = &QOMParameterList::applyCapoLogic;
+    effects[id::strumTimingHuman] = &QOMParameterList::applyStrumHumanisation;
+    effects[id::strumVelocityHuman] = &QOMParameterList::applyStrumHumanisation;
+    effects[id::chordMode] = &QOMParameterList::applyChordMode;
+    for (int k = 0; k < 3 * id::chordSlotCount; ++k)
+        effects[static_cast<size_t>(id::firstChordRoot + k)] = &QOMParameterList::applyChordSlotPart;
+    effects[id::chordIndex] = &QOMParameterList::applyChordIndex;
+    effects[id::capo] = &QOMParameterList::applyCapo;
+    effects[id::capoLogic] = &QOMParameterList::applyCapoLogic;
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -301,15 +291,15 @@ void QOMParameterList::applyStrumHumanisation(const Change& change)
 {
     if (strummer == nullptr)
         return;
-    (change.id == strumTimingHumanId ? strummer->timingRandom : strummer->velocityRandom) = change.whole;
+    (change.id == id::strumTimingHuman ? strummer->timingRandom : strummer->velocityRandom) = change.whole;
 }
 
 void QOMParameterList::pointStrummerAtChord()
 {
     if (strummer == nullptr)
         return;
-    const int selected = std::clamp(static_cast<int>(getParameter(chordIndexId)), 0, detectedChordSlot - 1);
-    strummer->chord = &chords[static_cast<size_t>(isOn(chordModeId) ? detectedChordSlot : selected)];
+    const int selected = std::clamp(static_cast<int>(getParameter(id::chordIndex)), 0, id::detectedChordSlot - 1);
+    strummer->chord = &chords[static_cast<size_t>(isOn(id::chordMode) ? id::detectedChordSlot : selected)];
 }
 
 // The strummer follows the mode and the slot at once, even before the first preparation: a host
@@ -321,29 +311,29 @@ void QOMParameterList::applyChordMode(const Change&)
 
 void QOMParameterList::applyChordIndex(const Change& change)
 {
-    if (isOn(chordModeId))
+    if (isOn(id::chordMode))
         return;
     pointStrummerAtChord();
     const int page = change.whole / 12;
-    if (firstPreparation != 0 && page != static_cast<int>(getParameter(chordPageId)))
-        pluginApi->setParameterFromAudio(chordPageId, static_cast<float>(page));
+    if (firstPreparation != 0 && page != static_cast<int>(getParameter(id::chordPage)))
+        pluginApi->setParameterFromAudio(id::chordPage, static_cast<float>(page));
 }
 
 void QOMParameterList::applyChordSlotPart(const Change& change)
 {
     // While a state loads the parts are only stored: the chord-bank loader sets each slot itself.
     if (firstPreparation != 0 && !loading)
-        setChord((change.id - firstChordRootId) % chordSlotsPerPart);
+        setChord((change.id - id::firstChordRoot) % id::chordSlotCount);
 }
 
 void QOMParameterList::setChord(int slot)
 {
-    if (slot < 0 || slot > detectedChordSlot)
+    if (slot < 0 || slot > id::detectedChordSlot)
         return;
     auto& chord = chords[static_cast<size_t>(slot)];
-    chord.root = nameAt(NOTE_NAMES, static_cast<int>(getParameter(firstChordRootId + slot)));
-    chord.type = nameAt(CHORD_TYPE_NAMES, static_cast<int>(getParameter(firstChordTypeId + slot)));
-    chord.voicing = static_cast<int>(getParameter(firstChordPositionId + slot));
+    chord.root = nameAt(NOTE_NAMES, static_cast<int>(getParameter(id::firstChordRoot + slot)));
+    chord.type = nameAt(CHORD_TYPE_NAMES, static_cast<int>(getParameter(id::firstChordType + slot)));
+    chord.voicing = static_cast<int>(getParameter(id::firstChordPosition + slot));
     if (chord.voicing != NXChordV1::userVoicing && !chord.isUser())
         chord.updatePresetIndexAndFrets();
 }
@@ -370,7 +360,8 @@ juce::String QOMParameterList::convertParameterToString(int id) const
 {
     const float value = getParameter(id);
     if (id == soundModeId)
-        return soundModeNames[static_cast<int>(juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
+        return soundModeNames[static_cast<int>(
+            juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
     return generalNotation(value);
 }
 
@@ -405,7 +396,8 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
-    state->createNewChildElement("PresetDirectory")->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
+    state->createNewChildElement("PresetDirectory")
+        ->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
     return state;
 }
 

@@ -8,6 +8,7 @@
 // under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. getParameter never
 // blocks. The list owns its parameter objects and preset managers; engine objects are not owned.
 
+#include "guitar/QOMParamIds.h"
 #include "music/NXChordV1.h"
 #include "params/NXParameterList.h"
 #include "state/NXPresetManager.h"
@@ -60,7 +61,7 @@ public:
     /** Points the strummer at the chord it plays: the selected bank slot, or in detect mode the
         detected chord. */
     void pointStrummerAtChord();
-    NXChordV1& detectedChord() noexcept { return chords[detectedChordSlot]; }
+    NXChordV1& detectedChord() noexcept { return chords[QOMParamId::detectedChordSlot]; }
 
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
@@ -101,8 +102,7 @@ public:
     bool tuneFileSaved = true;
     juce::String chordFolder;
     /** The chord bank (slots 0..23) and the chord detected from held keys (slot 24). */
-    static constexpr int detectedChordSlot = 24;
-    std::array<NXChordV1, detectedChordSlot + 1> chords;
+    std::array<NXChordV1, QOMParamId::chordSlotCount> chords;
     juce::String patternFolder;
     juce::String riffFolder;
     /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
