@@ -25,5 +25,5 @@ if [ ! -f "$library/ZORVNk_DBConfig.cf" ]; then
 fi
 
 mkdir -p out
-build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --settle 3 --midi resources/demo/demo.mid --out out/demo.wav
+build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
 echo "Demo render: $PWD/out/demo.wav"
