@@ -20,11 +20,12 @@ int stepCountOf(const NXParam& param)
 }
 
 /** The parameter's own mapping between 0..1 and real units; a switch's range is off (0) to on (1),
-    whatever range its row carries. */
+    whatever range its row carries. Hosts divide by the range's width, so a parameter that has a
+    single value (the metronome sound) gets a range one unit wide that maps onto that value. */
 juce::NormalisableRange<float> rangeOf(const NXParam& param, bool isSwitch)
 {
     const float lo = isSwitch ? 0.0f : param.minValue;
-    const float hi = isSwitch ? 1.0f : param.maxValue;
+    const float hi = isSwitch ? 1.0f : juce::jmax(param.maxValue, lo + 1.0f);
     return { lo, hi, [&param](float, float, float x) { return param.deNormalize(x); },
              [&param](float, float, float v) { return param.normalise(v); },
              [](float start, float end, float v) { return juce::jlimit(start, juce::jmax(start, end), v); } };
