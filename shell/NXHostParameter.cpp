@@ -33,8 +33,9 @@ juce::NormalisableRange<float> rangeOf(const NXParam& param, bool isSwitch)
 } // namespace
 
 NXHostParameter::NXHostParameter(NXParameterList& parameters, NXParam& parameter, const NXHostKind& kind)
-    : juce::RangedAudioParameter(juce::ParameterID(identifierFor(parameter.id, kind), 1), parameter.shortName,
-                                 juce::AudioProcessorParameterWithIDAttributes().withAutomatable(parameter.automatable)),
+    : juce::RangedAudioParameter(
+          juce::ParameterID(identifierFor(parameter.id, kind), 1), parameter.shortName,
+          juce::AudioProcessorParameterWithIDAttributes().withAutomatable(parameter.automatable)),
       list(parameters), param(parameter), hostKind(kind), id(parameter.id),
       isSwitch(dynamic_cast<const NXParamBool*>(&parameter) != nullptr), stepCount(stepCountOf(parameter)),
       range(rangeOf(parameter, isSwitch))

@@ -16,8 +16,8 @@
 #include "shell/NXHostReports.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
 
 class NXSamplePool;

@@ -2,11 +2,11 @@
 // exists or its state was restored, while the sample set is still loading: the render must hold the
 // notes from the first block, in every format and at any block size.
 
-#include "tools/zorv-render/OfflineHost.h"
 #include "Builds.h"
 #include "HostLibrary.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
+#include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -9,6 +9,9 @@
 //       second instance from that state (a session reload) and runs it; prints every value the plug-in
 //       reports as "<instance> <identifier> <value>", instance "first" or "reloaded"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -17,9 +20,6 @@
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -94,7 +94,7 @@ std::string scalePoints(LilvWorld* world, const LilvNode* parameter)
     LilvNode* predicate = lilv_new_uri(world, LILV_NS_LV2 "scalePoint");
     LilvNodes* points = lilv_world_find_nodes(world, parameter, predicate, nullptr);
     std::multimap<float, std::string> byValue; // hosts offer the choices in the order of their values
-    LILV_FOREACH (nodes, i, points)
+    LILV_FOREACH(nodes, i, points)
     {
         const LilvNode* point = lilv_nodes_get(points, i);
         const auto value = valueOf(world, point, LILV_NS_RDF "value");
@@ -115,8 +115,8 @@ void printParameters(LilvWorld* world, const LilvPlugin* plugin)
     // its nodes in memory; hosts list the parameters sorted by URI.
     LilvNodes* parameters = lilv_plugin_get_value(plugin, writable);
     std::map<std::string, const LilvNode*> byUri;
-    LILV_FOREACH (nodes, i, parameters)
-        byUri[text(lilv_nodes_get(parameters, i))] = lilv_nodes_get(parameters, i);
+    LILV_FOREACH(nodes, i, parameters)
+    byUri[text(lilv_nodes_get(parameters, i))] = lilv_nodes_get(parameters, i);
     for (const auto& [uri, parameter] : byUri)
     {
         const char* kind = has(world, parameter, LILV_NS_LV2 "portProperty", LILV_NS_LV2 "toggled") ? "toggled"
@@ -145,13 +145,12 @@ public:
         mapFeature = { &urids, UridMap::mapCallback };
         unmapFeature = { &urids, UridMap::unmapCallback };
         const LV2_URID intType = urids.map(LV2_ATOM__Int);
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
-                      &maxBlock },
-                    { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType,
-                      &minBlock },
-                    { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__sequenceSize), sizeof(int32_t), intType,
-                      &sequenceSize },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock },
+            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock },
+            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__sequenceSize), sizeof(int32_t), intType, &sequenceSize },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr }
+        };
         features[0] = { LV2_URID__map, &mapFeature };
         features[1] = { LV2_URID__unmap, &unmapFeature };
         features[2] = { LV2_OPTIONS__options, options.data() };
@@ -184,15 +183,15 @@ public:
         lilv_instance_run(instance, blockLength);
 
         std::map<std::string, float> reported;
-        LV2_ATOM_SEQUENCE_FOREACH (out, event)
+        LV2_ATOM_SEQUENCE_FOREACH(out, event)
         {
             const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
             if (object->atom.type != urids.map(LV2_ATOM__Object) || object->body.otype != urids.map(LV2_PATCH__Set))
                 continue;
             const LV2_Atom* property = nullptr;
             const LV2_Atom* value = nullptr;
-            lv2_atom_object_get(object, urids.map(LV2_PATCH__property), &property, urids.map(LV2_PATCH__value),
-                                &value, 0);
+            lv2_atom_object_get(object, urids.map(LV2_PATCH__property), &property, urids.map(LV2_PATCH__value), &value,
+                                0);
             if (property != nullptr && value != nullptr && value->type == urids.map(LV2_ATOM__Float))
                 reported[afterSeparator(urids.uris[reinterpret_cast<const LV2_Atom_URID*>(property)->body])] =
                     reinterpret_cast<const LV2_Atom_Float*>(value)->body;
@@ -202,8 +201,8 @@ public:
 
     LilvState* saveState()
     {
-        return lilv_state_new_from_instance(plugin, instance, &mapFeature, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList);
+        return lilv_state_new_from_instance(plugin, instance, &mapFeature, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList);
     }
 
     void restoreState(const LilvState* state)

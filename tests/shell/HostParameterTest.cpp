@@ -218,10 +218,10 @@ TEST_F(HostParameterTest, HostsSeeRealRangesUnitsSwitchesAndChoices)
         { 13, 0, 1, 1, "", true, true, 2, "Off" },               // M-Fret Sound, on by default
         { 15, 0, 11, 0, "frets", true, false, 12, "0" },         // M-Capo
         { 83, 20, 20000, 1000, "Hz", false, false, 0, "20.00" }, // FX-EQ-Freq1 (logarithmic)
-        { 300, -2, 0, 0, "semitones", true, false, 3, "-2" },   // Str 6 Tuner
+        { 300, -2, 0, 0, "semitones", true, false, 3, "-2" },    // Str 6 Tuner
         { 323, -99, 0, 0, "dB", false, false, 0, "-99.00" },     // M-Sustain DB
         { 324, 50, 9000, 50, "ms", true, false, 8951, "50" },    // M-Release Time
-        { 46, 0, 1, 0, "", true, false, 1, "0" },                // R-Metronome Snd: one value, a range hosts can divide by
+        { 46, 0, 1, 0, "", true, false, 1, "0" }, // R-Metronome Snd: one value, a range hosts can divide by
     };
     for (const auto& c : cases)
     {

@@ -53,10 +53,11 @@ bool endsStatement(const std::string& line)
 /** The LV2 unit of a parameter, or empty where LV2 has none (frets) or the parameter has no unit. */
 std::string lv2UnitOf(int id)
 {
-    static const std::map<std::string, std::string> units = {
-        { "ms", "units:ms" }, { "dB", "units:db" }, { "Hz", "units:hz" },
-        { "semitones", "units:semitone12TET" }, { "%", "units:pc" }
-    };
+    static const std::map<std::string, std::string> units = { { "ms", "units:ms" },
+                                                              { "dB", "units:db" },
+                                                              { "Hz", "units:hz" },
+                                                              { "semitones", "units:semitone12TET" },
+                                                              { "%", "units:pc" } };
     const auto found = units.find(QOMParameterUnits::unitOf(id));
     return found == units.end() ? std::string() : found->second;
 }
