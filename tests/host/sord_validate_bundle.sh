@@ -16,4 +16,4 @@ if [ -n "$errors" ]; then
   exit 1
 fi
 printf '%s\n' "$report" | grep -q '^Found [0-9]* errors' || { printf '%s\n' "$report"; exit 1; }
-printf '%s\n' "$report" | tail -1
+echo "lv2_validate: no errors beyond the accepted lv2:portProperty on switch and choice parameters ($(printf '%s\n' "$report" | tail -1))"
