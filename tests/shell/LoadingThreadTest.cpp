@@ -5,7 +5,10 @@
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -244,9 +247,12 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     EXPECT_FALSE(processor.isLoadingSuspended());
     EXPECT_EQ(processor.getLoadStatusText(), "Success");
 
-    // A load that cannot end (the pool's loading lock is held here): a realtime block never waits;
-    // an offline one waits up to its bound, then renders silence and says so in the status.
-    std::unique_lock<NXRecursiveMutex> stall(NXSamplePool::loadRemoveSampleCS_);
+    // A load that cannot end: its configuration file is a named pipe that nothing writes yet, so the
+    // loading thread waits in opening it. A realtime block never waits; an offline one waits up to its
+    // bound, then renders silence and says so in the status.
+    const auto pipe = library.getChildFile("ZORVNk_DBConfig.cf");
+    ASSERT_TRUE(pipe.deleteFile());
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
     processor.changeDB("ZORVNk", true);
     processor.setNonRealtime(false);
     processor.setOfflineLoadWait(60000);
@@ -265,6 +271,8 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     block(); // the rest of this load does not wait again
     EXPECT_TRUE(processor.isLoadingSuspended());
 
-    stall.unlock();
-    EXPECT_EQ(loadedStatus(processor), "Success") << "the status shows the load's own result once it ends";
+    ::close(::open(pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // an empty configuration: the load fails
+    processor.waitForLoadingThread();
+    EXPECT_FALSE(processor.isLoadingSuspended());
+    EXPECT_FALSE(processor.getLoadStatusText().startsWith("Still loading")) << "the load's own result once it ends";
 }
