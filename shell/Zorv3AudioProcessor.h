@@ -75,7 +75,8 @@ public:
     QOMParameterList& getParameterList() noexcept { return parameterList; }
     QOMLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     KRLocalPluginController& getController() noexcept { return controller; }
-    /** The last load's result; while a load outlasts the wait of a non-realtime render, says so. */
+    /** The last load's result; empty while a load runs, unless it outlasts the wait of an offline
+        render, which it then says. */
     juce::String getLoadStatusText() const;
     /** True while a sample set loads: blocks render silence (or, rendering offline, wait for it). */
     bool isLoadingSuspended() const noexcept { return loadingSuspended.load(std::memory_order_acquire); }

@@ -95,10 +95,13 @@ bool Zorv3AudioProcessor::waitForLoadInRender() noexcept
 
 juce::String Zorv3AudioProcessor::getLoadStatusText() const
 {
-    if (offlineWaitExpired && isLoadingSuspended())
-        return "Still loading samples: the offline render waited " + juce::String(offlineLoadWaitMs.load() / 1000) +
-               " s and is silent until the load ends";
-    return loadStatusText;
+    // The loading thread writes the text before it ends the suspension, so it is read only after that.
+    if (!isLoadingSuspended())
+        return loadStatusText;
+    if (!offlineWaitExpired)
+        return {};
+    return "Still loading samples: the offline render waited " + juce::String(offlineLoadWaitMs.load() / 1000) +
+           " s and is silent until the load ends";
 }
 
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)

@@ -258,7 +258,7 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     processor.setOfflineLoadWait(60000);
     block();
     EXPECT_TRUE(processor.isLoadingSuspended());
-    EXPECT_FALSE(processor.getLoadStatusText().startsWith("Still loading")) << "nothing waited";
+    EXPECT_TRUE(processor.getLoadStatusText().isEmpty()) << "empty while loading: nothing waited";
 
     processor.setNonRealtime(true);
     processor.setOfflineLoadWait(20);
