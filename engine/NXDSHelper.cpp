@@ -34,8 +34,8 @@ constexpr double longestGatherSeconds = 0.02;
 
 std::vector<HeldFile> heldFiles; // under dsThreadLock_
 NXSemaphore threadStarted;
-std::mutex startStopLock;                     // serialises starts and stops
-std::unique_ptr<NXWakeSemaphore> ownedEvent;  // what diskEvent_ points at
+std::mutex startStopLock;                    // serialises starts and stops
+std::unique_ptr<NXWakeSemaphore> ownedEvent; // what diskEvent_ points at
 
 template <typename Predicate> void releaseHeldFiles(Predicate shouldRelease)
 {

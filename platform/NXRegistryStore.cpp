@@ -7,12 +7,12 @@ juce::String NXRegistryStore::readString(const juce::String& path, const juce::S
         return fallback;
     switch (value.type)
     {
-        case NXRegistryValue::Type::text:
-            return value.text;
-        case NXRegistryValue::Type::dword:
-            return juce::String(value.number);
-        default:
-            return fallback;
+    case NXRegistryValue::Type::text:
+        return value.text;
+    case NXRegistryValue::Type::dword:
+        return juce::String(value.number);
+    default:
+        return fallback;
     }
 }
 

@@ -18,7 +18,7 @@ struct NXRegistryValue
     };
 
     Type type = Type::absent;
-    juce::String text;   // for text
+    juce::String text;       // for text
     juce::uint32 number = 0; // for dword
 };
 

@@ -32,7 +32,8 @@ std::unique_ptr<juce::XmlElement> loadSettings(const juce::File& file)
 
 void setValueText(juce::XmlElement& valueElement, const juce::String& value)
 {
-    const bool singleTextNode = valueElement.getNumChildElements() == 1 && valueElement.getFirstChildElement()->isTextElement();
+    const bool singleTextNode =
+        valueElement.getNumChildElements() == 1 && valueElement.getFirstChildElement()->isTextElement();
     if (singleTextNode)
         valueElement.getFirstChildElement()->setText(value);
     else if (valueElement.getNumChildElements() == 0)
@@ -43,8 +44,8 @@ void setValueText(juce::XmlElement& valueElement, const juce::String& value)
 
 juce::File NXPlistSettings::getSettingsFile(const juce::String& fileName, const juce::String& productName) const
 {
-    return juce::File(LocalAppInfo::getInstance().getNXPath() + "/" + productFolderName(productName)
-                      + "/Configs/com.norvox." + productName + "." + fileName + ".plist");
+    return juce::File(LocalAppInfo::getInstance().getNXPath() + "/" + productFolderName(productName) +
+                      "/Configs/com.norvox." + productName + "." + fileName + ".plist");
 }
 
 NXSettingsBackend::Reading NXPlistSettings::readKey(const juce::String& fileName, const juce::String& productName,

@@ -11,13 +11,13 @@ juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& 
     const auto reading = NXSettingsBackend::forThisPlatform().readKey(fileName, productName, key);
     switch (reading.status)
     {
-        case NXSettingsBackend::Status::ok:
-            return reading.value;
-        case NXSettingsBackend::Status::fileNotFound:
-            return "FileNotFound";
-        default:
-            // Callers fall back to their defaults for a key they cannot read, whatever the reason.
-            return "KeyNotFound";
+    case NXSettingsBackend::Status::ok:
+        return reading.value;
+    case NXSettingsBackend::Status::fileNotFound:
+        return "FileNotFound";
+    default:
+        // Callers fall back to their defaults for a key they cannot read, whatever the reason.
+        return "KeyNotFound";
     }
 }
 

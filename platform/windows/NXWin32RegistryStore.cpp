@@ -16,22 +16,22 @@ public:
         juce::MemoryBlock data;
         switch (juce::WindowsRegistry::getBinaryValue(path, data))
         {
-            case REG_NONE: // no such value, or one without a type: neither can be read
-                break;
-            case REG_SZ:
-                value.type = NXRegistryValue::Type::text;
-                // Stored strings need not end in a null character: the length bounds the read.
-                value.text = juce::String(juce::CharPointer_UTF16(static_cast<const WCHAR*>(data.getData())),
-                                          data.getSize() / sizeof(WCHAR));
-                break;
-            case REG_DWORD:
-                value.type = NXRegistryValue::Type::dword;
-                if (data.getSize() >= sizeof(DWORD))
-                    value.number = *static_cast<const DWORD*>(data.getData());
-                break;
-            default:
-                value.type = NXRegistryValue::Type::other;
-                break;
+        case REG_NONE: // no such value, or one without a type: neither can be read
+            break;
+        case REG_SZ:
+            value.type = NXRegistryValue::Type::text;
+            // Stored strings need not end in a null character: the length bounds the read.
+            value.text = juce::String(juce::CharPointer_UTF16(static_cast<const WCHAR*>(data.getData())),
+                                      data.getSize() / sizeof(WCHAR));
+            break;
+        case REG_DWORD:
+            value.type = NXRegistryValue::Type::dword;
+            if (data.getSize() >= sizeof(DWORD))
+                value.number = *static_cast<const DWORD*>(data.getData());
+            break;
+        default:
+            value.type = NXRegistryValue::Type::other;
+            break;
         }
         return juce::Result::ok();
     }

@@ -163,19 +163,10 @@ protected:
     NXDSVoice& voice(int index) { return *dynamic_cast<NXDSVoice*>(rig.instrument.voiceModule.getVoice(index)); }
     bool start(int index) { return voice(index).prepare(sample, config, flat, 0, 0); }
 
-    std::vector<float> play(int index, int frames)
+    bool idle()
     {
-        std::vector<float> out;
-        for (int f = 0; f < frames; ++f)
-        {
-            float left = 0.0f, right = 0.0f;
-            voice(index).processFrame(left, right);
-            out.push_back(left);
-        }
-        return out;
+        return eventually([&] { return layer.semaphore->idle(); });
     }
-
-    bool idle() { return eventually([&] { return layer.semaphore->idle(); }); }
 
     RecordingLayer layer;
     zorvtest::VoiceTestRig rig;
@@ -229,7 +220,7 @@ TEST_F(DiskStreamThreadTest, ARefusedSemaphoreOrThreadIsReportedAndLeavesNoThrea
         // With nobody to load its halves, an offline voice plays its head and then silence
         // instead of waiting forever.
         ASSERT_TRUE(start(0));
-        const auto out = play(0, 3000);
+        const auto out = rig.playVoice(0, 3000);
         EXPECT_EQ(out[1023], zorvtest::fixtureValue(0, 1023, 0));
         EXPECT_EQ(out[2999], 0.0f);
         voice(0).reset();

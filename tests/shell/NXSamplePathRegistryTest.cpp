@@ -1,7 +1,7 @@
 // The registry value of the library folder, through the file-backed store that keeps value types.
+#include "shell/NXSamplePathRegistry.h"
 #include "../engine/FakeHost.h"
 #include "platform/NXFileRegistryStore.h"
-#include "shell/NXSamplePathRegistry.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -136,7 +136,9 @@ TEST_F(NXSamplePathRegistryTest, OnlyAFolderTheProcessorAcceptedReachesTheRegist
 TEST_F(NXSamplePathRegistryTest, ADamagedStoreFailsWithAMessageAndIsNeverRewritten)
 {
     const char* const damaged[] = {
-        "not xml", "<REGISTRY><KEY path=\"x\">", "<other/>",
+        "not xml",
+        "<REGISTRY><KEY path=\"x\">",
+        "<other/>",
         "<REGISTRY><KEY path=\"HKEY_CURRENT_USER\\Software\\Norvox\\Kestro Zorv\">"
         "<VALUE name=\"SamplePath\" type=\"REG_DWORD\">12ab</VALUE></KEY></REGISTRY>",
         "<REGISTRY><KEY path=\"HKEY_CURRENT_USER\\Software\\Norvox\\Kestro Zorv\">"

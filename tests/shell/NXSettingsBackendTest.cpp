@@ -145,12 +145,16 @@ TEST_P(NXSettingsBackendTest, KeysAreReadExactlyAndSetKeysAreReadBack)
 
 TEST_P(NXSettingsBackendTest, ADamagedFileReadsNoKeyAndIsNeverRewritten)
 {
-    const std::string damaged[] = { "not xml at all", "<PROPERTIES><VALUE name=\"A\" val=\"1\">", " ",
+    const std::string damaged[] = { "not xml at all",
+                                    "<PROPERTIES><VALUE name=\"A\" val=\"1\">",
+                                    " ",
                                     "<other><VALUE name=\"A\" val=\"1\"/></other>",
                                     "<PROPERTIES><VALUE name=\"A\" val=\"\xff\xfe\"/></PROPERTIES>",
                                     std::string("<PROPERTIES><VALUE name=\"A\" val=\"1") + '\0' + "\"/></PROPERTIES>",
                                     "PROP<PROPERTIES><VALUE name=\"A\" val=\"1\"/></PROPERTIES>",
-                                    std::string("PROP\0\0\0\1\0A\0" "1", 13) };
+                                    std::string("PROP\0\0\0\1\0A\0"
+                                                "1",
+                                                13) };
     for (const auto& bytes : damaged)
     {
         SCOPED_TRACE(bytes);
@@ -210,7 +214,8 @@ TEST_F(NXPropertiesFileSettingsTest, ANewKeyIsOneValueElementAfterTheOthersAndAn
     EXPECT_TRUE(root->hasTagName("PROPERTIES"));
     juce::StringArray values;
     for (auto* value : root->getChildIterator())
-        values.add(value->getTagName() + ":" + value->getStringAttribute("name") + "=" + value->getStringAttribute("val"));
+        values.add(value->getTagName() + ":" + value->getStringAttribute("name") + "=" +
+                   value->getStringAttribute("val"));
     EXPECT_EQ(values.joinIntoString(","), "VALUE:Version=3.1.0,VALUE:Language=English,VALUE:InstDir=/samples");
 
     const auto past = juce::Time(2020, 0, 1, 0, 0);
