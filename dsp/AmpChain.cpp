@@ -1,0 +1,28 @@
+#include "dsp/AmpChain.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cmath>
+
+bool AmpChain::prepareToPlay(double sampleRate, int) noexcept
+{
+    if (!std::isfinite(sampleRate) || sampleRate < minimumSampleRate)
+        return false;
+    changes.applyPending();
+    root.setSampleRate(static_cast<float>(sampleRate));
+    root.reset();
+    return true;
+}
+
+void AmpChain::process(int numSamples, float* const* channels, int numChannels) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (int start = 0; start < numSamples; start += frameSize)
+    {
+        changes.applyPending();
+        const int n = std::min(frameSize, numSamples - start);
+        float* frame[2] = { channels[0] + start, channels[numChannels > 1 ? 1 : 0] + start };
+        if (numChannels > 1)
+            root.process(n, frame);
+        else
+            root.process(n, frame[0]);
+    }
+}
