@@ -3,6 +3,7 @@
 
 #include "AmpRenderRig.h"
 #include "DspTestNodes.h"
+#include "dsp/AmpHistory.h"
 #include "dsp/MasterControl.h"
 #include "dsp/Panning.h"
 #include "dsp/VolCtrl.h"
@@ -181,4 +182,31 @@ TEST(AmpRenderRig, WritesARenderedSoundAsAWavFile)
     // The second half ramps down to -24 dB over 0.1 s and stays there.
     EXPECT_NEAR(out.getMagnitude(0, 14400 - 960, 960), 0.5f * std::pow(10.0f, -24.0f / 20.0f), 2e-3f);
     EXPECT_NEAR(out.getMagnitude(0, 3800, 960), 0.5f, 2e-3f);
+}
+
+TEST(SingleValueControl, SettingTheSameValueLeavesARunningRampUndisturbed)
+{
+    SingleValueControl knob(5.0f);
+    NXAmpGainWrap wrap(&knob, GainHelperV2(0, 5, 10, -20, 0, 0));
+    knob.setValue(0.0f);
+    float x[100];
+    std::fill(std::begin(x), std::end(x), 1.0f);
+    wrap.process(100, x);
+    const float reached = wrap.getGain().getCurrentValue();
+    knob.setValue(0.0f);
+    EXPECT_EQ(wrap.getGain().getCurrentValue(), reached);
+    EXPECT_TRUE(wrap.getGain().isSmoothing());
+}
+
+TEST(AmpHistory, AReadingEveryIntervalPlusOneSamples)
+{
+    AmpHistory meters;
+    std::vector<float> samples(883, 0.0f);
+    samples[10] = 0.5f;
+    meters.meter(AmpHistory::outputLeft, samples.data(), 882);
+    EXPECT_EQ(meters.reading(AmpHistory::outputLeft), -70.0f);
+    meters.meter(AmpHistory::outputLeft, samples.data() + 882, 1);
+    EXPECT_NEAR(meters.reading(AmpHistory::outputLeft), -6.0206f, 1e-3f);
+    meters.setMeterSampleRate(48000.0f);
+    EXPECT_EQ(meters.reportInterval, 960);
 }

@@ -195,3 +195,53 @@ TEST(NXOverSamplingProcessor, ALowToneComesThroughAtUnityGain)
         EXPECT_NEAR(tone.getRMSLevel(0, 2048, 2048), 0.5f / std::sqrt(2.0f), 0.01f) << rate;
     }
 }
+
+TEST(NXAmpCompressorWrap, KnobsDriveInputOutputAndDistortion)
+{
+    SingleValueControl drive(5.0f);
+    NXAmpCompressorWrap wrap(std::make_unique<RovanModel>());
+    wrap.addInputGainControl(&drive, GainHelperV2(0, 5, 10, -12, 3, 15));
+    wrap.addOutputGainControl(&drive, GainHelperV2(0, 5, 10, 0, 0, -6));
+    wrap.addDistControl(&drive, GainHelperV2(0, 5, 10, -1, 0, 0));
+    auto& model = static_cast<RovanModel&>(wrap.getModel());
+    EXPECT_EQ(model.inputGain.getTargetValue(), 1.0f); // the centred curve: 0 dB at the middle
+    EXPECT_NEAR(model.getDrive(), 182.35945f, 0.01f);  // base 1 + reading 0
+    drive.setValue(10.0f);
+    EXPECT_NEAR(model.inputGain.getTargetValue(), std::pow(10.0f, 12.0f / 20.0f), 1e-5f);
+    EXPECT_NEAR(model.outputGain.getTargetValue(), std::pow(10.0f, -6.0f / 20.0f), 1e-5f);
+    drive.setValue(0.0f);
+    EXPECT_NEAR(20 * std::log10(model.getDrive()), -0.1f, 0.01f); // d = 1 − 1
+}
+
+TEST(ARSmoothClippers, EnvelopesLimitLoudPassagesAndLeaveQuietOnes)
+{
+    for (const double rate : testRates)
+    {
+        CMModelARSmooth cm(-12.0f, 0.01f, 0.1f, 15000.0f);
+        CMHKModelARSmooth hk(-12.0f, 0.01f, 0.1f, true, 15000.0f);
+        for (AmpProcessor* model : std::initializer_list<AmpProcessor*> { &cm, &hk })
+        {
+            model->setSampleRate(static_cast<float>(rate));
+            auto loud = AmpRenderRig::sine(rate, 200.0, 8192, 1.0f);
+            float* channels[2] = { loud.getWritePointer(0), loud.getWritePointer(1) };
+            model->process(8192, channels);
+            EXPECT_LT(loud.getMagnitude(0, 4096, 4096), 0.4f) << rate;
+            model->reset();
+            auto quiet = AmpRenderRig::sine(rate, 200.0, 8192, 0.01f);
+            float* q[2] = { quiet.getWritePointer(0), quiet.getWritePointer(1) };
+            model->process(8192, q);
+            EXPECT_NEAR(quiet.getMagnitude(0, 4096, 4096), 0.01f, 0.001f) << rate;
+        }
+    }
+}
+
+TEST(ARSmoothClippers, AFreshHardClipperGlidesFromOneToItsThreshold)
+{
+    CMHKModelARSmooth fresh(-6.0f, 0.01f, 0.1f, false, 0.0f);
+    EXPECT_EQ(fresh.threshold.getCurrentValue(), 1.0f);
+    EXPECT_NEAR(fresh.threshold.getTargetValue(), 0.501187f, 1e-6f);
+    fresh.threshold.skip(8819);
+    EXPECT_NE(fresh.threshold.getCurrentValue(), fresh.threshold.getTargetValue());
+    fresh.threshold.skip(1);
+    EXPECT_EQ(fresh.threshold.getCurrentValue(), fresh.threshold.getTargetValue());
+}

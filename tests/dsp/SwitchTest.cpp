@@ -152,3 +152,17 @@ TEST(SwitchableNodes, ASwitchDuringASwitchRestartsFromTheIncomingNode)
     EXPECT_EQ(a.resets, 0);
     EXPECT_EQ(b.resets, 1);
 }
+
+TEST(NXFade, AFadeOutSilencesWhatFollowsItsEnd)
+{
+    NXFadeOut out(linearFade);
+    out.start();
+    std::vector<float> left(4500, 1.0f), right(4500, 1.0f);
+    float* channels[2] = { left.data(), right.data() };
+    juce::dsp::AudioBlock<float> block(channels, 2, 4500);
+    out.processStereo(block, 4500);
+    EXPECT_EQ(left[0], 1.0f);
+    EXPECT_EQ(right[4409], 0.0f);
+    EXPECT_EQ(left[4499], 0.0f);
+    EXPECT_FALSE(out.isRunning());
+}
