@@ -15,14 +15,11 @@ bool AmpChain::prepareToPlay(double sampleRate, int) noexcept
 void AmpChain::process(int numSamples, float* const* channels, int numChannels) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
+    forEachFrame(numSamples, frameSize, channels, numChannels, [this, numChannels](int n, float** frame) {
         changes.applyPending();
-        const int n = std::min(frameSize, numSamples - start);
-        float* frame[2] = { channels[0] + start, channels[numChannels > 1 ? 1 : 0] + start };
         if (numChannels > 1)
             root.process(n, frame);
         else
             root.process(n, frame[0]);
-    }
+    });
 }

@@ -7,6 +7,7 @@
 // hands parameter changes over at frame boundaries); a tree is built once in its owner's
 // constructor and never re-linked.
 
+#include <algorithm>
 #include <vector>
 
 class AmpProcessor
@@ -37,3 +38,15 @@ protected:
     float sampleRate = 44100.0f;
     AmpProcessor* parent = nullptr;
 };
+
+/** Cuts a block of one or two channels into frames of at most frameSize samples and calls
+    frame(n, channelsAdvancedToTheFrame) for each, in order. */
+template <class Frame>
+void forEachFrame(int numSamples, int frameSize, float* const* channels, int numChannels, Frame&& frame) noexcept
+{
+    for (int start = 0; start < numSamples; start += frameSize)
+    {
+        float* advanced[2] = { channels[0] + start, channels[numChannels > 1 ? 1 : 0] + start };
+        frame(std::min(frameSize, numSamples - start), advanced);
+    }
+}

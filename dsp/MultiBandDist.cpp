@@ -17,20 +17,12 @@ void MultiBandDist::addBandCompressor(NXAmpCompressorBasic* model, float lowHz, 
 
 void MultiBandDist::process(int numSamples, float* channel) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
-        float* frame = channel + start;
-        processFrame(std::min(frameSize, numSamples - start), &frame, 1);
-    }
+    forEachFrame(numSamples, frameSize, &channel, 1, [this](int n, float** frame) { processFrame(n, frame, 1); });
 }
 
 void MultiBandDist::process(int numSamples, float* const* channels) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
-        float* frame[2] = { channels[0] + start, channels[1] + start };
-        processFrame(std::min(frameSize, numSamples - start), frame, 2);
-    }
+    forEachFrame(numSamples, frameSize, channels, 2, [this](int n, float** frame) { processFrame(n, frame, 2); });
 }
 
 void MultiBandDist::processFrame(int n, float* const* channels, int numChannels) noexcept

@@ -10,20 +10,12 @@ NXOverSamplingProcessor::NXOverSamplingProcessor(AmpProcessor* innerProcessor) :
 
 void NXOverSamplingProcessor::process(int numSamples, float* channel) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
-        float* frame = channel + start;
-        processFrame(std::min(frameSize, numSamples - start), &frame, 1);
-    }
+    forEachFrame(numSamples, frameSize, &channel, 1, [this](int n, float** frame) { processFrame(n, frame, 1); });
 }
 
 void NXOverSamplingProcessor::process(int numSamples, float* const* channels) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
-        float* frame[2] = { channels[0] + start, channels[1] + start };
-        processFrame(std::min(frameSize, numSamples - start), frame, 2);
-    }
+    forEachFrame(numSamples, frameSize, channels, 2, [this](int n, float** frame) { processFrame(n, frame, 2); });
 }
 
 void NXOverSamplingProcessor::processFrame(int numSamples, float* const* channels, int numChannels) noexcept
@@ -31,15 +23,13 @@ void NXOverSamplingProcessor::processFrame(int numSamples, float* const* channel
     juce::dsp::AudioBlock<float> block(channels, static_cast<size_t>(numChannels), static_cast<size_t>(numSamples));
     auto up = oversampler.processSamplesUp(block);
     const int upSamples = static_cast<int>(up.getNumSamples());
-    for (int start = 0; start < upSamples; start += frameSize)
-    {
-        const int n = std::min(frameSize, upSamples - start);
-        float* chunk[2] = { up.getChannelPointer(0) + start, up.getChannelPointer(1) + start };
+    float* upChannels[2] = { up.getChannelPointer(0), up.getChannelPointer(1) };
+    forEachFrame(upSamples, frameSize, upChannels, numChannels, [this, numChannels](int n, float** chunk) {
         if (numChannels == 2)
             inner->process(n, chunk);
         else
             inner->process(n, chunk[0]);
-    }
+    });
     oversampler.processSamplesDown(block);
 }
 

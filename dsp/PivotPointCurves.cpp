@@ -74,20 +74,27 @@ void PathGenerator::adjustCorners()
     }
 }
 
-void PathGenerator::updatePath()
+bool PathGeneratorBase::startPath()
 {
     if (lines.empty())
-        return;
+        return false;
     add(CurvePath::moveTo, lines.front().x0, lines.front().y0);
-    if (corners.empty())
+    if (!corners.empty())
     {
-        add(CurvePath::lineTo, lines.front().x1, lines.front().y1);
-        if (lines.size() > 1)
-            add(CurvePath::lineTo, lines[1].x1, lines[1].y1);
-        return;
+        add(CurvePath::lineTo, corners.front().startX, corners.front().startY);
+        return true;
     }
+    add(CurvePath::lineTo, lines.front().x1, lines.front().y1);
+    if (lines.size() > 1)
+        add(CurvePath::lineTo, lines[1].x1, lines[1].y1);
+    return false;
+}
+
+void PathGenerator::updatePath()
+{
+    if (!startPath())
+        return;
     const auto& c = corners.front();
-    add(CurvePath::lineTo, c.startX, c.startY);
     if (c.startX != c.endX)
         add(CurvePath::cornerTo, c.pointX, c.pointY, c.endX, c.endY);
     add(CurvePath::lineTo, lines.back().x1, lines.back().y1);
@@ -124,17 +131,8 @@ void PathGenerator::adjustCorners()
 
 void PathGenerator::updatePath()
 {
-    if (lines.empty())
+    if (!startPath())
         return;
-    add(CurvePath::moveTo, lines.front().x0, lines.front().y0);
-    if (corners.empty())
-    {
-        add(CurvePath::lineTo, lines.front().x1, lines.front().y1);
-        if (lines.size() > 1)
-            add(CurvePath::lineTo, lines[1].x1, lines[1].y1);
-        return;
-    }
-    add(CurvePath::lineTo, corners.front().startX, corners.front().startY);
     for (size_t i = 0; i < corners.size(); ++i)
     {
         const auto& c = corners[i];

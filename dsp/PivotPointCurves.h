@@ -77,6 +77,9 @@ public:
 protected:
     virtual void adjustCorners() = 0;
     virtual void updatePath() = 0;
+    /** The move to the first point, then a line to the first corner's start (true), or the lines
+        of a curve without corners (false: the path is complete). */
+    bool startPath();
     void add(int kind, float x, float y, float x2 = 0.0f, float y2 = 0.0f) { path.push_back({ kind, x, y, x2, y2 }); }
 
     std::recursive_mutex lock;

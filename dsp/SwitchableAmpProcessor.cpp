@@ -7,17 +7,12 @@ SwitchableAmpProcessor::SwitchableAmpProcessor(bool)
 
 void SwitchableAmpProcessor::process(int numSamples, float* channel) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-        processFrame(std::min(frameSize, numSamples - start), channel + start);
+    forEachFrame(numSamples, frameSize, &channel, 1, [this](int n, float** frame) { processFrame(n, frame[0]); });
 }
 
 void SwitchableAmpProcessor::process(int numSamples, float* const* channels) noexcept
 {
-    for (int start = 0; start < numSamples; start += frameSize)
-    {
-        float* frame[2] = { channels[0] + start, channels[1] + start };
-        processFrame(std::min(frameSize, numSamples - start), frame);
-    }
+    forEachFrame(numSamples, frameSize, channels, 2, [this](int n, float** frame) { processFrame(n, frame); });
 }
 
 void SwitchableAmpProcessor::setSampleRate(float rate) noexcept
