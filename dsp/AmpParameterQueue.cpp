@@ -2,6 +2,7 @@
 
 bool AmpParameterQueue::push(const Change& change) noexcept
 {
+    const juce::SpinLock::ScopedLockType oneWriter(producers);
     const auto scope = fifo.write(1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return false;

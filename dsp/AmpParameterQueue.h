@@ -4,14 +4,15 @@
 // The setters of the amp chain (knob values, switches, selections, volumes) write ramps, fade
 // positions and filter designs that the audio thread reads sample by sample. Calling them from the
 // parameter thread would let a half-written ramp or design reach the audio. Instead the parameter
-// thread posts (setter, object, value) into this single-producer, single-consumer queue, and the
-// audio thread applies everything pending at the next frame boundary (AmpChain, every <= 512
-// samples), so each change lands whole and between frames.
+// thread posts (setter, object, value) into this queue, and the audio thread applies everything
+// pending at the next frame boundary (AmpChain, every <= 512 samples), so each change lands whole
+// and between frames. Posting threads (host automation, editor) take turns on a spin lock among
+// themselves; the audio thread never touches it.
 //
 //   parameter thread:  queue.post<&SingleValueControl::setValue>(gainKnob, 7.5f);
 //   audio thread:      queue.applyPending();   // at a frame boundary
 //
-// A full queue refuses the change (post returns false); nothing blocks or allocates.
+// A full queue refuses the change (post returns false); the audio thread never blocks or allocates.
 
 #include <juce_core/juce_core.h>
 #include <array>
@@ -54,6 +55,7 @@ private:
 
     bool push(const Change& change) noexcept;
 
+    juce::SpinLock producers;
     juce::AbstractFifo fifo { capacity };
     std::array<Change, capacity> changes {};
 };

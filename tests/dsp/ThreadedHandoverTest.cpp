@@ -47,3 +47,27 @@ TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
     EXPECT_NEAR(clipper.getOutputLevel(), std::pow(10.0f, (-3.0f - 299 % 20) / 20.0f), 1e-6f);
     EXPECT_TRUE(audio.findMinMax(0, 0, 256).getEnd() <= clipper.getOutputLevel() + 1e-6f);
 }
+
+TEST(ThreadedHandover, SeveralPostingThreadsLoseNothing)
+{
+    struct Sum
+    {
+        void add(float v) noexcept { total += static_cast<int>(v); }
+        int total = 0;
+    } sum;
+    AmpParameterQueue queue;
+    std::atomic<int> running { 2 };
+    auto poster = [&] {
+        for (int k = 0; k < 3000; ++k)
+            while (!queue.post<&Sum::add>(sum, 1.0f))
+                std::this_thread::yield();
+        --running;
+    };
+    std::thread a(poster), b(poster);
+    while (running > 0)
+        queue.applyPending();
+    a.join();
+    b.join();
+    queue.applyPending();
+    EXPECT_EQ(sum.total, 6000);
+}
