@@ -8,11 +8,11 @@ NXFade::NXFade(float time, FadeType fadeType)
 
 bool NXFade::setSampleRate(float rate)
 {
-    const int newLength = static_cast<int>(rate * fadeTime);
-    if (!(newLength > 1))
+    const float samples = rate * fadeTime;
+    if (!(samples >= 2.0f && samples < 1e8f)) // a NaN fails too
         return false;
     sampleRate = rate;
-    length = newLength;
+    length = static_cast<int>(samples);
     buildCurves();
     return true;
 }

@@ -38,7 +38,8 @@ TEST(NXFade, CurveEndsAndDecibelSteps)
 TEST(NXFade, ARateTooLowForTheFadeIsRefusedNotThrown)
 {
     NXCrossFade fade(0.1f, linearFade);
-    EXPECT_FALSE(fade.setSampleRate(19.0f));
+    for (const float rate : { 19.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_FALSE(fade.setSampleRate(rate)) << rate;
     EXPECT_EQ(fade.length, 4410);
     EXPECT_EQ(fade.sampleRate, 44100.0f);
     EXPECT_EQ(fade.rising.size(), 4410u);
