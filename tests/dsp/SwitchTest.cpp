@@ -66,7 +66,7 @@ TEST(SwitchableAmpProcessor, DisabledIsBitIdenticalAndResetsOnceAfterEachFadeOut
 
         bypass.setEnabled(true);
         auto in = run(bypass, fade + 100, 100, 1.0f);
-        EXPECT_EQ(in.front(), 1.0f);                      // dry at the fade's start
+        EXPECT_EQ(in.front(), 1.0f);                          // dry at the fade's start
         EXPECT_EQ(in[static_cast<size_t>(fade) + 50], 0.25f); // processed after it
         bypass.setEnabled(false);
         for (int k = 0; k < 3; ++k)
