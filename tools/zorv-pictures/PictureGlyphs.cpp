@@ -104,7 +104,7 @@ const std::map<juce::String, GlyphFn>& glyphs()
          } },
         { "star", [pi](auto& g, Rect r, float) {
              juce::Path p;
-             p.addStar(r.getCentre(), 5, r.getWidth() * 0.2f, r.getWidth() * 0.48f, pi);
+             p.addStar(r.getCentre(), 5, r.getWidth() * 0.2f, r.getWidth() * 0.48f, 0.0f);
              g.fillPath(p);
          } },
         { "play", [](auto& g, Rect r, float) { filledPolygon(g, r, { { 0.25f, 0.15f }, { 0.85f, 0.5f }, { 0.25f, 0.85f } }); } },
