@@ -7,6 +7,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zorvtest;
 
@@ -166,6 +167,25 @@ TEST_F(ShellBinding, AHostChangeReachesTheKnobOnTheNextTickWithoutGoingBackToThe
 
     processor->setParameterFromGUI(masterVolume, record.minValue);
     EXPECT_FLOAT_EQ(list().getParameter(masterVolume), record.minValue) << "the next user edit applies";
+}
+
+TEST_F(ShellBinding, HostAutomationFromAnotherThreadNeverTouchesTheWidget)
+{
+    // The host's thread only raises flags; the message thread alone reads and refreshes the knob
+    // (the thread sanitizer checks that the two never share anything else).
+    NXKnob knob(nullptr, 0.01, nullptr, 0, &list(), masterVolume);
+    std::atomic<bool> done { false };
+    std::thread hostThread([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+            automate(masterVolume, static_cast<float>(i % 100) / 99.0f);
+        done = true;
+    });
+    while (!done)
+        list().serveControlUpdates();
+    hostThread.join();
+    list().serveControlUpdates();
+    EXPECT_NEAR(knob.getValue(), list().getParameter(masterVolume), 0.01);
 }
 
 TEST_F(ShellBinding, EachWrapperHearsAGuiEditOnceByItsOwnRules)
