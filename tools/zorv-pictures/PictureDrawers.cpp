@@ -41,6 +41,8 @@ struct Frame
         return PictureStyle::parseColour(spec.args[key], fallback);
     }
     bool isOn() const { return state == State::on || state == State::onHover; }
+    /** A strip of one frame per value (an index button): its frames carry the value's marks. */
+    bool isIndexStrip() const { return spec.frames > 4 && !spec.args.containsKey("states"); }
     bool isLifted() const { return state == State::hover || state == State::onHover; }
     /** 0 at the first frame, 1 at the last: the position of a film strip. */
     float position() const { return spec.frames > 1 ? float(index) / float(spec.frames - 1) : 0.0f; }
@@ -76,7 +78,7 @@ State stateOf(const PictureSpec& spec, int frame, bool switchLike)
     case 2: return switchLike ? twoSwitch[frame] : two[frame];
     case 3: return three[frame];
     case 4: return four[frame];
-    default: return frame == 0 ? State::normal : State::on;
+    default: return State::normal; // one frame per value: the drawer marks the value instead
     }
 }
 
@@ -144,6 +146,18 @@ void drawContent(juce::Graphics& g, const Frame& f, Rect r, juce::Colour colour)
         PictureGlyphs::draw(g, glyph, r, colour);
 }
 
+/** Value k of an index strip as a row of marks along the bottom edge, the first k + 1 lit. */
+void drawIndexMarks(juce::Graphics& g, const Frame& f, Rect r)
+{
+    const float cell = juce::jmin(8.0f, (r.getWidth() - 8.0f) / float(f.spec.frames));
+    const float left = r.getCentreX() - cell * float(f.spec.frames) / 2.0f;
+    for (int k = 0; k < f.spec.frames; ++k)
+    {
+        g.setColour(k <= f.index ? f.style.accent : f.style.edge);
+        g.fillEllipse(Rect(left + cell * float(k), r.getBottom() - cell - 2.0f, cell, cell).reduced(cell * 0.2f));
+    }
+}
+
 void drawButton(juce::Graphics& g, const Frame& f)
 {
     const float corner = f.number("corner", 4.0f);
@@ -164,6 +178,8 @@ void drawButton(juce::Graphics& g, const Frame& f)
     }
     auto content = r.reduced(r.getHeight() * 0.22f).translated(0.0f, sunk ? 1.0f : 0.0f);
     drawContent(g, f, content, f.isOn() ? f.style.text.brighter(0.3f) : f.style.text.withAlpha(sunk ? 0.7f : 0.9f));
+    if (f.isIndexStrip())
+        drawIndexMarks(g, f, r);
 }
 
 void drawToggle(juce::Graphics& g, const Frame& f)
