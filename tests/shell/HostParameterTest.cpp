@@ -38,6 +38,13 @@ protected:
     juce::AudioProcessorParameter& hostParameter(int id) { return *processor->getParameters()[id]; }
     QOMParameterList& list() { return processor->getParameterList(); }
 
+    /** A bound control with nothing to show: the flag of its id is what the test reads. */
+    struct BoundControl : NXAutomationControl
+    {
+        using NXAutomationControl::NXAutomationControl;
+        void update() override {}
+    };
+
     HostRecorder host;
     std::unique_ptr<Zorv3AudioProcessor> processor;
 };
@@ -171,17 +178,17 @@ TEST_F(HostParameterTest, ABoundControlIgnoresTheEchoOfChangesMadeElsewhere)
     processor->setParameterFromGUI(2, 1.5f);
     EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f);
 
-    NXAutomationControl knob(list(), 2);
+    BoundControl knob(nullptr, &list(), 2);
     hostParameter(2).setValue(0.25f);
-    EXPECT_TRUE(knob.skipNextEcho);
+    EXPECT_TRUE(knob.needsUpdate());
     processor->setParameterFromGUI(2, 0.5f); // the knob catching up with the host's value
-    EXPECT_FALSE(knob.skipNextEcho);
+    EXPECT_FALSE(knob.needsUpdate());
     processor->setParameterFromGUI(2, 1.5f);
     EXPECT_FLOAT_EQ(list().getParameter(2), 1.5f) << "the next real change applies";
 
-    NXAutomationControl internal(list(), 409);
+    BoundControl internal(nullptr, &list(), 409);
     processor->setParameterFromAudio(409, 1.0f);
-    EXPECT_TRUE(internal.skipNextEcho) << "audio-thread changes of internal ids are echoes too";
+    EXPECT_TRUE(internal.needsUpdate()) << "audio-thread changes of internal ids are echoes too";
 }
 
 TEST_F(HostParameterTest, LV2NamesSortInIndexOrderWhileOtherFormatsKeepTheirs)
