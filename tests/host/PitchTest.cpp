@@ -3,6 +3,7 @@
 // the musical one (sustain groups), so every note's fundamental can be measured.
 
 #include "SongFiles.h"
+#include "SoundMeasures.h"
 #include "TestEnvironment.h"
 #include "HostLibrary.h"
 #include "ZorvLibraryMaker.h"
@@ -31,50 +32,24 @@ juce::File pitchLibrary()
     return folder;
 }
 
-/** The pitch, in cents from the expected frequency, that best repeats within three semitones of
-    it (normalised autocorrelation, refined between lags); NaN when nothing sounds. */
+/** The pitch of the fundamental 0.25 s from a time, in cents from the expected frequency, looked for
+    within three semitones of it; NaN when nothing sounds there. */
 double centsFrom(const juce::AudioBuffer<float>& audio, double fromSeconds, double expectedHz)
 {
     const int start = static_cast<int>(fromSeconds * rate);
-    const int frames = static_cast<int>(0.25 * rate);
-    std::vector<double> mono(static_cast<size_t>(frames));
-    double energy = 0.0;
-    for (int i = 0; i < frames; ++i)
-    {
+    std::vector<float> mono(static_cast<size_t>(0.25 * rate));
+    for (size_t i = 0; i < mono.size(); ++i)
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            mono[static_cast<size_t>(i)] += audio.getSample(channel, start + i);
-        energy += mono[static_cast<size_t>(i)] * mono[static_cast<size_t>(i)];
-    }
-    if (energy < 1.0e-6)
+            mono[i] += audio.getSample(channel, start + static_cast<int>(i));
+    if (zorvtest::rmsDb(mono.data(), mono.size()) < -60.0)
         return std::nan("");
-
-    const auto correlation = [&](int lag)
-    {
-        double sum = 0.0, a = 0.0, b = 0.0;
-        for (int i = 0; i + lag < frames; ++i)
-        {
-            sum += mono[static_cast<size_t>(i)] * mono[static_cast<size_t>(i + lag)];
-            a += mono[static_cast<size_t>(i)] * mono[static_cast<size_t>(i)];
-            b += mono[static_cast<size_t>(i + lag)] * mono[static_cast<size_t>(i + lag)];
-        }
-        return sum / std::sqrt(a * b + 1.0e-12);
-    };
-    const double spread = std::pow(2.0, 3.0 / 12.0);
-    const int shortest = static_cast<int>(rate / (expectedHz * spread));
-    const int longest = static_cast<int>(rate / (expectedHz / spread)) + 1;
-    int best = shortest;
-    for (int lag = shortest; lag <= longest; ++lag)
-        if (correlation(lag) > correlation(best))
-            best = lag;
-    const double left = correlation(best - 1), centre = correlation(best), right = correlation(best + 1);
-    const double offset = 0.5 * (left - right) / (left - 2.0 * centre + right);
-    const double hz = rate / (best + (std::isfinite(offset) ? offset : 0.0));
-    return 1200.0 * std::log2(hz / expectedHz);
+    const double hz = zorvtest::partialHz(mono.data(), mono.size(), rate, expectedHz, 300.0);
+    return zorvtest::centsBetween(hz, expectedHz);
 }
 
 double hzOf(double note)
 {
-    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0) * std::pow(2.0, masterDetuneCents / 1200.0);
+    return zorvtest::noteHz(note) * std::pow(2.0, masterDetuneCents / 1200.0);
 }
 
 /** One event of the song at a time in seconds. */
@@ -168,9 +143,8 @@ TEST_F(PitchTest, ADropDRiffTheMasterTuneTheBenderAndTheVibratoSoundAtTheirPitch
     RenderResult result;
     ASSERT_TRUE(host->render(songOf(events), 0.3, result).wasOk());
 
-    // Within 15 cents: the library's own tuning is not exact, a wrong fret or a missed shift is 100
-    // cents or more, the vibrato 50.
-    constexpr double tolerance = 15.0;
+    // Within 5 cents: a wrong fret or a missed shift is 100 cents or more, the vibrato 50.
+    constexpr double tolerance = 5.0;
     for (size_t k = 0; k < riff.size(); ++k)
         EXPECT_NEAR(centsFrom(result.audio, riffStart + 0.5 * static_cast<double>(k) + 0.1, hzOf(riff[k])), 0.0, tolerance)
             << "key " << riff[k] << " on the low string tuned to D";

@@ -168,6 +168,7 @@ TEST_F(ClockedModulesTest, PitchWheelPlaysTheBendCurveOverTwelveHundredEvents)
     start(empty, 1, true);
     render(100);
     EXPECT_FLOAT_EQ(instrument.bendFactor, 1.0f) << "no points: nothing is written";
+    instrument.removeClock(&empty);
 }
 
 TEST_F(ClockedModulesTest, PitchWheelBendsInALineWhereAHeightHasNoLogarithm)
@@ -176,4 +177,5 @@ TEST_F(ClockedModulesTest, PitchWheelBendsInALineWhereAHeightHasNoLogarithm)
     start(wheel, 1, true);
     render(385); // event 384: t = 0.32, halfway between the points
     EXPECT_FLOAT_EQ(instrument.bendFactor, 1.0f);
+    instrument.removeClock(&wheel);
 }

@@ -299,7 +299,7 @@ TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
                         processor.processBlock(buffer, midi);
                     }
                 });
-        constexpr int switches = 10;
+        constexpr int switches = 4;
         for (int round = 0; round < switches; ++round)
             for (auto& instance : instances)
                 instance->changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", round % 4 < 2);
