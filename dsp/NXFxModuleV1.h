@@ -1,6 +1,8 @@
 #pragma once
 // The effects rack. (Passes the signal through until the effects exist.)
 
+#include <atomic>
+
 class NXInstrument;
 class NXParameterList;
 
@@ -17,7 +19,18 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
+    /** The doubling delay of the right channel, in milliseconds; the effects stage takes the new
+        length at its next block (doublingChanged). */
+    void setDoublingDelay(float milliseconds) noexcept;
+
+    // Written by parameter changes on any thread, read by the audio thread.
+    std::atomic<float> doublingSeconds { 0.015f };
+    std::atomic<int> doublingFrames { 1 };
+    std::atomic<bool> doublingChanged { false };
+
 private:
+    void updateDoublingFrames() noexcept;
+
     const NXInstrument* instrument;
     float sampleRate = 44100.0f;
 };

@@ -49,8 +49,7 @@ NXAudioModule::~NXAudioModule()
 void NXAudioModule::initVoices(bool streaming)
 {
     voices.clear();
-    const int count = std::clamp(instrument.polyphony, 0, maxVoices);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < maxVoices; ++i)
         if (streaming)
             voices.push_back(std::make_unique<NXDSVoice>(instrument, this));
         else
@@ -236,20 +235,23 @@ NXSample* NXAudioModule::separateCycle(NXZone& zone) noexcept
 {
     // With three or more samples each round starts one further on, so that no sample repeats
     // across the turn of a round: 0 1 2, 1 2 0, 2 0 1, ...
+    constexpr auto relaxed = std::memory_order_relaxed;
     const int n = static_cast<int>(zone.samples.size());
-    const int i = zone.rrIndex % n;
-    NXSample* picked = zone.samples[static_cast<size_t>(n >= 3 ? (i + zone.rrOffset) % n : i)].get();
-    zone.rrIndex = (i + 1) % n;
-    if (n >= 3 && zone.rrIndex == 0)
-        zone.rrOffset = (zone.rrOffset + 1) % n;
+    const int i = zone.rrIndex.load(relaxed) % n;
+    const int offset = zone.rrOffset.load(relaxed) % n;
+    NXSample* picked = zone.samples[static_cast<size_t>(n >= 3 ? (i + offset) % n : i)].get();
+    const int next = (i + 1) % n;
+    zone.rrIndex.store(next, relaxed);
+    if (n >= 3 && next == 0)
+        zone.rrOffset.store((offset + 1) % n, relaxed);
     return picked;
 }
 
 NXSample* NXAudioModule::moduleCycle(NXZone& zone) noexcept
 {
     const int n = static_cast<int>(zone.samples.size());
-    const int r = roundRobinCounter;
-    roundRobinCounter = (r + 1) % n;
+    const int r = roundRobinCounter.load(std::memory_order_relaxed);
+    roundRobinCounter.store((r + 1) % n, std::memory_order_relaxed);
     return zone.samples[static_cast<size_t>(r >= 0 && r < n ? r : 0)].get();
 }
 
@@ -260,8 +262,8 @@ NXSample* NXAudioModule::randomCycle(NXZone& zone) noexcept
     if (n >= 2)
         do
             r = static_cast<int>(NXUtility::xorshf96() % n);
-        while (r == zone.rrIndex);
-    zone.rrIndex = r;
+        while (r == zone.rrIndex.load(std::memory_order_relaxed));
+    zone.rrIndex.store(r, std::memory_order_relaxed);
     return zone.samples[static_cast<size_t>(r)].get();
 }
 
@@ -281,7 +283,8 @@ NXSample* NXAudioModule::chooseSample(NXZone& zone, int kind, const NXSample* ma
         if (mode == 0 && kind == 1)
         {
             const bool follow = mainSample != nullptr && n >= 3;
-            return zone.samples[static_cast<size_t>(follow ? (mainSample->cycle + 2) % n : zone.rrIndex % n)].get();
+            return zone.samples[static_cast<size_t>(follow ? (mainSample->cycle + 2) % n : zone.rrIndex.load() % n)]
+                .get();
         }
     }
     if (mode == 0 || (mode == 1 && !zone.samples[0]->tuning))

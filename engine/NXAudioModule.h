@@ -12,6 +12,7 @@
 
 #include "engine/NXCtrlMsg.h"
 #include "engine/NXVoice.h"
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ public:
     NXAudioModule(NXInstrument& instrument, NXSamplePool* pool);
     ~NXAudioModule() override;
 
-    /** Makes min(polyphony, 128) voices. */
+    /** Makes maxVoices voices, of which the instrument's polyphony may sound at once: a new maximum
+        then never allocates, whichever thread sets it. */
     void initVoices(bool streaming);
     /** Stops every voice, makes the voices anew and lets the configurator reset itself. */
     void reInitVoices();
@@ -52,8 +54,8 @@ public:
 
     /** Voices started and not yet taken out (the instrument removes finished ones), in start order. */
     std::vector<NXVoice*> activeVoices;
-    /** The module-wide cycle counter of round-robin mode. */
-    int roundRobinCounter = 0;
+    /** The module-wide cycle counter of round-robin mode; restarted from other threads. */
+    std::atomic<int> roundRobinCounter { 0 };
 
 private:
     using KindLayer = std::pair<int, int>;

@@ -47,6 +47,8 @@ struct NXCtrlMsg
         CutNoteOff = 3,
         ReleaseAll = 4,
         FastReleaseAll = 5,
+        StartAutoModWheel = 27,
+        StopAutoModWheel = 28,
         NoAction = 30
     };
 

@@ -6,6 +6,9 @@
 
 namespace
 {
+/** More cycles than any zone holds; a larger number in a database is damage, not a cycle. */
+constexpr int maxCycle = 1 << 16;
+
 const juce::XmlElement* findSection(const juce::XmlElement& root, const char* tag)
 {
     for (auto* child : root.getChildIterator())
@@ -210,7 +213,11 @@ bool NXDBLoader::addSamples(const juce::XmlElement& section, std::vector<Pending
         s.useCue = entry->getIntAttribute("UseCue");
         s.cueOffset = int64Attribute(*entry, "CueOffset");
         s.cueNumFrames = int64Attribute(*entry, "CueNumFrames");
-        s.cycle = entry->getIntAttribute("Cycle") - 1;
+        // Cycles count from 1 (0: none); a doubling companion plays two cycles on from its voice's.
+        const int cycle = entry->getIntAttribute("Cycle");
+        if (cycle < 0 || cycle > maxCycle)
+            return false;
+        s.cycle = cycle - 1;
         s.doubling = entry->getIntAttribute("IsDounblingEnabled") != 0;
         s.tuning = entry->getIntAttribute("IsTuningEnabled") != 0 || isTuningGroup(group->id);
         s.dbName = dbName;

@@ -242,8 +242,10 @@ void NXInstrument::renderBlock(float** outputs, int numOutputs, int numFrames) n
     for (int c = 0; c < numOutputs; ++c)
         std::fill(outputs[c], outputs[c] + numFrames, 0.0f);
     setSamplesPerBlock(numFrames);
+    applyVoiceRequests();
 
     auto& voices = voiceModule.activeVoices;
+    bool sounded = !voices.empty();
     for (int f = 0; f < numFrames; ++f)
     {
         frameIndex = f;
@@ -278,7 +280,19 @@ void NXInstrument::renderBlock(float** outputs, int numOutputs, int numFrames) n
 
         voices.erase(std::remove_if(voices.begin(), voices.end(), [](NXVoice* v) { return !v->isActive(); }),
                      voices.end());
+        sounded = sounded || !voices.empty();
     }
+    voicesSounded = sounded;
+}
+
+void NXInstrument::applyVoiceRequests() noexcept
+{
+    if (stopAllVoicesRequested.exchange(false))
+        voiceModule.stopAllVoices();
+    if (holdPedalRefreshRequested.exchange(false) && configurator != nullptr)
+        for (NXVoice* voice : voiceModule.activeVoices)
+            if (voice->isActive())
+                configurator->configLiveVoiceEnvelope(voice, NXEnvelopeConfig::EnvType {}, -1.0f);
 }
 
 void NXInstrument::reset() noexcept

@@ -2,6 +2,10 @@
 // The root of the sample engine inside one plug-in instance.
 //
 // Threads: renderBlock, processMidiEvent, convertMessageToMidi and reset run on the audio thread.
+// The parameter list writes the pitch factors, the doubling and cycle switches, the master tuning,
+// the polyphony and the velocity table from whatever thread sets a parameter: they are atomics that
+// the audio thread reads without a lock. What must change sounding voices (stop them all, re-read
+// the hold pedal) is requested from any thread and done by the audio thread at its next block.
 // The clock list belongs to the audio thread: clocks are added, removed and ticked only there (an
 // onHit may add or remove clocks), so the per-frame walk needs no lock. Other threads touch it only
 // while no block is being processed (construction, destruction). The instrument owns the voice module, the block
@@ -11,6 +15,7 @@
 #include "engine/NXAudioModule.h"
 #include "engine/NXCtrlMsg.h"
 #include "platform/NXRecursiveMutex.h"
+#include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <string>
 #include <vector>
@@ -64,6 +69,13 @@ public:
     void removeClock(NXClock* clock);
     void reset() noexcept;
 
+    /** Any thread: every voice stops at once at the start of the next block. */
+    void requestStopAllVoices() noexcept { stopAllVoicesRequested = true; }
+    /** Any thread: the sounding voices take the hold pedal's state at the start of the next block. */
+    void requestHoldPedalRefresh() noexcept { holdPedalRefreshRequested = true; }
+    /** Whether a voice sounded during the last block rendered. */
+    bool voicesSoundedLastBlock() const noexcept { return voicesSounded; }
+
     /** Number of frames of the current block (the block buffers may hold more). */
     int getBlockSize() const noexcept { return blockSize; }
 
@@ -72,23 +84,24 @@ public:
     int numChannels;
     bool streaming;
     int streamBufferSize;
-    int polyphony;
+    /** The most voices that sound at once (the voice module holds maxVoices). */
+    std::atomic<int> polyphony;
     std::string name = "unnamed";
     int activeVoiceCount = 0;
     float streamMemory = 0.0f;
     float sampleRate = 44100.0f;
     NXSample* lastSample = nullptr;
-    bool doubling = false;
+    std::atomic<bool> doubling { false };
     int extraLayers = 0;
-    float bendFactor = 1.0f;
-    float modWheelFactor = 1.0f;
-    float octaverFactor = 1.0f;
-    int masterTune = 440;
+    std::atomic<float> bendFactor { 1.0f };
+    std::atomic<float> modWheelFactor { 1.0f };
+    std::atomic<float> octaverFactor { 1.0f };
+    std::atomic<int> masterTune { 440 };
     int sampleVersion = 0;
-    float velocityGain[128] {};
+    std::atomic<float> velocityGain[128] {};
     std::vector<int> velocityThresholds;
     std::vector<NXMidiEvent> midiEvents;
-    int cycleMode = 0;
+    std::atomic<int> cycleMode { 0 };
     NXControlModule* controlModule = nullptr;
     NXAudioModule voiceModule;
     NXFxModuleV1* fxModule = nullptr;
@@ -109,8 +122,12 @@ private:
     void retireClock(NXClock* clock) noexcept;
     void mixVoices(float* busA, float* busB, float* layersA, float* layersB) noexcept;
     void mixExtraLayers(float* busA, float* busB, float* layersA, float* layersB, int frame) noexcept;
+    void applyVoiceRequests() noexcept;
 
     int blockSize = 0;
     int blockCapacity = 0;
     std::vector<float> scratchA, scratchB;
+    std::atomic<bool> stopAllVoicesRequested { false };
+    std::atomic<bool> holdPedalRefreshRequested { false };
+    std::atomic<bool> voicesSounded { false };
 };

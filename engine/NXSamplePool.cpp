@@ -41,6 +41,17 @@ NXSamplePool::GroupReader::~GroupReader()
     pool.activeReaders.fetch_sub(1);
 }
 
+void NXSamplePool::restartCycles() const noexcept
+{
+    const GroupReader reader(*this);
+    for (NXGroup* group : reader.groups())
+        for (auto& zone : group->zones)
+        {
+            zone->rrIndex = 0;
+            zone->rrOffset = 0;
+        }
+}
+
 void NXSamplePool::publishGroups()
 {
     auto* fresh = new std::vector<NXGroup*>();

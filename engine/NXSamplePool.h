@@ -52,6 +52,8 @@ public:
 
     /** Drops one user of a set; the last one frees its groups, samples and packed files. */
     void removeDB(const std::string& setName);
+    /** Any thread, without a lock: every zone of every loaded set starts its cycles again. */
+    void restartCycles() const noexcept;
 
     /** Users of a loaded set; 0 when it is not loaded. */
     int getReferenceCount(const std::string& setName) const;

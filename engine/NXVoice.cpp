@@ -85,8 +85,9 @@ bool NXVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const N
 
 void NXVoice::updateStep() noexcept
 {
-    const float factor =
-        instrument.modWheelFactor * instrument.octaverFactor * (config.followsBend ? instrument.bendFactor : 1.0f);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const float bend = config.followsBend ? instrument.bendFactor.load(relaxed) : 1.0f;
+    const float factor = instrument.modWheelFactor.load(relaxed) * instrument.octaverFactor.load(relaxed) * bend;
     step = static_cast<double>(factor) * (static_cast<double>(pitchRatio) * rateRatio);
 }
 

@@ -71,6 +71,26 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         parameterList->strummer = nullptr;
 }
 
+void QOMLocalCtrlModule::tuneString(int string, int offset) noexcept
+{
+    if (string >= 0 && string < 6)
+        openStringNotes[string] = GB_OPEN_STRING_NOTES[string] + offset;
+}
+
+void QOMLocalCtrlModule::startAutoModWheel()
+{
+    if (clockRunning(autoModWheel))
+        return;
+    auto& timing = parameterList->timing;
+    instrument->addClock(&autoModWheel, autoModWheel.baseInterval, autoModWheel.baseMultiplier, &timing.ppqPerSample,
+                         parameterList->hostPosition, true, false, true);
+}
+
+void QOMLocalCtrlModule::stopAutoModWheel()
+{
+    instrument->removeClock(&autoModWheel);
+}
+
 void QOMLocalCtrlModule::initPosition()
 {
     parameterList->setParameter(id::capo, 0.0f);

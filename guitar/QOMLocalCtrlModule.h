@@ -4,11 +4,12 @@
 // instrument in time.
 //
 // Threads: every operation runs on the host's audio thread (the audio callback, the controller's
-// queue drain at the end of it, and clock events inside it). The module takes no lock of its own;
-// adding or removing a clock takes the instrument's clock-list lock, raising an editor flag or
-// queueing a note update takes the controller's locks. The note lists are reserved at construction,
-// so pushing and releasing notes does not allocate in normal playing; hammer-on and pull-off timing
-// creates one small delay clock per delayed message, which the instrument deletes after it fires.
+// queue drain at the end of it, and clock events inside it). The module takes no lock: the clock
+// list belongs to the audio thread, and the controller's queues are lock-free. The note lists are
+// reserved at construction, so pushing and releasing notes does not allocate in normal playing;
+// hammer-on and pull-off timing takes its delay clocks from a pool made once. Other threads only
+// retune the strings, read whether the automatic mod wheel runs and set its depth, amount and
+// period (single values).
 // Owns: the note lists and every clocked module (by value). The instrument, parameter list, plug-in
 // interface and controller are not owned.
 //
@@ -73,6 +74,14 @@ public:
     /** Changes the articulation (codes 92..99); a legato mode remembers the plain one under it. */
     void setArticulation(int code);
 
+    /** Any thread: string 0..5 opens offset semitones from standard tuning (a string tuner). */
+    void tuneString(int string, int offset) noexcept;
+    /** The controller's commands: start the automatic mod wheel unless it runs, or stop it. */
+    void startAutoModWheel();
+    void stopAutoModWheel();
+    /** Any thread. */
+    bool autoModWheelRunning() const noexcept { return autoModWheel.on; }
+
     // Note placing.
     bool standardNoteOn(NXCtrlExt& note);
     bool standardPushNote(NXCtrlExt& note);
@@ -102,7 +111,8 @@ public:
 
     NXInstrument* instrument;
     bool has22Frets = true;
-    /** Tuned open-string notes, lowest string first; the tuning parameters rewrite them. */
+    /** Tuned open-string notes, lowest string first; the string tuners rewrite them (single ints,
+        read by the audio thread when it places the next note). */
     int openStringNotes[6] {};
     int windowLowNote = 40;
     int windowHighNote = 76;

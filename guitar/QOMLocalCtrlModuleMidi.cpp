@@ -15,18 +15,7 @@ namespace
 {
 namespace id = QOMParamId;
 
-constexpr int strumTime = 20;     // "S-Strum Time", ms
-constexpr int strumTimeMode = 19; // "S-Strum T Mode": 1 stretches the strum five times
-constexpr int strumHumanize = 25; // "S-Hum ST All", ms either side
-constexpr int patternIndex = 405; // the sequencer's pattern
-constexpr int riffPlay = 408;
-// What detect mode reports of the chord it found: root, type and position, and the bass or treble
-// note of a slash chord (12: none).
-constexpr int detectedRoot = id::firstChordRoot + id::detectedChordSlot;
-constexpr int detectedType = id::firstChordType + id::detectedChordSlot;
-constexpr int detectedPosition = id::firstChordPosition + id::detectedChordSlot;
-constexpr int detectedBass = 401;
-constexpr int detectedTreble = 402;
+/** What detect mode reports as the bass or treble note of a chord that is not a slash chord. */
 constexpr int noSlashNote = 12;
 
 /** Chord keys below this one are the bass half (C1-B1); detection needs its root there. */
@@ -300,7 +289,7 @@ bool QOMLocalCtrlModule::toggleKey(int key, int velocity)
         setOnByVelocity(id::tabPlay, velocity);
         return true;
     case 106:
-        setOnByVelocity(riffPlay, velocity);
+        setOnByVelocity(id::riffPlay, velocity);
         return true;
     default:
         return false;
@@ -336,7 +325,7 @@ void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
         chordKeyOn(key, velocity);
     else if (const int pattern = patternOfKey(key); pattern >= 0)
     {
-        pluginApi->setParameterFromAudio(patternIndex, static_cast<float>(pattern));
+        pluginApi->setParameterFromAudio(id::patternIndex, static_cast<float>(pattern));
         pluginApi->setParameterFromAudio(id::sequencerPlay, 1.0f);
         patternKey = key;
     }
@@ -348,7 +337,7 @@ void QOMLocalCtrlModule::strumModeKeyOn(int key, int velocity)
     else if (strumKeyIndex(key) >= 0)
         strumKey(key, velocity);
     else if (key == 85)
-        pluginApi->setParameterFromAudio(strumTime, 1.0f - velocity / 127.0f); // harder: shorter
+        pluginApi->setParameterFromAudio(id::strumTime, 1.0f - velocity / 127.0f); // harder: shorter
     else if (key == 86)
         setOnByVelocity(id::chordMode, velocity);
 }
@@ -385,8 +374,8 @@ void QOMLocalCtrlModule::detectChordKey(int key)
         detected.updatePresetIndexAndFrets();
         applySingleKeyVoicing(detected, key);
     }
-    pluginApi->setParameterFromAudio(detectedBass, noSlashNote);
-    pluginApi->setParameterFromAudio(detectedTreble, noSlashNote);
+    pluginApi->setParameterFromAudio(id::detectedChordBass, noSlashNote);
+    pluginApi->setParameterFromAudio(id::detectedChordTreble, noSlashNote);
     if (detects)
     {
         // Each report rebuilds the detected chord from the three parameters, so all three are read
@@ -394,12 +383,12 @@ void QOMLocalCtrlModule::detectChordKey(int key)
         const int voicing = detected.voicing;
         const int root = indexOfName(NOTE_NAMES, detected.root);
         const int type = indexOfName(CHORD_TYPE_NAMES, detected.type);
-        pluginApi->setParameterFromAudio(detectedPosition, static_cast<float>(voicing));
-        pluginApi->setParameterFromAudio(detectedRoot, static_cast<float>(root));
-        pluginApi->setParameterFromAudio(detectedType, static_cast<float>(type));
+        pluginApi->setParameterFromAudio(id::detectedChordPosition, static_cast<float>(voicing));
+        pluginApi->setParameterFromAudio(id::detectedChordRoot, static_cast<float>(root));
+        pluginApi->setParameterFromAudio(id::detectedChordType, static_cast<float>(type));
     }
     else if (!slide)
-        pluginApi->setParameterFromAudio(chordKeys.front() < firstTrebleChordKey ? detectedBass : detectedTreble,
+        pluginApi->setParameterFromAudio(chordKeys.front() < firstTrebleChordKey ? id::detectedChordBass : id::detectedChordTreble,
                                          static_cast<float>(key % 12));
 }
 
@@ -428,8 +417,8 @@ bool QOMLocalCtrlModule::playArpeggioString(int string, int velocity, NXCtrlMsg:
 void QOMLocalCtrlModule::strumKey(int key, int velocity)
 {
     const int k = strumKeyIndex(key);
-    int t = intParam(strumTime) + NXUtility::randomSpread(intParam(strumHumanize));
-    if (intParam(strumTimeMode) == 1)
+    int t = intParam(id::strumTime) + NXUtility::randomSpread(intParam(id::strumHumanize));
+    if (intParam(id::strumTimeMode) == 1)
         t *= 5;
     if (k == 3)
         playNextStrokeNoise(velocity, true);

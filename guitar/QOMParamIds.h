@@ -1,51 +1,130 @@
 #pragma once
-// Ids of the parameters that the guitar logic and the configurator read, by their short names.
+// The one home of the parameter ids that code reads: each id has one name here, and nowhere else
+// does a file give a parameter id a name of its own. Each entry carries the short name of the
+// parameter table's row (for a run of ids, the name of its first member); a test checks every
+// entry against the table, so an id that moves or a name that drifts fails at once.
+//
+// Add an id as one X(name, id, "short name") line, in id order.
+
+#define QOM_PARAMETER_IDS(X)                                                                                           \
+    X(masterVol, 2, "M-Master Vol")                                                                                    \
+    X(pan, 3, "M-Pan")                                                                                                 \
+    /* 0 pop, 1 artificial harmonic */                                                                                 \
+    X(accentMode, 4, "M-Acc Mode")                                                                                     \
+    X(pickAttackRatio, 5, "M-Pick A Ratio")                                                                            \
+    X(pickAttackHum, 6, "M-Pick A Hum")                                                                                \
+    /* milliseconds */                                                                                                 \
+    X(doublingWidth, 8, "M-Doubling Wid")                                                                              \
+    X(doublingToggle, 9, "M-Doubling Tog")                                                                             \
+    X(releaseGain, 10, "M-Rel Gain")                                                                                   \
+    X(fxGain, 11, "M-Fx Gain")                                                                                         \
+    X(fretGain, 12, "M-FR Gain")                                                                                       \
+    X(fretSound, 13, "M-Fret Sound")                                                                                   \
+    X(capo, 15, "M-Capo")                                                                                              \
+    /* -1..1 of the bend range */                                                                                      \
+    X(pitchBend, 16, "M-Pitch Bend")                                                                                   \
+    /* 0..1 of the mod wheel range */                                                                                  \
+    X(vibrato, 17, "M-Vibrato")                                                                                        \
+    X(strumToggle, 18, "S-Strum Toggle")                                                                               \
+    /* 1 stretches the strum five times */                                                                             \
+    X(strumTimeMode, 19, "S-Strum T Mode")                                                                             \
+    /* milliseconds */                                                                                                 \
+    X(strumTime, 20, "S-Strum Time")                                                                                   \
+    /* 0 body response, else mute depth */                                                                             \
+    X(strumAdsrSwitch, 21, "S-ADSR Switch")                                                                            \
+    /* stored in seconds */                                                                                            \
+    X(strumBodyResponse, 22, "S-Body Response")                                                                        \
+    /* milliseconds, stored in seconds */                                                                              \
+    X(strumMuteDepth, 23, "S-Mute Depth")                                                                              \
+    X(strokeVolume, 24, "S-Stroke Vol")                                                                                \
+    /* milliseconds either side */                                                                                     \
+    X(strumHumanize, 25, "S-Hum ST All")                                                                               \
+    /* percent of a gap */                                                                                             \
+    X(strumTimingHuman, 26, "S-Hum ST Each")                                                                           \
+    X(strumVelocityHuman, 27, "S-Hum Strum Vel")                                                                       \
+    /* 0 select, 1 detect */                                                                                           \
+    X(chordMode, 28, "S-Chord Mode")                                                                                   \
+    X(theme, 44, "R-Theme")                                                                                            \
+    X(soundMode, 299, "Sound Mode")                                                                                    \
+    /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
+    X(firstStringTuning, 300, "Str 6 Tuner")                                                                           \
+    X(openStringFirst, 306, "Open Str First")                                                                          \
+    X(holdPedal, 307, "Hold Pedal Tog")                                                                                \
+    /* 0 normal, 1 keyboard, 2 solo */                                                                                 \
+    X(playMode, 308, "Play Mode")                                                                                      \
+    /* 0 off, 1 HP, 2 LS */                                                                                            \
+    X(autoLegato, 309, "Auto Legato")                                                                                  \
+    X(strokeNoise, 310, "Strok Noise Tog")                                                                             \
+    /* semitones */                                                                                                    \
+    X(bendRange, 311, "Bend Range")                                                                                    \
+    X(polyBender, 312, "Poly Bender Tog")                                                                              \
+    /* semitones */                                                                                                    \
+    X(modRange, 313, "Mod Range")                                                                                      \
+    X(modRate, 314, "S-Mod Rate")                                                                                      \
+    X(autoMod, 315, "Auto Mod Tog")                                                                                    \
+    X(cycleMode, 316, "Cycle Mode Switch")                                                                             \
+    X(cyclePlus, 317, "Cycle Plus Tog")                                                                                \
+    X(pedalNoise, 318, "Pedal Noise Tog")                                                                              \
+    X(capoLogic, 319, "M-Capo Logic Switch")                                                                           \
+    /* milliseconds */                                                                                                 \
+    X(startTime, 320, "M-Start Time")                                                                                  \
+    X(attackTime, 321, "M-Attack Time")                                                                                \
+    X(decayTime, 322, "M-Decay Time")                                                                                  \
+    X(sustainLevel, 323, "M-Sustain DB")                                                                               \
+    X(releaseTime, 324, "M-Release Time")                                                                              \
+    /* root, type and position of the chord slots, 25 ids each: the 24 slots of the bank, then the */                 \
+    /* chord detected from held keys */                                                                                \
+    X(firstChordRoot, 326, "S-Chord Root 1")                                                                           \
+    X(detectedChordRoot, 350, "S-Dt Chord R")                                                                          \
+    X(firstChordType, 351, "S-Chord Type 1")                                                                           \
+    X(detectedChordType, 375, "S-Dt Chord T")                                                                          \
+    X(firstChordPosition, 376, "S-Chord Pos 1")                                                                        \
+    X(detectedChordPosition, 400, "S-Dt Chord P")                                                                      \
+    /* the bass or treble note of a detected slash chord, 12 for none */                                               \
+    X(detectedChordBass, 401, "S-Dt Chord Bass")                                                                       \
+    X(detectedChordTreble, 402, "S-Dt Chord Treble")                                                                   \
+    /* the strummer's chord among the 24 slots */                                                                      \
+    X(chordIndex, 403, "S-Chord Index")                                                                                \
+    /* which twelve slots the strum page shows */                                                                      \
+    X(chordPage, 404, "S-Chord Page")                                                                                  \
+    X(patternIndex, 405, "S-Pattern Index")                                                                            \
+    /* transport switches: sequencer, riff, tab */                                                                     \
+    X(sequencerPlay, 407, "S-SEQ Play Tog")                                                                            \
+    X(riffPlay, 408, "R-Play Toggle")                                                                                  \
+    X(tabPlay, 409, "T-Play Toggle")                                                                                   \
+    X(tabFollowsHost, 410, "T-Playback Toggle")                                                                        \
+    /* Hz of A4 */                                                                                                     \
+    X(masterTune, 412, "Master Tune")                                                                                  \
+    X(maxVoices, 413, "Max Voices")                                                                                    \
+    /* percent, stored as a fraction */                                                                                \
+    X(velocitySensitivity, 414, "Vel Sensitivity")                                                                     \
+    X(autoOffVelocity, 416, "Auto Off Velocity")                                                                       \
+    /* 417..422, lowest string (string 6) first */                                                                     \
+    X(firstOpenStringToggle, 417, "Open String 6")                                                                     \
+    /* the four values that only the amp's pedal presets write */                                                     \
+    X(firstHm2Pedal, 452, "Pedal-HM2-Dist")                                                                            \
+    X(lastHm2Pedal, 455, "Pedal-HM2-Treble")
 
 namespace QOMParamId
 {
-constexpr int masterVol = 2;           // "M-Master Vol"
-constexpr int accentMode = 4;          // "M-Acc Mode": 0 pop, 1 artificial harmonic
-constexpr int pickAttackRatio = 5;     // "M-Pick A Ratio", 1..3
-constexpr int pickAttackHum = 6;       // "M-Pick A Hum", 0..2
-constexpr int releaseGain = 10;        // "M-Rel Gain"
-constexpr int fxGain = 11;             // "M-Fx Gain"
-constexpr int fretGain = 12;           // "M-FR Gain"
-constexpr int fretSound = 13;          // "M-Fret Sound"
-constexpr int capo = 15;               // "M-Capo"
-constexpr int strumToggle = 18;        // "S-Strum Toggle"
-constexpr int strumAdsrSwitch = 21;    // "S-ADSR Switch": 0 body response, else mute depth
-constexpr int strumBodyResponse = 22;  // "S-Body Response", stored in seconds
-constexpr int strumMuteDepth = 23;     // "S-Mute Depth", ms, stored in seconds
-constexpr int strokeVolume = 24;       // "S-Stroke Vol"
-constexpr int strumTimingHuman = 26;   // "S-Hum ST Each", percent of a gap
-constexpr int strumVelocityHuman = 27; // "S-Hum Strum Vel"
-constexpr int chordMode = 28;          // "S-Chord Mode": 0 select, 1 detect
-constexpr int firstStringTuning = 300; // 300..305, -2..0 semitones, lowest string first
-constexpr int openStringFirst = 306;   // "Open Str First"
-constexpr int holdPedal = 307;         // "Hold Pedal Tog"
-constexpr int playMode = 308;          // "Play Mode": 0 normal, 1 keyboard, 2 solo
-constexpr int autoLegato = 309;        // "Auto Legato": 0 off, 1 HP, 2 LS
-constexpr int strokeNoise = 310;       // "Strok Noise Tog"
-constexpr int polyBender = 312;        // "Poly Bender Tog"
-constexpr int cyclePlus = 317;         // "Cycle Plus Tog"
-constexpr int capoLogic = 319;         // "M-Capo Logic Switch"
-// Root, type and position of the chord slots, 25 ids each: the 24 slots of the bank, then the chord
-// detected from held keys.
-constexpr int firstChordRoot = 326;
-constexpr int firstChordType = 351;
-constexpr int firstChordPosition = 376;
+#define QOM_PARAMETER_ID_CONSTANT(name, id, shortName) constexpr int name = id;
+QOM_PARAMETER_IDS(QOM_PARAMETER_ID_CONSTANT)
+#undef QOM_PARAMETER_ID_CONSTANT
+
+/** Every named id with its row's short name, for the check against the parameter table. */
+struct Named
+{
+    int id;
+    const char* shortName;
+};
+#define QOM_PARAMETER_ID_ENTRY(name, id, shortName) Named { id, shortName },
+inline constexpr Named all[] = { QOM_PARAMETER_IDS(QOM_PARAMETER_ID_ENTRY) };
+#undef QOM_PARAMETER_ID_ENTRY
+
+// Counts within the runs above, not ids.
 constexpr int detectedChordSlot = 24;
 constexpr int chordSlotCount = detectedChordSlot + 1;
-constexpr int chordIndex = 403;    // the strummer's chord among the 24 slots
-constexpr int chordPage = 404;     // which twelve slots the strum page shows
-constexpr int startTime = 320;     // "M-Start Time", ms
-constexpr int attackTime = 321;    // "M-Attack Time", ms
-constexpr int decayTime = 322;     // "M-Decay Time", ms
-constexpr int sustainLevel = 323;  // "M-Sustain DB"
-constexpr int releaseTime = 324;   // "M-Release Time", ms
-constexpr int sequencerPlay = 407; // transport switches: sequencer, tab (409)
-constexpr int tabPlay = 409;
-constexpr int tabFollowsHost = 410;
-constexpr int autoOffVelocity = 416;       // "Auto Off Velocity"
-constexpr int firstOpenStringToggle = 417; // 417..422, "Open String First - String", lowest first
+static_assert(detectedChordRoot == firstChordRoot + detectedChordSlot &&
+              detectedChordType == firstChordType + detectedChordSlot &&
+              detectedChordPosition == firstChordPosition + detectedChordSlot);
 } // namespace QOMParamId

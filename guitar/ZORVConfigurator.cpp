@@ -105,6 +105,14 @@ int readDecimal(const juce::String& text)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+/** A layer or cycle of the table, which counts from 1, as a 0-based index; a count at the bottom of
+    the int range stays there rather than wrapping round. */
+int readCount(const juce::String& text)
+{
+    const long value = std::strtol(text.toRawUTF8(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, static_cast<long>(INT_MIN) + 1, INT_MAX) - 1);
+}
+
 /** Attack tables are small text files; anything far larger is not one. */
 constexpr juce::int64 maxAttackTableBytes = 16 * 1024 * 1024;
 
@@ -337,7 +345,7 @@ bool ZORVConfigurator::applyAttackTable(const juce::String& text, const SampleFi
         if (key.size() != 4)
             return false;
         NXSample* sample =
-            findSample(key[0].toStdString(), readDecimal(key[1]), readDecimal(key[2]) - 1, readDecimal(key[3]) - 1);
+            findSample(key[0].toStdString(), readDecimal(key[1]), readCount(key[2]), readCount(key[3]));
         if (sample == nullptr)
             return false;
         sample->attackEnd = readDecimal(fields[1]);
@@ -348,11 +356,10 @@ bool ZORVConfigurator::applyAttackTable(const juce::String& text, const SampleFi
 bool ZORVConfigurator::loadSampleHelper1(std::string dbName)
 {
     const auto folder = NXProperty::readKey("inst", LocalAppInfo::getInstance().getAppName(), "InstDir").toString();
-    const auto path = folder + "/" + "attack-" + juce::String(dbName) + ".dat";
     // A missing setting reads as a marker text, which is no absolute folder: the table is skipped.
-    if (folder.isEmpty() || !juce::File::isAbsolutePath(path) || !isPlainFileName(dbName))
+    if (folder.isEmpty() || !juce::File::isAbsolutePath(folder) || !isPlainFileName(dbName))
         return true;
-    const juce::File table(path);
+    const auto table = juce::File(folder).getChildFile("attack-" + juce::String(dbName) + ".dat");
     if (!table.existsAsFile())
         return true;
     if (table.getSize() > maxAttackTableBytes)

@@ -3,9 +3,18 @@
 #include "music/NXUtility.h"
 #include <algorithm>
 
+void NXAutoModWheel::setRate(int denominator, int rate) noexcept
+{
+    if (denominator <= 0 || rate <= 0)
+        return;
+    const auto beats = static_cast<double>(static_cast<float>(denominator * rate));
+    period = static_cast<int>(beats / (32.0 * baseInterval * baseMultiplier));
+}
+
 bool NXAutoModWheel::onHit()
 {
     const auto n = static_cast<int>(eventIndex);
+    const int period = this->period;
     if (period > 1 && n % 8 == 0)
     {
         const int r = n % period;

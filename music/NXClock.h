@@ -1,6 +1,9 @@
 #pragma once
 // The time base of every module that plays in time with the host. Counts quarter notes; while it is
-// in the instrument's clock list it is ticked once per frame on the audio thread.
+// in the instrument's clock list it is ticked once per frame on the audio thread. Only `on` is read
+// from other threads (a parameter change asks whether a module runs), so it alone is atomic.
+
+#include <atomic>
 
 class NXClock
 {
@@ -28,7 +31,7 @@ public:
     double start = 0.0;
     double eventShift = 0.0;
     double eventIndex = 0.0;
-    bool on = false;
+    std::atomic<bool> on { false };
     bool autoDelete = false;
     bool followHost = true;
 };

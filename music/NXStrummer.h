@@ -3,10 +3,10 @@
 // velocities, optionally after a fast release and a strum noise.
 //
 // Threads: init and onHit run on the audio thread (the control module's keys, the controller's
-// queued commands, the riffer and the tab player call init, then start the clock under the
-// instrument's clockLock). They do not block and do not allocate: the note and gap lists hold at
-// most six entries and are reserved at construction. chord, velocityRandom and timingRandom are
-// written by the parameter list from the message thread without a lock.
+// queued commands, the riffer and the tab player call init, then start the clock in the instrument's
+// clock list, which only the audio thread touches). They do not block and do not allocate: the note
+// and gap lists hold at most six entries and are reserved at construction. chord, velocityRandom
+// and timingRandom are written by the parameter list from the message thread without a lock.
 // Owns: its note and gap lists. The chord and the instrument are not owned.
 
 #include "engine/NXCtrlMsg.h"

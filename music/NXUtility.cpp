@@ -10,9 +10,9 @@ bool NXUtility::hasInited = false;
 float PowerOf2_[2 * POWER_OF_2_CENTRE + 1];
 
 // Marsaglia's xorshf96 starting values.
-uint64_t NXUtility::mx_ = 123456789;
-uint64_t NXUtility::my_ = 362436069;
-uint64_t NXUtility::mz_ = 521288629;
+std::atomic<uint64_t> NXUtility::mx_ { 123456789 };
+std::atomic<uint64_t> NXUtility::my_ { 362436069 };
+std::atomic<uint64_t> NXUtility::mz_ { 521288629 };
 
 void fillPowerOf2Table()
 {
@@ -43,14 +43,18 @@ std::string NXUtility::getNoteName(int note)
 
 uint64_t NXUtility::xorshf96() noexcept
 {
-    mx_ ^= mx_ << 16;
-    mx_ ^= mx_ >> 5;
-    mx_ ^= mx_ << 1;
-    const uint64_t t = mx_;
-    mx_ = my_;
-    my_ = mz_;
-    mz_ = t ^ mx_ ^ my_;
-    return mz_;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    uint64_t x = mx_.load(relaxed);
+    const uint64_t y = my_.load(relaxed);
+    const uint64_t z = mz_.load(relaxed);
+    x ^= x << 16;
+    x ^= x >> 5;
+    x ^= x << 1;
+    const uint64_t next = x ^ y ^ z;
+    mx_.store(y, relaxed);
+    my_.store(z, relaxed);
+    mz_.store(next, relaxed);
+    return next;
 }
 
 // Both draw even for an empty range, so every call advances the shared state by one step.

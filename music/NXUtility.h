@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 // Process-wide helpers that every plug-in instance of a process shares: the instance counter,
 // the pitch-ratio table, note labels and the random generator.
@@ -23,8 +24,10 @@ struct NXUtility
     /** "C3(60)": the name, the octave (note 24 starts octave 0) and the note number. */
     static std::string getNoteName(int note);
 
-    /** The xorshf96 state words, 64 bits wide as on the macOS build. */
-    static uint64_t mx_, my_, mz_;
+    /** The xorshf96 state words, 64 bits wide as on the macOS build. Every instance's audio thread
+        draws from them: relaxed atomics keep that free of data races, and two draws at the same
+        moment may only repeat a number. */
+    static std::atomic<uint64_t> mx_, my_, mz_;
 
     /** Advances the shared generator and returns its next value. */
     static uint64_t xorshf96() noexcept;

@@ -2,11 +2,13 @@
 #include "dsp/NXFxModuleV1.h"
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
 #include "guitar/NXLocalGroupUtility.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXStrummer.h"
+#include "music/NXUtility.h"
 #include "params/QOMParameterTable.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/LocalAppInfo.h"
@@ -20,19 +22,16 @@
 
 namespace
 {
-constexpr int panId = 3;
 /** The controller's request to read the keyboard and key-switch state again. */
 constexpr int keyboardRefreshFlag = 17;
-constexpr int themeId = 44;
-constexpr int playModeId = 308;
-constexpr int autoLegatoId = 309;
 namespace id = QOMParamId;
 
 // Ids that the dispatcher leaves alone: the theme keeps the 1 the list gives it, the end-of-host-view
 // marker means nothing, and the HM2 pedal values change only when an amp preset writes them.
 bool hasCase(int id)
 {
-    return id != themeId && id != NXParameterList::numHostParameters && (id < 452 || id > 455);
+    return id != QOMParamId::theme && id != NXParameterList::numHostParameters &&
+           (id < QOMParamId::firstHm2Pedal || id > QOMParamId::lastHm2Pedal);
 }
 
 bool onUnlessFalse(const juce::String& text)
@@ -91,24 +90,24 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
 
     // Riff playback saves and restores these two as normalised values; until it first does, they
     // hold the values the parameters have now.
-    savedPlayModeNormalised = params[playModeId]->transParamFromUi(params[playModeId]->readValue());
-    savedAutoLegatoNormalised = params[autoLegatoId]->transParamFromUi(params[autoLegatoId]->readValue());
+    savedPlayModeNormalised = params[id::playMode]->transParamFromUi(params[id::playMode]->readValue());
+    savedAutoLegatoNormalised = params[id::autoLegato]->transParamFromUi(params[id::autoLegato]->readValue());
 
     fillSharedState();
     for (int limit : { 95, 63, 31 })
         instrument->velocityThresholds.push_back(limit);
     instrument->midiChannelMap = stringChannels.data();
 
-    controllerMap[3] = 16;   // pitch bend: pitch bender
-    controllerMap[5] = 17;   // modulation wheel: vibrato
-    controllerMap[11] = 2;   // volume: master volume
-    controllerMap[14] = 3;   // pan: pan
-    controllerMap[68] = 307; // sustain pedal: hold pedal
+    controllerMap[3] = id::pitchBend;  // pitch bend
+    controllerMap[5] = id::vibrato;    // modulation wheel
+    controllerMap[11] = id::masterVol; // volume
+    controllerMap[14] = id::pan;       // pan
+    controllerMap[68] = id::holdPedal; // sustain pedal
 
     for (int id = 0; id < numParameters; ++id)
-        nameMap[params[id]->shortName.toLowerCase()] = id;
+        nameMap[params[id]->shortName] = id;
 
-    effects[panId] = &QOMParameterList::applyPan;
+    effects[id::pan] = &QOMParameterList::applyPan;
     effects[id::strumTimingHuman] = &QOMParameterList::applyStrumHumanisation;
     effects[id::strumVelocityHuman] = &QOMParameterList::applyStrumHumanisation;
     effects[id::chordMode] = &QOMParameterList::applyChordMode;
@@ -117,6 +116,20 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::chordIndex] = &QOMParameterList::applyChordIndex;
     effects[id::capo] = &QOMParameterList::applyCapo;
     effects[id::capoLogic] = &QOMParameterList::applyCapoLogic;
+    effects[id::doublingWidth] = &QOMParameterList::applyDoublingWidth;
+    effects[id::doublingToggle] = &QOMParameterList::applyDoublingToggle;
+    effects[id::pitchBend] = &QOMParameterList::applyPitchBend;
+    effects[id::vibrato] = &QOMParameterList::applyVibrato;
+    for (int string = 0; string < 6; ++string)
+        effects[static_cast<size_t>(id::firstStringTuning + string)] = &QOMParameterList::applyStringTuning;
+    effects[id::holdPedal] = &QOMParameterList::applyHoldPedal;
+    effects[id::modRange] = &QOMParameterList::applyModRange;
+    effects[id::modRate] = &QOMParameterList::applyModRate;
+    effects[id::autoMod] = &QOMParameterList::applyAutoMod;
+    effects[id::cycleMode] = &QOMParameterList::applyCycleMode;
+    effects[id::masterTune] = &QOMParameterList::applyMasterTune;
+    effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
+    effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -161,7 +174,7 @@ void QOMParameterList::buildParameters()
             params[static_cast<size_t>(id)] = param.get();
             paramObjects.push_back(std::move(param));
         }
-    params[themeId]->storeValue(1.0f);
+    params[id::theme]->storeValue(1.0f);
 }
 
 void QOMParameterList::createPresetManagers()
@@ -273,6 +286,179 @@ void QOMParameterList::applyCapoLogic(const Change& change)
         controller->raiseRefreshFlag(keyboardRefreshFlag);
 }
 
+void QOMParameterList::queueSampleGroup(int group)
+{
+    if (controller == nullptr)
+        return;
+    NXCtrlMsg sound;
+    sound.type = NXCtrlMsg::NoteOn;
+    sound.ext.group = group;
+    // Effect sounds are kept at note 0, as the effect keys play them: without a note none is found.
+    sound.ext.note = 0;
+    sound.ext.velocity = 80;
+    sound.processed = true;
+    controller->queueCommand(sound);
+}
+
+void QOMParameterList::queueCommand(NXCtrlMsg::Type type)
+{
+    if (controller == nullptr)
+        return;
+    NXCtrlMsg command;
+    command.type = type;
+    controller->queueCommand(command);
+}
+
+void QOMParameterList::releaseSoundingVoices()
+{
+    if (controller == nullptr)
+        return;
+    // Only the voices: the control module keeps its notes, as a release of one voice would.
+    NXCtrlMsg release;
+    release.type = NXCtrlMsg::ReleaseAll;
+    release.processed = true;
+    controller->queueCommand(release);
+}
+
+namespace
+{
+/** Whether a control moving from previous to value passes the threshold, either way. */
+bool crosses(float previous, float value, float threshold) noexcept
+{
+    return (value > threshold && previous <= threshold) || (value < threshold && previous >= threshold);
+}
+
+/** The bender's and the vibrato wheel's effect sounds as they pass three quarters of their travel:
+    group 89 coming back from beyond it, 90 otherwise. */
+int wheelSoundGroup(float previous) noexcept
+{
+    return previous > 0.75f ? 89 : 90;
+}
+} // namespace
+
+void QOMParameterList::applyDoublingWidth(const Change& change)
+{
+    // A new width re-times the doubled voices, so what sounds is let go. A host sends every value
+    // again when it loads or syncs a plug-in, a hair off after its round trip through the host's
+    // scale: a width that keeps the delay's length must not cut the notes.
+    const int framesBefore = fxModule != nullptr ? fxModule->doublingFrames.load() : 0;
+    if (fxModule != nullptr)
+        fxModule->setDoublingDelay(change.value);
+    const bool retimed = fxModule != nullptr ? fxModule->doublingFrames != framesBefore
+                                             : std::abs(change.value - change.previous) > 0.001f;
+    // Before the first preparation nothing sounds, and a release queued then would cut the first
+    // note the host plays.
+    if (retimed && firstPreparation != 0)
+        releaseSoundingVoices();
+}
+
+void QOMParameterList::applyDoublingToggle(const Change& change)
+{
+    const bool was = NXParamBool::isOn(change.previous);
+    if (firstPreparation != 0)
+    {
+        if (was && !change.on)
+            releaseSoundingVoices();
+        // Doubling plays two voices a note: in silence the pool opens up to its maximum.
+        if (change.on && !was && !instrument->voicesSoundedLastBlock() && pluginApi != nullptr)
+            pluginApi->setParameterFromAudio(id::maxVoices, static_cast<float>(NXAudioModule::maxVoices));
+    }
+    instrument->doubling = change.on;
+}
+
+void QOMParameterList::applyPitchBend(const Change& change)
+{
+    if (actsOnSound() && (crosses(change.previous, change.value, 0.75f) || crosses(change.previous, change.value, -0.75f)))
+        queueSampleGroup(wheelSoundGroup(change.previous));
+    // The bend range is read here only: a new range takes effect when the bender next moves.
+    instrument->bendFactor = pitchRatio(change.value * static_cast<float>(static_cast<int>(getParameter(id::bendRange))));
+}
+
+void QOMParameterList::applyVibrato(const Change& change)
+{
+    if (actsOnSound())
+    {
+        instrument->modWheelFactor = pitchRatio(change.value * getParameter(id::modRange));
+        if (crosses(change.previous, change.value, 0.75f))
+            queueSampleGroup(wheelSoundGroup(change.previous));
+        if (isOn(id::autoMod) && ctrlModule != nullptr)
+        {
+            const bool running = ctrlModule->autoModWheelRunning();
+            if (change.value < 0.001f && running)
+                queueCommand(NXCtrlMsg::StopAutoModWheel);
+            else if (change.value > 0.001f && !running)
+                queueCommand(NXCtrlMsg::StartAutoModWheel);
+        }
+    }
+    if (ctrlModule != nullptr)
+        ctrlModule->autoModWheel.amount = change.value;
+}
+
+void QOMParameterList::applyStringTuning(const Change& change)
+{
+    if (ctrlModule != nullptr)
+        ctrlModule->tuneString(change.id - id::firstStringTuning, change.whole);
+}
+
+void QOMParameterList::applyHoldPedal(const Change& change)
+{
+    const bool was = NXParamBool::isOn(change.previous);
+    if (actsOnSound() && was && !change.on && isOn(id::pedalNoise))
+        queueSampleGroup(43);
+    // The sounding voices take the pedal too: held ones ring on, or go with the pedal's release.
+    instrument->requestHoldPedalRefresh();
+}
+
+void QOMParameterList::applyModRange(const Change& change)
+{
+    if (ctrlModule != nullptr)
+        ctrlModule->autoModWheel.depth = change.value;
+}
+
+void QOMParameterList::applyModRate(const Change& change)
+{
+    if (ctrlModule != nullptr)
+        ctrlModule->autoModWheel.setRate(timing.denominator, change.whole);
+}
+
+void QOMParameterList::applyAutoMod(const Change& change)
+{
+    if (!change.on && ctrlModule != nullptr && ctrlModule->autoModWheelRunning())
+        queueCommand(NXCtrlMsg::StopAutoModWheel);
+}
+
+void QOMParameterList::applyCycleMode(const Change& change)
+{
+    instrument->cycleMode = change.whole;
+    if (!actsOnSound())
+        return;
+    // The pool serves every instance in the process: their zones start their cycles again too.
+    instrument->voiceModule.roundRobinCounter = 0;
+    NXSamplePool::getInstance()->restartCycles();
+}
+
+void QOMParameterList::applyMasterTune(const Change& change)
+{
+    instrument->masterTune = change.whole;
+}
+
+void QOMParameterList::applyMaxVoices(const Change& change)
+{
+    // The voice module holds the most voices there can be, so a new maximum only limits how many
+    // sound and never rebuilds anything on the thread that sets it; every sounding note stops.
+    instrument->polyphony = std::clamp(change.whole, 2, NXAudioModule::maxVoices);
+    instrument->requestStopAllVoices();
+}
+
+void QOMParameterList::applyVelocitySensitivity(const Change& change)
+{
+    // At full sensitivity the gain follows the velocity; less sensitivity lifts the soft end.
+    const float s = change.value / 100.0f;
+    instrument->velocityGain[0] = 0.0f;
+    for (int k = 1; k < 128; ++k)
+        instrument->velocityGain[k] = (1.0f - s) + s * (static_cast<float>(k) / 127.0f);
+}
+
 void QOMParameterList::moveHand(int fret)
 {
     if (ctrlModule != nullptr)
@@ -340,8 +526,6 @@ void QOMParameterList::setChord(int slot)
 
 namespace
 {
-constexpr int soundModeId = 299;
-
 /** General notation with six significant digits: 0.5, 440, 1e-05. */
 juce::String generalNotation(float value)
 {
@@ -359,7 +543,7 @@ juce::String valueOf(const juce::XmlElement& element)
 juce::String QOMParameterList::convertParameterToString(int id) const
 {
     const float value = getParameter(id);
-    if (id == soundModeId)
+    if (id == id::soundMode)
         return soundModeNames[static_cast<int>(
             juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
     return generalNotation(value);
@@ -367,7 +551,7 @@ juce::String QOMParameterList::convertParameterToString(int id) const
 
 float QOMParameterList::convertStringToParameter(int id, const juce::String& text) const
 {
-    if (id == soundModeId)
+    if (id == id::soundMode)
     {
         if (text.containsAnyOf("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
             return static_cast<float>(juce::jmax(0, soundModeNames.indexOf(text)));
@@ -414,7 +598,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             moveHand(child->getIntAttribute("Value"));
         else if (tag.equalsIgnoreCase("Parameter"))
         {
-            const auto found = nameMap.find(child->getStringAttribute("Name").toLowerCase());
+            const auto found = nameMap.find(child->getStringAttribute("Name"));
             if (found != nameMap.end())
                 setParameter(found->second, convertStringToParameter(found->second, valueOf(*child)));
         }
@@ -428,7 +612,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set
     // without a name would only fail to load and leave the instrument silent.
     if (setName.isNotEmpty() && changeSampleSet)
-        changeSampleSet(setName.toStdString(), firstPreparation != 0);
+        changeSampleSet(setName.toStdString(), false);
     loading = false;
 }
 

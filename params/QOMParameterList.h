@@ -8,6 +8,7 @@
 // under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. getParameter never
 // blocks. The list owns its parameter objects and preset managers; engine objects are not owned.
 
+#include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXChordV1.h"
 #include "params/NXParameterList.h"
@@ -109,7 +110,8 @@ public:
     int seqDefaultVelocity = 90;
     juce::String tabPath;
 
-    /** Lower-cased short name to id, for every id; the state reader finds parameters by name. */
+    /** Short name to id, for every id, exactly as the names are written (case counts); the state
+        reader finds parameters by name. */
     std::map<juce::String, int> nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state.
@@ -156,6 +158,28 @@ private:
     void applyStrumHumanisation(const Change& change);
     void applyCapo(const Change& change);
     void applyCapoLogic(const Change& change);
+    void applyDoublingWidth(const Change& change);
+    void applyDoublingToggle(const Change& change);
+    void applyPitchBend(const Change& change);
+    void applyVibrato(const Change& change);
+    void applyStringTuning(const Change& change);
+    void applyHoldPedal(const Change& change);
+    void applyModRange(const Change& change);
+    void applyModRate(const Change& change);
+    void applyAutoMod(const Change& change);
+    void applyCycleMode(const Change& change);
+    void applyMasterTune(const Change& change);
+    void applyMaxVoices(const Change& change);
+    void applyVelocitySensitivity(const Change& change);
+    /** Prepared for playback and not restoring a state: a change may then also play or cut sounds. */
+    bool actsOnSound() const noexcept { return firstPreparation != 0 && !loading; }
+    /** Plays the effect sound of a sample group at velocity 80, past the control module, at the end
+        of the next block. */
+    void queueSampleGroup(int group);
+    void queueCommand(NXCtrlMsg::Type type);
+    /** Every sounding voice starts its release, as a note-off does; on the audio thread at the end
+        of the next block. */
+    void releaseSoundingVoices();
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);

@@ -22,6 +22,10 @@ void KRLocalPluginController::processProcUpdate()
         {
             if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
                 instrument.dispatchCtrlMsg(msg);
+            else if (msg.type == NXCtrlMsg::StartAutoModWheel)
+                processor->getControlModule().startAutoModWheel();
+            else if (msg.type == NXCtrlMsg::StopAutoModWheel)
+                processor->getControlModule().stopAutoModWheel();
         });
 }
 

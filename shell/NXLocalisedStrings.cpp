@@ -1,6 +1,7 @@
 #include "shell/NXLocalisedStrings.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include <iterator>
 
 const juce::String NXLocalisedStrings::langStrings[2] = { "English", "Chinese" };
 int NXLocalisedStrings::langType_ = -1;
@@ -31,7 +32,8 @@ void NXLocalisedStrings::setLanguage(const juce::String& language)
 
 void NXLocalisedStrings::setLanguage(int index)
 {
-    if (index == langType_)
+    // A language this build has no table for changes nothing.
+    if (index < 0 || index >= static_cast<int>(std::size(langStrings)) || index == langType_)
         return;
     langType_ = index;
     NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(), "Language", langStrings[index]);

@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr int tabPlay = 409;
-constexpr int tabFollowsHost = 410;
+using QOMParamId::tabFollowsHost;
+using QOMParamId::tabPlay;
 
 juce::String appName()
 {
@@ -145,6 +145,8 @@ void Zorv3AudioProcessor::updateBpm(double tempo, int denominator)
     timing.ppqPerMs = tempo / 60.0 / 1000.0;
     timing.ppqPerSample = timing.beatsPerSecond * timing.secondsPerSample;
     fxModule.updateBPM(tempo, denominator);
+    // The automatic vibrato's cycle follows the bar: the mod-wheel rate counts in the denominator.
+    controlModule.autoModWheel.setRate(denominator, static_cast<int>(parameterList.getParameter(QOMParamId::modRate)));
 }
 
 bool Zorv3AudioProcessor::readTransport(Transport& transport)

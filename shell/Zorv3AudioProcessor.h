@@ -125,7 +125,9 @@ private:
     // The references this instance holds in the shared pool: it releases exactly these, never one
     // that another instance holds (a set whose load failed here may be loaded by another).
     bool holdsOwnSet = false;
-    int commonSetReferences = 0;
+    bool holdsCommonSet = false;
+    /** The set a load that keeps the old one (removeOld not set) releases once the new one is in. */
+    std::string setToRelease;
     NXMidiKeyboardState keyboardState;
     int bufferSize;
     NXSamplePool* samplePool;

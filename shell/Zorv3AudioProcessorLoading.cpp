@@ -4,7 +4,9 @@
 // the set is already loaded suspends audio, stops every voice, drops the old set and starts run()
 // on the loading thread. run() loads the common set (when installed) and the selected set, then
 // rebuilds the voices and applies the tune files on success, and always resumes audio at its end.
-// The instance counts the pool references its loads took and gives back exactly those.
+// The instance holds at most one pool reference on its own set and one on the common set, and gives
+// back exactly those: removeOld drops the old set before the load; otherwise the load drops it once
+// the new set holds its reference, so a set asked for again is never unloaded in between.
 // While a load runs a realtime block renders silence; a non-realtime block waits for the load's
 // end (bounded), so that an offline render made right after creation or a state restore has its notes.
 
@@ -131,10 +133,17 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 
     suspendForLoading();
     instrument.voiceModule.stopAllVoices();
-    if (removeOld && holdsOwnSet)
-        samplePool->removeDB(instrument.name);
+    if (holdsOwnSet)
+    {
+        if (removeOld)
+            samplePool->removeDB(instrument.name);
+        else
+            setToRelease = instrument.name;
+    }
     holdsOwnSet = false;
     instrument.name = setName;
+    // No result while the load runs: the editor must not read the last load's "Success".
+    loadStatusText = {};
     startThread(juce::Thread::Priority::background);
 }
 
@@ -169,12 +178,19 @@ void Zorv3AudioProcessor::run()
     int total = 0;
     if (hasCommonSet())
     {
-        total = loadSet(folderSetting, LocalAppInfo::getInstance().getCommonDBName());
-        commonSetReferences += total == 0 ? 1 : 0;
+        const auto commonName = LocalAppInfo::getInstance().getCommonDBName();
+        total = loadSet(folderSetting, commonName);
+        // One reference is all the instance holds, however often it switches sets.
+        if (total == 0 && holdsCommonSet)
+            samplePool->removeDB(commonName);
+        holdsCommonSet = holdsCommonSet || total == 0;
         status << total << "; ";
     }
     const int ownCode = loadSet(folderSetting, instrument.name);
     holdsOwnSet = ownCode == 0;
+    if (!setToRelease.empty())
+        samplePool->removeDB(setToRelease);
+    setToRelease.clear();
     total += ownCode;
     status << total << "; ";
 
@@ -195,8 +211,9 @@ void Zorv3AudioProcessor::unloadInst()
     if (holdsOwnSet)
         samplePool->removeDB(instrument.name);
     holdsOwnSet = false;
-    for (; commonSetReferences > 0; --commonSetReferences)
+    if (holdsCommonSet)
         samplePool->removeDB(LocalAppInfo::getInstance().getCommonDBName());
+    holdsCommonSet = false;
 }
 
 bool Zorv3AudioProcessor::confirmInstDirChange(const juce::String& folder)

@@ -78,7 +78,9 @@ protected:
 TEST_F(NXDSVoiceTest, PlaysTheHeadThenEachHalfWhileTheLeftHalfIsRefilledWithTheFramesAfterTheOther)
 {
     load(oneSample(8000));
-    EXPECT_FLOAT_EQ(rig.instrument.streamMemory, 4 * 2 * halfFrames * 4 / 1048576.0f);
+    // Every voice the module holds (the most there can be, whatever the polyphony) has its two halves.
+    EXPECT_FLOAT_EQ(rig.instrument.streamMemory,
+                    static_cast<float>(NXAudioModule::maxVoices) * 2 * halfFrames * 4 / 1048576.0f);
     ASSERT_TRUE(start());
     // Right after the start one request for both halves is pending.
     EXPECT_EQ(voice().getBufferIndex(), -1);

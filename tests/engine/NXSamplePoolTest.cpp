@@ -357,6 +357,19 @@ TEST_F(NXSamplePoolTest, EveryDamagedSetGivesItsCodeAndLeavesThePoolAsItWas)
                            [](auto& x)
                            { section(x, "SampleConfigs")->getChildElement(2)->setAttribute("CycleGroupID", 999); });
           } },
+        { "cycle below none (a doubling companion would index before the zone)", NXDBLoader::sampleUnreadable,
+          [](F& l, const SampleSetSpec& s)
+          {
+              writeWithXml(l, s,
+                           [](auto& x) { section(x, "SampleConfigs")->getChildElement(2)->setAttribute("Cycle", -1); });
+          } },
+        { "cycle far beyond any zone", NXDBLoader::sampleUnreadable,
+          [](F& l, const SampleSetSpec& s)
+          {
+              writeWithXml(l, s,
+                           [](auto& x)
+                           { section(x, "SampleConfigs")->getChildElement(2)->setAttribute("Cycle", 2147483647); });
+          } },
         { "sample in an unlisted packed file", NXDBLoader::sampleUnreadable,
           [](F& l, const SampleSetSpec& s)
           {

@@ -67,8 +67,8 @@ std::unique_ptr<juce::XmlElement> SampleSetFixture::makeXml(const SampleSetSpec&
                 auto* zone = zones->createNewChildElement("CycleConfig");
                 zone->setAttribute("CycleGroupID", zoneId);
                 zone->setAttribute("OwnerGroupID", id);
-                zone->setAttribute("NoteRangeL", 40 + n);
-                zone->setAttribute("NoteRangeR", 40 + n);
+                zone->setAttribute("NoteRangeL", spec.firstNote + n * spec.noteStep);
+                zone->setAttribute("NoteRangeR", spec.firstNote + n * spec.noteStep);
                 zone->setAttribute("VelBottom", 1);
                 zone->setAttribute("VelTop", 127);
                 zone->setAttribute("VelLayer", l);
@@ -77,9 +77,9 @@ std::unique_ptr<juce::XmlElement> SampleSetFixture::makeXml(const SampleSetSpec&
                     auto* s = samples->createNewChildElement("SampleConfig");
                     s->setAttribute("SampleID", index);
                     s->setAttribute("GroupName", "Group" + juce::String(id));
-                    s->setAttribute("RootNote", 40 + n);
-                    s->setAttribute("NoteRangeLeft", 40 + n);
-                    s->setAttribute("NoteRangeRight", 40 + n);
+                    s->setAttribute("RootNote", spec.firstNote + n * spec.noteStep);
+                    s->setAttribute("NoteRangeLeft", spec.firstNote + n * spec.noteStep);
+                    s->setAttribute("NoteRangeRight", spec.firstNote + n * spec.noteStep);
                     s->setAttribute("VelLayer", l);
                     s->setAttribute("UseLoop", spec.looped ? 1 : 0);
                     s->setAttribute("LoopStartPos", spec.looped ? 500 : 0);

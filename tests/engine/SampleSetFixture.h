@@ -14,7 +14,7 @@ struct SampleSetSpec
     std::string name = "ZORVNk";
     int groups = 2; // group ids firstGroup, firstGroup + 1, ...
     int firstGroup = 6;
-    int notes = 3; // zones start at notes 40, 41, ...
+    int notes = 3; // zones start at notes firstNote, firstNote + noteStep, ...
     int layers = 2;
     int cycles = 2;
     int frames = 1000;
@@ -23,6 +23,8 @@ struct SampleSetSpec
     int cueOffset = 0;
     bool looped = false;
     int cueStart = 0;
+    int firstNote = 40;
+    int noteStep = 1;
 
     int sampleCount() const { return groups * notes * layers * cycles; }
     size_t memoryBytes() const

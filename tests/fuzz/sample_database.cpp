@@ -1,14 +1,44 @@
 // A sample library's configuration files come from a folder the user points us at. The fuzzed bytes
-// are the database XML, encoded as the library does, beside real packed files of a small set.
+// are the database XML, encoded as the library does, beside real packed files of a small set. A set
+// that loads is then played: every zone of every group once, in each cycle mode, alone and doubled,
+// so that what the database says about cycles and ranges reaches the voices.
 #include "FuzzEnvironment.h"
 #include "ZorvDBConfig.h"
 #include "ZorvLibraryMaker.h"
+#include "engine/NXGroup.h"
+#include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
+#include <algorithm>
 
 namespace
 {
 juce::File library;
+std::unique_ptr<NXInstrument> instrument;
+
+void playEveryZone()
+{
+    float left[64], right[64];
+    float* outputs[] = { left, right };
+    for (int mode = 0; mode < 3; ++mode)
+        for (const bool doubled : { false, true })
+        {
+            instrument->cycleMode = mode;
+            instrument->doubling = doubled;
+            for (const auto& group : NXSamplePool::getInstance()->getGroups())
+                for (const auto& zone : group->zones)
+                {
+                    NXCtrlMsg msg;
+                    msg.type = NXCtrlMsg::NoteOn;
+                    msg.ext.group = group->id;
+                    msg.ext.note = zone->noteLow;
+                    msg.ext.velocity = std::clamp(zone->velHigh, 1, 127);
+                    instrument->voiceModule.configVoices(msg);
+                }
+            instrument->renderBlock(outputs, 2, 64);
+            instrument->voiceModule.stopAllVoices();
+        }
 }
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,6 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     options.tagged = true;
     options.sets = { "ZORVNk" };
     ZorvLibraryMaker::make(library, options);
+    instrument = std::make_unique<NXInstrument>(512, NXSamplePool::getInstance(), nullptr, 16, false);
+    instrument->name = "ZORVNk";
+    instrument->setSampleRate(44100.0f);
+    instrument->setSamplesPerBlock(64);
     return 0;
 }
 
@@ -26,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto config = library.getChildFile(ZorvDBConfig::fileNameFor("ZORVNk"));
     config.replaceWithText(ZorvDBConfig::encode(xml));
     auto& pool = *NXSamplePool::getInstance();
-    if (pool.addDB(config.getFullPathName().toStdString(), "ZORVNk", 512, nullptr) == 0)
-        pool.removeDB("ZORVNk");
+    if (pool.addDB(config.getFullPathName().toStdString(), "ZORVNk", 512, instrument.get()) != 0)
+        return 0;
+    playEveryZone();
+    pool.removeDB("ZORVNk");
     return 0;
 }

@@ -7,11 +7,11 @@ namespace
 namespace id = QOMParamId;
 
 constexpr int slot = 4;
-constexpr int rootOfSlot = 326 + slot;
-constexpr int typeOfSlot = 351 + slot;
-constexpr int positionOfSlot = 376 + slot;
-constexpr int chordIndex = 403;
-constexpr int chordPage = 404;
+constexpr int rootOfSlot = id::firstChordRoot + slot;
+constexpr int typeOfSlot = id::firstChordType + slot;
+constexpr int positionOfSlot = id::firstChordPosition + slot;
+using id::chordIndex;
+using id::chordPage;
 constexpr NXChordFrets drawn { -1, 5, 14, 4, 3, 2 };
 
 class ChordParametersTest : public ::testing::Test

@@ -119,6 +119,32 @@ TEST_F(StringFretChoiceTest, DetunedStringsPlayShiftedOrLowerSamples)
     }
 }
 
+TEST_F(StringFretChoiceTest, KeysAndFretboardNotesOnATunedDownStringSoundTheTunedPitch)
+{
+    // Drop D: the low string opens on key 38. Keys below the standard E, and the string's frets on
+    // the fretboard, sound a whole tone lower than in standard tuning.
+    set(id::firstStringTuning, -2.0f);
+    rig.params.articulation = 92;
+    for (const int key : { 38, 39, 40, 41, 43, 44 })
+    {
+        SCOPED_TRACE(key);
+        clearHeld();
+        const auto msg = rig.playKey(key);
+        EXPECT_EQ(msg.ext.playedString, 0);
+        EXPECT_EQ(msg.ext.playedFret, key - 38);
+        EXPECT_EQ(msg.ext.note + msg.ext.transpose, key) << "the sample and its shift sound the key";
+    }
+    for (const int fret : { 0, 2, 5 })
+    {
+        clearHeld();
+        const auto note = play(0, fret);
+        EXPECT_EQ(note.note + note.transpose, 38 + fret) << "fret " << fret;
+    }
+    set(id::firstStringTuning, 0.0f);
+    clearHeld();
+    EXPECT_EQ(rig.playKey(38).ext.group, -1) << "in standard tuning key 38 is below the guitar";
+}
+
 TEST_F(StringFretChoiceTest, CyclePlusSpreadsRepeatedNotesOverNeighbouringFrets)
 {
     set(id::cyclePlus, 1.0f);

@@ -254,8 +254,7 @@ TEST_F(ZORVConfiguratorTest, AttackEndStartsTheGlideToTheBodyRatio)
 
 TEST_F(ZORVConfiguratorTest, PanAndMasterVolumeAreSmoothedPerOutputFrame)
 {
-    constexpr int pan = 3; // "M-Pan": right of centre turns the left side down
-    set(pan, 50.0f);
+    set(id::pan, 50.0f); // right of centre turns the left side down
     set(id::masterVol, 1.0f);
     float left = 0.0f, right = 0.0f;
     for (int f = 0; f < 5000; ++f)

@@ -3,6 +3,7 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXAutoModWheel.h"
+#include "music/NXAutoPitchWheel.h"
 #include "music/NXCtrlMsgDelay.h"
 #include "music/NXOctaver.h"
 #include "music/NXSlideSmoother.h"
@@ -146,3 +147,35 @@ TEST_F(ClockedModulesTest, ModWheelDrawsATriangleAndRestsWhenTurnedOff)
     EXPECT_FLOAT_EQ(instrument.modWheelFactor, 1.0f);
 }
 } // namespace
+
+TEST_F(ClockedModulesTest, PitchWheelPlaysTheBendCurveOverTwelveHundredEvents)
+{
+    // Flat, then up a whole tone (4 quarter tones) by 48 % of the note, held to its end.
+    NXAutoPitchWheel wheel({ { 0.0, 0 }, { 0.48, 4 } }, &instrument);
+    start(wheel, 1, true);
+    render(289); // events 0..288: t = 0.24, halfway on the logarithmic scale
+    EXPECT_FLOAT_EQ(instrument.bendFactor, pitchRatio(static_cast<float>((std::sqrt(5.0) - 1.0) * 0.5)));
+    render(8 * 36); // event 576: t = 0.48
+    EXPECT_FLOAT_EQ(instrument.bendFactor, pitchRatio(2.0f));
+    render(600); // events 577..1176 hold the last point
+    EXPECT_FLOAT_EQ(instrument.bendFactor, pitchRatio(2.0f));
+    EXPECT_FALSE(instrument.clocks.empty());
+    render(30);
+    EXPECT_TRUE(instrument.clocks.empty()) << "finished at event 1200";
+    EXPECT_FLOAT_EQ(instrument.bendFactor, 1.0f) << "and the bend returns to rest";
+
+    NXAutoPitchWheel empty({}, &instrument);
+    start(empty, 1, true);
+    render(100);
+    EXPECT_FLOAT_EQ(instrument.bendFactor, 1.0f) << "no points: nothing is written";
+    instrument.removeClock(&empty);
+}
+
+TEST_F(ClockedModulesTest, PitchWheelBendsInALineWhereAHeightHasNoLogarithm)
+{
+    NXAutoPitchWheel wheel({ { 0.0, -2 }, { 0.64, 2 } }, &instrument);
+    start(wheel, 1, true);
+    render(385); // event 384: t = 0.32, halfway between the points
+    EXPECT_FLOAT_EQ(instrument.bendFactor, 1.0f);
+    instrument.removeClock(&wheel);
+}

@@ -1,4 +1,5 @@
 #include "params/QOMParameterList.h"
+#include "guitar/QOMParamIds.h"
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
@@ -106,7 +107,8 @@ TEST_F(QOMParameterListTest, ShortNamesAreUniqueAndFoundByName)
 {
     ASSERT_EQ(list->nameMap.size(), static_cast<size_t>(NXParameterList::numParameters));
     for (int id = 0; id < NXParameterList::numParameters; ++id)
-        EXPECT_EQ(list->nameMap.at(param(id).shortName.toLowerCase()), id);
+        EXPECT_EQ(list->nameMap.at(param(id).shortName), id);
+    EXPECT_EQ(list->nameMap.count("m-capo"), 0u) << "names are exact: case counts";
 }
 
 TEST_F(QOMParameterListTest, IdsCarryTheirNames)
@@ -342,5 +344,16 @@ TEST_F(QOMParameterListTest, ChannelTextsOutsideOneToSixteenKeepTheDefault)
             [&](const juce::String& key)
             { return key == "midiGuitarChannel3" ? juce::String(bad) : juce::String("KeyNotFound"); });
         EXPECT_EQ(list->stringChannels[3], 2) << bad;
+    }
+}
+
+TEST_F(QOMParameterListTest, EveryNamedIdIsTheTableRowOfItsShortName)
+{
+    std::set<int> named;
+    for (const auto& entry : QOMParamId::all)
+    {
+        ASSERT_TRUE(list->isParameterId(entry.id)) << entry.shortName;
+        EXPECT_EQ(param(entry.id).shortName, juce::String(entry.shortName)) << "id " << entry.id;
+        EXPECT_TRUE(named.insert(entry.id).second) << "id " << entry.id << " has two names";
     }
 }

@@ -1,11 +1,13 @@
 #include "../engine/SampleSetFixture.h"
 #include "TestEnvironment.h"
 #include "engine/NXSamplePool.h"
+#include "guitar/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -275,4 +277,98 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     processor.waitForLoadingThread();
     EXPECT_FALSE(processor.isLoadingSuspended());
     EXPECT_FALSE(processor.getLoadStatusText().startsWith("Still loading")) << "the load's own result once it ends";
+}
+
+TEST_F(LoadingThreadTest, AStateRestoredBeforePreparingGivesBackTheSetItReplaces)
+{
+    installSettings(true);
+    for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
+        addSet(set);
+    auto* pool = NXSamplePool::getInstance();
+    {
+        // The usual host order: create (the default set loads), restore a state naming another set,
+        // prepare, play, destroy.
+        Zorv3AudioProcessor processor;
+        EXPECT_EQ(loadedStatus(processor), "Success");
+        const auto state = juce::parseXML("<QEF_STATE><DBName Value=\"ZORVBt\"/></QEF_STATE>");
+        processor.getParameterList().loadState(*state);
+        EXPECT_EQ(loadedStatus(processor), "Success");
+        processor.prepareToPlay(48000.0, 128);
+        EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 0) << "the default set is given back once the state's is in";
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 1);
+
+        // Asking a state for the set in use again keeps it loaded throughout.
+        processor.changeDB("ZORVBt", false);
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 1);
+        EXPECT_EQ(loadedStatus(processor), "Success");
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 1);
+        EXPECT_EQ(pool->getReferenceCount("ZORVCm"), 1);
+    }
+    {
+        // Destroyed while its load runs: the destructor waits for the load, then gives all back.
+        Zorv3AudioProcessor processor;
+        processor.waitForLoadingThread();
+        ASSERT_EQ(processor.getLoadStatusText(), "Success");
+        {
+            // Holding the pool's loading lock keeps the new load waiting in the pool.
+            const std::lock_guard<NXRecursiveMutex> loads(NXSamplePool::loadRemoveSampleCS_);
+            processor.changeDB("ZORVBt", false);
+            EXPECT_TRUE(processor.getLoadStatusText().isEmpty()) << "no result while a load runs";
+        }
+    }
+    for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
+        EXPECT_EQ(pool->getReferenceCount(set), 0) << set;
+}
+
+// Two instances play the same sets on two audio threads while a third thread switches both between
+// sets: the shared zones' cycle positions, the shared random numbers and the pool references are
+// touched from every side (the thread sanitizer run checks the first two).
+TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
+{
+    installSettings(true);
+    for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
+        addSet(set);
+    auto* pool = NXSamplePool::getInstance();
+    {
+        std::array<std::unique_ptr<Zorv3AudioProcessor>, 2> instances;
+        for (auto& instance : instances)
+        {
+            instance = std::make_unique<Zorv3AudioProcessor>();
+            instance->waitForLoadingThread();
+            instance->prepareToPlay(48000.0, 128);
+        }
+        instances[1]->getParameterList().setParameter(QOMParamId::cycleMode, 2.0f); // random cycles
+
+        std::atomic<bool> switching { true };
+        std::vector<std::thread> audio;
+        for (auto& instance : instances)
+            audio.emplace_back(
+                [&processor = *instance, &switching]
+                {
+                    juce::AudioBuffer<float> buffer(2, 128);
+                    for (int block = 0; switching || block < 50; ++block)
+                    {
+                        juce::MidiBuffer midi;
+                        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 3, static_cast<juce::uint8>(100)), 0);
+                        midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 1) % 3), 64);
+                        const juce::ScopedLock callback(processor.getCallbackLock());
+                        processor.processBlock(buffer, midi);
+                    }
+                });
+        constexpr int switches = 4;
+        for (int round = 0; round < switches; ++round)
+            for (auto& instance : instances)
+                instance->changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", round % 4 < 2);
+        for (auto& instance : instances)
+            instance->waitForLoadingThread();
+        switching = false;
+        for (auto& thread : audio)
+            thread.join();
+
+        EXPECT_EQ(pool->getReferenceCount("ZORVCm"), 2) << "one reference per instance, however often it switches";
+        EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 2);
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 0);
+    }
+    for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
+        EXPECT_EQ(pool->getReferenceCount(set), 0) << set;
 }

@@ -29,6 +29,12 @@ TEST(NXLocalisedStringsTest, FirstChoiceRecordsTheLanguageAndLoadsItsTable)
     EXPECT_EQ(NXProperty::readKey("info", "ZORV", "Language").toString(), "Chinese");
     EXPECT_EQ(juce::translate("Loading"), "Loading (cn)");
 
+    for (int unknown : { -1, 2 })
+    {
+        NXLocalisedStrings::setLanguage(unknown);
+        EXPECT_EQ(NXLocalisedStrings::langType_, 1) << unknown << " names no language";
+    }
+
     // A missing table leaves every text as its key.
     english.deleteFile();
     NXLocalisedStrings::setLanguage(0);

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
+#include "guitar/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
 #include "shell/NXLocalisedStrings.h"
@@ -11,8 +12,8 @@
 namespace
 {
 constexpr int blockSize = 256;
-constexpr int tabPlay = 409;
-constexpr int tabFollowsHost = 410;
+using QOMParamId::tabFollowsHost;
+using QOMParamId::tabPlay;
 
 class FakePlayHead : public juce::AudioPlayHead
 {

@@ -1,0 +1,26 @@
+// The attack table of a sample library is a text file a user may edit or damage.
+#include "FuzzEnvironment.h"
+#include "engine/NXSample.h"
+#include "guitar/ZORVConfigurator.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zorvfuzz::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Read as the configurator reads the file; every key names a sample while its numbers are small,
+    // so that the entries are applied, not only parsed.
+    const auto text = juce::String::createStringFromData(data, static_cast<int>(size));
+    NXSample sample;
+    ZORVConfigurator::applyAttackTable(text,
+                                       [&](const std::string& group, int note, int layer, int cycle) -> NXSample*
+                                       {
+                                           const bool known = !group.empty() && note >= 0 && note < 128 &&
+                                                              layer >= 0 && layer < 8 && cycle >= 0 && cycle < 8;
+                                           return known ? &sample : nullptr;
+                                       });
+    return 0;
+}
