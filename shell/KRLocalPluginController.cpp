@@ -1,4 +1,5 @@
 #include "shell/KRLocalPluginController.h"
+#include "guitar/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
@@ -22,6 +23,8 @@ void KRLocalPluginController::processProcUpdate()
         {
             if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
                 instrument.dispatchCtrlMsg(msg);
+            else if (msg.type == sequencerOnCommand || msg.type == sequencerOffCommand)
+                processor->setParameterFromAudio(QOMParamId::sequencerPlay, msg.type == sequencerOnCommand ? 1.0f : 0.0f);
         });
 }
 
