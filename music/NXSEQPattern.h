@@ -3,8 +3,8 @@
 // the pattern's own time signature, grid and tempo. Plain values, copied freely; the parameter
 // list holds eight of them and the strum sequencer plays one through a pointer.
 
-#include <juce_core/juce_core.h>
 #include <cstdint>
+#include <juce_core/juce_core.h>
 #include <vector>
 
 struct NXSEQNote

@@ -46,8 +46,9 @@ NXSequencer::NXSequencer(NXInstrument* owner, KRLocalPluginController* ctrl) : i
 
 int NXSequencer::stepCountOf(int signature) noexcept
 {
-    return signature >= 0 && signature < static_cast<int>(stepCounts.size()) ? stepCounts[static_cast<size_t>(signature)]
-                                                                            : otherStepCount;
+    return signature >= 0 && signature < static_cast<int>(stepCounts.size())
+               ? stepCounts[static_cast<size_t>(signature)]
+               : otherStepCount;
 }
 
 int NXSequencer::ticksPerStepOf(int signature, int grid) noexcept

@@ -2,9 +2,9 @@
 // tempo, pattern and transport, and the transposition of the chord bank.
 
 #include "engine/NXInstrument.h"
-#include "music/NXClock.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
+#include "music/NXClock.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "music/NXStrummer.h"
@@ -107,12 +107,11 @@ void QOMParameterList::applyStrumToggle(const Change&)
     instrument->reset();
 }
 
-void QOMParameterList::applySequencerSync(const Change& change)
+void QOMParameterList::applySequencerSync(const Change&)
 {
     if (firstPreparation == 0 || sequencer == nullptr)
         return;
     // The dispatcher has stored the new value already: the settings now name the new source.
-    (void) change;
     applySequencerGridFromSettings();
     sequencer->interval = sequencerInterval();
 }
@@ -176,8 +175,8 @@ void QOMParameterList::restartSequencer(bool play)
     if (!isOn(id::strumToggle))
         pluginApi->setParameterFromAudio(id::strumToggle, 1.0f);
     instrument->addClock(sequencer, sequencerInterval(),
-                         static_cast<double>(sequencer->ticksPerStep) / NXSequencer::ticksPerQuarter, &timing.ppqPerSample,
-                         hostPosition, true, false, true);
+                         static_cast<double>(sequencer->ticksPerStep) / NXSequencer::ticksPerQuarter,
+                         &timing.ppqPerSample, hostPosition, true, false, true);
 }
 
 void QOMParameterList::transposeBankOneStep(bool up)

@@ -24,7 +24,8 @@ void KRLocalPluginController::processProcUpdate()
             if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
                 instrument.dispatchCtrlMsg(msg);
             else if (msg.type == sequencerOnCommand || msg.type == sequencerOffCommand)
-                processor->setParameterFromAudio(QOMParamId::sequencerPlay, msg.type == sequencerOnCommand ? 1.0f : 0.0f);
+                processor->setParameterFromAudio(QOMParamId::sequencerPlay,
+                                                 msg.type == sequencerOnCommand ? 1.0f : 0.0f);
         });
 }
 

@@ -17,9 +17,9 @@ template <size_t size> int indexOr(const std::array<const char*, size>& table, c
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> NXChordBankDocument::create(const NXChordFile& file,
-                                                              const std::array<NXChordV1, NXChordFile::slotCount>& chords,
-                                                              const std::array<int, NXChordFile::slotCount>& voicings)
+std::unique_ptr<juce::XmlElement>
+NXChordBankDocument::create(const NXChordFile& file, const std::array<NXChordV1, NXChordFile::slotCount>& chords,
+                            const std::array<int, NXChordFile::slotCount>& voicings)
 {
     auto root = std::make_unique<juce::XmlElement>("Chords");
     root->setAttribute("Author", file.author);

@@ -6,8 +6,8 @@
 // wrong, so that a damaged bank changes nothing. Pure functions on values, any thread.
 
 #include "music/NXChordV1.h"
-#include <juce_core/juce_core.h>
 #include <array>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <optional>
 #include <vector>

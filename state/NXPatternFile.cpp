@@ -67,10 +67,12 @@ juce::Result read(const juce::XmlElement& element, NXSEQPattern& pattern)
         notes.push_back(note);
     }
     pattern.author = element.getStringAttribute("Author");
-    pattern.category = indexAmong(CATEGORIES, static_cast<int>(CATEGORIES.size()), element.getStringAttribute("Category"), 12);
+    pattern.category =
+        indexAmong(CATEGORIES, static_cast<int>(CATEGORIES.size()), element.getStringAttribute("Category"), 12);
     pattern.timeSignature =
         indexAmong(TIME_SIGNATURES, patternSignatures, element.getStringAttribute("Time-Signature"), 5);
-    pattern.quantize = indexAmong(QUANTIZES, static_cast<int>(QUANTIZES.size()), element.getStringAttribute("Quantize"), 6);
+    pattern.quantize =
+        indexAmong(QUANTIZES, static_cast<int>(QUANTIZES.size()), element.getStringAttribute("Quantize"), 6);
     pattern.bpm = NXSafeXml::readInt(element, "BPM", 120);
     pattern.notes = std::move(notes);
     return juce::Result::ok();

@@ -9,7 +9,8 @@ namespace zorvfuzz
 {
 inline Zorv3AudioProcessor& preparedProcessor()
 {
-    static Zorv3AudioProcessor* processor = [] {
+    static Zorv3AudioProcessor* processor = []
+    {
         initialise();
         auto* made = new Zorv3AudioProcessor(); // never deleted: libFuzzer leaves through exit()
         made->waitForLoadingThread();

@@ -92,9 +92,12 @@ TEST_F(FilesTest, ABankWrittenAndReadBackIsTheSameBank)
     ASSERT_TRUE(other.params.loadChords(file).wasOk());
     for (int k = 0; k < 24; ++k)
     {
-        EXPECT_EQ(other.params.getParameter(id::firstChordRoot + k), params().getParameter(id::firstChordRoot + k)) << k;
-        EXPECT_EQ(other.params.getParameter(id::firstChordType + k), params().getParameter(id::firstChordType + k)) << k;
-        EXPECT_EQ(other.params.getParameter(id::firstChordPosition + k), params().getParameter(id::firstChordPosition + k))
+        EXPECT_EQ(other.params.getParameter(id::firstChordRoot + k), params().getParameter(id::firstChordRoot + k))
+            << k;
+        EXPECT_EQ(other.params.getParameter(id::firstChordType + k), params().getParameter(id::firstChordType + k))
+            << k;
+        EXPECT_EQ(other.params.getParameter(id::firstChordPosition + k),
+                  params().getParameter(id::firstChordPosition + k))
             << k;
         EXPECT_EQ(other.params.chords[k].frets, params().chords[k].frets) << k;
     }
@@ -247,7 +250,8 @@ TEST_F(FilesTest, PatternReaderDefaults)
 
 TEST_F(FilesTest, LoadingWhilePlayingRestartsTheSequencerAndWhileStoppedLeavesItStopped)
 {
-    write("P.strumseq", "<Pattern Time-Signature=\"4/4\" Quantize=\"1/16\"><Note Note=\"72\" Velocity=\"90\" Begin=\"1\" End=\"1\"/></Pattern>");
+    write("P.strumseq", "<Pattern Time-Signature=\"4/4\" Quantize=\"1/16\"><Note Note=\"72\" Velocity=\"90\" "
+                        "Begin=\"1\" End=\"1\"/></Pattern>");
     ASSERT_TRUE(params().loadPattern(patternRecord("P")).wasOk());
     EXPECT_FALSE(rig.control.sequencer.on);
     params().setParameter(id::sequencerPlay, 1.0f);
@@ -309,8 +313,8 @@ TEST_F(FilesTest, StateRowsCarryTheBankAndTheEightPatterns)
     std::vector<juce::String> tags;
     for (const auto* row : state.getChildIterator())
         tags.push_back(row->getTagName());
-    EXPECT_EQ(tags, (std::vector<juce::String> { "Chord-Path", "Chords", "Pattern-Path", "Pattern", "Pattern", "Pattern",
-                                                 "Pattern", "Pattern", "Pattern", "Pattern", "Pattern" }));
+    EXPECT_EQ(tags, (std::vector<juce::String> { "Chord-Path", "Chords", "Pattern-Path", "Pattern", "Pattern",
+                                                 "Pattern", "Pattern", "Pattern", "Pattern", "Pattern", "Pattern" }));
     EXPECT_EQ(state.getChildElement(3)->getIntAttribute("ID"), 1);
     EXPECT_EQ(state.getChildElement(1)->getStringAttribute("Name"), "Default");
 

@@ -132,7 +132,7 @@ TEST_F(StrumSequencerParametersTest, ChoosingAPatternWhilePlayingRestartsWithIt)
 TEST_F(StrumSequencerParametersTest, AGridChangeWhilePlayingRecountsFromZeroWithoutABurst)
 {
     params().setParameter(id::sequencerPlay, 1.0f);
-    sequencer().position = 37.6; // the host is far into the song
+    sequencer().position = 37.6;                        // the host is far into the song
     params().setParameter(id::sequencerQuantize, 3.0f); // 1/8: half a quarter note per step
     EXPECT_TRUE(running(sequencer()));
     EXPECT_DOUBLE_EQ(sequencer().start, 0.0);

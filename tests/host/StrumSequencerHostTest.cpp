@@ -23,10 +23,11 @@ constexpr double toleranceSeconds = 0.001;
 /** Pattern slot 1 at start-up: 4/4, 1/16, a one-step strum on every second step, down and up. */
 void writeDefaultPattern()
 {
-    juce::String text = "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">";
+    juce::String text =
+        "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">";
     for (int step = 0; step < 16; step += 2)
-        text << "<Note Note=\"" << (step % 4 == 0 ? 72 : 76) << "\" Velocity=\"100\" Begin=\"" << step + 1 << "\" End=\""
-             << step + 1 << "\"/>";
+        text << "<Note Note=\"" << (step % 4 == 0 ? 72 : 76) << "\" Velocity=\"100\" Begin=\"" << step + 1
+             << "\" End=\"" << step + 1 << "\"/>";
     text << "</Pattern>";
     const auto folder = zorvtest::makerFolder().getChildFile("Strum Patterns");
     folder.createDirectory();
@@ -90,7 +91,8 @@ protected:
         track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, firstPatternKey, static_cast<juce::uint8>(100))));
         track.addEvent(zorvtest::at(10, juce::MidiMessage::noteOff(1, strumToggleKey)));
         // Let go just before the last quarter's end: no step falls on the key-off.
-        track.addEvent(zorvtest::at((quarters - 0.1) * ticksPerQuarter, juce::MidiMessage::noteOff(1, firstPatternKey)));
+        track.addEvent(
+            zorvtest::at((quarters - 0.1) * ticksPerQuarter, juce::MidiMessage::noteOff(1, firstPatternKey)));
         return track;
     }
 

@@ -110,9 +110,9 @@ TEST_F(NXSequencerTest, TheGridFollowsTheTimeSignatureAndTheQuantize)
         int signature, quantize, steps, ticks;
     };
     const Case cases[] = {
-        { 0, 2, 8, 240 },   { 1, 2, 12, 240 }, { 2, 2, 16, 240 }, { 3, 2, 12, 240 },  { 4, 2, 12, 160 },
-        { 5, 1, 9, 80 },    { 2, 0, 16, 60 },  { 2, 6, 16, 3840 }, { 8, 2, 16, 240 }, { 10, 2, 16, 160 },
-        { 2, 99, 16, 3840 }, // a grid beyond the table is its longest
+        { 0, 2, 8, 240 },  { 1, 2, 12, 240 },  { 2, 2, 16, 240 },   { 3, 2, 12, 240 },
+        { 4, 2, 12, 160 }, { 5, 1, 9, 80 },    { 2, 0, 16, 60 },    { 2, 6, 16, 3840 },
+        { 8, 2, 16, 240 }, { 10, 2, 16, 160 }, { 2, 99, 16, 3840 }, // a grid beyond the table is its longest
     };
     for (const auto& c : cases)
     {
@@ -137,8 +137,9 @@ TEST_F(NXSequencerTest, AnEventPastTheLoopEndIsCutAtTheLoopPoint)
 {
     pattern.notes = { { 83, 90, 14, 17 } };
     playSteps(0, 32);
-    std::vector<Played> expected = { { 0x80, 83, 90, 0 },  { 0x90, 83, 90, 14 }, { 0x80, 83, 90, 16 },
-                                     { 0x90, 83, 90, 30 }, { 0x80, 83, 90, 32 } };
+    std::vector<Played> expected = {
+        { 0x80, 83, 90, 0 }, { 0x90, 83, 90, 14 }, { 0x80, 83, 90, 16 }, { 0x90, 83, 90, 30 }, { 0x80, 83, 90, 32 }
+    };
     EXPECT_EQ(control.keys, expected);
 }
 
@@ -219,10 +220,9 @@ TEST_F(NXSequencerTest, ExportOpensWithTheChordNotesThenPlacesEventsOnTheGrid)
     sequencer.chordNotes = { 45, 48, 52 }; // A minor
     pattern.notes = { { 72, 100, 0, 3 }, { 76, 200, 4, 5 }, { 74, 90, 14, 20 } };
     const std::vector<std::array<int, 4>> expected = {
-        { 0, 0x90, 45, 80 },     { 0, 0x90, 48, 80 },     { 0, 0x90, 52, 80 },
-        { 1, 0x90, 72, 100 },    { 60, 0x80, 45, 80 },    { 60, 0x80, 48, 80 },
-        { 60, 0x80, 52, 80 },    { 959, 0x80, 72, 100 },  { 960, 0x90, 76, 127 },
-        { 1439, 0x80, 76, 127 }, { 3360, 0x90, 74, 90 }, { 3839, 0x80, 74, 90 },
+        { 0, 0x90, 45, 80 },    { 0, 0x90, 48, 80 },     { 0, 0x90, 52, 80 },    { 1, 0x90, 72, 100 },
+        { 60, 0x80, 45, 80 },   { 60, 0x80, 48, 80 },    { 60, 0x80, 52, 80 },   { 959, 0x80, 72, 100 },
+        { 960, 0x90, 76, 127 }, { 1439, 0x80, 76, 127 }, { 3360, 0x90, 74, 90 }, { 3839, 0x80, 74, 90 },
     };
     EXPECT_EQ(exported(), expected);
     EXPECT_TRUE(zorvtest::makerFolder().getChildFile("Temp Mid Strum/Export Test.mid").existsAsFile());
