@@ -101,11 +101,14 @@ protected:
                                const juce::AudioBuffer<float>& audio)
     {
         ASSERT_EQ(starts.size(), expected.size());
+        double largest = 0.0;
         for (size_t k = 0; k < expected.size(); ++k)
         {
             EXPECT_NEAR(starts[k], expected[k], toleranceSeconds) << "strum " << k;
             EXPECT_TRUE(soundsAfter(audio, starts[k])) << "strum " << k;
+            largest = std::max(largest, std::abs(starts[k] - expected[k]));
         }
+        RecordProperty("largestStrumDeviationMs", juce::String(largest * 1000.0, 3).toStdString());
     }
 
     static OfflineHost* host;
