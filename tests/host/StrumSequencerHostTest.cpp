@@ -74,6 +74,9 @@ protected:
         host = new OfflineHost(rate, blockSize);
         host->setSettleSeconds(3.0);
         ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+        // A render waits until the plug-in has loaded its sample set; the loop below renders itself.
+        RenderResult settled;
+        ASSERT_TRUE(host->render(zorvtest::songFrom({}), 0.0, settled).wasOk());
     }
 
     static void TearDownTestSuite()

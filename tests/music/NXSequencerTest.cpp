@@ -237,6 +237,7 @@ TEST_F(NXSequencerTest, NothingToExportWritesNoFile)
 
 TEST_F(NXSequencerTest, TheExportNameNamesOneFileInsideTheExportFolder)
 {
+    ASSERT_TRUE(zorvtest::makerFolder().createDirectory());
     const auto outside = zorvtest::makerFolder().getChildFile("keep.mid");
     ASSERT_TRUE(outside.replaceWithText("not ours"));
     pattern.notes = { { 72, 100, 0, 0 } };
@@ -253,6 +254,7 @@ TEST_F(NXSequencerTest, TheExportNameNamesOneFileInsideTheExportFolder)
 TEST_F(NXSequencerTest, AFailedExportGivesNoPath)
 {
     const auto folder = zorvtest::makerFolder().getChildFile("Temp Mid Strum");
+    ASSERT_TRUE(zorvtest::makerFolder().createDirectory());
     folder.deleteRecursively();
     ASSERT_TRUE(folder.replaceWithText("a file where the folder should be"));
     pattern.notes = { { 72, 100, 0, 0 } };

@@ -185,7 +185,9 @@ PairResult runPair(double sampleRate, int blockSize)
     auto states = savedStates(processor, random);
     juce::AudioBuffer<float> buffer(2, maximum);
     juce::MidiBuffer midi;
-    midi.ensureSize(4096);
+    // The host's buffer carries our MIDI out back, and the plug-in swaps it for its own: it has room
+    // for a burst of generator notes and releases in every frame of the largest block.
+    midi.ensureSize(static_cast<size_t>(std::max(maximum * 32, 4096)));
     const auto& parameters = processor.getParameters();
 
     PairResult result;
