@@ -2,6 +2,7 @@
 // parameters: every note across the neck in tune, and headroom for full-velocity chords and the
 // demo song.
 
+#include "HostLibrary.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
