@@ -13,6 +13,9 @@ NXRecursiveMutex NXInstrument::instrumentCreateFinishCS_;
 
 namespace
 {
+/** Room reserved for MIDI out per frame of the largest block: a 3-byte event takes 9 bytes. */
+constexpr size_t midiOutBytesPerFrame = 32;
+
 float meterCoefficient(float seconds, float sampleRate)
 {
     return 1.0f - std::exp(-2.2f / (seconds * sampleRate));
@@ -104,6 +107,8 @@ void NXInstrument::setSamplesPerBlock(int numFrames)
     if (numFrames <= blockCapacity && blockBuffers.size() == static_cast<size_t>(extraLayers + 1))
         return;
     blockCapacity = std::max(numFrames, blockCapacity);
+    // MIDI out grows with the block: generators can send a chord's notes and releases on any step.
+    midiOutBuffer.ensureSize(static_cast<size_t>(blockCapacity) * midiOutBytesPerFrame);
     freeBlockBuffers();
     const auto frames = static_cast<size_t>(blockCapacity);
     for (int pair = 0; pair <= extraLayers; ++pair)

@@ -50,6 +50,8 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     // The parameter list points the strummer at the chord of the current chord mode.
     parameterList->strummer = &strummer;
     parameterList->pointStrummerAtChord();
+    parameterList->sequencer = &sequencer;
+    parameterList->setUpSequencer();
 }
 
 QOMLocalCtrlModule::~QOMLocalCtrlModule()
@@ -69,6 +71,8 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         instrument->controlModule = nullptr;
     if (parameterList->strummer == &strummer)
         parameterList->strummer = nullptr;
+    if (parameterList->sequencer == &sequencer)
+        parameterList->sequencer = nullptr;
 }
 
 void QOMLocalCtrlModule::tuneString(int string, int offset) noexcept

@@ -44,6 +44,16 @@
     X(strumVelocityHuman, 27, "S-Hum Strum Vel")                                                                       \
     /* 0 select, 1 detect */                                                                                           \
     X(chordMode, 28, "S-Chord Mode")                                                                                   \
+    /* the chord bank's key, 0..11 */                                                                                  \
+    X(bankTranspose, 29, "S-Transpose")                                                                                \
+    /* the host's grid and tempo, else the pattern's */                                                                \
+    X(sequencerSync, 30, "S-SEQ Sync Tog")                                                                             \
+    /* +- ticks */                                                                                                     \
+    X(sequencerSwing, 31, "S-SEQ Swing")                                                                               \
+    /* QUANTIZES index */                                                                                              \
+    X(sequencerQuantize, 32, "S-SEQ Quantize")                                                                         \
+    /* TIME_SIGNATURES index */                                                                                        \
+    X(sequencerTimeSig, 33, "S-SEQ Time Sig")                                                                          \
     X(theme, 44, "R-Theme")                                                                                            \
     X(soundMode, 299, "Sound Mode")                                                                                    \
     /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
@@ -88,6 +98,8 @@
     /* which twelve slots the strum page shows */                                                                      \
     X(chordPage, 404, "S-Chord Page")                                                                                  \
     X(patternIndex, 405, "S-Pattern Index")                                                                            \
+    /* normal, double, half speed */                                                                                   \
+    X(tempoMode, 406, "S-TempoMode")                                                                                   \
     /* transport switches: sequencer, riff, tab */                                                                     \
     X(sequencerPlay, 407, "S-SEQ Play Tog")                                                                            \
     X(riffPlay, 408, "R-Play Toggle")                                                                                  \

@@ -6,8 +6,6 @@
 namespace
 {
 constexpr int octave = 12;
-/** The chord keys start at C1. */
-constexpr int lowestChordKey = 36;
 
 int pitchClass(int note) noexcept
 {
@@ -135,11 +133,17 @@ void NXChordV1::detectChord(int rootCandidates, const std::vector<int>& notes, b
 
 std::vector<int> NXChordV1::getChordNotes() const
 {
+    std::vector<int> notes;
+    appendChordNotes(notes);
+    return notes;
+}
+
+void NXChordV1::appendChordNotes(std::vector<int>& notes) const
+{
     const int first = lowestChordKey + indexOfName(NOTE_NAMES, root);
     const int mask = stdChordMask(type);
-    std::vector<int> notes { first };
+    notes.push_back(first);
     for (int interval = 1; interval < octave; ++interval)
         if ((mask & (1 << interval)) != 0)
             notes.push_back(first + interval);
-    return notes;
 }

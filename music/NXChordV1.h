@@ -10,6 +10,8 @@
 
 struct NXChordV1
 {
+    /** The chord key of slot 1, C1: chord-key notes count from it. */
+    static constexpr int lowestChordKey = 36;
     /** The voicing of frets set by hand ("User" among CHORD_POS_NAMES). */
     static constexpr int32_t userVoicing = 3;
 
@@ -42,4 +44,6 @@ struct NXChordV1
 
     /** The chord-key notes of the chord: 36 + root index, then every chord tone above it. */
     std::vector<int> getChordNotes() const;
+    /** The same notes appended to a list; no allocation when the list has room for twelve more. */
+    void appendChordNotes(std::vector<int>& notes) const;
 };

@@ -83,6 +83,9 @@ inline constexpr std::array<NXStdChord, 31> stdChords { {
 
 inline constexpr int STD_CHORD_LIST_COUNT = 3;
 
+// Speed of the strum sequencer by its tempo mode: normal, double, half.
+inline constexpr std::array<double, 3> TempoValue { 1.0, 2.0, 0.5 };
+
 // Key-switch notes of the strum pattern rows, carried by sequencer events.
 inline constexpr std::array<int32_t, 8> STRUM_NOTES { 72, 74, 76, 77, 78, 79, 81, 83 };
 

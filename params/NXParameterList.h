@@ -11,6 +11,7 @@
 #include "params/NXParam.h"
 #include <array>
 #include <atomic>
+#include <thread>
 
 class NXAutomationControl;
 class NXInstrument;
@@ -44,6 +45,15 @@ public:
     int firstPreparation = 0;
     /** Raised while a saved state is being applied: values are set, nothing is played. */
     std::atomic<bool> loading { false };
+    /** The thread that runs the audio callback, once it has run. Clocks and voices are the audio
+        thread's: a change made elsewhere that starts or stops one travels as a controller command. */
+    std::atomic<std::thread::id> audioThread {};
+    /** True on the audio thread, and anywhere before the first block. */
+    bool mayTouchClocks() const noexcept
+    {
+        const auto owner = audioThread.load(std::memory_order_relaxed);
+        return owner == std::thread::id() || owner == std::this_thread::get_id();
+    }
     NXHostTiming timing;
     double sampleRate = 44100.0;
     double sampleRateReciprocal = 1.0 / 44100.0;

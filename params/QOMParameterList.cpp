@@ -114,6 +114,15 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     for (int k = 0; k < 3 * id::chordSlotCount; ++k)
         effects[static_cast<size_t>(id::firstChordRoot + k)] = &QOMParameterList::applyChordSlotPart;
     effects[id::chordIndex] = &QOMParameterList::applyChordIndex;
+    effects[id::strumToggle] = &QOMParameterList::applyStrumToggle;
+    effects[id::bankTranspose] = &QOMParameterList::applyTranspose;
+    effects[id::sequencerSync] = &QOMParameterList::applySequencerSync;
+    effects[id::sequencerSwing] = &QOMParameterList::applySequencerSwing;
+    effects[id::sequencerQuantize] = &QOMParameterList::applySequencerGrid;
+    effects[id::sequencerTimeSig] = &QOMParameterList::applySequencerGrid;
+    effects[id::patternIndex] = &QOMParameterList::applyPatternIndex;
+    effects[id::tempoMode] = &QOMParameterList::applyTempoMode;
+    effects[id::sequencerPlay] = &QOMParameterList::applySequencerPlay;
     effects[id::capo] = &QOMParameterList::applyCapo;
     effects[id::capoLogic] = &QOMParameterList::applyCapoLogic;
     effects[id::doublingWidth] = &QOMParameterList::applyDoublingWidth;
@@ -199,6 +208,12 @@ void QOMParameterList::fillSharedState()
     chordFolder = info.getChordPath();
     patternFolder = info.getPatternPath();
     riffFolder = info.getRiffPath();
+    chordFile.folder = chordFolder;
+    for (size_t k = 0; k < patterns.size(); ++k)
+    {
+        patterns[k].folder = patternFolder;
+        patterns[k].name = "Default" + juce::String(k + 1);
+    }
     tabPath = info.getTabPath() + juce::File::getSeparatorString() + "Welcome to Ziruvi Zad Odorud.gpx";
 }
 
@@ -241,6 +256,7 @@ void QOMParameterList::initParams()
     for (int id = 0; id < numParameters; ++id)
         setParameter(id, params[static_cast<size_t>(id)]->defaultValue);
     pointStrummerAtChord();
+    setUpSequencer();
     if (fxModule != nullptr)
         fxModule->reInit(true);
     if (ampModule != nullptr)
@@ -252,6 +268,8 @@ void QOMParameterList::initParams()
 
 void QOMParameterList::initParamsThatNeedSR()
 {
+    // A state restored before the first preparation may have chosen another pattern, grid or chord.
+    setUpSequencer();
     if (fxModule != nullptr)
         fxModule->reInit(false);
     if (ampModule != nullptr)
@@ -493,6 +511,7 @@ void QOMParameterList::pointStrummerAtChord()
 void QOMParameterList::applyChordMode(const Change&)
 {
     pointStrummerAtChord();
+    fillSequencerChordNotes();
 }
 
 void QOMParameterList::applyChordIndex(const Change& change)
@@ -500,6 +519,7 @@ void QOMParameterList::applyChordIndex(const Change& change)
     if (isOn(id::chordMode))
         return;
     pointStrummerAtChord();
+    fillSequencerChordNotes();
     const int page = change.whole / 12;
     if (firstPreparation != 0 && page != static_cast<int>(getParameter(id::chordPage)))
         pluginApi->setParameterFromAudio(id::chordPage, static_cast<float>(page));
@@ -522,6 +542,8 @@ void QOMParameterList::setChord(int slot)
     chord.voicing = static_cast<int>(getParameter(id::firstChordPosition + slot));
     if (chord.voicing != NXChordV1::userVoicing && !chord.isUser())
         chord.updatePresetIndexAndFrets();
+    if (firstPreparation != 0 && !loading)
+        chordBankSaved = false;
 }
 
 namespace
@@ -571,6 +593,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     state->createNewChildElement("Articulation")
         ->setAttribute("Value", juce::String(articulationName.data(), articulationName.size()));
     state->createNewChildElement("Position")->setAttribute("Value", position);
+    writeStrumStateRows(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -596,6 +619,8 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             loadArticulation(valueOf(*child));
         else if (tag.equalsIgnoreCase("Position"))
             moveHand(child->getIntAttribute("Value"));
+        else if (readStrumStateRow(*child))
+            continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {
             const auto found = nameMap.find(child->getStringAttribute("Name"));

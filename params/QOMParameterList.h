@@ -11,7 +11,9 @@
 #include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXChordV1.h"
+#include "music/NXSEQPattern.h"
 #include "params/NXParameterList.h"
+#include "state/NXChordFile.h"
 #include "state/NXPresetManager.h"
 #include <functional>
 #include <map>
@@ -21,6 +23,8 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class NXClock;
+class NXSequencer;
 class NXStrummer;
 class QOMLocalCtrlModule;
 struct QOMParameterRow;
@@ -62,7 +66,35 @@ public:
     /** Points the strummer at the chord it plays: the selected bank slot, or in detect mode the
         detected chord. */
     void pointStrummerAtChord();
+    /** Points the sequencer at the current pattern, its grid, swing and chord notes, as the settings say. */
+    void setUpSequencer();
     NXChordV1& detectedChord() noexcept { return chords[QOMParamId::detectedChordSlot]; }
+
+    // Chord bank and strum pattern files. Loaders check the whole document before they change
+    // anything: a file that fails leaves the bank or the slot as it was and says why.
+    /** The "Chords" element of the bank as the record and the 24 slots hold it. */
+    std::unique_ptr<juce::XmlElement> createChordsXml(const NXChordFile& file) const;
+    /** Applies a "Chords" element to the bank; the bank is then saved. */
+    juce::Result loadChordsFromXml(const juce::XmlElement& element);
+    /** Reads a bank file; on success the record becomes the file's. */
+    juce::Result loadChords(NXChordFile file);
+    /** Writes the bank to the file a record names; on success the record becomes it. */
+    juce::Result saveChords(const NXChordFile& file);
+    static std::unique_ptr<juce::XmlElement> createPatternXml(const NXSEQPattern& pattern);
+    /** Applies a "Pattern" element to the current slot (id 405). */
+    juce::Result loadPatternFromXml(const juce::XmlElement& element);
+    /** Reads the file a record names into the current slot, which takes the record's folder and name. */
+    juce::Result loadPattern(NXSEQPattern pattern);
+    /** Writes the current slot to the file a record names; the slot takes its folder and name. */
+    juce::Result savePattern(const juce::String& folder, const juce::String& name);
+    /** Start-up: the chord bank and the eight patterns that the records name. */
+    void loadStartUpChordsAndPatterns();
+
+    // The rows of the state that hold the chord bank and the patterns.
+    /** Appends "Chord-Path", "Chords", "Pattern-Path" and the eight "Pattern" rows. */
+    void writeStrumStateRows(juce::XmlElement& state) const;
+    /** Applies one of those rows; false for a row of another kind. */
+    bool readStrumStateRow(const juce::XmlElement& row);
 
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
@@ -104,7 +136,13 @@ public:
     juce::String chordFolder;
     /** The chord bank (slots 0..23) and the chord detected from held keys (slot 24). */
     std::array<NXChordV1, QOMParamId::chordSlotCount> chords;
+    /** The file of the chord bank. */
+    NXChordFile chordFile;
+    /** The bank equals its file: cleared when a slot changes. */
+    bool chordBankSaved = true;
     juce::String patternFolder;
+    /** The eight strum patterns; id 405 selects the one the sequencer plays. */
+    std::array<NXSEQPattern, 8> patterns;
     juce::String riffFolder;
     /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
     int seqDefaultVelocity = 90;
@@ -130,6 +168,8 @@ public:
     NXGuitarAmpModule* ampModule = nullptr;
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
+    /** The control module's strum sequencer; it sets this when it is built. */
+    NXSequencer* sequencer = nullptr;
     /** Set by the processor once it has built the control module; a state's articulation and hand
         position are applied through it. */
     QOMLocalCtrlModule* ctrlModule = nullptr;
@@ -156,6 +196,27 @@ private:
     void applyChordSlotPart(const Change& change);
     void applyChordIndex(const Change& change);
     void applyStrumHumanisation(const Change& change);
+    void applyStrumToggle(const Change& change);
+    void applyTranspose(const Change& change);
+    void transposeBankOneStep(bool up);
+    void applySequencerSync(const Change& change);
+    void applySequencerSwing(const Change& change);
+    void applySequencerGrid(const Change& change);
+    void applyPatternIndex(const Change& change);
+    void applyTempoMode(const Change& change);
+    void applySequencerPlay(const Change& change);
+    /** Stops the sequencer and the strummer; then starts the sequencer again from the host position. Audio thread. */
+    void restartSequencer(bool play);
+    /** The grid from the global settings (sync on) or the current pattern's. */
+    void applySequencerGridFromSettings();
+    /** The sequencer's notes that select the current chord. */
+    void fillSequencerChordNotes();
+    /** Quarter notes per step unit: the host's tempo, or the pattern's, by the speed setting. */
+    double sequencerInterval() const;
+    int currentPatternSlot() const;
+    bool isRunning(const NXClock* clock) const;
+    /** Commits a read pattern into the current slot, under the sequencer's lock. */
+    juce::Result commitPattern(NXSEQPattern pattern, const juce::XmlElement& element);
     void applyCapo(const Change& change);
     void applyCapoLogic(const Change& change);
     void applyDoublingWidth(const Change& change);

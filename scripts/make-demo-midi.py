@@ -3,7 +3,9 @@
 chords (Em, C, G, D, voiced on the six strings E-A-D-G-B-E) with a melody above them; two bars of
 palm-muted power chords (key switch D0, note 26), back to sustain (C0, note 24); a bar of hammer-ons
 and pull-offs on the D string (F0, note 29: each key is pressed while the one before still sounds,
-so the string moves legato instead of being picked again); and a closing Em chord."""
+so the string moves legato instead of being picked again); a closing Em chord; and two bars
+strummed from the chord bank in strum mode (C#6, note 97): chord key C1 (note 36) picks slot 1 of
+the bank, the strum keys C5 (72, down) and E5 (76, up) strum it."""
 import struct
 from pathlib import Path
 
@@ -81,9 +83,20 @@ riffs += note(28 * TICKS, 2 * TICKS - 20, 52, 100)  # bar 8: the run ends where 
 for string, pitch in enumerate(CHORDS[0]):  # and the song on Em
     riffs += note(30 * TICKS + string * STRUM, 2 * TICKS - string * STRUM, pitch, 95 - string * 3)
 
+STRUM_MODE, FIRST_SLOT, STRUM_DOWN, STRUM_UP = 97, 36, 72, 76
+strums = note(32 * TICKS - 60, 20, STRUM_MODE, 127)  # on: velocity 64 and above
+strums += note(32 * TICKS - 30, 20, FIRST_SLOT, 100)
+RHYTHM = [(0, STRUM_DOWN), (1, STRUM_DOWN), (1.5, STRUM_UP), (2.5, STRUM_UP), (3, STRUM_DOWN), (3.5, STRUM_UP)]
+for bar in range(2):  # down, down-up, up, down-up; a strum key held rings until the next strum
+    for (beat, key), (following, _) in zip(RHYTHM, RHYTHM[1:] + [(4, None)]):
+        start = int((32 + 4 * bar + beat) * TICKS)
+        strums += note(start, int((following - beat) * TICKS) - 10, key, 110 if beat == int(beat) else 85)
+strums += note(40 * TICKS, 2 * TICKS - 10, STRUM_DOWN, 110)  # the last chord rings
+strums += note(42 * TICKS, 20, STRUM_MODE, 30)  # off: below 64
+
 tempo = [(0, b"\xff\x51\x03" + (600000).to_bytes(3, "big")),  # 100 bpm
          (0, b"\xff\x58\x04\x04\x02\x18\x08")]                  # 4/4
-header = b"MThd" + struct.pack(">IHHH", 6, 1, 4, TICKS)
+header = b"MThd" + struct.pack(">IHHH", 6, 1, 5, TICKS)
 out = Path(__file__).resolve().parent.parent / "resources" / "demo" / "demo.mid"
-out.write_bytes(header + track(tempo) + track(chords) + track(melody) + track(riffs))
+out.write_bytes(header + track(tempo) + track(chords) + track(melody) + track(riffs) + track(strums))
 print(out)

@@ -1,4 +1,5 @@
 #include "shell/KRLocalPluginController.h"
+#include "guitar/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
@@ -26,6 +27,9 @@ void KRLocalPluginController::processProcUpdate()
                 processor->getControlModule().startAutoModWheel();
             else if (msg.type == NXCtrlMsg::StopAutoModWheel)
                 processor->getControlModule().stopAutoModWheel();
+            else if (msg.type == sequencerOnCommand || msg.type == sequencerOffCommand)
+                processor->setParameterFromAudio(QOMParamId::sequencerPlay,
+                                                 msg.type == sequencerOnCommand ? 1.0f : 0.0f);
         });
 }
 

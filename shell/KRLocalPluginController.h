@@ -6,6 +6,11 @@ class KRLocalPluginController : public NXPluginController
 {
 public:
     static constexpr int numRefreshFlags = 24;
+    /** Commands: the strum sequencer's play switch on and off. */
+    static constexpr int32_t sequencerOnCommand = 6;
+    static constexpr int32_t sequencerOffCommand = 7;
+    /** Refresh request: a strum pattern was loaded. */
+    static constexpr int patternLoadedFlag = 18;
 
     explicit KRLocalPluginController(Zorv3AudioProcessor* owner);
     ~KRLocalPluginController() override;

@@ -1,4 +1,7 @@
 #include "shell/NXSafeXml.h"
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -46,5 +49,14 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBy
     if (!file.loadFileAsData(bytes))
         return nullptr;
     return parse(bytes.getData(), bytes.getSize(), maxBytes);
+}
+
+int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback)
+{
+    if (!element.hasAttribute(name.toString()))
+        return fallback;
+    // strtoll saturates where the framework's own reader overflows.
+    const long long value = std::strtoll(element.getStringAttribute(name).toRawUTF8(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 } // namespace NXSafeXml

@@ -67,6 +67,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     { changeDB(setName, removeOld); };
     parameterList.initParams();
     loadDefaults();
+    parameterList.loadStartUpChordsAndPatterns();
 
     auto& tabPlayer = controlModule.getTabPlayer();
     if (!tabPlayer.hasSong())
@@ -311,6 +312,7 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
+    parameterList.audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     Transport transport;
     const bool hasPosition = readTransport(transport);
     followHostTransport(transport, hasPosition);

@@ -72,7 +72,8 @@ TEST_F(ControlModuleTest, ResetForgetsModeKeysAndStopsTheTransportsButNoNotes)
         measure.beats.resize(4);
     control().tabPlayer.setSong(song);
     ASSERT_TRUE(control().tabPlayer.jumpToBeat(1, 2));
-    set(id::sequencerPlay, 1.0f);
+    // The switch shows a sequencer on (a stopped one releases every note, which is its own business).
+    params().params[id::sequencerPlay]->storeValue(1.0f);
     set(id::tabPlay, 1.0f);
 
     control().reset();

@@ -2,13 +2,15 @@
 // frees nor locks a mutex, at every pair of sample rate and block size below and with block sizes
 // that vary from block to block, over 10,000 blocks each, while notes storm past full polyphony
 // (voices are stolen), the sustain pedal moves, host automation reaches every parameter on the
-// audio thread (as the plug-in formats deliver it) and another thread restores saved states.
+// audio thread (as the plug-in formats deliver it), another thread restores saved states, pattern
+// keys start the strum sequencer and the host's transport starts, stops, jumps and changes tempo.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
 #include "AmpChainRealtime.h"
 #include "AudioThreadCounter.h"
 #include "BenchLibrary.h"
+#include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <atomic>
 #include <iomanip>
@@ -37,6 +39,13 @@ public:
             midi.addEvent(nextEvent(), random.nextInt(numFrames));
         if (block % 97 == 0)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, (block / 97) % 2 == 0 ? 127 : 0), 0);
+        // Strum mode and a pattern key now and then: the sequencer plays, restarts and stops.
+        if (block % 61 == 0)
+        {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 97, static_cast<juce::uint8>(127)), 0);
+            midi.addEvent(juce::MidiMessage::noteOn(1, patternKeys[random.nextInt(8)], static_cast<juce::uint8>(100)),
+                          random.nextInt(numFrames));
+        }
     }
 
 private:
@@ -54,8 +63,55 @@ private:
         return juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128));
     }
 
+    static constexpr int patternKeys[8] = { 60, 61, 63, 66, 68, 70, 73, 75 };
     juce::Random random;
 };
+
+/** A host transport that plays and stops, jumps back as a loop does, and changes its tempo. */
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    explicit HostTransport(int seed) : random(seed) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        info.setBpm(bpm);
+        info.setTimeSignature(TimeSignature { 4, 4 });
+        info.setPpqPosition(ppq);
+        return info;
+    }
+
+    /** Moves on by the block before it, and now and then stops, starts, loops or changes tempo. */
+    void advance(int frames, double sampleRate)
+    {
+        if (playing)
+            ppq += frames / sampleRate * bpm / 60.0;
+        const int change = random.nextInt(100);
+        if (change == 0)
+            playing = !playing;
+        else if (change == 1)
+            ppq = std::max(0.0, ppq - 4.0);
+        else if (change == 2)
+            bpm = 40.0 + random.nextInt(200);
+    }
+
+private:
+    juce::Random random;
+    bool playing = true;
+    double ppq = 0.0;
+    double bpm = 120.0;
+};
+
+/** Every pattern slot gets strum and single-string events, some past the loop end. */
+void fillPatterns(QOMParameterList& params)
+{
+    for (size_t k = 0; k < params.patterns.size(); ++k)
+        for (int step = 0; step < 16; step += 2)
+            params.patterns[k].notes.push_back(
+                { STRUM_NOTES[static_cast<size_t>(step / 2)], 100, step, step + static_cast<int>(k % 3) * 4 });
+}
 
 /** Restores one of a few saved states, over and over, from its own thread. */
 class StateRestorer
@@ -119,15 +175,20 @@ PairResult runPair(double sampleRate, int blockSize)
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
     processor.getParameterList().midiOut = true; // MIDI out must not allocate either
+    fillPatterns(processor.getParameterList());
     const int maximum = blockSize == varyingBlocks ? varyingMaximum : blockSize;
+    juce::Random random(static_cast<juce::int64>(sampleRate) * 7919 + maximum);
+    HostTransport transport(random.nextInt());
+    processor.setPlayHead(&transport);
     processor.prepareToPlay(sampleRate, maximum);
 
-    juce::Random random(static_cast<juce::int64>(sampleRate) * 7919 + maximum);
     NoteStorm storm(random.nextInt());
     auto states = savedStates(processor, random);
     juce::AudioBuffer<float> buffer(2, maximum);
     juce::MidiBuffer midi;
-    midi.ensureSize(4096);
+    // The host's buffer carries our MIDI out back, and the plug-in swaps it for its own: it has room
+    // for a burst of generator notes and releases in every frame of the largest block.
+    midi.ensureSize(static_cast<size_t>(std::max(maximum * 32, 4096)));
     const auto& parameters = processor.getParameters();
 
     PairResult result;
@@ -152,6 +213,7 @@ PairResult runPair(double sampleRate, int blockSize)
                 parameters[automated[a]]->setValue(values[a]);
             processor.processBlock(buffer, midi);
         }
+        transport.advance(frames, sampleRate);
         const auto counts = threadCounts();
         result.counts.allocations += counts.allocations;
         result.counts.frees += counts.frees;
@@ -160,6 +222,7 @@ PairResult runPair(double sampleRate, int blockSize)
         result.peakVoices = std::max(result.peakVoices, processor.getInstrument().voiceModule.activeVoices.size());
     }
     result.statesRestored = restorer.restored();
+    processor.setPlayHead(nullptr);
     result.stacks = takeFindingStacks();
     return result;
 }

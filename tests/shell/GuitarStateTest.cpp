@@ -50,7 +50,7 @@ TEST_F(GuitarStateTest, ArticulationAndPositionAreTheFirstRows)
               "<Articulation Value=\"Sus&amp;PM\"/>");
     EXPECT_EQ(state->getChildElement(1)->getTagName(), "Position");
     EXPECT_EQ(state->getChildElement(1)->getStringAttribute("Value"), "7");
-    EXPECT_EQ(state->getChildElement(2)->getTagName(), "Parameter");
+    EXPECT_EQ(state->getChildElement(2)->getTagName(), "Chord-Path") << "the chord bank's rows follow";
 }
 
 TEST_F(GuitarStateTest, ArticulationAndPositionRoundTripThroughTheHostBlob)

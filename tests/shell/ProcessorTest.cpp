@@ -372,6 +372,11 @@ TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
     const std::string threadStart = "diskStreamCallback started\n";
     if (firstTraces.rfind(threadStart, 0) == 0)
         firstTraces.erase(0, threadStart.size());
+    // The loading thread, started half-way through construction, may report the missing library
+    // folder before construction ends: its own trace, not one of construction's.
+    const std::string loadingError = "Get Inst Dir Error\n";
+    if (const auto at = firstTraces.find(loadingError); at != std::string::npos)
+        firstTraces.erase(at, loadingError.size());
     EXPECT_EQ(firstTraces, "processor const\n");
     EXPECT_EQ(first->getThreadName(), "ZORV Loading Thread 1");
     EXPECT_EQ(NXUtility::instanceCount, 1);
