@@ -31,5 +31,5 @@ target_compile_definitions(ZORV PUBLIC ${ZORV_JUCE_DEFINITIONS}
   # The VST3 build is its own plug-in, not a stand-in for the VST2 one.
   JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(ZORV
-  PRIVATE ${ZORV_JUCE_MODULES} stk
+  PRIVATE ${ZORV_JUCE_MODULES} stk zorv_impulse_responses
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)

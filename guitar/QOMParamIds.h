@@ -3,6 +3,23 @@
 
 namespace QOMParamId
 {
+constexpr int mic1Vol = 0;             // "M-Mic 1 Vol": the mid (direct) level of the sound mode
+constexpr int mic2Vol = 1;             // "M-Mic 2 Vol": the side level of the Stereo sound mode
+constexpr int doubling = 9;            // "M-Doubling Tog"
+constexpr int soundMode = 299;         // "Sound Mode": 0 Stereo, 1 DI
+// The amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four.
+constexpr int cabinetMic1Index = 281;  // "AMP-Cabinet Mic1 Index", 282 Mic2
+constexpr int cabinetTypeIndex = 283;  // "AMP-Cabinet Type Index"
+constexpr int firstChannelPan = 284;   // Mic1, Mic2, Room pan; 287 DI delay; 288 module pan
+constexpr int diDelay = 287;           // "AMP-Cabinet DI Delay", ms
+constexpr int ampPan = 288;            // "AMP-Cabinet Pan"
+constexpr int firstChannelGain = 289;  // Mic1, Mic2, Room, DI gain; 293 module master
+constexpr int ampMaster = 293;         // "AMP-Cabinet Master"
+constexpr int firstChannelInverted = 294; // Mic1, Mic2, Room, DI polarity
+constexpr int firstChannelSolo = 425;  // Mic1, Mic2, Room, DI solo; 429 solo all
+constexpr int soloAll = 429;
+constexpr int firstChannelMute = 430;  // Mic1, Mic2, Room, DI mute; 434 mute all
+constexpr int muteAll = 434;
 constexpr int masterVol = 2;           // "M-Master Vol"
 constexpr int accentMode = 4;          // "M-Acc Mode": 0 pop, 1 artificial harmonic
 constexpr int pickAttackRatio = 5;     // "M-Pick A Ratio", 1..3

@@ -117,6 +117,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::chordIndex] = &QOMParameterList::applyChordIndex;
     effects[id::capo] = &QOMParameterList::applyCapo;
     effects[id::capoLogic] = &QOMParameterList::applyCapoLogic;
+    registerAmpEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
