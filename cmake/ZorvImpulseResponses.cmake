@@ -1,6 +1,8 @@
 # The cabinet and room impulse responses are synthetic: zorv-irgen writes them at build time and
 # they are embedded as binary data (never committed). The file list is the generator's naming:
 # prefix + microphone code + "2.wav" for each of 7 cabinets and 8 microphones, and the room.
+include(${CMAKE_SOURCE_DIR}/cmake/ZorvGeneratedBinaryData.cmake)
+
 add_executable(zorv-irgen
   ${CMAKE_SOURCE_DIR}/tools/zorv-irgen/main.cpp ${CMAKE_SOURCE_DIR}/tools/zorv-irgen/ImpulseResponseDesign.cpp)
 target_link_libraries(zorv-irgen PRIVATE zorv_juce zorv_juce_api)
@@ -16,18 +18,5 @@ add_custom_command(OUTPUT ${ZORV_IR_FILES}
   COMMAND zorv-irgen ${ZORV_IR_DIR}
   DEPENDS zorv-irgen
   COMMENT "Generating the cabinet and room impulse responses")
-# juce_add_binary_data wants its files to exist when configuring and then depends only on its file
-# list: empty stand-ins satisfy the first, and the appended dependency makes the real files (written
-# by the generator before juceaide runs) the ones that get embedded.
-file(MAKE_DIRECTORY ${ZORV_IR_DIR})
-foreach(ir IN LISTS ZORV_IR_FILES)
-  if(NOT EXISTS ${ir})
-    file(TOUCH ${ir})
-  endif()
-endforeach()
-juce_add_binary_data(zorv_impulse_responses
-  HEADER_NAME ZorvImpulseResponses.h NAMESPACE ZorvIR SOURCES ${ZORV_IR_FILES})
+zorv_add_generated_binary_data(zorv_impulse_responses ZorvIR ZorvImpulseResponses.h ${ZORV_IR_FILES})
 set_target_properties(zorv_impulse_responses PROPERTIES POSITION_INDEPENDENT_CODE ON)
-add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_zorv_impulse_responses/JuceLibraryCode/BinaryData1.cpp
-  APPEND DEPENDS ${ZORV_IR_FILES})

@@ -1,6 +1,6 @@
 #include "dsp/AmpChain.h"
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 bool AmpChain::prepareToPlay(double sampleRate, int) noexcept
 {
@@ -15,11 +15,13 @@ bool AmpChain::prepareToPlay(double sampleRate, int) noexcept
 void AmpChain::process(int numSamples, float* const* channels, int numChannels) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    forEachFrame(numSamples, frameSize, channels, numChannels, [this, numChannels](int n, float** frame) {
-        changes.applyPending();
-        if (numChannels > 1)
-            root.process(n, frame);
-        else
-            root.process(n, frame[0]);
-    });
+    forEachFrame(numSamples, frameSize, channels, numChannels,
+                 [this, numChannels](int n, float** frame)
+                 {
+                     changes.applyPending();
+                     if (numChannels > 1)
+                         root.process(n, frame);
+                     else
+                         root.process(n, frame[0]);
+                 });
 }

@@ -26,8 +26,7 @@ public:
     /** One (numChannels 1) or two channels in place. */
     void process(int numSamples, float* const* channels, int numChannels) noexcept;
 
-    template <auto Setter, class Target>
-    bool post(Target& target, float value) noexcept
+    template <auto Setter, class Target> bool post(Target& target, float value) noexcept
     {
         return changes.post<Setter>(target, value);
     }

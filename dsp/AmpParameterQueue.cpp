@@ -13,8 +13,10 @@ bool AmpParameterQueue::push(const Change& change) noexcept
 void AmpParameterQueue::applyPending() noexcept
 {
     const auto scope = fifo.read(fifo.getNumReady());
-    scope.forEach([this](int index) {
-        const auto& change = changes[static_cast<size_t>(index)];
-        change.apply(change.target, change.value);
-    });
+    scope.forEach(
+        [this](int index)
+        {
+            const auto& change = changes[static_cast<size_t>(index)];
+            change.apply(change.target, change.value);
+        });
 }

@@ -14,8 +14,8 @@
 //
 // A full queue refuses the change (post returns false); the audio thread never blocks or allocates.
 
-#include <juce_core/juce_core.h>
 #include <array>
+#include <juce_core/juce_core.h>
 #include <type_traits>
 
 class AmpParameterQueue
@@ -24,8 +24,7 @@ public:
     static constexpr int capacity = 1024;
 
     /** Parameter thread: queues target.*Setter(value); the value converts to the setter's argument. */
-    template <auto Setter, class Target>
-    bool post(Target& target, float value) noexcept
+    template <auto Setter, class Target> bool post(Target& target, float value) noexcept
     {
         return push({ &invoke<Setter, Target>, &target, value });
     }
@@ -41,13 +40,10 @@ private:
         float value;
     };
 
-    template <class C, class R, class A>
-    static A argumentOf(R (C::*)(A));
-    template <class C, class R, class A>
-    static A argumentOf(R (C::*)(A) noexcept);
+    template <class C, class R, class A> static A argumentOf(R (C::*)(A));
+    template <class C, class R, class A> static A argumentOf(R (C::*)(A) noexcept);
 
-    template <auto Setter, class Target>
-    static void invoke(void* target, float value) noexcept
+    template <auto Setter, class Target> static void invoke(void* target, float value) noexcept
     {
         using Argument = std::decay_t<decltype(argumentOf(Setter))>;
         (static_cast<Target*>(target)->*Setter)(static_cast<Argument>(value));

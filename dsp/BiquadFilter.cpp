@@ -31,13 +31,13 @@ void BiquadFilter::prepare(RBJFilterType type, float sampleRate, float frequency
         break;
     case rbjLowShelf:
         b0 = A * ((A + 1) - (A - 1) * c + beta), b1 = 2 * A * ((A - 1) - (A + 1) * c),
-        b2 = A * ((A + 1) - (A - 1) * c - beta), a0 = (A + 1) + (A - 1) * c + beta,
-        a1 = -2 * ((A - 1) + (A + 1) * c), a2 = (A + 1) + (A - 1) * c - beta;
+        b2 = A * ((A + 1) - (A - 1) * c - beta), a0 = (A + 1) + (A - 1) * c + beta, a1 = -2 * ((A - 1) + (A + 1) * c),
+        a2 = (A + 1) + (A - 1) * c - beta;
         break;
     case rbjHighShelf:
         b0 = A * ((A + 1) + (A - 1) * c + beta), b1 = -2 * A * ((A - 1) + (A + 1) * c),
-        b2 = A * ((A + 1) + (A - 1) * c - beta), a0 = (A + 1) - (A - 1) * c + beta,
-        a1 = 2 * ((A - 1) - (A + 1) * c), a2 = (A + 1) - (A - 1) * c - beta;
+        b2 = A * ((A + 1) + (A - 1) * c - beta), a0 = (A + 1) - (A - 1) * c + beta, a1 = 2 * ((A - 1) - (A + 1) * c),
+        a2 = (A + 1) - (A - 1) * c - beta;
         break;
     default: // peak
     {
@@ -75,8 +75,9 @@ float BiquadFilter::magnitudeResponse(float w) const noexcept
 {
     const auto& bq = biquads[0];
     const std::complex<float> z1 = std::polar(1.0f, -w), z2 = std::polar(1.0f, -2.0f * w);
-    const std::complex<float> h = (static_cast<float>(bq.b0) + static_cast<float>(bq.b1) * z1 + static_cast<float>(bq.b2) * z2)
-                                  / (1.0f + static_cast<float>(bq.a1) * z1 + static_cast<float>(bq.a2) * z2);
+    const std::complex<float> h =
+        (static_cast<float>(bq.b0) + static_cast<float>(bq.b1) * z1 + static_cast<float>(bq.b2) * z2) /
+        (1.0f + static_cast<float>(bq.a1) * z1 + static_cast<float>(bq.a2) * z2);
     return magnitudeToDecibels(std::abs(h));
 }
 

@@ -36,7 +36,8 @@ public:
     void process(int numSamples, float* const* channels) noexcept override;
     void processMono(int numSamples, float* samples) noexcept override;
     void process(int channel, const float* input, float* output, int numSamples) noexcept override;
-    void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies, std::vector<float>& magnitudes) const override;
+    void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies,
+                                    std::vector<float>& magnitudes) const override;
     float magnitudeResponse(float angularFrequency) const noexcept override;
     void reset() noexcept override;
     float convertQ(float q) const noexcept override { return q * 0.7071f; }

@@ -10,8 +10,7 @@ float levelOf(double a) noexcept
     return a > 0.0 ? std::max(-100.0f, static_cast<float>(20.0 * std::log10(a))) : -100.0f;
 }
 
-template <class Shape>
-void shapeChannels(int numSamples, float* const* channels, int numChannels, Shape shape) noexcept
+template <class Shape> void shapeChannels(int numSamples, float* const* channels, int numChannels, Shape shape) noexcept
 {
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
@@ -191,7 +190,8 @@ void CMHKModel::setSampleRate(float rate) noexcept
 
 // ---- CMHKModelARSmooth ----
 
-CMHKModelARSmooth::CMHKModelARSmooth(float thresholdDb, float attackTime, float releaseTime, bool postFilterOn, float cut)
+CMHKModelARSmooth::CMHKModelARSmooth(float thresholdDb, float attackTime, float releaseTime, bool postFilterOn,
+                                     float cut)
     : CMHKModel(1.0f), envelope(attackTime, releaseTime), cutoff(cut)
 {
     if (postFilterOn)

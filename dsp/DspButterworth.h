@@ -14,7 +14,8 @@ struct Params;
 class BandPassTransform
 {
 public:
-    BandPassTransform(double sampleRate, double centre, double width, LayoutBase& digital, const LayoutBase& analog) noexcept;
+    BandPassTransform(double sampleRate, double centre, double width, LayoutBase& digital,
+                      const LayoutBase& analog) noexcept;
     std::pair<complex_t, complex_t> transform(complex_t c) const noexcept;
 
 private:
@@ -23,75 +24,71 @@ private:
 
 namespace Butterworth
 {
-    constexpr int maxOrder = 6;
+constexpr int maxOrder = 6;
 
-    struct AnalogStorage
-    {
-        std::array<PoleZeroPair, (maxOrder + 1) / 2> storage {};
-    };
+struct AnalogStorage
+{
+    std::array<PoleZeroPair, (maxOrder + 1) / 2> storage {};
+};
 
-    class AnalogLowPass : private AnalogStorage, public LayoutBase
-    {
-    public:
-        AnalogLowPass() noexcept : LayoutBase(storage.data(), maxOrder) {}
-        void design(int numPoles, double resonance) noexcept;
-    };
+class AnalogLowPass : private AnalogStorage, public LayoutBase
+{
+public:
+    AnalogLowPass() noexcept : LayoutBase(storage.data(), maxOrder) {}
+    void design(int numPoles, double resonance) noexcept;
+};
 
-    /** What every design holds: its prototype, its digital layout and its cascade, all fixed. */
-    template <int DigitalPoles>
-    class DesignBase
-    {
-    public:
-        Cascade& getCascade() noexcept { return stages.get(); }
-        const Cascade& getCascade() const noexcept { return stages.get(); }
-        const LayoutBase& getDigitalLayout() noexcept { return digital.get(); }
+/** What every design holds: its prototype, its digital layout and its cascade, all fixed. */
+template <int DigitalPoles> class DesignBase
+{
+public:
+    Cascade& getCascade() noexcept { return stages.get(); }
+    const Cascade& getCascade() const noexcept { return stages.get(); }
+    const LayoutBase& getDigitalLayout() noexcept { return digital.get(); }
 
-    protected:
-        static int clampOrder(int order) noexcept { return order < 1 ? 1 : (order > maxOrder ? maxOrder : order); }
+protected:
+    static int clampOrder(int order) noexcept { return order < 1 ? 1 : (order > maxOrder ? maxOrder : order); }
 
-        AnalogLowPass analog;
-        Layout<DigitalPoles> digital;
-        CascadeStages<(DigitalPoles + 1) / 2> stages;
-    };
+    AnalogLowPass analog;
+    Layout<DigitalPoles> digital;
+    CascadeStages<(DigitalPoles + 1) / 2> stages;
+};
 
-    class LowPassBase : public DesignBase<maxOrder>
-    {
-    public:
-        void setup(int order, double sampleRate, double cutoff, double resonance) noexcept;
-        void setParams(const Params& p) noexcept;
-    };
+class LowPassBase : public DesignBase<maxOrder>
+{
+public:
+    void setup(int order, double sampleRate, double cutoff, double resonance) noexcept;
+    void setParams(const Params& p) noexcept;
+};
 
-    class HighPassBase : public DesignBase<maxOrder>
-    {
-    public:
-        void setup(int order, double sampleRate, double cutoff, double resonance) noexcept;
-        void setParams(const Params& p) noexcept;
-    };
+class HighPassBase : public DesignBase<maxOrder>
+{
+public:
+    void setup(int order, double sampleRate, double cutoff, double resonance) noexcept;
+    void setParams(const Params& p) noexcept;
+};
 
-    class BandPassBase : public DesignBase<2 * maxOrder>
-    {
-    public:
-        void setup(int order, double sampleRate, double centre, double width) noexcept;
-        void setParams(const Params& p) noexcept;
-    };
+class BandPassBase : public DesignBase<2 * maxOrder>
+{
+public:
+    void setup(int order, double sampleRate, double centre, double width) noexcept;
+    void setParams(const Params& p) noexcept;
+};
 
-    namespace Design
-    {
-        template <int MaxOrder>
-        struct LowPass : LowPassBase
-        {
-            static_assert(MaxOrder <= maxOrder);
-        };
-        template <int MaxOrder>
-        struct HighPass : HighPassBase
-        {
-            static_assert(MaxOrder <= maxOrder);
-        };
-        template <int MaxOrder>
-        struct BandPass : BandPassBase
-        {
-            static_assert(MaxOrder <= maxOrder);
-        };
-    } // namespace Design
+namespace Design
+{
+template <int MaxOrder> struct LowPass : LowPassBase
+{
+    static_assert(MaxOrder <= maxOrder);
+};
+template <int MaxOrder> struct HighPass : HighPassBase
+{
+    static_assert(MaxOrder <= maxOrder);
+};
+template <int MaxOrder> struct BandPass : BandPassBase
+{
+    static_assert(MaxOrder <= maxOrder);
+};
+} // namespace Design
 } // namespace Butterworth
 } // namespace Dsp

@@ -14,7 +14,8 @@ void LayoutBase::addPoleZeroConjugatePairs(const complex_t& pole, const complex_
     add(pole, std::conj(pole), zero, std::conj(zero));
 }
 
-void LayoutBase::add(const complex_t& pole1, const complex_t& pole2, const complex_t& zero1, const complex_t& zero2) noexcept
+void LayoutBase::add(const complex_t& pole1, const complex_t& pole2, const complex_t& zero1,
+                     const complex_t& zero2) noexcept
 {
     if (numPoles + 2 > capacity + 1) // an odd capacity takes its real pole in the last pair
         return;

@@ -56,8 +56,7 @@ private:
     int numPoles = 0;
 };
 
-template <int CapacityInPoles>
-class Layout
+template <int CapacityInPoles> class Layout
 {
 public:
     LayoutBase& get() noexcept { return layout; }
@@ -81,8 +80,7 @@ struct DirectFormII
 
 /** One channel's state: an offset that alternates ±1e-8 (so that silence never decays into
     denormals) and one state per stage of the capacity. Survives re-designs. */
-template <int MaxStages>
-struct ChannelState
+template <int MaxStages> struct ChannelState
 {
     double antiDenormal = 1e-8;
     std::array<DirectFormII, MaxStages> stages {};
@@ -138,8 +136,7 @@ private:
     double stageScale = 1.0;
 };
 
-template <int CapacityInStages>
-class CascadeStages
+template <int CapacityInStages> class CascadeStages
 {
 public:
     Cascade& get() noexcept { return cascade; }

@@ -34,10 +34,10 @@ double ParamInfo::Real_toNativeValue(const ParamInfo& p, double c)
 
 namespace
 {
-    double log15(double v)
-    {
-        return std::log(v) / std::log(1.5);
-    }
+double log15(double v)
+{
+    return std::log(v) / std::log(1.5);
+}
 } // namespace
 
 double ParamInfo::Log_toControlValue(const ParamInfo& p, double v)
@@ -81,41 +81,73 @@ std::string ParamInfo::Real_toString(double v)
 
 namespace
 {
-    [[noreturn]] void invalidParamInfo()
-    {
-        throw std::logic_error("invalid usage of ParamInfo");
-    }
+[[noreturn]] void invalidParamInfo()
+{
+    throw std::logic_error("invalid usage of ParamInfo");
+}
 
-    ParamInfo sampleRateInfo()
-    {
-        return { idSampleRate, "Fs", "Sample Rate", 11025, 192000, 44100, &ParamInfo::Real_toControlValue,
-                 &ParamInfo::Real_toNativeValue, &ParamInfo::Hz_toString };
-    }
+ParamInfo sampleRateInfo()
+{
+    return { idSampleRate,
+             "Fs",
+             "Sample Rate",
+             11025,
+             192000,
+             44100,
+             &ParamInfo::Real_toControlValue,
+             &ParamInfo::Real_toNativeValue,
+             &ParamInfo::Hz_toString };
+}
 
-    ParamInfo orderInfo()
-    {
-        return { idOrder, "Order", "Order", 1, 6, 2, &ParamInfo::Int_toControlValue, &ParamInfo::Int_toNativeValue,
-                 &ParamInfo::Int_toString };
-    }
+ParamInfo orderInfo()
+{
+    return { idOrder,
+             "Order",
+             "Order",
+             1,
+             6,
+             2,
+             &ParamInfo::Int_toControlValue,
+             &ParamInfo::Int_toNativeValue,
+             &ParamInfo::Int_toString };
+}
 
-    ParamInfo frequencyInfo(const char* name)
-    {
-        return { idFrequency, "Fc", name, 10, 22040, 2000, &ParamInfo::Log_toControlValue,
-                 &ParamInfo::Log_toNativeValue, &ParamInfo::Hz_toString };
-    }
+ParamInfo frequencyInfo(const char* name)
+{
+    return { idFrequency,
+             "Fc",
+             name,
+             10,
+             22040,
+             2000,
+             &ParamInfo::Log_toControlValue,
+             &ParamInfo::Log_toNativeValue,
+             &ParamInfo::Hz_toString };
+}
 } // namespace
 
 ParamInfo lowHighPassParamInfo(int position)
 {
     switch (position)
     {
-    case 0: return sampleRateInfo();
-    case 1: return orderInfo();
-    case 2: return frequencyInfo("Cutoff Frequency");
+    case 0:
+        return sampleRateInfo();
+    case 1:
+        return orderInfo();
+    case 2:
+        return frequencyInfo("Cutoff Frequency");
     case 3:
-        return { idQ, "Q", "Resonance", -4, 4, 1, &ParamInfo::Pow2_toControlValue, &ParamInfo::Pow2_toNativeValue,
+        return { idQ,
+                 "Q",
+                 "Resonance",
+                 -4,
+                 4,
+                 1,
+                 &ParamInfo::Pow2_toControlValue,
+                 &ParamInfo::Pow2_toNativeValue,
                  &ParamInfo::Real_toString };
-    default: invalidParamInfo();
+    default:
+        invalidParamInfo();
     }
 }
 
@@ -123,13 +155,24 @@ ParamInfo bandPassParamInfo(int position)
 {
     switch (position)
     {
-    case 0: return sampleRateInfo();
-    case 1: return orderInfo();
-    case 2: return frequencyInfo("Center Frequency");
+    case 0:
+        return sampleRateInfo();
+    case 1:
+        return orderInfo();
+    case 2:
+        return frequencyInfo("Center Frequency");
     case 3:
-        return { idBandwidthHz, "BW", "Bandwidth (Hz)", 10, 22040, 1720, &ParamInfo::Log_toControlValue,
-                 &ParamInfo::Log_toNativeValue, &ParamInfo::Hz_toString };
-    default: invalidParamInfo();
+        return { idBandwidthHz,
+                 "BW",
+                 "Bandwidth (Hz)",
+                 10,
+                 22040,
+                 1720,
+                 &ParamInfo::Log_toControlValue,
+                 &ParamInfo::Log_toNativeValue,
+                 &ParamInfo::Hz_toString };
+    default:
+        invalidParamInfo();
     }
 }
 

@@ -100,25 +100,21 @@ protected:
 };
 
 /** The parameter tables and names of the three designs. */
-template <class Design>
-struct DesignTraits;
+template <class Design> struct DesignTraits;
 
-template <int N>
-struct DesignTraits<Butterworth::Design::LowPass<N>>
+template <int N> struct DesignTraits<Butterworth::Design::LowPass<N>>
 {
     static constexpr Kind kind = kindLowPass;
     static constexpr const char* name = "Butterworth Low Pass";
     static ParamInfo info(int position);
 };
-template <int N>
-struct DesignTraits<Butterworth::Design::HighPass<N>>
+template <int N> struct DesignTraits<Butterworth::Design::HighPass<N>>
 {
     static constexpr Kind kind = kindHighPass;
     static constexpr const char* name = "Butterworth High Pass";
     static ParamInfo info(int position);
 };
-template <int N>
-struct DesignTraits<Butterworth::Design::BandPass<N>>
+template <int N> struct DesignTraits<Butterworth::Design::BandPass<N>>
 {
     static constexpr Kind kind = kindBandPass;
     static constexpr const char* name = "Butterworth Band Pass";
@@ -128,24 +124,20 @@ struct DesignTraits<Butterworth::Design::BandPass<N>>
 ParamInfo lowHighPassParamInfo(int position);
 ParamInfo bandPassParamInfo(int position);
 
-template <int N>
-ParamInfo DesignTraits<Butterworth::Design::LowPass<N>>::info(int position)
+template <int N> ParamInfo DesignTraits<Butterworth::Design::LowPass<N>>::info(int position)
 {
     return lowHighPassParamInfo(position);
 }
-template <int N>
-ParamInfo DesignTraits<Butterworth::Design::HighPass<N>>::info(int position)
+template <int N> ParamInfo DesignTraits<Butterworth::Design::HighPass<N>>::info(int position)
 {
     return lowHighPassParamInfo(position);
 }
-template <int N>
-ParamInfo DesignTraits<Butterworth::Design::BandPass<N>>::info(int position)
+template <int N> ParamInfo DesignTraits<Butterworth::Design::BandPass<N>>::info(int position)
 {
     return bandPassParamInfo(position);
 }
 
-template <class Design>
-class FilterDesignBase : public Filter
+template <class Design> class FilterDesignBase : public Filter
 {
 public:
     Kind getKind() const noexcept override { return DesignTraits<Design>::kind; }
@@ -165,8 +157,7 @@ protected:
     Design design;
 };
 
-template <class Design, int Channels, class StateType>
-class FilterDesign : public FilterDesignBase<Design>
+template <class Design, int Channels, class StateType> class FilterDesign : public FilterDesignBase<Design>
 {
 public:
     static constexpr int maxStages = 2 * Butterworth::maxOrder;
@@ -195,7 +186,10 @@ class SmoothedFilterDesign : public FilterDesign<Design, Channels, StateType>
 public:
     explicit SmoothedFilterDesign(int transitionSamples) noexcept : transitionLength(transitionSamples) {}
 
-    void process(int numSamples, float* const* channels) noexcept override { processGliding(numSamples, channels, Channels); }
+    void process(int numSamples, float* const* channels) noexcept override
+    {
+        processGliding(numSamples, channels, Channels);
+    }
     void processMono(int numSamples, float* samples) noexcept override { processGliding(numSamples, &samples, 1); }
     using FilterDesign<Design, Channels, StateType>::process;
 

@@ -14,7 +14,8 @@ public:
     void process(int numSamples, float* const* channels) noexcept override;
     void processMono(int numSamples, float* samples) noexcept override;
     void process(int, const float*, float*, int) noexcept override {}
-    void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies, std::vector<float>& magnitudes) const override;
+    void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies,
+                                    std::vector<float>& magnitudes) const override;
     float magnitudeResponse(float angularFrequency) const noexcept override;
     void reset() noexcept override;
 

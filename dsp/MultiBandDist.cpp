@@ -29,11 +29,13 @@ void MultiBandDist::processFrame(int n, float* const* channels, int numChannels)
 {
     if (bands.empty())
         return;
-    auto bandBuffers = [&](size_t band, float** out) {
+    auto bandBuffers = [&](size_t band, float** out)
+    {
         out[0] = band == 0 ? channels[0] : leftBuffers[band - 1].data();
         out[1] = band == 0 ? channels[numChannels - 1] : rightBuffers[band - 1].data();
     };
-    auto run = [&](AmpProcessor& p, float** s) {
+    auto run = [&](AmpProcessor& p, float** s)
+    {
         if (numChannels == 2)
             p.process(n, s);
         else

@@ -8,11 +8,11 @@ NXFade::NXFade(float time, FadeType fadeType)
 
 bool NXFade::setSampleRate(float rate)
 {
-    const int newLength = static_cast<int>(rate * fadeTime);
-    if (!(newLength > 1))
+    const float samples = rate * fadeTime;
+    if (!(samples >= 2.0f && samples < 1e8f)) // a NaN fails too
         return false;
     sampleRate = rate;
-    length = newLength;
+    length = static_cast<int>(samples);
     buildCurves();
     return true;
 }
@@ -41,9 +41,8 @@ void NXFade::fillRising(std::vector<float>& curve) const
     float level = -180.0f;
     for (int i = 0; i < length; ++i)
     {
-        curve[static_cast<size_t>(i)] = type == linearFade
-                                            ? static_cast<float>(i) / last
-                                            : std::pow(10.0f, static_cast<float>(level * 0.05));
+        curve[static_cast<size_t>(i)] =
+            type == linearFade ? static_cast<float>(i) / last : std::pow(10.0f, static_cast<float>(level * 0.05));
         level += 180.0f / last;
     }
 }
@@ -55,9 +54,8 @@ void NXFade::fillFalling(std::vector<float>& curve) const
     float level = 0.0f;
     for (int i = 0; i < length; ++i)
     {
-        curve[static_cast<size_t>(i)] = type == linearFade
-                                            ? static_cast<float>(length - 1 - i) / last
-                                            : std::pow(10.0f, static_cast<float>(level * 0.05));
+        curve[static_cast<size_t>(i)] = type == linearFade ? static_cast<float>(length - 1 - i) / last
+                                                           : std::pow(10.0f, static_cast<float>(level * 0.05));
         level -= 180.0f / last;
     }
 }
@@ -102,7 +100,8 @@ void NXCrossFade::process(int numSamples, float* const* in, float* const* io) no
     advance(m);
 }
 
-void NXCrossFade::processMono(const juce::dsp::AudioBlock<float>& in, juce::dsp::AudioBlock<float>& out, int start) noexcept
+void NXCrossFade::processMono(const juce::dsp::AudioBlock<float>& in, juce::dsp::AudioBlock<float>& out,
+                              int start) noexcept
 {
     const int n = static_cast<int>(out.getNumSamples()) - start;
     const int m = std::min(n, length - position);

@@ -24,12 +24,14 @@ void NXOverSamplingProcessor::processFrame(int numSamples, float* const* channel
     auto up = oversampler.processSamplesUp(block);
     const int upSamples = static_cast<int>(up.getNumSamples());
     float* upChannels[2] = { up.getChannelPointer(0), up.getChannelPointer(1) };
-    forEachFrame(upSamples, frameSize, upChannels, numChannels, [this, numChannels](int n, float** chunk) {
-        if (numChannels == 2)
-            inner->process(n, chunk);
-        else
-            inner->process(n, chunk[0]);
-    });
+    forEachFrame(upSamples, frameSize, upChannels, numChannels,
+                 [this, numChannels](int n, float** chunk)
+                 {
+                     if (numChannels == 2)
+                         inner->process(n, chunk);
+                     else
+                         inner->process(n, chunk[0]);
+                 });
     oversampler.processSamplesDown(block);
 }
 

@@ -27,7 +27,6 @@ private:
     void processFrame(int numSamples, float* const* channels, int numChannels) noexcept;
 
     AmpProcessor* inner;
-    juce::dsp::Oversampling<float> oversampler {
-        2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true
-    };
+    juce::dsp::Oversampling<float> oversampler { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                 true };
 };

@@ -84,10 +84,7 @@ void NXGRHistory::insert() noexcept
     runningMinimum = 1.0f;
 }
 
-NXWaveSend::NXWaveSend()
-    : NXWaveSimple(50.0f, -200.0f), pairs(static_cast<size_t>(capacity), { -200.0f, -200.0f })
-{
-}
+NXWaveSend::NXWaveSend() : NXWaveSimple(50.0f, -200.0f), pairs(static_cast<size_t>(capacity), { -200.0f, -200.0f }) {}
 
 void NXWaveSend::insert() noexcept
 {

@@ -5,8 +5,8 @@
 // before its index is published. A full queue drops the value (the running value keeps folding).
 
 #include <atomic>
-#include <utility>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class NXWaveSimple

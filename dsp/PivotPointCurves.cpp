@@ -12,8 +12,8 @@ double LKTable::lookup(double x) const noexcept
         return values[static_cast<size_t>(last)];
     index = std::max(index, 0);
     const double xi = firstX + index * step;
-    return ((x - xi) * values[static_cast<size_t>(index) + 1] + (xi + step - x) * values[static_cast<size_t>(index)])
-           / step;
+    return ((x - xi) * values[static_cast<size_t>(index) + 1] + (xi + step - x) * values[static_cast<size_t>(index)]) /
+           step;
 }
 
 PathGeneratorBase::PathGeneratorBase(float knee, float radius, float lo, float hi)
@@ -175,9 +175,8 @@ std::unique_ptr<LKTable> walkPath(const std::vector<CurvePath>& path, const Pivo
     table->invStep = 1.0 / static_cast<double>(xStep);
     table->values[0] = values ? static_cast<double>(xMin) : gainOf(static_cast<double>(firstPoint.y - firstPoint.x));
 
-    auto write = [&](int index, double x, double y) {
-        table->values[static_cast<size_t>(index)] = values ? y : gainOf(y - x);
-    };
+    auto write = [&](int index, double x, double y)
+    { table->values[static_cast<size_t>(index)] = values ? y : gainOf(y - x); };
     // x accumulates the float step, which may overshoot the end by a hair over a thousand steps:
     // the last grid point still counts, or the table would end in a gain of 0 at full scale.
     const double end = xMax + 1e-3 * xStep;
@@ -200,7 +199,7 @@ std::unique_ptr<LKTable> walkPath(const std::vector<CurvePath>& path, const Pivo
                 write(index, x, solve(element, current, x, firstX));
         }
         current = element.kind == CurvePath::cornerTo ? std::make_pair(element.x2, element.y2)
-                                                       : std::make_pair(element.x, element.y);
+                                                      : std::make_pair(element.x, element.y);
     }
     if (values)
         for (int k = std::min(index, size); k < size && k > 0; ++k)
@@ -236,7 +235,8 @@ std::unique_ptr<LKTable> PivotPointCollection::genLKTable()
 {
     std::lock_guard<std::recursive_mutex> guard(generator.getLock());
     double t = 0.001;
-    auto newton = [&t](const CurvePath& c, const std::pair<float, float>& s, double x, bool firstX) {
+    auto newton = [&t](const CurvePath& c, const std::pair<float, float>& s, double x, bool firstX)
+    {
         const double B = 1.0 / (c.x2 - s.first);
         const double k3 = 3.0 * (c.x - s.first) * B;
         const double k = (s.first - x) * B;
@@ -255,8 +255,8 @@ std::unique_ptr<LKTable> PivotPointCollection::genLKTable()
         }
         return cornerY(c, s.second, t);
     };
-    return walkPath(generator.getPath(), points.empty() ? PivotPoint { xMin, xMin } : points.front(), xMin, xMax,
-                    xStep, false, newton);
+    return walkPath(generator.getPath(), points.empty() ? PivotPoint { xMin, xMin } : points.front(), xMin, xMax, xStep,
+                    false, newton);
 }
 
 namespace AmpUtilities
@@ -327,16 +327,17 @@ double PivotPointCollection::solveYFromXOnCubicCurve(const CurvePath* curve, con
 
 namespace
 {
-    std::unique_ptr<LKTable> sample(PivotPointCollection& c, bool values)
+std::unique_ptr<LKTable> sample(PivotPointCollection& c, bool values)
+{
+    std::lock_guard<std::recursive_mutex> guard(c.generator.getLock());
+    auto solve = [](const CurvePath& curve, const std::pair<float, float>& s, double x, bool)
     {
-        std::lock_guard<std::recursive_mutex> guard(c.generator.getLock());
-        auto solve = [](const CurvePath& curve, const std::pair<float, float>& s, double x, bool) {
-            double unused = 0.0;
-            return PivotPointCollection::solveYFromXOnCubicCurve(&curve, s, x, unused);
-        };
-        return walkPath(c.generator.getPath(), c.points.empty() ? PivotPoint { c.xMin, c.xMin } : c.points.front(),
-                        c.xMin, c.xMax, c.xStep, values, solve);
-    }
+        double unused = 0.0;
+        return PivotPointCollection::solveYFromXOnCubicCurve(&curve, s, x, unused);
+    };
+    return walkPath(c.generator.getPath(), c.points.empty() ? PivotPoint { c.xMin, c.xMin } : c.points.front(), c.xMin,
+                    c.xMax, c.xStep, values, solve);
+}
 } // namespace
 
 std::unique_ptr<LKTable> PivotPointCollection::genLKTable()

@@ -31,7 +31,8 @@ public:
     /** One channel from input into output. */
     virtual void process(int channel, const float* input, float* output, int numSamples) noexcept = 0;
     /** One value in dB per angular frequency (radians per sample); the output takes the input's length. */
-    virtual void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies, std::vector<float>& magnitudes) const = 0;
+    virtual void calculateMagnitudeResponse(const std::vector<float>& angularFrequencies,
+                                            std::vector<float>& magnitudes) const = 0;
     virtual float magnitudeResponse(float angularFrequency) const noexcept = 0;
     virtual void reset() noexcept = 0;
     virtual float convertQ(float q) const noexcept { return q; }

@@ -81,8 +81,7 @@ void SwitchableNodes::selectNode(int e) noexcept
     resetDone = false;
 }
 
-template <class Buffers>
-void SwitchableNodes::processSelected(int numSamples, Buffers buffers) noexcept
+template <class Buffers> void SwitchableNodes::processSelected(int numSamples, Buffers buffers) noexcept
 {
     if (switcher.isSwitching())
     {

@@ -58,8 +58,7 @@ public:
     void reset() noexcept override;
 
 private:
-    template <class Buffers>
-    void processSelected(int numSamples, Buffers buffers) noexcept;
+    template <class Buffers> void processSelected(int numSamples, Buffers buffers) noexcept;
     bool isNode(int index) const noexcept { return index >= 0 && index < static_cast<int>(nodes.size()); }
 
     int selected = -1;

@@ -14,10 +14,10 @@
 #include "dsp/MultiBandDist.h"
 #include "dsp/NXOverSamplingProcessor.h"
 #include "dsp/SwitchableNodes.h"
-#include <juce_dsp/juce_dsp.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -68,7 +68,8 @@ Block juceCascade(juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float
     for (auto& f : *filters)
         f.prepare({ rate, static_cast<juce::uint32>(blockSize), 1 });
     const size_t perChannel = static_cast<size_t>(sets.size());
-    return [filters, perChannel](int n, float* const* x) {
+    return [filters, perChannel](int n, float* const* x)
+    {
         for (size_t c = 0; c < 2; ++c)
         {
             juce::dsp::AudioBlock<float> block(&x[c], 1, static_cast<size_t>(n));
@@ -79,8 +80,7 @@ Block juceCascade(juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float
     };
 }
 
-template <class T>
-Block processorBlock(std::shared_ptr<T> p)
+template <class T> Block processorBlock(std::shared_ptr<T> p)
 {
     return [p](int n, float* const* x) { p->process(n, x); };
 }
@@ -89,36 +89,43 @@ std::vector<Case> cases(int blockSize)
 {
     std::vector<Case> list;
     list.push_back({ "4x oversampler (up, down)",
-                     [] {
+                     []
+                     {
                          auto inner = std::make_shared<AmpProcessor>();
                          auto os = std::make_shared<NXOverSamplingProcessor>(inner.get());
                          return Block([inner, os](int n, float* const* x) { os->process(n, x); });
                      },
                      "dsp::Oversampling",
-                     [blockSize] {
+                     [blockSize]
+                     {
                          auto os = std::make_shared<juce::dsp::Oversampling<float>>(
                              2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
                          os->initProcessing(static_cast<size_t>(blockSize));
-                         return Block([os](int n, float* const* x) {
-                             juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
-                             os->processSamplesUp(block);
-                             os->processSamplesDown(block);
-                         });
+                         return Block(
+                             [os](int n, float* const* x)
+                             {
+                                 juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
+                                 os->processSamplesUp(block);
+                                 os->processSamplesDown(block);
+                             });
                      } });
     list.push_back({ "biquad peak",
-                     [] {
+                     []
+                     {
                          auto f = std::make_shared<BiquadFilter>();
                          f->prepare(rbjPeak, static_cast<float>(rate), 1000.0f, 1.0f, 6.0f);
                          return processorBlock(f);
                      },
                      "dsp::IIR::Filter",
-                     [blockSize] {
+                     [blockSize]
+                     {
                          juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>> sets;
                          sets.add(juce::dsp::IIR::Coefficients<float>::makePeakFilter(rate, 1000.0f, 0.7071f, 2.0f));
                          return juceCascade(sets, blockSize);
                      } });
     list.push_back({ "Butterworth low-pass order 4",
-                     [] {
+                     []
+                     {
                          auto f = std::make_shared<Dsp::LowPassSmoothed>(2048);
                          auto p = f->getDefaultParams();
                          p[1] = 4;
@@ -127,70 +134,87 @@ std::vector<Case> cases(int blockSize)
                          return processorBlock(f);
                      },
                      "dsp::IIR::Filter x2",
-                     [blockSize] {
+                     [blockSize]
+                     {
                          return juceCascade(juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod(
                                                 1000.0f, rate, 4),
                                             blockSize);
                      } });
     list.push_back({ "Butterworth low-pass gliding",
-                     [] {
+                     []
+                     {
                          auto f = std::make_shared<Dsp::LowPassSmoothed>(2048);
                          auto p = f->getDefaultParams();
                          f->setParams(p);
                          auto count = std::make_shared<int>(0);
-                         return Block([f, p, count](int n, float* const* x) mutable {
-                             if (f->getRemainingTransitionSamples() == 0)
+                         return Block(
+                             [f, p, count](int n, float* const* x) mutable
                              {
-                                 p[2] = (++*count % 2) ? 3000.0 : 1000.0;
-                                 f->setParams(p);
-                             }
-                             f->process(n, x);
-                         });
+                                 if (f->getRemainingTransitionSamples() == 0)
+                                 {
+                                     p[2] = (++*count % 2) ? 3000.0 : 1000.0;
+                                     f->setParams(p);
+                                 }
+                                 f->process(n, x);
+                             });
                      },
-                     "", {} });
+                     "",
+                     {} });
     list.push_back({ "ramped gain (always ramping)",
-                     [] {
+                     []
+                     {
                          auto g = std::make_shared<NXAmpGain>();
-                         return Block([g](int n, float* const* x) {
-                             if (!g->isSmoothing())
-                                 g->setTargetValue(g->getTargetValue() > 0.75f ? 0.5f : 1.0f);
-                             g->process(n, x);
-                         });
+                         return Block(
+                             [g](int n, float* const* x)
+                             {
+                                 if (!g->isSmoothing())
+                                     g->setTargetValue(g->getTargetValue() > 0.75f ? 0.5f : 1.0f);
+                                 g->process(n, x);
+                             });
                      },
                      "SmoothedValue::applyGain",
-                     [] {
+                     []
+                     {
                          auto g = std::make_shared<juce::SmoothedValue<float>>(1.0f);
                          g->reset(4410);
-                         return Block([g](int n, float* const* x) {
-                             if (!g->isSmoothing())
-                                 g->setTargetValue(g->getTargetValue() > 0.75f ? 0.5f : 1.0f);
-                             // One ramp for both channels, as ours: ramp a gain buffer, then apply it.
-                             float gains[4096];
-                             for (int i = 0; i < n; ++i)
-                                 gains[i] = g->getNextValue();
-                             juce::FloatVectorOperations::multiply(x[0], gains, n);
-                             juce::FloatVectorOperations::multiply(x[1], gains, n);
-                         });
+                         return Block(
+                             [g](int n, float* const* x)
+                             {
+                                 if (!g->isSmoothing())
+                                     g->setTargetValue(g->getTargetValue() > 0.75f ? 0.5f : 1.0f);
+                                 // One ramp for both channels, as ours: ramp a gain buffer, then apply it.
+                                 float gains[4096];
+                                 for (int i = 0; i < n; ++i)
+                                     gains[i] = g->getNextValue();
+                                 juce::FloatVectorOperations::multiply(x[0], gains, n);
+                                 juce::FloatVectorOperations::multiply(x[1], gains, n);
+                             });
                      } });
-    list.push_back({ "soft clip x/(1+|x|)",
-                     [] { return processorBlock(std::make_shared<ANModel>()); },
+    list.push_back({ "soft clip x/(1+|x|)", [] { return processorBlock(std::make_shared<ANModel>()); },
                      "dsp::WaveShaper",
-                     [blockSize] {
+                     [blockSize]
+                     {
                          auto w = std::make_shared<juce::dsp::WaveShaper<float, float (*)(float)>>();
                          w->functionToUse = [](float v) { return v / (std::abs(v) + 1.0f); };
                          w->prepare(spec(blockSize));
-                         return Block([w](int n, float* const* x) {
-                             juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
-                             w->process(juce::dsp::ProcessContextReplacing<float>(block));
-                         });
+                         return Block(
+                             [w](int n, float* const* x)
+                             {
+                                 juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
+                                 w->process(juce::dsp::ProcessContextReplacing<float>(block));
+                             });
                      } });
-    list.push_back({ "CMModel table clipper", [] { return processorBlock(std::make_shared<CMModel>(-20.0f)); }, "", {} });
-    list.push_back({ "CMModelARSmooth", [] { return processorBlock(std::make_shared<CMModelARSmooth>(-12.0f, 0.01f, 0.1f, 8000.0f)); },
-                     "", {} });
+    list.push_back(
+        { "CMModel table clipper", [] { return processorBlock(std::make_shared<CMModel>(-20.0f)); }, "", {} });
+    list.push_back({ "CMModelARSmooth",
+                     [] { return processorBlock(std::make_shared<CMModelARSmooth>(-12.0f, 0.01f, 0.1f, 8000.0f)); },
+                     "",
+                     {} });
     list.push_back({ "CMHKModel hard clip", [] { return processorBlock(std::make_shared<CMHKModel>(0.2f)); }, "", {} });
     list.push_back({ "RovanModel", [] { return processorBlock(std::make_shared<RovanModel>()); }, "", {} });
     list.push_back({ "MultiBandDist 3 bands",
-                     [] {
+                     []
+                     {
                          auto a = std::make_shared<RovanModel>(), b = std::make_shared<RovanModel>(),
                               c = std::make_shared<RovanModel>();
                          auto d = std::make_shared<MultiBandDist>();
@@ -199,38 +223,47 @@ std::vector<Case> cases(int blockSize)
                          d->addBandCompressor(c.get(), 3000, 20000);
                          return Block([a, b, c, d](int n, float* const* x) { d->process(n, x); });
                      },
-                     "", {} });
+                     "",
+                     {} });
     list.push_back({ "switch: hold + crossfade",
-                     [] {
+                     []
+                     {
                          auto a = std::make_shared<AmpProcessor>(), b = std::make_shared<AmpProcessor>();
                          auto s = std::make_shared<SwitchableNodes>(std::vector<AmpProcessor*> { a.get(), b.get() });
                          s->selectNode(0);
                          auto done = std::make_shared<int>(0);
-                         return Block([a, b, s, done](int n, float* const* x) {
-                             // A new switch as soon as one has held and faded (0.2 s): always switching.
-                             if ((*done += n) >= 8820)
+                         return Block(
+                             [a, b, s, done](int n, float* const* x)
                              {
-                                 *done = 0;
-                                 s->selectNode(1 - s->getSelected());
-                             }
-                             s->process(n, x);
-                         });
+                                 // A new switch as soon as one has held and faded (0.2 s): always switching.
+                                 if ((*done += n) >= 8820)
+                                 {
+                                     *done = 0;
+                                     s->selectNode(1 - s->getSelected());
+                                 }
+                                 s->process(n, x);
+                             });
                      },
-                     "", {} });
+                     "",
+                     {} });
     list.push_back({ "7 ms stereo delay",
-                     [] {
+                     []
+                     {
                          auto line = std::make_shared<CircularBufferStereo>(static_cast<float>(rate), 0.007f);
                          return Block([line](int n, float* const* x) { line->process(n, x); });
                      },
                      "dsp::DelayLine",
-                     [blockSize] {
+                     [blockSize]
+                     {
                          auto line = std::make_shared<juce::dsp::DelayLine<float>>(2048);
                          line->prepare(spec(blockSize));
                          line->setDelay(308.0f);
-                         return Block([line](int n, float* const* x) {
-                             juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
-                             line->process(juce::dsp::ProcessContextReplacing<float>(block));
-                         });
+                         return Block(
+                             [line](int n, float* const* x)
+                             {
+                                 juce::dsp::AudioBlock<float> block(x, 2, static_cast<size_t>(n));
+                                 line->process(juce::dsp::ProcessContextReplacing<float>(block));
+                             });
                      } });
     return list;
 }

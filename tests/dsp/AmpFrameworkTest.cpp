@@ -12,8 +12,8 @@
 TEST(GainHelperV2, LinearReadingsFollowTheThreePoints)
 {
     const GainHelperV2 curve(0, 5, 10, -18, 0, 9);
-    const std::pair<float, float> rows[] = { { -1, -18 }, { 0, -18 }, { 2.5f, -9 }, { 5, 0 },
-                                             { 7.5f, 4.5f }, { 10, 9 }, { 12, 9 } };
+    const std::pair<float, float> rows[] = { { -1, -18 },    { 0, -18 }, { 2.5f, -9 }, { 5, 0 },
+                                             { 7.5f, 4.5f }, { 10, 9 },  { 12, 9 } };
     for (const auto& [knob, expected] : rows)
         EXPECT_FLOAT_EQ(curve.linearReading(knob), expected) << "knob " << knob;
     EXPECT_FLOAT_EQ(curve.dBSpanHi, 20.0f * std::log10(9.0f) + 100.0f);
@@ -175,7 +175,8 @@ TEST(AmpRenderRig, WritesARenderedSoundAsAWavFile)
     juce::TemporaryFile temp(".wav");
     ASSERT_TRUE(AmpRenderRig::writeWav(temp.getFile(), out, 48000.0));
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(temp.getFile().createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(temp.getFile().createInputStream().release(), true));
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->lengthInSamples, 14400);
     EXPECT_EQ(reader->sampleRate, 48000.0);

@@ -6,7 +6,8 @@ AmpRenderRig::AmpRenderRig(AmpProcessor& root, double sampleRate, int block) : c
     chain.prepareToPlay(sampleRate, blockSize);
 }
 
-juce::AudioBuffer<float> AmpRenderRig::render(const juce::AudioBuffer<float>& input, std::vector<ParameterChange> changes)
+juce::AudioBuffer<float> AmpRenderRig::render(const juce::AudioBuffer<float>& input,
+                                              std::vector<ParameterChange> changes)
 {
     std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
     juce::AudioBuffer<float> out(input);
@@ -61,7 +62,8 @@ juce::AudioBuffer<float> AmpRenderRig::sine(double sampleRate, double frequency,
     juce::AudioBuffer<float> buffer(2, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = level * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
+        const auto x =
+            level * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
         buffer.setSample(0, i, x);
         buffer.setSample(1, i, x);
     }

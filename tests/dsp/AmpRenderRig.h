@@ -9,8 +9,8 @@
 //   AmpRenderRig::writeWav(file, out, 44100.0);
 
 #include "dsp/AmpChain.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <functional>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
 
 struct ParameterChange
@@ -25,8 +25,7 @@ class AmpRenderRig
 public:
     AmpRenderRig(AmpProcessor& root, double sampleRate, int blockSize);
 
-    template <auto Setter, class Target>
-    void addParameter(const juce::String& id, Target& target)
+    template <auto Setter, class Target> void addParameter(const juce::String& id, Target& target)
     {
         setters[id] = [this, &target](float v) { chain.template post<Setter>(target, v); };
     }

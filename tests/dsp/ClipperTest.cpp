@@ -21,7 +21,7 @@ TEST(PivotPointCurves, MinusTwentyDecibelCurveHasOneCornerAndAUnityTail)
     const auto table = curve.genLKTable();
     ASSERT_EQ(table->values.size(), 3001u);
     EXPECT_EQ(table->values[0], 1.0);
-    for (int k = 0; -60 + k * 0.02 < -50.0 - 1e-3; ++k)
+    for (int k = 0; - 60 + k * 0.02 < -50.0 - 1e-3; ++k)
         EXPECT_NEAR(table->values[static_cast<size_t>(k)], 1.0, 1e-6) << k;
     // Above the knee the output sits at the threshold: gain = 10^((-20 − x)/20) at x = 0.
     EXPECT_NEAR(table->values.back(), 0.1, 1e-3);
@@ -65,8 +65,9 @@ TEST(PivotPointCurves, CompressorCornersKeepTheirKneeWidth)
 TEST(CMModel, SoftKneeLimiterAtMinusTwentyDecibels)
 {
     CMModel model(-20.0f);
-    const std::pair<float, float> rows[] = { { 1.5f, 0.1f }, { -2.0f, -0.1f }, { 0.00031622776f, 0.00031622776f },
-                                             { 0.0f, 0.0f } };
+    const std::pair<float, float> rows[] = {
+        { 1.5f, 0.1f }, { -2.0f, -0.1f }, { 0.00031622776f, 0.00031622776f }, { 0.0f, 0.0f }
+    };
     for (const auto& [in, out] : rows)
     {
         float x = in;

@@ -207,8 +207,9 @@ TEST(NXAmpFilter, FrequencyAndGainLinksAreOffsetsFromTheBase)
         node.addGainControl(&knob, GainHelperV2(0, 1.5f, 10, -3, -3, -2.5f));
         node.addQControl(&knob, GainHelperV2(0, 1.5f, 10, 1, 1, 1));
         EXPECT_EQ(knob.getLinkedProcessors().size(), 1);
-        const std::tuple<float, float, float> rows[] = { { 0, 500, 2 }, { 1.5f, 500, 2 }, { 5.75f, 547.72256f, 2.25f },
-                                                         { 10, 600, 2.5f }, { 12, 600, 2.5f } };
+        const std::tuple<float, float, float> rows[] = {
+            { 0, 500, 2 }, { 1.5f, 500, 2 }, { 5.75f, 547.72256f, 2.25f }, { 10, 600, 2.5f }, { 12, 600, 2.5f }
+        };
         for (const auto& [value, frequency, gain] : rows)
         {
             knob.setValue(value);
@@ -250,7 +251,8 @@ TEST(EQBandFilters, CutoffLimitsAndMagnitudeResponse)
         lp.prepare(rate, asked, 2, 1.0f);
         EXPECT_EQ(lp.getObject()->getParams()[2], expected);
     }
-    const std::tuple<float, float, double> highPassRows[] = { { 32000, 20000, 15900 }, { 44100, 20000, 20000 },
+    const std::tuple<float, float, double> highPassRows[] = { { 32000, 20000, 15900 },
+                                                              { 44100, 20000, 20000 },
                                                               { 48000, 30000, 23900 } };
     for (const auto& [rate, asked, expected] : highPassRows)
     {

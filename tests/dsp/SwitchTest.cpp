@@ -38,7 +38,8 @@ TEST(NXFade, CurveEndsAndDecibelSteps)
 TEST(NXFade, ARateTooLowForTheFadeIsRefusedNotThrown)
 {
     NXCrossFade fade(0.1f, linearFade);
-    EXPECT_FALSE(fade.setSampleRate(19.0f));
+    for (const float rate : { 19.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_FALSE(fade.setSampleRate(rate)) << rate;
     EXPECT_EQ(fade.length, 4410);
     EXPECT_EQ(fade.sampleRate, 44100.0f);
     EXPECT_EQ(fade.rising.size(), 4410u);
@@ -65,7 +66,7 @@ TEST(SwitchableAmpProcessor, DisabledIsBitIdenticalAndResetsOnceAfterEachFadeOut
 
         bypass.setEnabled(true);
         auto in = run(bypass, fade + 100, 100, 1.0f);
-        EXPECT_EQ(in.front(), 1.0f);                      // dry at the fade's start
+        EXPECT_EQ(in.front(), 1.0f);                          // dry at the fade's start
         EXPECT_EQ(in[static_cast<size_t>(fade) + 50], 0.25f); // processed after it
         bypass.setEnabled(false);
         for (int k = 0; k < 3; ++k)

@@ -5,8 +5,8 @@
 #include "AmpRenderRig.h"
 #include "dsp/Clippers.h"
 #include "dsp/NXAmpFilter.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
@@ -23,16 +23,18 @@ TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
     chain.prepareToPlay(48000.0, 256);
 
     std::atomic<bool> done { false };
-    std::thread parameters([&] {
-        for (int k = 0; k < 300; ++k)
+    std::thread parameters(
+        [&]
         {
-            while (!chain.post<&SingleValueControl::setValue>(tone, static_cast<float>(k % 11)))
+            for (int k = 0; k < 300; ++k)
+            {
+                while (!chain.post<&SingleValueControl::setValue>(tone, static_cast<float>(k % 11)))
+                    std::this_thread::yield();
+                clipper.setThreshold(-3.0f - static_cast<float>(k % 20));
                 std::this_thread::yield();
-            clipper.setThreshold(-3.0f - static_cast<float>(k % 20));
-            std::this_thread::yield();
-        }
-        done = true;
-    });
+            }
+            done = true;
+        });
     auto audio = AmpRenderRig::sine(48000.0, 300.0, 256, 0.9f);
     float* channels[2] = { audio.getWritePointer(0), audio.getWritePointer(1) };
     int blocks = 0;
@@ -57,7 +59,8 @@ TEST(ThreadedHandover, SeveralPostingThreadsLoseNothing)
     } sum;
     AmpParameterQueue queue;
     std::atomic<int> running { 2 };
-    auto poster = [&] {
+    auto poster = [&]
+    {
         for (int k = 0; k < 3000; ++k)
             while (!queue.post<&Sum::add>(sum, 1.0f))
                 std::this_thread::yield();

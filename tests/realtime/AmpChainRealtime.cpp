@@ -8,10 +8,10 @@
 #include "dsp/NXOverSamplingProcessor.h"
 #include "dsp/SwitchableAmpProcessor.h"
 #include "dsp/SwitchableNodes.h"
-#include <juce_core/juce_core.h>
 #include <atomic>
 #include <iomanip>
 #include <iostream>
+#include <juce_core/juce_core.h>
 #include <thread>
 
 namespace
@@ -47,7 +47,8 @@ public:
         bands.addBandCompressor(&softClip.getModel(), 20.0f, 700.0f);
         bands.addBandCompressor(&hardClip.getModel(), 700.0f, 3000.0f);
         bands.addBandCompressor(&rovan.getModel(), 3000.0f, 20000.0f);
-        for (auto* p : std::initializer_list<AmpProcessor*> { &pre, &hp, &peak, &oversampled, &selector, &lp, &delay, &level })
+        for (auto* p :
+             std::initializer_list<AmpProcessor*> { &pre, &hp, &peak, &oversampled, &selector, &lp, &delay, &level })
             addSubProcessor(p);
         selector.selectNode(0);
     }
