@@ -1,7 +1,65 @@
 #pragma once
-#include "dsp/SwitchableAmpProcessor.h"
+// The amp stage of an instrument. Per frame of at most 512 samples:
+//
+//   input ──┬──────────────────────────────────────────── DI ─────┐
+//           └─ pre-amp ─ amp selector ─┬─ Mic1 (cabinet) ──────────┤
+//                                      ├─ Mic2 (cabinet) ──────────┼─ sum ─ balance ─ output gain ─ out
+//                                      └─ Room ────────────────────┘
+//
+// with input and output peak meters beside it; the whole module is bypassed (0.4 s crossfade)
+// until the parameter list enables it. Setters of the module and its channels that write ramps or
+// fade positions are posted (post<...>) from the parameter thread and applied by the audio thread
+// at the next frame boundary; cabinet selections go straight to the convolution, which hands new
+// responses over itself.
 
-/** An amp chain that runs at a sample rate of its own choosing. */
-class NXAmpModule : public SwitchableAmpProcessor
+#include "dsp/AmpHistory.h"
+#include "dsp/AmpParameterQueue.h"
+#include "dsp/NXDI.h"
+#include "dsp/NXMicCab.h"
+#include "dsp/NXRoomEffect.h"
+#include "dsp/Panning.h"
+#include "dsp/SwitchableAmpProcessor.h"
+#include "dsp/SwitchableNodes.h"
+#include "dsp/VolCtrl.h"
+
+class NXInstrument;
+
+class NXAmpModule : public SwitchableAmpProcessor, public Panning, public MixableChannelGain, public AmpHistory
 {
+public:
+    static const juce::StringArray ampTypeStrings_;
+
+    /** models: the amp selector's nodes (none yet: the amp slot passes sound through); preAmp may be null. */
+    NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp);
+
+    void setSampleRate(float rate) noexcept override;
+
+    /** Parameter thread: target.*Setter(value) at the audio thread's next frame. */
+    template <auto Setter, class Target>
+    bool post(Target& target, float value) noexcept
+    {
+        return parameterChanges.post<Setter>(target, value);
+    }
+
+    NXDI diChannel_;
+    SwitchableNodes ampSelector_;
+    NXMicCab micChannel1_ { 0, 0 };
+    NXMicCab micChannel2_ { 0, 1 };
+    NXRoomEffect roomChannel_;
+    int ampTypeIndex_ = -1;
+    NXInstrument* instrument_;
+
+protected:
+    using SwitchableAmpProcessor::processFrame;
+    void processFrame(int numSamples, float* const* channels) noexcept override;
+    using SwitchableAmpProcessor::processChain;
+    void processChain(int numSamples, float* const* channels) noexcept override;
+
+private:
+    void doMix(int numSamples, float* const* out) noexcept;
+    void meterBoth(Meter leftMeter, Meter rightMeter, int numSamples, float* const* channels) noexcept;
+
+    std::vector<float> workLeft_, workRight_;
+    AmpProcessor* preAmp_;
+    AmpParameterQueue parameterChanges;
 };

@@ -1,5 +1,11 @@
 #pragma once
-// The effects rack. (Passes the signal through until the effects exist.)
+// The effects rack. (Passes the signal through until the effects exist.) It also keeps the
+// filters and the delay line of the Stereo sound mode, which the configurator runs on the
+// instrument's sum before the amp; they follow the rate here.
+
+#include "dsp/BiquadFilter.h"
+#include "dsp/CircularBuffer.h"
+#include "dsp/EQBandFilters.h"
 
 #include <atomic>
 
@@ -28,8 +34,15 @@ public:
     std::atomic<int> doublingFrames { 1 };
     std::atomic<bool> doublingChanged { false };
 
+    /** The Stereo sound mode's side signal: high-passed at 300 Hz, lifted 6 dB above 4 kHz,
+        delayed by 2 ms. Touched by the audio thread only, after set-up. */
+    HighPassFilter stereoHighPass;
+    BiquadFilter stereoShelf;
+    CircularBufferMono stereoDelay;
+
 private:
     void updateDoublingFrames() noexcept;
+    void prepareStereoMode();
 
     const NXInstrument* instrument;
     float sampleRate = 44100.0f;

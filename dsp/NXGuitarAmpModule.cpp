@@ -3,6 +3,7 @@
 #include "params/QOMParameterList.h"
 
 NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params)
+    : NXAmpModule(instrument, {}, nullptr)
 {
     instrument->ampModule = this;
     if (auto* list = dynamic_cast<QOMParameterList*>(params))

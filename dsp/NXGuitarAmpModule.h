@@ -1,10 +1,8 @@
 #pragma once
-// The guitar amp chain. (Passes the signal through until the amp models exist: a disabled
-// switchable processor leaves its buffers untouched.)
+// The guitar amp chain. (The amp slot passes the signal through until the amp models exist.)
 
 #include "dsp/NXAmpModule.h"
 
-class NXInstrument;
 class NXParameterList;
 
 class NXGuitarAmpModule : public NXAmpModule

@@ -26,8 +26,13 @@ public:
     /** Starts a fade in the new direction (from position 0); the same state again does nothing. */
     virtual void setEnabled(bool b) noexcept;
     bool isEnabled() const noexcept { return enabled; }
+    /** True while the bypass crossfade runs. */
+    bool isFading() const noexcept { return crossfade.isRunning(); }
 
 protected:
+    /** The bypass crossfade, for owners that choose its time or time its rate changes themselves. */
+    NXCrossFade& bypassCrossfade() noexcept { return crossfade; }
+
     virtual void processFrame(int numSamples, float* channel) noexcept;
     virtual void processFrame(int numSamples, float* const* channels) noexcept;
     /** The chain between the copies and the crossfade: the sub-processors by default. */

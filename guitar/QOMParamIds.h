@@ -7,6 +7,10 @@
 // Add an id as one X(name, id, "short name") line, in id order.
 
 #define QOM_PARAMETER_IDS(X)                                                                                           \
+    /* the mid (direct) level of the sound mode */                                                                     \
+    X(mic1Vol, 0, "M-Mic 1 Vol")                                                                                       \
+    /* the side level of the Stereo sound mode */                                                                      \
+    X(mic2Vol, 1, "M-Mic 2 Vol")                                                                                       \
     X(masterVol, 2, "M-Master Vol")                                                                                    \
     X(pan, 3, "M-Pan")                                                                                                 \
     /* 0 pop, 1 artificial harmonic */                                                                                 \
@@ -55,6 +59,19 @@
     /* TIME_SIGNATURES index */                                                                                        \
     X(sequencerTimeSig, 33, "S-SEQ Time Sig")                                                                          \
     X(theme, 44, "R-Theme")                                                                                            \
+    /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
+    X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
+    X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
+    /* Mic1, Mic2, Room pan; 287 DI delay; 288 module pan */                                                           \
+    X(firstChannelPan, 284, "AMP-Cabinet Mic1 Pan")                                                                    \
+    /* milliseconds */                                                                                                 \
+    X(diDelay, 287, "AMP-Cabinet DI Delay")                                                                            \
+    X(ampPan, 288, "AMP-Cabinet Pan")                                                                                  \
+    /* Mic1, Mic2, Room, DI gain; 293 module master */                                                                 \
+    X(firstChannelGain, 289, "AMP-Cabinet Mic1 Gain")                                                                  \
+    X(ampMaster, 293, "AMP-Cabinet Master")                                                                            \
+    /* Mic1, Mic2, Room, DI polarity */                                                                                \
+    X(firstChannelInverted, 294, "AMP-Cabinet Mic1 Inverted")                                                          \
     X(soundMode, 299, "Sound Mode")                                                                                    \
     /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
     X(firstStringTuning, 300, "Str 6 Tuner")                                                                           \
@@ -110,6 +127,12 @@
     X(maxVoices, 413, "Max Voices")                                                                                    \
     /* percent, stored as a fraction */                                                                                \
     X(velocitySensitivity, 414, "Vel Sensitivity")                                                                     \
+    /* Mic1, Mic2, Room, DI solo; 429 solo all */                                                                      \
+    X(firstChannelSolo, 425, "AMP-Cabinet Mic1 Solo")                                                                  \
+    X(soloAll, 429, "AMP-Cabinet Solo")                                                                                \
+    /* Mic1, Mic2, Room, DI mute; 434 mute all */                                                                      \
+    X(firstChannelMute, 430, "AMP-Cabinet Mic1 Mute")                                                                  \
+    X(muteAll, 434, "AMP-Cabinet Mute")                                                                                \
     X(autoOffVelocity, 416, "Auto Off Velocity")                                                                       \
     /* 417..422, lowest string (string 6) first */                                                                     \
     X(firstOpenStringToggle, 417, "Open String 6")                                                                     \

@@ -278,6 +278,43 @@ void ZORVConfigurator::configInstSamples1(float& left, float& right) const
     right *= master;
 }
 
+void ZORVConfigurator::configSoundMode(const std::vector<std::vector<float*>>& buffers, int numFrames,
+                                       NXFxModuleV1* fx, int)
+{
+    if (numFrames <= 0 || buffers.empty() || buffers[0].size() < 2)
+        return;
+    float* left = buffers[0][0];
+    float* right = buffers[0][1];
+    auto& mid = floatParam(QOMParamId::mic1Vol);
+    const int mode = static_cast<int>(params->getParameter(QOMParamId::soundMode));
+    if (params->isOn(QOMParamId::doublingToggle) || mode == 1)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] *= mid.smoothedValue();
+            right[i] *= mid.smoothedValue();
+        }
+        return;
+    }
+    if (mode != 0 || fx == nullptr)
+        return;
+    // Stereo: mid ± a side signal that is the guitar high-passed, brightened and 2 ms late.
+    fx->stereoHighPass.processMono(numFrames, right);
+    fx->stereoShelf.processMono(numFrames, right);
+    auto& delay = fx->stereoDelay;
+    if (delay.isResizePending())
+        delay.resize();
+    auto& side = floatParam(QOMParamId::mic2Vol);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float m = left[i] * mid.smoothedValue();
+        const float r = right[i] * mid.smoothedValue();
+        const float d = delay.process(side.smoothedValue() * r * 0.5f);
+        left[i] = m - d;
+        right[i] = m + d;
+    }
+}
+
 void ZORVConfigurator::configInstAmp(float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp)
 {
     if (amp == nullptr || numChannels < 1)

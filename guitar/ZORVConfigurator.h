@@ -34,10 +34,10 @@ public:
     void configVoicePreparation(NXVoice::VoiceConfig& config, NXSample* sample, NXEnvelopeConfig& envelope,
                                 NXCtrlExt& ext, NXVoice* voice, int layer) const override;
     void configLiveVoiceEnvelope(NXVoice* voice, NXEnvelopeConfig::EnvType type, float value) override;
+    /** Shapes layer 0 into the chosen sound: DI (and doubling) scale both sides by "M-Mic 1 Vol";
+        Stereo adds and subtracts a filtered, delayed side signal scaled by "M-Mic 2 Vol". */
     void configSoundMode(const std::vector<std::vector<float*>>& buffers, int numFrames, NXFxModuleV1* fx,
-                         int numExtraLayers) override
-    {
-    }
+                         int numExtraLayers) override;
     void onVoiceReset(NXVoice* voice) override;
     void onVoiceStartRelease(NXVoice* voice) override;
     void processBend(float& left, float& right, int layer) override {}

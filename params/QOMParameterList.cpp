@@ -139,6 +139,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::masterTune] = &QOMParameterList::applyMasterTune;
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
+    registerAmpEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)

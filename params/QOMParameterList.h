@@ -166,6 +166,8 @@ public:
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;
+    /** Switches the amp module's four channels on or off from the solo and mute flags. */
+    void updateAmpChannelStatus();
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
     /** The control module's strum sequencer; it sets this when it is built. */
@@ -241,6 +243,16 @@ private:
     /** Every sounding voice starts its release, as a note-off does; on the audio thread at the end
         of the next block. */
     void releaseSoundingVoices();
+    // The amp module and its output channels (QOMAmpCabinetParameters.cpp).
+    void registerAmpEffects();
+    void applyCabinetSelection(const Change& change);
+    void applyChannelPan(const Change& change);
+    void applyDIDelay(const Change& change);
+    void applyChannelGain(const Change& change);
+    void applyChannelInversion(const Change& change);
+    void applyChannelSolo(const Change& change);
+    void applyChannelMute(const Change& change);
+    void storeFlag(int id, bool on);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);
@@ -248,4 +260,6 @@ private:
     std::vector<std::unique_ptr<NXParam>> paramObjects;
     /** What a change of each id does beyond storing its value; null where it only stores. */
     std::array<Effect, numParameters> effects {};
+    /** The mutes of Mic1, Mic2, Room and DI as last set by hand, restored when no channel is soloed. */
+    std::array<bool, 4> rememberedMutes {};
 };
