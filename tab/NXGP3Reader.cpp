@@ -335,6 +335,7 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
 {
     const int mask = in.readUnsignedByte();
     auto& notes = beat.voices[static_cast<size_t>(voice)].notes;
+    notes.reserve(notes.size() + static_cast<size_t>(juce::countNumberOfBits(static_cast<uint32_t>(mask & 0x7F))));
     for (int bit = 6; bit >= 0; --bit)
     {
         if ((mask & (1 << bit)) == 0)

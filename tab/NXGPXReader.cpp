@@ -1,4 +1,5 @@
 #include "tab/NXGPXReader.h"
+#include <array>
 #include <cstring>
 
 namespace
@@ -21,46 +22,39 @@ bool nameIs(const std::vector<uint8_t>& image, size_t at, const char* name)
 }
 } // namespace
 
-bool NXGPXReader::readBit(int& bit)
+bool NXGPXReader::readBitsHighFirst(int count, int& value)
 {
-    if (bitPosition == 8)
+    while (bitCount < count)
     {
         if (position >= end)
         {
             exhausted = true;
             return false;
         }
-        currentByte = data[position++];
-        bitPosition = 0;
+        bits = (bits << 8) | data[position++];
+        bitCount += 8;
     }
-    bit = (currentByte >> (7 - bitPosition)) & 1;
-    ++bitPosition;
-    return true;
-}
-
-bool NXGPXReader::readBitsHighFirst(int count, int& value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        int bit = 0;
-        if (!readBit(bit))
-            return false;
-        value = (value << 1) | bit;
-    }
+    bitCount -= count;
+    value = static_cast<int>((bits >> bitCount) & ((1u << count) - 1u));
     return true;
 }
 
 bool NXGPXReader::readBitsLowFirst(int count, int& value)
 {
-    value = 0;
-    for (int i = 0; i < count; ++i)
+    int highFirst = 0;
+    if (!readBitsHighFirst(count, highFirst))
+        return false;
+    static const auto reversedBytes = []
     {
-        int bit = 0;
-        if (!readBit(bit))
-            return false;
-        value |= bit << i;
-    }
+        std::array<uint8_t, 256> table {};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                table[static_cast<size_t>(b)] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+        return table;
+    }();
+    const int reversed16 = (reversedBytes[static_cast<size_t>(highFirst & 0xFF)] << 8) |
+                           reversedBytes[static_cast<size_t>((highFirst >> 8) & 0xFF)];
+    value = reversed16 >> (16 - count);
     return true;
 }
 
@@ -74,7 +68,7 @@ uint8_t NXGPXReader::readByte()
 std::vector<uint8_t> NXGPXReader::decompress()
 {
     std::vector<uint8_t> out;
-    if (end - position < 4)
+    if (end - position < 4 || bitCount != 0)
         return out;
     const uint32_t expected = static_cast<uint32_t>(data[position]) | (static_cast<uint32_t>(data[position + 1]) << 8) |
                               (static_cast<uint32_t>(data[position + 2]) << 16) |
@@ -85,7 +79,7 @@ std::vector<uint8_t> NXGPXReader::decompress()
     while (out.size() < target && !exhausted)
     {
         int kind = 0;
-        if (!readBit(kind))
+        if (!readBitsHighFirst(1, kind))
             break;
         if (kind == 1)
         {
@@ -95,10 +89,11 @@ std::vector<uint8_t> NXGPXReader::decompress()
                 break;
             if (static_cast<size_t>(offset) > out.size())
                 break; // points before the output: the stream is damaged
-            const size_t from = out.size() - static_cast<size_t>(offset);
-            const int count = juce::jmin(offset, length);
-            for (int i = 0; i < count; ++i)
-                out.push_back(out[from + static_cast<size_t>(i)]);
+            // At most offset bytes are copied, so source and destination never overlap.
+            const size_t size = out.size();
+            const auto count = static_cast<size_t>(juce::jmin(offset, length));
+            out.resize(size + count);
+            std::memcpy(out.data() + size, out.data() + size - static_cast<size_t>(offset), count);
         }
         else
         {

@@ -40,14 +40,16 @@ public:
     std::vector<uint8_t> decompress();
 
 private:
-    bool readBit(int& bit);
+    /** A field of count bits (at most 16), the first bit read most significant; false at the end of
+        the input. Every byte is consumed from its most significant bit down. */
     bool readBitsHighFirst(int count, int& value);
+    /** A field of count bits (at most 16), the first bit read least significant. */
     bool readBitsLowFirst(int count, int& value);
 
     const uint8_t* data;
     size_t end;
     size_t position = 0;
-    int bitPosition = 8; // 8: no unread bit left in currentByte
-    uint8_t currentByte = 0;
+    uint32_t bits = 0; // unread bits of the bytes taken so far, the next one highest
+    int bitCount = 0;  // how many
     bool exhausted = false;
 };

@@ -23,7 +23,7 @@ bool NXTabChord::hasPlayedString() const noexcept
     return false;
 }
 
-NXTabBeat::NXTabBeat() : voices(2)
+NXTabBeat::NXTabBeat()
 {
     voices[1].index = 1;
 }

@@ -16,6 +16,7 @@
 // extra leading character that is not part of the text (the Guitar Pro 3-5 files' length byte, or "t"
 // from the version 6 reader): whatever shows them drops it first, see displayText().
 
+#include <array>
 #include <cstdint>
 #include <juce_core/juce_core.h>
 #include <vector>
@@ -252,7 +253,7 @@ struct NXTabBeat
     int swing = 0; // 1 first, 2 second beat of a swung pair
     int x = 0;
     int beamIndex = -1;
-    std::vector<NXTabVoice> voices; // always two: index 0 and 1
+    std::array<NXTabVoice, 2> voices; // index 0 and 1 (held in place: a beat is made often while reading)
     int sourceId = -1;
     int dynamicVelocity = 0;
     bool graceBeat = false;

@@ -218,8 +218,10 @@ std::vector<uint8_t> gpxImage(const std::vector<std::pair<juce::String, std::vec
 
 std::vector<uint8_t> storedContainer(const std::vector<uint8_t>& image)
 {
-    std::vector<uint8_t> out { 'B', 'C', 'F', 'S' };
-    out.insert(out.end(), image.begin(), image.end());
+    const std::string magic = "BCFS";
+    std::vector<uint8_t> out(magic.begin(), magic.end());
+    out.resize(4 + image.size());
+    std::copy(image.begin(), image.end(), out.begin() + 4);
     return out;
 }
 
@@ -240,8 +242,7 @@ void BitWriter::bits(int value, int count, bool highFirst)
 
 std::vector<uint8_t> compressedContainer(const std::vector<uint8_t>& image)
 {
-    std::vector<uint8_t> inner { 'B', 'C', 'F', 'S' };
-    inner.insert(inner.end(), image.begin(), image.end());
+    const auto inner = storedContainer(image);
     BitWriter bits;
     for (size_t i = 0; i < inner.size(); i += 3)
     {
