@@ -445,7 +445,7 @@ void NXGP3Reader::readBeatEffects(NXTabInputStream& in, NXTabBeat& beat, NXTabNo
     const int a = in.readUnsignedByte();
     auto& effect = beat.effect;
     effect.fadeIn = (a & 0x10) != 0;
-    if (a & 0x02)
+    if (a & 0x03) // version 3 files mark vibrato with bit 0 and wide vibrato with bit 1
         effect.vibrato = true;
     if (a & 0x20)
     {

@@ -176,6 +176,18 @@ void readStrokeSpeed(const Element& beatElement, NXTabBeatEffect& effect)
     effect.strokeValue = v >= 31 ? 1920 / v : 64;
 }
 
+/** The model's harmonic type for a score's harmonic name; the kinds the model has keep their own. */
+int harmonicTypeOf(const juce::String& name)
+{
+    static const std::pair<const char*, int> types[] = {
+        { "Natural", 0 }, { "Tap", 2 }, { "Pinch", 3 }, { "Semi", 4 }
+    };
+    for (const auto& [text, type] : types)
+        if (name == text)
+            return type;
+    return 1;
+}
+
 void readNoteProperties(const Element& properties, NXTabNote& note)
 {
     auto& effect = note.effect;
@@ -196,7 +208,7 @@ void readNoteProperties(const Element& properties, NXTabNote& note)
             if (const auto* type = child(property, "HType"))
             {
                 effect.harmonic = true;
-                effect.harmonicType = textOf(type) == "Natural" ? 0 : 1;
+                effect.harmonicType = harmonicTypeOf(textOf(type));
             }
         }
         else if (name == "HarmonicFret")
@@ -216,7 +228,8 @@ void readNoteProperties(const Element& properties, NXTabNote& note)
         {
             effect.slide = true;
             const int flags = numberOf(child(property, "Flags"));
-            static constexpr int typeByBit[6] = { 1, 0, 2, 3, 4, 5 };
+            // Bit 0 is a shift slide and bit 1 a legato slide, as in version 5 files.
+            static constexpr int typeByBit[6] = { 0, 1, 2, 3, 4, 5 };
             for (int bit = 5; bit >= 0; --bit)
                 if (flags & (1 << bit))
                 {

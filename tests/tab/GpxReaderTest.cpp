@@ -232,7 +232,7 @@ TEST(GpifScore, BendCurves)
 
 TEST(GpifScore, NoteAndBeatProperties)
 {
-    const auto song = parse(score(R"(<Property name="Slide"><Flags>3</Flags></Property>
+    const auto song = parse(score(R"(<Property name="Slide"><Flags>1</Flags></Property>
         <Property name="PalmMuted"/><Property name="Muted"><Enable/></Property>)",
                                   "<Dynamic>PPP</Dynamic><Arpeggio>Down</Arpeggio>"
                                   "<XProperties><XProperty id=\"1\"><Int>120</Int></XProperty></XProperties>"));

@@ -72,6 +72,33 @@ const std::map<juce::String, juce::String> refused = {
                               "a fret of 25 or more on a plain guitar track refuses the file" },
 };
 
+// Effect counts where we differ on purpose, by the file's extension, with the reason.
+const std::map<juce::String, std::map<juce::String, const char*>> differentCounts = {
+    { "gp3",
+      { { "sl_legato_raw", "the other reader makes a grace note a beat of its own and its slide transition a legato "
+                           "slide; the model keeps the grace on the note it ornaments" },
+        { "whammy", "the other reader keeps no curve for a version 3 tremolo bar; the model keeps its dip" },
+        { "chord", "a chord diagram that names no fret is not kept" } } },
+    { "gpx",
+      { { "sl_legato_raw", "grace notes, as for version 3 files" },
+        { "bend_pts_raw", "the score reader keeps only the distinct points of a curve" },
+        { "dead", "the same song's version 3 file has the model's count" },
+        { "chord", "chord diagrams are not read from a score" } } },
+};
+
+void compareCounts(const juce::String& path, const juce::String& want, const juce::String& got)
+{
+    const auto extension = path.fromLastOccurrenceOf(".", false, false);
+    const auto found = differentCounts.find(extension);
+    for (const auto& item : juce::StringArray::fromTokens(got, " ", ""))
+    {
+        const auto key = item.upToFirstOccurrenceOf("=", false, false);
+        if (found != differentCounts.end() && found->second.count(key) != 0)
+            continue;
+        EXPECT_EQ(item.fromFirstOccurrenceOf("=", false, false).getIntValue(), fxCount(want, key)) << key;
+    }
+}
+
 void compareTrack(const juce::String& path, const juce::StringArray& want, const juce::StringArray& got)
 {
     SCOPED_TRACE((path + " track " + want[1]).toStdString());
@@ -84,6 +111,8 @@ void compareTrack(const juce::String& path, const juce::StringArray& want, const
     if (oneVoice) // the model merges the voices of later formats into shared beats
         EXPECT_EQ(got[10].getIntValue(), want[10].getIntValue() - grace - placeholders) << "beats stored in the file";
     EXPECT_EQ(got[14].getIntValue(), want[14].getIntValue() - fxCount(want[15], "grace")) << "notes";
+    compareCounts(path, want[15], got[15]);
+    compareCounts(path, want[16], got[16]);
     const auto wantNotes = notesOf(want[17]);
     const auto gotNotes = notesOf(got[17]);
     ASSERT_LE(wantNotes.size(), gotNotes.size()) << got[17];

@@ -1,5 +1,6 @@
 #include "TabInfoPrinter.h"
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -74,6 +75,94 @@ juce::String TabInfoPrinter::firstNotes(const NXTabTrack& track, int count)
     return beats.joinIntoString(" ");
 }
 
+juce::String TabInfoPrinter::noteEffects(const NXTabTrack& track)
+{
+    static const char* const keys[] = { "tie",       "hp_raw",       "sl_shift_raw", "sl_legato_raw", "sl_out_down",
+                                        "sl_out_up", "sl_in_below",  "sl_in_above",  "bend",          "bend_pts_raw",
+                                        "h_natural", "h_artificial", "h_tap",        "h_pinch",       "h_semi",
+                                        "dead",      "pm",           "lr",           "vib_slight",    "stacc",
+                                        "grace",     "trem",         "ghost",        "acc",           "acc_heavy",
+                                        "trill" };
+    enum
+    {
+        tie,
+        hammer,
+        slide0,
+        bend = 8,
+        bendPoints,
+        harmonic0,
+        dead = 15,
+        pm,
+        lr,
+        vib,
+        stacc,
+        grace,
+        trem,
+        ghost,
+        acc,
+        accHeavy,
+        trill,
+        keyCount
+    };
+    std::array<int, keyCount> counts {};
+    forEachNote(track,
+                [&counts](const NXTabNote& note)
+                {
+                    const auto& e = note.effect;
+                    counts[tie] += note.tied;
+                    counts[hammer] += e.hammer;
+                    if (e.slide && e.slideType >= 0 && e.slideType < 6)
+                        ++counts[static_cast<size_t>(slide0 + e.slideType)];
+                    counts[bend] += e.bend;
+                    counts[bendPoints] += static_cast<int>(e.bendPoints.size());
+                    if (e.harmonic && e.harmonicType >= 0 && e.harmonicType < 5)
+                        ++counts[static_cast<size_t>(harmonic0 + e.harmonicType)];
+                    counts[dead] += e.deadNote;
+                    counts[pm] += e.palmMute;
+                    counts[lr] += e.letRing;
+                    counts[vib] += e.vibrato;
+                    counts[stacc] += e.staccato;
+                    counts[grace] += e.grace;
+                    counts[trem] += e.tremoloPicking;
+                    counts[ghost] += e.ghostNote;
+                    counts[acc] += e.accentuated;
+                    counts[accHeavy] += e.heavyAccentuated;
+                    counts[trill] += e.trill;
+                });
+    juce::StringArray items;
+    for (size_t k = 0; k < counts.size(); ++k)
+        items.add(juce::String(keys[k]) + "=" + juce::String(counts[k]));
+    return items.joinIntoString(" ");
+}
+
+juce::String TabInfoPrinter::beatEffects(const NXTabTrack& track)
+{
+    int dotted = 0, tuplet = 0, vib = 0, whammy = 0, tap = 0, slap = 0, pop = 0, up = 0, down = 0, fade = 0, text = 0,
+        chord = 0, trem = 0;
+    for (const auto& measure : track.measures)
+        for (const auto& beat : measure.beats)
+        {
+            const auto& d = beat.firstVoice().duration;
+            const auto& e = beat.effect;
+            dotted += d.dotted;
+            tuplet += d.tupletEnters != 1 || d.tupletTimes != 1;
+            vib += e.vibrato;
+            whammy += e.hasTremoloBar;
+            tap += e.tapping;
+            slap += e.slapping;
+            pop += e.popping;
+            up += e.strokeDirection == 1;
+            down += e.strokeDirection == 2;
+            fade += e.fadeIn;
+            text += beat.text.isNotEmpty();
+            chord += !e.chord.frets.empty();
+            trem += beat.tremoloPicking;
+        }
+    return juce::String::formatted("dotted=%d tuplet=%d vib=%d whammy=%d tap=%d slap=%d pop=%d brush_up=%d "
+                                   "brush_down=%d fade=%d text=%d chord=%d trem_beats=%d",
+                                   dotted, tuplet, vib, whammy, tap, slap, pop, up, down, fade, text, chord, trem);
+}
+
 void TabInfoPrinter::printTrack(std::ostream& out, int index, const NXTabTrack& track)
 {
     juce::StringArray tuning;
@@ -81,16 +170,12 @@ void TabInfoPrinter::printTrack(std::ostream& out, int index, const NXTabTrack& 
         tuning.add(juce::String(string.value));
     int beats = 0, notes = 0;
     for (const auto& measure : track.measures)
-    {
         beats += static_cast<int>(measure.beats.size());
-        for (const auto& beat : measure.beats)
-            for (const auto& voice : beat.voices)
-                notes += static_cast<int>(voice.notes.size());
-    }
+    forEachNote(track, [&notes](const NXTabNote&) { ++notes; });
     line(out, { "T", juce::String(index), "0", shown(track.name), track.percussion ? "1" : "0",
                 juce::String(track.strings.size()), tuning.joinIntoString(","), juce::String(track.capo),
-                juce::String(track.measures.size()), "-", juce::String(beats), "-", "-", "-", juce::String(notes), "-",
-                "-", firstNotes(track) });
+                juce::String(track.measures.size()), "-", juce::String(beats), "-", "-", "-", juce::String(notes),
+                noteEffects(track), beatEffects(track), firstNotes(track) });
 }
 
 void TabInfoPrinter::printHeader(std::ostream& out, int index, const NXTabMeasureHeader& header)

@@ -19,7 +19,21 @@ public:
         "+" highest string first, beats by blanks, rests skipped; "t" marks a tied note, "p" a drum note. */
     static juce::String firstNotes(const NXTabTrack& track, int count = 16);
 
+    /** Counts of notes by effect, in the reference table's key order (only the keys the model has). */
+    static juce::String noteEffects(const NXTabTrack& track);
+    /** Counts of beats by effect, over the model's beats (voices share a beat). */
+    static juce::String beatEffects(const NXTabTrack& track);
+
 private:
+    template <typename Visit> static void forEachNote(const NXTabTrack& track, Visit visit)
+    {
+        for (const auto& measure : track.measures)
+            for (const auto& beat : measure.beats)
+                for (const auto& voice : beat.voices)
+                    for (const auto& note : voice.notes)
+                        visit(note);
+    }
+
     static void printTrack(std::ostream& out, int index, const NXTabTrack& track);
     static void printHeader(std::ostream& out, int index, const NXTabMeasureHeader& header);
 };
