@@ -354,3 +354,21 @@ TEST(GpReader, BeamsJoinEighthsByQuarterAndSwingPairs)
     EXPECT_EQ(triplet.tupletGroups[0], (NXTabBeam { 0, 2 }));
     EXPECT_TRUE(triplet.beats[1].beamedToNext);
 }
+
+TEST(GpReader, LayoutWidthsFollowTheBeatLength)
+{
+    const std::pair<int, int> rows[] = { { 480, 19 }, { 960, 21 }, { 1440, 22 }, { 1920, 23 }, { 1960, 23 },
+                                         { 1961, 24 }, { 3840, 25 }, { 60, 13 }, { 61, 14 } };
+    for (const auto& [ticks, width] : rows)
+        EXPECT_EQ(NXGP3Reader::beatWidth(ticks), width) << ticks;
+
+    Song song;
+    song.measures = { fourQuarters() };
+    song.measures[0].repeatOpen = true;
+    const auto result = read(song);
+    ASSERT_NE(result.song, nullptr) << result.error;
+    const auto& track = result.song->tracks[0];
+    EXPECT_EQ(track.measures[0].x, 8);
+    EXPECT_EQ(track.measures[0].beats[0].x, 8 + 8 + 40);
+    EXPECT_EQ(track.width, 8 + 8 + 40 + 4 * 21 + 8 + 3);
+}

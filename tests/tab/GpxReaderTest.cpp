@@ -277,3 +277,38 @@ TEST(GpifScore, DamagedDocumentsLeaveTheSongEmpty)
             EXPECT_FALSE(track.isPlayableGuitar());
     }
 }
+
+TEST(GpifScore, GraceBeatsOrnamentTheNextNote)
+{
+    auto document = score("", "<GraceNotes>BeforeBeat</GraceNotes>");
+    document.replace(document.find("<Beats>10 11</Beats>"), 20, "<Beats>10 12</Beats>");
+    const auto song = parse(document);
+    const auto& beats = song.tracks[0].measures[0].beats;
+    ASSERT_EQ(beats.size(), 1u) << "the grace beat leaves the measure";
+    const auto& effect = beats[0].firstVoice().notes.at(0).effect;
+    EXPECT_TRUE(effect.grace);
+    EXPECT_EQ(effect.graceFret, 3);
+    EXPECT_EQ(effect.graceVelocity, 79);
+    EXPECT_EQ(effect.graceTransition, 1);
+    EXPECT_EQ(beats[0].start, 960);
+}
+
+TEST(GpifScore, BarsAreDealtToTracksInTurnTwoToAnOtherInstrument)
+{
+    std::string document = R"(<GPIF><Tracks>
+        <Track id="0"><Instrument ref="drm-gs"/></Track>
+        <Track id="1"><Instrument ref="e-gtr6"/><Properties><Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property></Properties></Track>
+        </Tracks><MasterBars><MasterBar/><MasterBar/><MasterBar/><MasterBar/></MasterBars><Bars>)";
+    for (int v : { 0, 1, 2, 3, 4, -1 })
+        document += "<Bar><Voices>" + std::to_string(v) + " -1 -1 -1</Voices></Bar>";
+    document += "</Bars></GPIF>";
+    const auto song = parse(document);
+    ASSERT_EQ(song.tracks.size(), 2u);
+    EXPECT_TRUE(song.tracks[0].otherInstrument);
+    ASSERT_EQ(song.tracks[0].measures.size(), 4u);
+    EXPECT_EQ(song.tracks[0].measures[2].sourceId, 3);
+    ASSERT_EQ(song.tracks[1].measures.size(), 1u) << "a bar whose voice is -1 adds no measure";
+    EXPECT_EQ(song.tracks[1].measures[0].sourceId, 2);
+    EXPECT_EQ(song.tracks[1].measures[0].x, 8);
+    EXPECT_EQ(song.tracks[1].width, 8 + 23 + 20 + 11);
+}
