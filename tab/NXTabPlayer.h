@@ -33,7 +33,9 @@ public:
     /** The played track; only while hasSong(). */
     const NXTabTrack& getTrack() const noexcept { return song->tracks[static_cast<size_t>(trackIndex)]; }
     int getTrackIndex() const noexcept { return trackIndex; }
-    /** Makes newSong current with its first playable track; false, and nothing changed, when it has none. */
+    /** Makes newSong current with its first playable track; false, and nothing changed, when it has none.
+        Message thread, while the player is stopped: the hand-over to a running audio thread is playback's
+        business and not yet built. */
     bool setSong(NXTabSong newSong);
 
     /** Moves the play position; false, and nothing done, when there is no such measure or beat. */
