@@ -18,9 +18,11 @@ echo "Installed the plug-ins into ~/.vst3, ~/.vst and ~/.lv2"
 library="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/ZORV/Library"
 build/tools/zorv-setup/zorv-setup --library "$library"
 
-# We ship no recordings: a synthesised demo library is generated once into the library folder.
-if [ ! -f "$library/ZORVNk_DBConfig.cf" ]; then
-  build/tools/zorv-makelib/zorv-makelib "$library" > /dev/null
+# We ship no recordings: a synthesised demo library is generated into the library folder, again
+# whenever the generator's sound has changed since.
+makelib=build/tools/zorv-makelib/zorv-makelib
+if [ "$(cat "$library/zorv-makelib.version" 2>/dev/null)" != "$("$makelib" --version)" ]; then
+  "$makelib" "$library" > /dev/null
   echo "Generated the demo sample library in $library"
 fi
 

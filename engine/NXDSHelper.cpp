@@ -3,6 +3,7 @@
 #include "engine/NXDSVoice.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
+#include "platform/NXSemaphore.h"
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -10,8 +11,9 @@
 #include <thread>
 #include <typeinfo>
 
-pthread_t NXDSHelper::threadHandle_ {};
-NXSemaphore NXDSHelper::diskEvent_;
+std::unique_ptr<NXStreamThread> NXDSHelper::threadHandle_;
+std::atomic<NXWakeSemaphore*> NXDSHelper::diskEvent_ { nullptr };
+std::atomic<bool> NXDSHelper::running_ { false };
 std::atomic<bool> NXDSHelper::shouldExit_ { false };
 std::atomic<bool> NXDSHelper::isSuspended_ { false };
 std::atomic<bool> NXDSHelper::wakePending_ { false };
@@ -30,9 +32,10 @@ struct HeldFile
 constexpr double packedSampleRate = 44100.0;
 constexpr double longestGatherSeconds = 0.02;
 
-bool threadRunning = false;      // changed only by the pool's creation and destruction
 std::vector<HeldFile> heldFiles; // under dsThreadLock_
 NXSemaphore threadStarted;
+std::mutex startStopLock;                    // serialises starts and stops
+std::unique_ptr<NXWakeSemaphore> ownedEvent; // what diskEvent_ points at
 
 template <typename Predicate> void releaseHeldFiles(Predicate shouldRelease)
 {
@@ -48,27 +51,46 @@ template <typename Predicate> void releaseHeldFiles(Predicate shouldRelease)
 }
 } // namespace
 
-bool NXDSHelper::startDiskThread()
+bool NXDSHelper::startDiskThread(NXStreamThreadLayer& layer)
 {
-    if (threadRunning)
+    std::lock_guard<std::mutex> guard(startStopLock);
+    if (isRunning())
         return true;
+    // Without a semaphore the thread would have nothing to sleep on: it is not started at all.
+    auto event = layer.createSemaphore(maxWakeUps);
+    if (event == nullptr)
+    {
+        std::cerr << "diskStreamCallback not started: no semaphore" << std::endl;
+        return false;
+    }
+    diskEvent_.store(event.get(), std::memory_order_release);
+    ownedEvent = std::move(event);
     shouldExit_ = false;
-    threadRunning = pthread_create(&threadHandle_, nullptr, NXDiskStreamCallback, nullptr) == 0;
+    wakePending_ = false;
+    threadHandle_ = layer.startThread(NXDiskStreamCallback);
+    if (threadHandle_ == nullptr)
+    {
+        std::cerr << "diskStreamCallback not started: no thread" << std::endl;
+        return false;
+    }
     // The thread's start line comes before anything its starter prints next.
-    if (threadRunning)
-        threadStarted.wait();
-    return threadRunning;
+    threadStarted.wait();
+    running_.store(true, std::memory_order_release);
+    return true;
 }
 
 void NXDSHelper::stopDiskThread()
 {
-    if (!threadRunning)
+    std::lock_guard<std::mutex> guard(startStopLock);
+    if (!isRunning())
         return;
-    // Waited for, so that no pass runs while the process takes down what the passes use.
+    // Waited for, so that no pass runs while the process takes down what the passes use. A
+    // release dropped at the ceiling still finds the thread a wake-up to take.
     shouldExit_ = true;
-    diskEvent_.signal();
-    pthread_join(threadHandle_, nullptr);
-    threadRunning = false;
+    diskEvent_.load()->release();
+    threadHandle_->join();
+    threadHandle_.reset();
+    running_.store(false, std::memory_order_release);
 }
 
 void NXDSHelper::addInstrument(NXInstrument* instrument)
@@ -106,7 +128,7 @@ void NXDSHelper::serveWake()
     do
     {
         std::this_thread::sleep_for(std::chrono::duration<double>(gatherSeconds));
-        while (diskEvent_.tryWait())
+        while (diskEvent_.load(std::memory_order_relaxed)->tryWait())
         {
         }
         // Requests posted from here on signal again; those posted before are served by this pass.
@@ -160,7 +182,7 @@ void* NXDiskStreamCallback(void*)
     threadStarted.signal();
     while (!NXDSHelper::shouldExit_)
     {
-        NXDSHelper::diskEvent_.wait();
+        NXDSHelper::diskEvent_.load(std::memory_order_relaxed)->wait();
         if (NXDSHelper::shouldExit_)
             break;
         NXDSHelper::serveWake();

@@ -12,9 +12,9 @@
 // a voice streams from it). Lock order: dsThreadLock_, then the pool's loadRemoveSampleCS_.
 
 #include "platform/NXRecursiveMutex.h"
-#include "platform/NXSemaphore.h"
+#include "platform/NXStreamThreadLayer.h"
 #include <atomic>
-#include <pthread.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,14 @@ class NXInstrument;
 
 struct NXDSHelper
 {
-    static pthread_t threadHandle_;
-    /** One signal per request; the thread waits on it. */
-    static NXSemaphore diskEvent_;
+    /** The running thread; null while none runs. */
+    static std::unique_ptr<NXStreamThread> threadHandle_;
+    /** Wakes the thread; null before the first start. Kept after a stop, so that a late signal
+        finds it: it is replaced only by a start, when no voice plays. */
+    static std::atomic<NXWakeSemaphore*> diskEvent_;
+    /** Outstanding wake-ups the semaphore keeps; a signal beyond them is dropped, which loses no
+        request: the voices keep their requests and one wake serves all of them. */
+    static constexpr int maxWakeUps = 10;
     static std::atomic<bool> shouldExit_;
     /** While set, passes do nothing: requests stay pending until the first wake after it is cleared. */
     static std::atomic<bool> isSuspended_;
@@ -35,10 +40,15 @@ struct NXDSHelper
     /** A pass is due: set by signal, cleared by the thread right before the pass. */
     static std::atomic<bool> wakePending_;
 
-    /** Starts the thread once per process; true when it runs. Called by the sample pool's creation. */
-    static bool startDiskThread();
+    /** Starts the thread once per process, through the platform's layer; true when it runs. A
+        semaphore or thread the system refuses is reported on standard error and leaves no thread:
+        then no refill happens, voices play their heads and offline waits give up. Called by the
+        sample pool's creation; safe to call from several threads at once. */
+    static bool startDiskThread(NXStreamThreadLayer& layer = NXStreamThreadLayer::forThisPlatform());
     /** Ends the thread and waits for it: its pass finishes first. Called by the pool's destruction. */
     static void stopDiskThread();
+    /** True while the thread runs. */
+    static bool isRunning() noexcept { return running_.load(std::memory_order_acquire); }
 
     /** Registers an instrument once (under the lock). */
     static void addInstrument(NXInstrument* instrument);
@@ -51,7 +61,8 @@ struct NXDSHelper
     static void signal() noexcept
     {
         if (!wakePending_.exchange(true, std::memory_order_acq_rel))
-            diskEvent_.signal();
+            if (NXWakeSemaphore* event = diskEvent_.load(std::memory_order_acquire))
+                event->release();
     }
 
     /** One pass over the registered instruments (nothing while suspended). */
@@ -67,6 +78,9 @@ struct NXDSHelper
     static void holdFile(NXDBFile* file);
     /** Releases the packed files of a set that is being removed; no pass runs meanwhile. */
     static void dropFilesOf(const std::string& dbName);
+
+private:
+    static std::atomic<bool> running_;
 };
 
 /** The body of the disk-streaming thread; the argument is ignored. */

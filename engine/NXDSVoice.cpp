@@ -195,7 +195,8 @@ bool NXDSVoice::waitForWindow() noexcept
         lateNoted = true;
         return false;
     }
-    while (!windowLoaded() && !streamEnded())
+    // Without a disk thread nothing would ever arrive: the window then plays as silence.
+    while (!windowLoaded() && !streamEnded() && NXDSHelper::isRunning())
     {
         std::this_thread::sleep_for(offlineWait);
         NXDSHelper::signal();

@@ -7,10 +7,8 @@
 #include "shell/NXProperty.h"
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <iterator>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
 
 bool NXSamplePool::purgeAtStart_ = false;
@@ -22,7 +20,6 @@ static_assert(std::atomic<const std::vector<NXGroup*>*>::is_always_lock_free && 
 
 NXSamplePool::NXSamplePool() : readerGroups(new std::vector<NXGroup*>())
 {
-    raiseOpenFileLimit();
     NXDSHelper::startDiskThread();
 }
 
@@ -63,19 +60,12 @@ void NXSamplePool::publishGroups()
 
 NXSamplePool* NXSamplePool::getInstance()
 {
+    // Built once, however many instances ask at the same moment; it stops the disk thread (and
+    // waits for it) before anything the thread uses is freed.
     static NXSamplePool pool;
+    // On every call: the host or another plug-in of the process may have lowered the limit since.
+    NXStreamThreadLayer::forThisPlatform().raiseOpenFileLimit(openFileLimit);
     return &pool;
-}
-
-void NXSamplePool::raiseOpenFileLimit()
-{
-    // Only ever raised: a host that allows more open files keeps its own limit.
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= openFileLimit)
-        return;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? openFileLimit : std::min<rlim_t>(openFileLimit, limit.rlim_max);
-    if (const int result = setrlimit(RLIMIT_NOFILE, &limit); result != 0)
-        std::cout << "setrlimit error " << result << std::endl;
 }
 
 int NXSamplePool::usableHeadLength(int headLength) noexcept

@@ -106,13 +106,12 @@ public:
     /** The head length (and stream half size) used for a settings value BufSize. */
     static int usableHeadLength(int headLength) noexcept;
     /** The open-file limit this process asks for: voices keep their packed files open. */
-    static constexpr unsigned long openFileLimit = 2048;
+    static constexpr int openFileLimit = 2048;
 
 private:
     NXSamplePool();
     ~NXSamplePool();
     void applyTuneEntry(const juce::XmlElement& entry);
-    static void raiseOpenFileLimit();
     NXDBInfo* findDatabase(const std::string& setName);
     const NXDBInfo* findDatabase(const std::string& setName) const;
     void freeDatabase(const std::string& setName);

@@ -1,14 +1,12 @@
 #include "platform/NXSemaphore.h"
 #include <cerrno>
 
-NXSemaphore::NXSemaphore() noexcept
-{
-    sem_init(&semaphore, 0, 0);
-}
+NXSemaphore::NXSemaphore() noexcept : valid(sem_init(&semaphore, 0, 0) == 0) {}
 
 NXSemaphore::~NXSemaphore()
 {
-    sem_destroy(&semaphore);
+    if (valid)
+        sem_destroy(&semaphore);
 }
 
 void NXSemaphore::signal() noexcept

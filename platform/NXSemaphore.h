@@ -19,7 +19,10 @@ public:
     void wait() noexcept;
     /** Takes one from the count when it is above 0; false (at once) when it is 0. */
     bool tryWait() noexcept;
+    /** False when the system refused the semaphore (then nothing of it may be used). */
+    bool isValid() const noexcept { return valid; }
 
 private:
     sem_t semaphore;
+    bool valid;
 };

@@ -1,69 +1,24 @@
 #include "shell/NXProperty.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeXml.h"
-
-namespace
-{
-// A settings file holds a few dozen keys; anything far larger is not ours.
-constexpr size_t maxSettingsBytes = 1024 * 1024;
-
-juce::XmlElement* findDict(juce::XmlElement& root)
-{
-    if (root.getTagName().equalsIgnoreCase("dict"))
-        return &root;
-    for (auto* child : root.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase("dict"))
-            return child;
-    return nullptr;
-}
-
-juce::XmlElement* findKeyElement(juce::XmlElement& dict, const juce::String& key)
-{
-    for (auto* child : dict.getChildIterator())
-        if (child->getAllSubText() == key)
-            return child;
-    return nullptr;
-}
-
-std::unique_ptr<juce::XmlElement> loadSettings(const juce::File& file)
-{
-    return NXSafeXml::parseFile(file, maxSettingsBytes);
-}
-
-void setValueText(juce::XmlElement& valueElement, const juce::String& value)
-{
-    const bool singleTextNode = valueElement.getNumChildElements() == 1 && valueElement.getFirstChildElement()->isTextElement();
-    if (singleTextNode)
-        valueElement.getFirstChildElement()->setText(value);
-    else if (valueElement.getNumChildElements() == 0)
-        valueElement.addTextElement(value);
-    // A value element holding markup is someone else's structure: leave it untouched.
-}
-} // namespace
+#include "shell/NXSettingsBackend.h"
 
 juce::File NXProperty::getSettingsFile(const juce::String& fileName, const juce::String& productName)
 {
-    juce::String folderName = productName;
-    if (productName.containsIgnoreCase("_ext"))
-        folderName = productName.upToFirstOccurrenceOf("_", false, false);
-    return juce::File(LocalAppInfo::getInstance().getNXPath() + "/" + folderName + "/Configs/com.norvox." + productName
-                      + "." + fileName + ".plist");
+    return NXSettingsBackend::forThisPlatform().getSettingsFile(fileName, productName);
 }
 
 juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& productName, const juce::String& key)
 {
-    const auto file = getSettingsFile(fileName, productName);
-    if (!file.existsAsFile())
+    const auto reading = NXSettingsBackend::forThisPlatform().readKey(fileName, productName, key);
+    switch (reading.status)
+    {
+    case NXSettingsBackend::Status::ok:
+        return reading.value;
+    case NXSettingsBackend::Status::fileNotFound:
         return "FileNotFound";
-    auto root = loadSettings(file);
-    if (root == nullptr)
+    default:
+        // Callers fall back to their defaults for a key they cannot read, whatever the reason.
         return "KeyNotFound";
-    auto* dict = findDict(*root);
-    auto* keyElement = dict != nullptr ? findKeyElement(*dict, key) : nullptr;
-    auto* valueElement = keyElement != nullptr ? keyElement->getNextElement() : nullptr;
-    if (valueElement == nullptr)
-        return "KeyNotFound";
-    return valueElement->getAllSubText();
+    }
 }
 
 int NXProperty::readIntKey(const juce::String& fileName, const juce::String& productName, const juce::String& key)
@@ -74,28 +29,5 @@ int NXProperty::readIntKey(const juce::String& fileName, const juce::String& pro
 void NXProperty::setKey(const juce::String& fileName, const juce::String& productName, const juce::String& key,
                         const juce::String& value)
 {
-    const auto file = getSettingsFile(fileName, productName);
-    if (!file.existsAsFile())
-        return;
-    auto root = loadSettings(file);
-    auto* dict = root != nullptr ? findDict(*root) : nullptr;
-    if (dict == nullptr)
-        return;
-
-    if (auto* keyElement = findKeyElement(*dict, key))
-    {
-        if (auto* valueElement = keyElement->getNextElement())
-            setValueText(*valueElement, value);
-        else
-            dict->createNewChildElement("string")->addTextElement(value);
-    }
-    else
-    {
-        dict->createNewChildElement("key")->addTextElement(key);
-        dict->createNewChildElement("string")->addTextElement(value);
-    }
-
-    juce::TemporaryFile temp(file);
-    if (root->writeTo(temp.getFile(), {}))
-        temp.overwriteTargetFileWithTemporary();
+    NXSettingsBackend::forThisPlatform().setKey(fileName, productName, key, value);
 }

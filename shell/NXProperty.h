@@ -1,10 +1,9 @@
 #pragma once
-// Installation-wide settings: small per-product key/value files ("info", "inst") in the Configs
-// folder of the product folder, as XML property lists. The plug-in never creates these files: an
-// install step does; a key can only be changed in, or added to, a file that exists.
+// Installation-wide settings: small per-product key/value files ("info", "inst") kept in the form
+// of the platform (NXSettingsBackend). The plug-in never creates these files: an install step does;
+// a key can only be changed in, or added to, a file that exists.
 //
-// No lock: each call reads (and setKey rewrites) the whole file on the caller's thread. A rewrite
-// goes through a temporary file and a rename, so a concurrent reader sees the old or the new file.
+// Each call reads (and setKey rewrites) the whole file on the caller's thread, never the audio thread.
 
 #include <juce_core/juce_core.h>
 

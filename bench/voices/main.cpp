@@ -21,6 +21,7 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
+#include "platform/NXPosixStreamThreadLayer.h"
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -121,8 +122,9 @@ double cpuNanos(clockid_t clock)
 
 double diskThreadCpuNanos()
 {
+    auto* thread = dynamic_cast<NXPosixStreamThread*>(NXDSHelper::threadHandle_.get());
     clockid_t clock {};
-    return pthread_getcpuclockid(NXDSHelper::threadHandle_, &clock) == 0 ? cpuNanos(clock) : 0.0;
+    return thread != nullptr && pthread_getcpuclockid(thread->getNativeHandle(), &clock) == 0 ? cpuNanos(clock) : 0.0;
 }
 
 int lateRefills(const NXInstrument& instrument)

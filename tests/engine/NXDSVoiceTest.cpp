@@ -64,17 +64,7 @@ protected:
     bool start(int index = 0) { return voice(index).prepare(sample, config, flat, 0, 0); }
 
     /** Renders frames on one voice; the left channel. */
-    std::vector<float> play(int frames, int index = 0)
-    {
-        std::vector<float> out;
-        for (int f = 0; f < frames; ++f)
-        {
-            float left = 0.0f, right = 0.0f;
-            voice(index).processFrame(left, right);
-            out.push_back(left);
-        }
-        return out;
-    }
+    std::vector<float> play(int frames, int index = 0) { return rig.playVoice(index, frames); }
 
     /** One disk-streaming pass over this rig's instrument only. */
     void pass() { NXDSHelper::servePass({ &rig.instrument }); }

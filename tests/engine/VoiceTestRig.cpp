@@ -53,6 +53,18 @@ void VoiceTestRig::send(NXCtrlMsg::Type type, int group, int note, int transpose
     instrument.voiceModule.configVoices(msg);
 }
 
+std::vector<float> VoiceTestRig::playVoice(int index, int frames)
+{
+    std::vector<float> out;
+    for (int f = 0; f < frames; ++f)
+    {
+        float left = 0.0f, right = 0.0f;
+        instrument.voiceModule.getVoice(index)->processFrame(left, right);
+        out.push_back(left);
+    }
+    return out;
+}
+
 std::vector<float> VoiceTestRig::render(int frames)
 {
     std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));

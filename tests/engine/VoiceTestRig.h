@@ -24,6 +24,8 @@ public:
     void send(NXCtrlMsg::Type type, int group = 6, int note = 40, int transpose = 0);
     /** Renders frames through the instrument; returns the left channel. */
     std::vector<float> render(int frames);
+    /** Renders frames on one voice slot alone; returns the left channel. */
+    std::vector<float> playVoice(int index, int frames);
 
     NXVoice* activeVoice(size_t index) const { return instrument.voiceModule.activeVoices.at(index); }
     size_t activeCount() const { return instrument.voiceModule.activeVoices.size(); }

@@ -1,8 +1,5 @@
-#include "ZorvDBConfig.h"
-#include "ZorvLibraryMaker.h"
+#include "GeneratedLibrary.h"
 #include "ZorvTag.h"
-#include "engine/NXDBFile.h"
-#include "engine/NXPackedWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +8,6 @@
 
 namespace
 {
-// A generated library read back the way the product reads it: the configuration decoded, every
-// sample found in its packed file by the reader.
-class GeneratedLibrary
-{
-public:
-    GeneratedLibrary(const ZorvMakeOptions& options)
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-lib", "");
-        reports = ZorvLibraryMaker::make(folder, options);
-    }
-    ~GeneratedLibrary() { folder.deleteRecursively(); }
-
-    std::unique_ptr<juce::XmlElement> config(const std::string& setName) const
-    {
-        const auto text = folder.getChildFile(ZorvDBConfig::fileNameFor(setName)).loadFileAsString();
-        return juce::parseXML(ZorvDBConfig::decode(text));
-    }
-
-    NXDBFile& packedFile(const juce::String& name)
-    {
-        auto& file = files[name];
-        if (file == nullptr)
-            file = std::make_unique<NXDBFile>("DB", name.toStdString(), folder.getFullPathName().toStdString());
-        return *file;
-    }
-
-    /** Reads count frames of a sample from start (through its loop when it has one). */
-    std::vector<float> read(const juce::XmlElement& sample, uint64_t start, uint64_t count, int& channels)
-    {
-        NXPackedWavFile reader;
-        EXPECT_TRUE(
-            reader.readHeader(&packedFile(sample.getStringAttribute("CompactFileName")),
-                              sample.getStringAttribute("Offset").getLargeIntValue(),
-                              static_cast<uint64_t>(sample.getStringAttribute("CueOffset").getLargeIntValue())));
-        channels = reader.getNumChannels();
-        std::vector<float> dst(count * static_cast<size_t>(std::max(channels, 1)));
-        if (!reader.isValid() || !reader.getFile()->acquire())
-            return {};
-        reader.readFrames(dst.data(), start, count, sample.getIntAttribute("UseLoop"),
-                          sample.getIntAttribute("LoopStartPos"), sample.getIntAttribute("LoopEndPos"));
-        reader.getFile()->release();
-        return dst;
-    }
-
-    juce::File folder;
-    std::vector<ZorvSetReport> reports;
-    std::map<juce::String, std::unique_ptr<NXDBFile>> files;
-};
-
 std::map<juce::String, int> groupIds(const juce::XmlElement& root)
 {
     std::map<juce::String, int> ids;
@@ -83,7 +31,7 @@ ZorvMakeOptions smallTaggedLibrary()
 
 TEST(ZorvMakelibTest, TaggedLibraryReadsBackSampleBySample)
 {
-    GeneratedLibrary lib(smallTaggedLibrary());
+    zorvtest::GeneratedLibrary lib(smallTaggedLibrary());
     ASSERT_EQ(lib.reports.size(), 2u);
     for (const auto& report : lib.reports)
         ASSERT_TRUE(report.ok) << report.setName;
@@ -115,7 +63,7 @@ TEST(ZorvMakelibTest, TaggedLibraryReadsBackSampleBySample)
 
 TEST(ZorvMakelibTest, TaggedLoopsWrapWithoutLosingTheTag)
 {
-    GeneratedLibrary lib(smallTaggedLibrary());
+    zorvtest::GeneratedLibrary lib(smallTaggedLibrary());
     const auto root = lib.config("ZORVCm");
     ASSERT_NE(root, nullptr);
     int looped = 0;
@@ -135,7 +83,7 @@ TEST(ZorvMakelibTest, TaggedLoopsWrapWithoutLosingTheTag)
 
 TEST(ZorvMakelibTest, ZonesLayersAndAttackTableCoverWhatTheGuitarAsksFor)
 {
-    GeneratedLibrary lib(smallTaggedLibrary());
+    zorvtest::GeneratedLibrary lib(smallTaggedLibrary());
     const auto root = lib.config("ZORVNk");
     ASSERT_NE(root, nullptr);
     std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> layers; // (group, note) -> velocity ranges
@@ -173,7 +121,7 @@ TEST(ZorvMakelibTest, MusicalSustainSoundsAtItsNote)
     ZorvMakeOptions options;
     options.sets = { "ZORVBg" };
     options.onlyGroups = { 88 };
-    GeneratedLibrary lib(options);
+    zorvtest::GeneratedLibrary lib(options);
     ASSERT_EQ(lib.reports.size(), 1u);
     ASSERT_TRUE(lib.reports[0].ok);
     const auto root = lib.config("ZORVBg");

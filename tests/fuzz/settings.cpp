@@ -1,20 +1,35 @@
-// The settings files are plain files a user or another program may damage.
+// The settings files are plain files a user or another program may damage: the same bytes as the
+// property list of the Linux build and as the XML properties file of the Windows build.
 #include "FuzzEnvironment.h"
-#include "shell/NXProperty.h"
+#include "shell/NXPlistSettings.h"
+#include "shell/NXPropertiesFileSettings.h"
+#include <cstdlib>
+
+namespace
+{
+const NXPlistSettings plist;
+const NXPropertiesFileSettings propertiesFile;
+const NXSettingsBackend* const forms[] = { &plist, &propertiesFile };
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    zorvfuzz::initialise();
-    NXProperty::getSettingsFile("info", "ZORV").getParentDirectory().createDirectory();
+    const auto home = zorvfuzz::initialise();
+    // The properties files live under the documents folder of HOME: a private one.
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    for (const auto* backend : forms)
+        backend->getSettingsFile("info", "ZORV").getParentDirectory().createDirectory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto file = NXProperty::getSettingsFile("info", "ZORV");
-    file.replaceWithData(data, size);
-    NXProperty::readKey("info", "ZORV", "BufSize");
-    NXProperty::setKey("info", "ZORV", "Language", "English");
-    NXProperty::readKey("info", "ZORV", "Language");
+    for (const auto* backend : forms)
+    {
+        backend->getSettingsFile("info", "ZORV").replaceWithData(data, size);
+        backend->readKey("info", "ZORV", "BufSize");
+        backend->setKey("info", "ZORV", "Language", "English");
+        backend->readKey("info", "ZORV", "Language");
+    }
     return 0;
 }

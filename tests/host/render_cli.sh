@@ -20,7 +20,8 @@ for line in "name: Kestro Zorv" "inputs: 2" "outputs: 2" "accepts MIDI: yes" "pr
     printf '%s\n' "$info" | grep -qx "$line" || { echo "--info lacks \"$line\":"; printf '%s\n' "$info"; exit 1; }
 done
 
-"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt"
+grep -q "^Peak .* dBFS" "$work/tiny.txt" || { echo "no peak level reported:"; cat "$work/tiny.txt"; exit 1; }
 # 1.5 s of 24-bit stereo at 48 kHz, plus the header.
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }

@@ -16,6 +16,7 @@ constexpr double fs = 44100.0;
 constexpr double twoPi = 6.283185307179586;
 constexpr int openStringNotes[6] = { 40, 45, 50, 55, 59, 64 };
 constexpr double pickOnset = ZorvGuitarSynth::pickOnsetFrames / fs;
+constexpr float hardPeak = 0.17f; // the peak of a take of the loudest layers
 
 size_t toFrames(double seconds)
 {
@@ -68,13 +69,23 @@ public:
         const double a = 0.5 * scale, b = 0.25 * damping * scale;
         std::vector<double> taps { 1.0 - a - b, a, b };
         loopFilter_.setCoefficients(taps, true);
-        setFrequency(hz);
+        setPitch(hz);
         // Make up the filter's loss at the fundamental; the string adds a little gain per hertz.
         const double w = twoPi * hz / fs;
         const double re = taps[0] + taps[1] * std::cos(w) + taps[2] * std::cos(2.0 * w);
         const double im = taps[1] * std::sin(w) + taps[2] * std::sin(2.0 * w);
         const double wanted = std::pow(10.0, -3.0 / (hz * t60)) / std::sqrt(re * re + im * im);
         setLoopGain(std::clamp(wanted - hz * 0.000005, 0.0, 0.9999));
+    }
+
+    /** Sets the length of the loop to one period of hz. Twang::setFrequency takes the loop filter's
+        phase delay off the delay line but not the one sample by which its loop runs longer: tick()
+        filters the delay line's previous output. Left in, that sample made every note flat, the
+        more the higher (13 cents at E4, 41 cents at C6). */
+    void setPitch(double hz)
+    {
+        setFrequency(hz); // the loop gain and the pluck position's comb follow the frequency
+        delayLine_.setDelay(fs / hz - loopFilter_.phaseDelay(hz) - 1.0);
     }
 };
 
@@ -114,6 +125,25 @@ struct Pluck
     }
 };
 
+/** White noise through a one-pole low-pass. */
+class LowNoise
+{
+public:
+    LowNoise(std::mt19937& random, double cornerHz) : rng(random), smoothing(std::exp(-twoPi * cornerHz / fs)) {}
+
+    double operator()()
+    {
+        y = (1.0 - smoothing) * white(rng) + smoothing * y;
+        return y;
+    }
+
+private:
+    std::mt19937& rng;
+    std::normal_distribution<double> white { 0.0, 1.0 };
+    double smoothing;
+    double y = 0.0;
+};
+
 class Renderer
 {
 public:
@@ -130,7 +160,7 @@ public:
         {
             const size_t n = i - start;
             if (n % 16 == 0)
-                string.setFrequency(noteHz(p.note + p.pitchOffset(static_cast<double>(n) / fs)));
+                string.setPitch(noteHz(p.note + p.pitchOffset(static_cast<double>(n) / fs)));
             dry[i] += p.level * string.tick(n < input.size() ? input[n] : 0.0);
         }
         if (p.excite == Excite::Pick)
@@ -227,45 +257,37 @@ public:
 private:
     std::vector<double> excitation(const Pluck& p)
     {
-        std::normal_distribution<double> white(0.0, 1.0);
         if (p.excite == Excite::Pick)
         {
             // A plucked string's partials fall with their number: the burst is low-passed, the
-            // brighter the pick the higher, and a bright pick adds a little of its raw edge.
-            const double smoothing = std::exp(-twoPi * (150.0 + 1200.0 * p.brightness) / fs);
+            // brighter the pick the higher.
+            LowNoise edge(rng, 150.0 + 1200.0 * p.brightness);
             std::vector<double> burst(toFrames(0.002));
-            double y = 0.0;
             for (size_t n = 0; n < burst.size(); ++n)
-            {
-                const double x = white(rng);
-                y = (1.0 - smoothing) * x + smoothing * y;
-                const double fade = 1.0 - static_cast<double>(n) / static_cast<double>(burst.size());
-                burst[n] = (8.0 * y + 0.3 * p.brightness * x) * fade;
-            }
+                burst[n] = 8.0 * edge() * (1.0 - static_cast<double>(n) / static_cast<double>(burst.size()));
             return burst;
         }
-        const double seconds = p.excite == Excite::Hammer ? 0.0012 : 0.006;
+        // A ring pushes for half a period of the note: it feeds the fundamental, not a thump below it.
+        const double seconds = p.excite == Excite::Hammer ? 0.0012 : 0.5 / noteHz(p.note + p.pitchOffset(0.0));
         std::vector<double> pulse(toFrames(seconds));
         for (size_t n = 0; n < pulse.size(); ++n)
             pulse[n] = std::sin(twoPi * 0.5 * static_cast<double>(n) / static_cast<double>(pulse.size()));
         return pulse;
     }
 
-    // The pick's own tick, and its scrape on the string just before the note.
+    // The pick's own tick, and its scrape on the string just before the note. Both are noise
+    // low-passed well below the top octaves: a raw white tick sounds as a digital click, not a pick.
     void pickClick(size_t onset, double level)
     {
-        std::normal_distribution<double> white(0.0, 1.0);
-        double previous = 0.0;
-        for (size_t n = 0; n < 40 && onset + n < dry.size(); ++n)
-        {
-            const double x = white(rng);
-            dry[onset + n] += 0.05 * level * (x - previous) * (1.0 - n / 40.0);
-            previous = x;
-        }
-        const size_t scrape = std::min(onset, toFrames(0.008));
-        for (size_t n = 0; n < scrape; ++n)
-            dry[onset - scrape + n] +=
-                0.004 * level * white(rng) * static_cast<double>(n) / static_cast<double>(scrape);
+        LowNoise tick(rng, 2500.0);
+        const size_t tickFrames = toFrames(0.001);
+        for (size_t n = 0; n < tickFrames && onset + n < dry.size(); ++n)
+            dry[onset + n] += 0.05 * level * tick() * (1.0 - static_cast<double>(n) / tickFrames);
+        LowNoise scrape(rng, 3000.0);
+        const size_t scrapeFrames = std::min(onset, toFrames(0.008));
+        for (size_t n = 0; n < scrapeFrames; ++n)
+            dry[onset - scrapeFrames + n] +=
+                0.004 * level * scrape() * static_cast<double>(n) / static_cast<double>(scrapeFrames);
     }
 
     std::vector<double> filtered(const Pickup& pickup, double period) const
@@ -280,6 +302,8 @@ private:
             return dry[i] - (dry[j] * (1.0 - frac) + dry[std::min(j + 1, i)] * frac);
         };
         stk::BiQuad resonance = lowPass(pickup.resonanceHz, 1.2);
+        // The cable and the amplifier's input take off the top octaves above the pickup's peak.
+        stk::BiQuad cable = lowPass(6000.0, 0.707);
         stk::BiQuad body1, body2;
         body1.setResonance(98.0, 0.997, true);
         body2.setResonance(215.0, 0.995, true);
@@ -290,7 +314,7 @@ private:
         {
             const double picked =
                 pickup.neckShare * comb(i, pickup.neck) + (1.0 - pickup.neckShare) * comb(i, pickup.bridge);
-            const double y = resonance.tick(picked);
+            const double y = cable.tick(resonance.tick(picked));
             out[i] = dcBlock.tick(y + 0.2 * body1.tick(y) + 0.12 * body2.tick(y));
         }
         return out;
@@ -309,9 +333,16 @@ private:
     std::mt19937 rng;
 };
 
+// A held string rings for seconds, the bass strings longest.
 double sustainT60(double note)
 {
-    return std::clamp(3.4 - (note - 40.0) * 0.025, 1.8, 3.4);
+    return std::clamp(12.0 - (note - 40.0) * 0.18, 3.0, 12.0);
+}
+
+// A held note's take lasts until its fundamental has fallen by about 45 dB.
+double sustainSeconds(double note)
+{
+    return pickOnset + std::clamp(0.75 * sustainT60(note), 1.3, 6.0);
 }
 
 // A plucked note of the take's pitch with its cycle's small differences of pick and place.
@@ -336,7 +367,7 @@ struct Recipe
 
 // Length, loop and pick attack of every sound, in the order of ZorvSound.
 const Recipe recipes[] = {
-    { 1.3, 0, 0 },      // Sustain
+    { 0.0, 0, 0 },      // Sustain: as long as the string rings (sustainSeconds)
     { 0.5, 0, 0 },      // PalmMute
     { 0.8, 0, 0 },      // NaturalHarmonic
     { 0.8, 0, 0 },      // ArtificialHarmonic
@@ -368,7 +399,7 @@ void play(const ZorvTake& take, Renderer& r)
         r.pluck(p);
         return;
     case ZorvSound::PalmMute:
-        p.t60 = 0.22;
+        p.t60 = 0.35;
         p.damping = 1.0;
         p.pluckPosition = 0.12;
         r.pluck(p);
@@ -416,11 +447,11 @@ void play(const ZorvTake& take, Renderer& r)
         p.onset = 0.002;
         p.excite = Excite::Ring;
         p.glideTo = -7.0;
-        p.glideDelay = 0.03;
-        p.glideSeconds = 0.45;
+        p.glideDelay = 0.1; // the note is heard before the slide takes it away
+        p.glideSeconds = 0.42;
         p.t60 = 0.9;
         r.pluck(p);
-        r.noise(0.03, 0.12, 2200.0, 0.02);
+        r.noise(p.glideDelay, 0.12, 2200.0, 0.02);
         return;
     case ZorvSound::SlideGuitar:
         // A bottleneck note: slides into pitch, then a slow vibrato, held steady for the loop.
@@ -512,7 +543,7 @@ ZorvRendered ZorvGuitarSynth::render(const ZorvTake& take, const std::string& se
 {
     const auto seed = static_cast<unsigned>(std::hash<std::string> {}(setName + take.key(false)));
     const Recipe& recipe = recipes[static_cast<int>(take.sound)];
-    const size_t frames = toFrames(recipe.seconds);
+    const size_t frames = toFrames(take.sound == ZorvSound::Sustain ? sustainSeconds(take.pitch) : recipe.seconds);
     Renderer renderer(frames, seed);
     play(take, renderer);
     const int channels = take.format.channels;
@@ -521,7 +552,9 @@ ZorvRendered ZorvGuitarSynth::render(const ZorvTake& take, const std::string& se
     const double combNote = take.pitch > 0 ? take.pitch : 52.0;
     auto audio = renderer.pickUp(pickupFor(setName), combNote, channels);
     audio.resize(frames * static_cast<size_t>(channels));
-    normalise(audio, take.timbre == 0 ? 0.8f : 0.55f);
+    // Six strings struck at once add up: a single take peaks far below full scale, so that a
+    // full-velocity chord keeps its headroom through the instrument.
+    normalise(audio, take.timbre == 0 ? hardPeak : hardPeak * 0.7f);
     if (recipe.loopEnd > 0.0)
     {
         out.loopStart = static_cast<int64_t>(toFrames(recipe.loopStart));

@@ -28,6 +28,10 @@ public:
     /** Where the pick attack of a take ends and the string's body begins (15 ms after the onset). */
     static constexpr int attackEndFrames = pickOnsetFrames + 662;
 
+    /** Raised whenever the takes sound different, so that an installed library written by an older
+        generator is written again (run.sh compares it with the library's "zorv-makelib.version"). */
+    static constexpr int soundVersion = 2;
+
     /** The take as the named set's pickup hears it. */
     static ZorvRendered render(const ZorvTake& take, const std::string& setName);
 };

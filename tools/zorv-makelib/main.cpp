@@ -1,11 +1,15 @@
 // zorv-makelib: writes a sample library for Kestro Zorv into a folder.
 //
 //   zorv-makelib [--tagged] [--sets ZORVNk,ZORVBt,ZORVBg,ZORVCm] <outdir>
+//   zorv-makelib --version
 //
 // Without --sets all four sets are written. --tagged writes the test library whose samples carry the
-// marker of their group, layer and cycle (ZorvTag.h) instead of guitar sounds. Point the settings
-// key InstDir at <outdir> to play it. Exit status: 0 written, 1 bad command line, 2 a write failed.
+// marker of their group, layer and cycle (ZorvTag.h) instead of guitar sounds. A musical library
+// gets the file "zorv-makelib.version" holding what --version prints, the version of the
+// generator's sound. Point the settings key InstDir at <outdir> to play it. Exit status: 0 written,
+// 1 bad command line, 2 a write failed.
 
+#include "ZorvGuitarSynth.h"
 #include "ZorvLibraryMaker.h"
 #include "ZorvLibraryPlan.h"
 
@@ -16,7 +20,8 @@ namespace
 int usage(const std::string& problem)
 {
     std::cerr << "zorv-makelib: " << problem << "\n"
-              << "usage: zorv-makelib [--tagged] [--sets ZORVNk,ZORVBt,ZORVBg,ZORVCm] <outdir>\n";
+              << "usage: zorv-makelib [--tagged] [--sets ZORVNk,ZORVBt,ZORVBg,ZORVCm] <outdir>\n"
+              << "       zorv-makelib --version\n";
     return 1;
 }
 
@@ -42,6 +47,11 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--version" && argc == 2)
+        {
+            std::cout << ZorvGuitarSynth::soundVersion << "\n";
+            return 0;
+        }
         if (arg == "--tagged")
             options.tagged = true;
         else if (arg == "--sets" && i + 1 < argc)
@@ -75,5 +85,8 @@ int main(int argc, char* argv[])
             std::cout << "  " << file << " (" << folder.getChildFile(juce::String(file)).getSize() << " bytes)\n";
         ok = ok && r.ok;
     }
+    if (ok && !options.tagged)
+        ok = folder.getChildFile("zorv-makelib.version")
+                 .replaceWithText(juce::String(ZorvGuitarSynth::soundVersion) + "\n", false, false, "\n");
     return ok ? 0 : 2;
 }

@@ -1,6 +1,10 @@
 #include "tools/zorv-render/RenderResult.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 juce::Result RenderResult::writeWav(const juce::File& file, double sampleRate) const
 {
     const auto fail = [&file] { return juce::Result::fail("cannot write WAV file " + file.getFullPathName()); };
@@ -18,6 +22,38 @@ juce::Result RenderResult::writeWav(const juce::File& file, double sampleRate) c
             return fail();
     }
     return temp.overwriteTargetFileWithTemporary() ? juce::Result::ok() : fail();
+}
+
+double RenderResult::peakDb() const
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        peak = std::max(peak, audio.getMagnitude(channel, 0, audio.getNumSamples()));
+    return peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak)) : -std::numeric_limits<double>::infinity();
+}
+
+int RenderResult::clippedSamples() const
+{
+    int clipped = 0;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        const float* samples = audio.getReadPointer(channel);
+        clipped += static_cast<int>(
+            std::count_if(samples, samples + audio.getNumSamples(), [](float s) { return std::abs(s) >= 1.0f; }));
+    }
+    return clipped;
+}
+
+juce::String RenderResult::levelReport() const
+{
+    const double peak = peakDb();
+    if (std::isinf(peak))
+        return "Peak -inf dBFS (silence)";
+    juce::String report = "Peak " + juce::String(peak >= 0.0 ? "+" : "") + juce::String(peak, 1) + " dBFS";
+    if (const int clipped = clippedSamples(); clipped > 0)
+        report << "\nWarning: the output clipped (" << clipped
+               << " samples at or beyond full scale); the WAV file holds them clamped";
+    return report;
 }
 
 juce::Result RenderResult::writeMidiLog(const juce::File& file) const

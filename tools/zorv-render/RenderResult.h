@@ -16,6 +16,15 @@ struct RenderResult
     /** Writes the audio as a 24-bit WAV; an existing file is replaced only once the new one is complete. */
     juce::Result writeWav(const juce::File& file, double sampleRate) const;
 
+    /** The highest magnitude of any channel, in dBFS (-inf for silence). */
+    double peakDb() const;
+
+    /** Samples of any channel at or beyond full scale: a WAV file holds them clipped. */
+    int clippedSamples() const;
+
+    /** The peak, and a warning on a line of its own when the output clipped. */
+    juce::String levelReport() const;
+
     /** Writes one line per MIDI-out event: the sample position, then the bytes in hex. */
     juce::Result writeMidiLog(const juce::File& file) const;
 

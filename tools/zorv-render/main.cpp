@@ -1,5 +1,6 @@
 // Offline host: loads the built plug-in binary as a DAW does, plays a MIDI file through it with a
-// running transport and writes what it plays as a WAV file.
+// running transport and writes what it plays as a WAV file; it reports the peak level and warns when
+// the output clipped.
 //
 //   zorv-render --plugin <.vst3 | .lv2 bundle | VST2 .so> [--info]
 //               [--midi <file.mid> --out <file.wav>] [--rate <Hz>] [--block <frames>] [--tail <seconds>]
@@ -95,6 +96,8 @@ void renderSong(const Options& options, OfflineHost& host, double rate)
     check(result.writeWav(options.file("--out"), rate));
     std::cout << "Rendered " << options.file("--out").getFullPathName() << " (" << result.audio.getNumSamples() / rate
               << " s, " << result.audio.getNumChannels() << " channels)\n";
+    // The warning goes to the error stream so that scripts which keep only errors still show it.
+    (result.clippedSamples() > 0 ? std::cerr : std::cout) << result.levelReport() << "\n";
     if (options.has("--midi-out"))
         check(result.writeMidiLog(options.file("--midi-out")));
 }
