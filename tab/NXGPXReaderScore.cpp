@@ -1,6 +1,7 @@
 // The GPIF score document of a Guitar Pro 6 file. The document lists rhythms, bars, voices, beats and
 // notes once each in flat sections linked by numeric ids; the reader collects the sections and then
 // assembles the song tree by id (hash lookups, the first element with an id wins).
+#include "shell/NXSafeXml.h"
 #include "tab/NXGP3Reader.h"
 #include "tab/NXGPXReader.h"
 #include <climits>
@@ -740,22 +741,11 @@ struct ScoreReader
     }
 };
 
-/** JUCE's XML parser misbehaves on invalid UTF-8 and on NUL bytes; such a document is refused. */
-bool isSafeDocument(const uint8_t* bytes, size_t size)
-{
-    if (size == 0 || size > NXGPXReader::maxImageBytes || std::memchr(bytes, 0, size) != nullptr)
-        return false;
-    return juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
-}
 } // namespace
 
 void NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size)
 {
-    if (!isSafeDocument(document, size))
-        return;
-    juce::XmlDocument parser(juce::String::fromUTF8(reinterpret_cast<const char*>(document), static_cast<int>(size)));
-    const auto root = parser.getDocumentElement();
-    if (root == nullptr)
-        return;
-    ScoreReader(song).read(*root);
+    const auto root = NXSafeXml::parse(document, size, maxImageBytes);
+    if (root != nullptr)
+        ScoreReader(song).read(*root);
 }
