@@ -66,6 +66,8 @@ juce::String NXTabInputStream::makeText(const uint8_t* bytes, size_t size)
     const uint8_t* rest = bytes + 1;
     const size_t restLength = length - 1;
     juce::String text = juce::String::charToString(fromCp1252(bytes[0]));
+    if (restLength == 0) // the framework's length-limited constructor still looks at the first byte
+        return text;
     if (isAscii(rest, restLength))
         return text + juce::String(reinterpret_cast<const char*>(rest), restLength);
     const auto* restChars = reinterpret_cast<const char*>(rest);

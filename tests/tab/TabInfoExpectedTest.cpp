@@ -126,6 +126,8 @@ TEST(TabInfoExpected, AgreesWithTheReferenceOnEveryRealFile)
     const auto folder = gpTestDataFolder();
     if (folder == juce::File())
         GTEST_SKIP() << "the shared Guitar Pro files are not here";
+    ASSERT_TRUE(juce::File(ZORV_BINARY_DIR).getChildFile("tools/zorv-tabinfo/zorv-tabinfo").existsAsFile())
+        << "build zorv-tabinfo first";
     const auto expected = parseBlocks(folder.getChildFile("expected.tsv").loadFileAsString());
     ASSERT_EQ(expected.size(), 14u);
     for (const auto& want : expected)
