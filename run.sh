@@ -27,5 +27,5 @@ if [ "$(cat "$library/zorv-makelib.version" 2>/dev/null)" != "$("$makelib" --ver
 fi
 
 mkdir -p out
-build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --settle 3 --midi resources/demo/demo.mid --out out/demo.wav
+build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
 echo "Demo render: $PWD/out/demo.wav"

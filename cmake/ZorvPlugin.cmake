@@ -3,13 +3,17 @@
 
 juce_set_vst2_sdk_path(${CMAKE_SOURCE_DIR}/platform/vst2)
 
-set(ZORV_LV2_URI "http://kestro-zorv.example.org/plugins/zorv")
+set(ZORV_HOMEPAGE "http://kestro-zorv.example.org")
+set(ZORV_LV2_URI "${ZORV_HOMEPAGE}/plugins/zorv")
 
 juce_add_plugin(ZORV
   PRODUCT_NAME "ZORV"
   PLUGIN_NAME "Kestro Zorv"
   VERSION 3.2.0
   COMPANY_NAME "Norvox"
+  COMPANY_WEBSITE "${ZORV_HOMEPAGE}"
+  COMPANY_EMAIL "support@kestro-zorv.example.org"
+  DESCRIPTION "Sampled electric guitar: plays recorded guitar notes as a guitarist would, with strummer, riffer, tab player, amp and effects"
   PLUGIN_MANUFACTURER_CODE Nvxd
   PLUGIN_CODE Zorv
   IS_SYNTH TRUE
@@ -29,7 +33,16 @@ target_include_directories(ZORV PRIVATE ${ZORV_FST_DIR})
 target_compile_definitions(ZORV PUBLIC ${ZORV_JUCE_DEFINITIONS}
   "JucePlugin_LV2URI=\"${ZORV_LV2_URI}\""
   # The VST3 build is its own plug-in, not a stand-in for the VST2 one.
-  JUCE_VST3_CAN_REPLACE_VST2=0)
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  # The Standalone offers JACK beside ALSA (headers from libjack-dev; JUCE loads libjack at run time).
+  JUCE_JACK=1)
 target_link_libraries(ZORV
   PRIVATE ${ZORV_JUCE_MODULES} stk
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+
+# JUCE's wrapper leaves units, the licence and a usable e-mail out of the LV2 description and lists an
+# unnamed program as a host preset; complete the files it has just written.
+add_dependencies(ZORV_LV2 zorv-lv2meta)
+add_custom_command(TARGET ZORV_LV2 POST_BUILD
+  COMMAND zorv-lv2meta "$<TARGET_FILE_DIR:ZORV_LV2>" "${ZORV_HOMEPAGE}/licence"
+  VERBATIM)

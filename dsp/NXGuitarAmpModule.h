@@ -1,5 +1,6 @@
 #pragma once
-// The guitar amp chain. (Passes the signal through until the amp models exist.)
+// The guitar amp chain. (Passes the signal through until the amp models exist: a disabled
+// switchable processor leaves its buffers untouched.)
 
 #include "dsp/NXAmpModule.h"
 
@@ -10,7 +11,4 @@ class NXGuitarAmpModule : public NXAmpModule
 {
 public:
     NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params);
-
-    void process(float** channels, int numChannels, int numFrames) noexcept override {}
-    void reset() override {}
 };

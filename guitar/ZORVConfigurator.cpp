@@ -272,8 +272,12 @@ void ZORVConfigurator::configInstSamples1(float& left, float& right) const
 
 void ZORVConfigurator::configInstAmp(float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp)
 {
-    if (amp != nullptr)
-        amp->process(channels, numChannels, numFrames);
+    if (amp == nullptr || numChannels < 1)
+        return;
+    if (numChannels > 1)
+        amp->process(numFrames, channels);
+    else
+        amp->process(numFrames, channels[0]);
 }
 
 void ZORVConfigurator::configInstFX1(float** channels, int numChannels, int numFrames, NXFxModuleV1* fx) const

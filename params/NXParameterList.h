@@ -52,13 +52,23 @@ public:
 
     /** The parameter object of each id; owned by the product's list. */
     std::array<NXParam*, numParameters> params {};
-    /** The control bound to each id, or null; a control enters itself when it is built. */
+    /** The control bound to each id, or null; a control enters itself when it is built. Message
+        thread only: other threads raise the id's flag below instead of touching a control. */
     std::array<NXAutomationControl*, numParameters> controls {};
+    /** Enters a control under an id, or clears the entry with null (message thread). A new control
+        reads the current value itself, so a flag raised before it existed is dropped. */
+    void registerControl(int id, NXAutomationControl* control) noexcept;
 
-    /** A change that did not come from the editor: the bound control, if any, ignores its echo. */
+    /** A change that did not come from the editor (any thread): the id's control is refreshed on the
+        next timer tick, and the editor's echo of the change is ignored. */
     void markEcho(int id) noexcept;
-    /** True, once, when an editor change is that echo (and is to be dropped). */
+    /** True, once, when an editor change is that echo (and is to be dropped). Message thread. */
     bool takeEcho(int id) noexcept;
+    bool isFlagged(int id) const noexcept;
+    void setFlagged(int id, bool flagged) noexcept;
+    /** The controller's timer (message thread): refreshes every flagged control; the flags of ids
+        that no control shows are dropped. */
+    void serveControlUpdates();
     /** Parameter id driven by each MIDI controller slot, -1 for none. */
     std::array<int, numControllerSlots> controllerMap;
     /** Parameter id waiting for MIDI learn, -1 for none. */
@@ -68,4 +78,7 @@ public:
 
     NXPluginExtAPI* pluginApi;
     NXInstrument* instrument;
+
+private:
+    std::array<std::atomic<bool>, numParameters> changedElsewhere {};
 };

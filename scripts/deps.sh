@@ -6,9 +6,11 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   juce-modules-source libstk-dev libboost-dev fst-dev lv2-dev lilv-utils sordi
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
-  jackd1 jalv python3-jack-client
+  jackd1 libjack-dev jalv python3-jack-client liblilv-dev xvfb xauth
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libgtk-3-dev
+  xvfb xauth libgl1-mesa-dri imagemagick python3-fonttools
+  fonts-roboto-unhinted fonts-liberation2 fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()

@@ -28,6 +28,7 @@ void KRLocalPluginController::processProcUpdate()
 void KRLocalPluginController::processGuiUpdate()
 {
     processor->getKeyboardState().showHostNotes();
+    processor->getParameterList().serveControlUpdates();
     // No fretboard view shows them yet: reading them keeps the queue free for the next ones.
     noteUpdateQueue.drain([](const NXCtrlMsg&) {});
 }

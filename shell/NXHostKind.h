@@ -13,6 +13,7 @@ struct NXHostKind
 
     bool isVst3() const noexcept { return format == juce::AudioProcessor::wrapperType_VST3; }
     bool isAax() const noexcept { return format == juce::AudioProcessor::wrapperType_AAX; }
+    bool isLv2() const noexcept { return format == juce::AudioProcessor::wrapperType_LV2; }
 
     /** The kind of the running host, for a processor created by the given wrapper. */
     static NXHostKind detect(juce::AudioProcessor::WrapperType format);

@@ -1,5 +1,6 @@
 #include "shell/NXHostParameter.h"
 #include "params/NXParameterList.h"
+#include "params/QOMParameterUnits.h"
 #include <cmath>
 
 namespace
@@ -8,14 +9,42 @@ juce::String shorten(const juce::String& text, int maximumStringLength)
 {
     return maximumStringLength > 0 ? text.substring(0, maximumStringLength) : text;
 }
+
+int stepCountOf(const NXParam& param)
+{
+    if (dynamic_cast<const NXParamBool*>(&param) != nullptr)
+        return 2;
+    if (dynamic_cast<const NXParamInt*>(&param) != nullptr)
+        return juce::jmax(1, static_cast<int>(param.maxValue - param.minValue) + 1);
+    return 0;
+}
+
+/** The parameter's own mapping between 0..1 and real units; a switch's range is off (0) to on (1),
+    whatever range its row carries. Hosts divide by the range's width, so a parameter that has a
+    single value (the metronome sound) gets a range one unit wide that maps onto that value. */
+juce::NormalisableRange<float> rangeOf(const NXParam& param, bool isSwitch)
+{
+    const float lo = isSwitch ? 0.0f : param.minValue;
+    const float hi = isSwitch ? 1.0f : juce::jmax(param.maxValue, lo + 1.0f);
+    return { lo, hi, [&param](float, float, float x) { return param.deNormalize(x); },
+             [&param](float, float, float v) { return param.normalise(v); },
+             [](float start, float end, float v) { return juce::jlimit(start, juce::jmax(start, end), v); } };
+}
 } // namespace
 
 NXHostParameter::NXHostParameter(NXParameterList& parameters, NXParam& parameter, const NXHostKind& kind)
-    : juce::AudioProcessorParameterWithID(
-          juce::ParameterID("p" + juce::String(parameter.id), 1), parameter.shortName,
+    : juce::RangedAudioParameter(
+          juce::ParameterID(identifierFor(parameter.id, kind), 1), parameter.shortName,
           juce::AudioProcessorParameterWithIDAttributes().withAutomatable(parameter.automatable)),
-      list(parameters), param(parameter), hostKind(kind), id(parameter.id)
+      list(parameters), param(parameter), hostKind(kind), id(parameter.id),
+      isSwitch(dynamic_cast<const NXParamBool*>(&parameter) != nullptr), stepCount(stepCountOf(parameter)),
+      range(rangeOf(parameter, isSwitch))
 {
+}
+
+juce::String NXHostParameter::identifierFor(int id, const NXHostKind& hostKind)
+{
+    return "p" + (hostKind.isLv2() ? juce::String(id).paddedLeft('0', 3) : juce::String(id));
 }
 
 float NXHostParameter::getValue() const
@@ -42,6 +71,11 @@ void NXHostParameter::applyValue(float newValue)
     list.markEcho(id);
 }
 
+void NXHostParameter::announceValue()
+{
+    sendValueChangedMessageToListeners(getValue());
+}
+
 float NXHostParameter::getDefaultValue() const
 {
     // Hosts reset to this and some (LV2) start the plug-in with it, so it is the real default.
@@ -61,4 +95,24 @@ juce::String NXHostParameter::getCurrentValueAsText() const
 float NXHostParameter::getValueForText(const juce::String& text) const
 {
     return param.normalise(param.getValueForText(text));
+}
+
+juce::String NXHostParameter::getLabel() const
+{
+    return QOMParameterUnits::unitOf(id);
+}
+
+bool NXHostParameter::isDiscrete() const
+{
+    return stepCount > 0;
+}
+
+bool NXHostParameter::isBoolean() const
+{
+    return isSwitch;
+}
+
+int NXHostParameter::getNumSteps() const
+{
+    return stepCount > 0 ? stepCount : juce::RangedAudioParameter::getNumSteps();
 }

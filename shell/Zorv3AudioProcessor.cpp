@@ -120,6 +120,18 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
         // A host that reports the starting tempo is "no change" to updateBpm: time the delay here.
         fxModule.updateBPM(timing.tempo, timing.denominator);
     }
+    announceHostValues();
+}
+
+void Zorv3AudioProcessor::announceHostValues()
+{
+    // An LV2 host learns a parameter's value only from the plug-in's change reports (it does not ask),
+    // so it is told every value once it listens (it prepares the plug-in when it creates it) and after
+    // each restored state. Other formats ask for values, and a report there would record automation.
+    if (!hostKind.isLv2())
+        return;
+    for (auto* parameter : getParameters())
+        static_cast<NXHostParameter*>(parameter)->announceValue();
 }
 
 void Zorv3AudioProcessor::updateBpm(double tempo, int denominator)
@@ -288,7 +300,7 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
 
 void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    if (isSuspended())
+    if (isSuspended() || (isLoadingSuspended() && !waitForLoadInRender()))
     {
         // While a sample set loads nothing moves; the host hears silence and gets no MIDI back,
         // not its own input.
@@ -329,6 +341,7 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (state == nullptr)
         return;
     parameterList.loadState(*state);
+    announceHostValues();
 }
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
@@ -391,5 +404,6 @@ bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)
     if (state == nullptr)
         return false;
     parameterList.loadState(*state);
+    announceHostValues();
     return true;
 }

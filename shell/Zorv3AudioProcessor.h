@@ -16,6 +16,7 @@
 #include "shell/NXHostReports.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
+#include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
 
@@ -74,7 +75,13 @@ public:
     QOMParameterList& getParameterList() noexcept { return parameterList; }
     QOMLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     KRLocalPluginController& getController() noexcept { return controller; }
-    const juce::String& getLoadStatusText() const noexcept { return loadStatusText; }
+    /** The last load's result; empty while a load runs, unless it outlasts the wait of an offline
+        render, which it then says. */
+    juce::String getLoadStatusText() const;
+    /** True while a sample set loads: blocks render silence (or, rendering offline, wait for it). */
+    bool isLoadingSuspended() const noexcept { return loadingSuspended.load(std::memory_order_acquire); }
+    /** Longest time a non-realtime block waits for a running load before it gives up to silence. */
+    void setOfflineLoadWait(int milliseconds) noexcept { offlineLoadWaitMs = milliseconds; }
 
     /** The host's kind decides how parameter changes are reported; replaceable to exercise every format. */
     const NXHostKind& getHostKind() const noexcept { return hostKind; }
@@ -103,10 +110,14 @@ private:
     /** Tells the host of a parameter change it must not hand back, inside a change gesture when asked. */
     void reportToHost(int id, float normalisedValue, bool withGesture);
     void loadDefaults();
+    void announceHostValues();
     void chooseTuneFile(const std::string& setName);
     int loadSet(const juce::String& folder, const std::string& setName);
     void applyTunings();
+    void suspendForLoading();
     void setLoadingSuspension(bool suspended);
+    /** Non-realtime only: sleeps until the running load ends; false when it outlasts the bound. */
+    bool waitForLoadInRender() noexcept;
     bool confirmInstDirChange(const juce::String& folder);
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
@@ -129,6 +140,11 @@ private:
     NXHostReports hostReports;
 
     std::mutex changeDBLock;
+    // The loading suspension is our own switch, not the framework's: the format wrappers skip a
+    // block that the framework's switch suspends, so an offline render could not wait for the load.
+    std::atomic<bool> loadingSuspended { false };
+    std::atomic<bool> offlineWaitExpired { false };
+    std::atomic<int> offlineLoadWaitMs { 60000 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Zorv3AudioProcessor)
 };

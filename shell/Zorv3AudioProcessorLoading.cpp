@@ -5,6 +5,8 @@
 // on the loading thread. run() loads the common set (when installed) and the selected set, then
 // rebuilds the voices and applies the tune files on success, and always resumes audio at its end.
 // The instance counts the pool references its loads took and gives back exactly those.
+// While a load runs a realtime block renders silence; a non-realtime block waits for the load's
+// end (bounded), so that an offline render made right after creation or a state restore has its notes.
 
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
@@ -52,10 +54,54 @@ void Zorv3AudioProcessor::waitForLoadingThread() const
         juce::Thread::sleep(2);
 }
 
+void Zorv3AudioProcessor::suspendForLoading()
+{
+    if (isLoadingSuspended())
+        return;
+    // The host's callback lock, held around every block, keeps a suspension from starting inside
+    // one. Ending it takes no lock: a non-realtime block may be waiting for it while holding that lock.
+    const juce::ScopedLock callback(getCallbackLock());
+    offlineWaitExpired = false;
+    loadingSuspended.store(true, std::memory_order_release);
+}
+
 void Zorv3AudioProcessor::setLoadingSuspension(bool suspended)
 {
-    suspendProcessing(suspended);
+    if (suspended)
+        suspendForLoading();
+    else
+        loadingSuspended.store(false, std::memory_order_release);
     NXDSHelper::isSuspended_ = suspended;
+}
+
+bool Zorv3AudioProcessor::waitForLoadInRender() noexcept
+{
+    // A realtime host must never wait: it hears silence until the set is loaded. An offline render
+    // (a DAW's export or freeze, a batch host) has no deadline, and silence would be a wrong result.
+    if (!isNonRealtime() || offlineWaitExpired.load())
+        return false;
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + offlineLoadWaitMs.load();
+    while (isLoadingSuspended())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        {
+            offlineWaitExpired = true; // the rest of this load renders silence without waiting again
+            return false;
+        }
+        juce::Thread::sleep(2);
+    }
+    return true;
+}
+
+juce::String Zorv3AudioProcessor::getLoadStatusText() const
+{
+    // The loading thread writes the text before it ends the suspension, so it is read only after that.
+    if (!isLoadingSuspended())
+        return loadStatusText;
+    if (!offlineWaitExpired)
+        return {};
+    return "Still loading samples: the offline render waited " + juce::String(offlineLoadWaitMs.load() / 1000) +
+           " s and is silent until the load ends";
 }
 
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
@@ -83,7 +129,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
         return;
 
-    suspendProcessing(true);
+    suspendForLoading();
     instrument.voiceModule.stopAllVoices();
     if (removeOld && holdsOwnSet)
         samplePool->removeDB(instrument.name);

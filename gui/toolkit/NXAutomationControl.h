@@ -1,33 +1,45 @@
 #pragma once
-// The binding of one editor widget to one parameter id. A bound widget enters itself in the
-// parameter list's control table while it exists, so the table is filled only while an editor
-// shows its pages. Message thread, except skipNextEcho, which host and audio threads set.
+// The binding of one editor widget to one parameter id.
+//
+// A bound widget enters itself in the parameter list's control table from the end of its
+// construction to the start of its destruction, so the table is filled only while an editor shows
+// its pages. Message thread only: the host and the audio thread never reach a widget. They raise
+// the id's needs-update flag in the parameter list (an atomic per id), and the controller's timer
+// (message thread) serves the flags by calling checkUpdate() of the registered control.
 
 #include <juce_events/juce_events.h>
-#include <atomic>
+#include <functional>
 
 class NXParameterList;
+class NXParam;
 
-class NXAutomationControl
+class NXAutomationControl : public juce::ChangeBroadcaster
 {
 public:
-    NXAutomationControl(NXParameterList& list, int paramId);
-    virtual ~NXAutomationControl();
+    /** Registers under id when list is given; owner, when given, hears the refresh messages. */
+    NXAutomationControl(juce::ChangeListener* owner, NXParameterList* list, int id);
+    ~NXAutomationControl() override;
 
-    int getParamId() const noexcept { return paramId; }
-    juce::ChangeBroadcaster& getBroadcaster() noexcept { return broadcaster; }
-
-    /** The widget takes the parameter's current value without reporting it back. */
-    virtual void update() {}
-
-    /** Called every 100 ms: a value that came from the host or the audio thread reaches the widget. */
+    /** Runs update() while the parameter is flagged as changed elsewhere; leaves the flag set. */
     void checkUpdate();
+    /** The widget shows the parameter's current value without reporting it back. */
+    virtual void update() = 0;
 
-    /** The parameter changed elsewhere: the widget's own echo of the change is to be ignored. */
-    std::atomic<bool> skipNextEcho { false };
+    /** Whether a change made elsewhere waits to be shown (the parameter list's flag of the id). */
+    virtual bool needsUpdate() const noexcept;
+    virtual void setNeedsUpdate(bool flagged) noexcept;
 
-private:
-    NXParameterList& list;
-    const int paramId;
-    juce::ChangeBroadcaster broadcaster;
+    /** Opens the MIDI controller assignment window for this control's parameter. */
+    void popUpAutomationWindow();
+    /** What popUpAutomationWindow opens; the editor installs the window, tests a recorder. */
+    static std::function<void(NXAutomationControl&)>& automationWindowOpener();
+
+    int getParamId() const noexcept { return paramId_; }
+    NXParameterList* getParameterList() const noexcept { return paramList_; }
+    NXParam* getParam() const noexcept { return param_; }
+
+protected:
+    int paramId_ = -1;
+    NXParameterList* paramList_ = nullptr;
+    NXParam* param_ = nullptr;
 };

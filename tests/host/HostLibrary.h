@@ -7,19 +7,27 @@
 
 namespace zorvtest
 {
-/** Writes (once per folder and process) a library holding only setName; returns its folder. */
-inline juce::File hostLibraryOf(const std::string& setName)
+/** Writes (once per folder and process) a library holding only the given sets; returns its folder. */
+inline juce::File hostLibraryOf(const std::vector<std::string>& setNames)
 {
-    auto made = makerFolder().getChildFile("host-library-" + juce::String(setName));
-    if (!made.getChildFile(setName + "_DBConfig.cf").existsAsFile())
+    juce::String name("host-library");
+    for (const auto& setName : setNames)
+        name << "-" << juce::String(setName);
+    auto made = makerFolder().getChildFile(name);
+    if (!made.getChildFile(setNames.back() + "_DBConfig.cf").existsAsFile())
     {
         ZorvMakeOptions options;
         options.tagged = true;
-        options.sets = { setName };
+        options.sets = setNames;
         options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
         ZorvLibraryMaker::make(made, options);
     }
     return made;
+}
+
+inline juce::File hostLibraryOf(const std::string& setName)
+{
+    return hostLibraryOf(std::vector<std::string> { setName });
 }
 
 /** Names a library folder as InstDir in the settings file "inst". */

@@ -18,6 +18,9 @@ fail() {
 }
 
 printf '%s\n' "$info" | grep -q 'Name: *Kestro Zorv$' || fail "the name Kestro Zorv"
+# The author's e-mail and homepage are addresses of their own, not the bundle's description file.
+printf '%s\n' "$info" | grep -q 'Author Email: *mailto:support@kestro-zorv.example.org$' || fail "the author's e-mail"
+printf '%s\n' "$info" | grep -q 'Author Homepage: *http://kestro-zorv.example.org$' || fail "the author's homepage"
 # One line per port: its kind, then its direction. lv2info prints a port's two types in either order.
 ports=$(printf '%s\n' "$info" | awk '/Type:/ { kind = $2; getline; direction = $1
     if (kind ~ /#(Input|Output)Port$/) { swap = kind; kind = direction; direction = swap }

@@ -6,6 +6,7 @@
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
+#include "AmpChainRealtime.h"
 #include "AudioThreadCounter.h"
 #include "BenchLibrary.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -197,6 +198,7 @@ int main()
                 std::cout << stack;
             findings += result.counts.total();
         }
+    findings += checkAmpChains();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;

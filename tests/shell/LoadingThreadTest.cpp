@@ -5,7 +5,10 @@
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -74,7 +77,7 @@ TEST_F(LoadingThreadTest, StatusTextListsTheCodesOfEveryLoad)
 
         Zorv3AudioProcessor processor;
         EXPECT_EQ(loadedStatus(processor), c.expected) << c.expected;
-        EXPECT_FALSE(processor.isSuspended()) << "processing resumes whatever the result";
+        EXPECT_FALSE(processor.isLoadingSuspended()) << "processing resumes whatever the result";
     }
 }
 
@@ -125,7 +128,7 @@ TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenItIsNotLoaded)
     const auto held = static_cast<int64_t>(NXSamplePool::getMemoryUsage() * mebibyte);
     NXSamplePool::addMemoryBytes(50 * mebibyte + mebibyte / 2 - held);
     processor.changeDB("ZORVBt", false);
-    EXPECT_FALSE(processor.isSuspended());
+    EXPECT_FALSE(processor.isLoadingSuspended());
     EXPECT_EQ(loadedStatus(processor), "7; ") << "no reload";
 
     NXSamplePool::addMemoryBytes(-mebibyte / 2);
@@ -219,4 +222,57 @@ TEST_F(LoadingThreadTest, AnInstanceReleasesOnlyTheReferencesItHolds)
     }
     for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
         EXPECT_EQ(pool->getReferenceCount(set), 0) << set << ": every reference taken is given back";
+}
+
+TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    addSet("ZORVBt");
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    processor.prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    const auto block = [&]
+    {
+        const juce::ScopedLock callback(processor.getCallbackLock());
+        processor.processBlock(buffer, midi);
+    };
+
+    // Offline, a block that meets a running load returns only after it.
+    processor.setNonRealtime(true);
+    processor.changeDB("ZORVBt", true);
+    block();
+    EXPECT_FALSE(processor.isLoadingSuspended());
+    EXPECT_EQ(processor.getLoadStatusText(), "Success");
+
+    // A load that cannot end: its configuration file is a named pipe that nothing writes yet, so the
+    // loading thread waits in opening it. A realtime block never waits; an offline one waits up to its
+    // bound, then renders silence and says so in the status.
+    const auto pipe = library.getChildFile("ZORVNk_DBConfig.cf");
+    ASSERT_TRUE(pipe.deleteFile());
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    processor.changeDB("ZORVNk", true);
+    processor.setNonRealtime(false);
+    processor.setOfflineLoadWait(60000);
+    block();
+    EXPECT_TRUE(processor.isLoadingSuspended());
+    EXPECT_TRUE(processor.getLoadStatusText().isEmpty()) << "empty while loading: nothing waited";
+
+    processor.setNonRealtime(true);
+    processor.setOfflineLoadWait(20);
+    buffer.setSample(0, 0, 1.0f);
+    block();
+    EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
+    EXPECT_TRUE(processor.isLoadingSuspended());
+    EXPECT_TRUE(processor.getLoadStatusText().startsWith("Still loading samples")) << processor.getLoadStatusText();
+    processor.setOfflineLoadWait(60000);
+    block(); // the rest of this load does not wait again
+    EXPECT_TRUE(processor.isLoadingSuspended());
+
+    ::close(::open(pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // an empty configuration: the load fails
+    processor.waitForLoadingThread();
+    EXPECT_FALSE(processor.isLoadingSuspended());
+    EXPECT_FALSE(processor.getLoadStatusText().startsWith("Still loading")) << "the load's own result once it ends";
 }

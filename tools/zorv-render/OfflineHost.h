@@ -28,8 +28,8 @@ public:
     juce::Result saveStateFile(const juce::File& file) const;
     juce::Result loadStateFile(const juce::File& file);
 
-    /** Wall-clock time the plug-in gets after loading (or a state restore) before a render begins:
-        it loads its sample set on a thread of its own and does not play until that is done. */
+    /** Wall-clock time the plug-in gets after loading (or a state restore) before a render begins.
+        None by default, as a DAW's export gives none: offline, the plug-in waits for its samples. */
     void setSettleSeconds(double seconds) noexcept { settleSeconds = seconds; }
 
     /** Plays the song and renders until its last event plus the tail. */
@@ -45,7 +45,7 @@ private:
 
     const double sampleRate;
     const int blockSize;
-    double settleSeconds = 1.0;
+    double settleSeconds = 0.0;
     double startedLoadingAtMs = 0.0; // the plug-in's last load or state restore
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them

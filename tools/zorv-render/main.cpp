@@ -108,7 +108,7 @@ void run(const Options& options)
     const int block = static_cast<int>(number(options, "--block", 256.0, 1.0, 65536.0));
 
     OfflineHost host(rate, block);
-    host.setSettleSeconds(number(options, "--settle", 1.0, 0.0, 600.0));
+    host.setSettleSeconds(number(options, "--settle", 0.0, 0.0, 600.0));
     check(host.load(options.file("--plugin")));
     if (options.info)
     {

@@ -1,0 +1,282 @@
+#include "dsp/Clippers.h"
+#include "dsp/GainHelperV2.h"
+#include <cmath>
+
+namespace
+{
+/** L = 20 log10 |x|, floored at -100 dB (silence gives -100). */
+float levelOf(double a) noexcept
+{
+    return a > 0.0 ? std::max(-100.0f, static_cast<float>(20.0 * std::log10(a))) : -100.0f;
+}
+
+template <class Shape> void shapeChannels(int numSamples, float* const* channels, int numChannels, Shape shape) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            channels[c][i] = shape(c, channels[c][i]);
+}
+} // namespace
+
+// ---- CMModel ----
+
+CMModel::CMModel(float t, float)
+{
+    curve.addPoint({ -60.0f, -60.0f });
+    curve.addPoint({ t, t });
+    curve.addPoint({ 0.0f, t });
+    if (t < 0.0f)
+    {
+        enabled = true;
+        table = curve.genLKTable();
+    }
+    outputLevel = decibelsToGain(t);
+}
+
+CMModel::~CMModel()
+{
+    delete pending.exchange(nullptr);
+    delete retired.exchange(nullptr);
+}
+
+void CMModel::setThreshold(float t) noexcept
+{
+    if (t >= 0.0f)
+    {
+        enabled = false;
+        outputLevel = 1.0f;
+        return;
+    }
+    delete retired.exchange(nullptr);
+    curve.movePoint(1, { t, t }, false);
+    curve.movePoint(2, { 0.0f, t }, true);
+    delete pending.exchange(curve.genLKTable().release());
+    outputLevel = decibelsToGain(t);
+    enabled = true;
+}
+
+void CMModel::adoptPendingTable() noexcept
+{
+    if (retired.load() != nullptr)
+        return; // the old one has not been collected yet: take the new one next block
+    if (auto* next = pending.exchange(nullptr))
+    {
+        retired.store(table.release());
+        table.reset(next);
+    }
+}
+
+float CMModel::shape(float x, float level) const noexcept
+{
+    const float a = std::abs(x);
+    if (a >= 1.0f)
+        return std::copysign(level, x);
+    const float L = levelOf(a);
+    return L > -60.0f ? tableGain(L) * x : x;
+}
+
+void CMModel::process(int numSamples, float* channel) noexcept
+{
+    processChannels(numSamples, &channel, 1);
+}
+
+void CMModel::process(int numSamples, float* const* channels) noexcept
+{
+    processChannels(numSamples, channels, 2);
+}
+
+void CMModel::processChannels(int numSamples, float* const* channels, int numChannels) noexcept
+{
+    adoptPendingTable();
+    if (!enabled.load() || numSamples <= 0 || table == nullptr)
+        return;
+    const float level = getOutputLevel();
+    shapeChannels(numSamples, channels, numChannels, [&](int, float x) { return shape(x, level); });
+}
+
+// ---- envelopes ----
+
+ARSmoothEnvelope::ARSmoothEnvelope(float attackSeconds, float releaseSeconds) noexcept
+    : attackTime(attackSeconds), releaseTime(releaseSeconds)
+{
+    setSampleRate(44100.0f);
+}
+
+void ARSmoothEnvelope::setSampleRate(float rate) noexcept
+{
+    attack = 1.0 - std::exp(-2200.0 / (static_cast<double>(attackTime) * rate));
+    release = 1.0 - std::exp(-2200.0 / (static_cast<double>(releaseTime) * rate));
+}
+
+// ---- CMModelARSmooth ----
+
+CMModelARSmooth::CMModelARSmooth(float t, float attackTime, float releaseTime, float cut, bool, float)
+    : CMModel(t), envelope(attackTime, releaseTime), cutoff(cut)
+{
+    postFilter.createLPF(44100.0f, cutoff, 0.0f, 2);
+}
+
+float CMModelARSmooth::shape(int channel, float x, float level) noexcept
+{
+    const double e = envelope.follow(channel, x);
+    if (e >= 1.0)
+        return static_cast<float>(x * (level / e));
+    if (e > minValue_ && table != nullptr)
+        return x * tableGain(levelOf(e));
+    return x;
+}
+
+void CMModelARSmooth::process(int numSamples, float* channel) noexcept
+{
+    adoptPendingTable();
+    const float level = getOutputLevel();
+    shapeChannels(numSamples, &channel, 1, [&](int c, float x) { return shape(c, x, level); });
+    postFilter.process(numSamples, channel);
+}
+
+void CMModelARSmooth::process(int numSamples, float* const* channels) noexcept
+{
+    adoptPendingTable();
+    const float level = getOutputLevel();
+    shapeChannels(numSamples, channels, 2, [&](int c, float x) { return shape(c, x, level); });
+    postFilter.process(numSamples, channels);
+}
+
+void CMModelARSmooth::setSampleRate(float rate) noexcept
+{
+    AmpProcessor::setSampleRate(rate);
+    postFilter.setSampleRate(rate);
+    envelope.setSampleRate(rate);
+}
+
+void CMModelARSmooth::reset() noexcept
+{
+    AmpProcessor::reset();
+    postFilter.reset();
+    envelope.clear();
+}
+
+// ---- CMHKModel ----
+
+CMHKModel::CMHKModel(float linearThreshold)
+{
+    threshold.setCurrentAndTargetValue(linearThreshold);
+    threshold.reset(8820);
+}
+
+void CMHKModel::process(int numSamples, float* channel) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float t = threshold.getNextValue();
+        channel[i] = juce::jlimit(-t, t, channel[i]);
+    }
+}
+
+void CMHKModel::process(int numSamples, float* const* channels) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float t = threshold.getNextValue();
+        channels[0][i] = juce::jlimit(-t, t, channels[0][i]);
+        channels[1][i] = juce::jlimit(-t, t, channels[1][i]);
+    }
+}
+
+void CMHKModel::setSampleRate(float rate) noexcept
+{
+    threshold.reset(static_cast<double>(rate), 0.2);
+}
+
+// ---- CMHKModelARSmooth ----
+
+CMHKModelARSmooth::CMHKModelARSmooth(float thresholdDb, float attackTime, float releaseTime, bool postFilterOn,
+                                     float cut)
+    : CMHKModel(1.0f), envelope(attackTime, releaseTime), cutoff(cut)
+{
+    if (postFilterOn)
+    {
+        postFilter = std::make_unique<NXAmpFilter>();
+        postFilter->createLPF(44100.0f, cutoff, 0.0f, 2);
+    }
+    setThreshold(thresholdDb);
+}
+
+float CMHKModelARSmooth::shape(int channel, float x, float t) noexcept
+{
+    const double e = envelope.follow(channel, x);
+    return e > t ? static_cast<float>(x * (t / e)) : x;
+}
+
+void CMHKModelARSmooth::process(int numSamples, float* channel) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        channel[i] = shape(0, channel[i], threshold.getNextValue());
+    if (postFilter != nullptr)
+        postFilter->process(numSamples, channel);
+}
+
+void CMHKModelARSmooth::process(int numSamples, float* const* channels) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float t = threshold.getNextValue();
+        channels[0][i] = shape(0, channels[0][i], t);
+        channels[1][i] = shape(1, channels[1][i], t);
+    }
+    if (postFilter != nullptr)
+        postFilter->process(numSamples, channels);
+}
+
+void CMHKModelARSmooth::setSampleRate(float rate) noexcept
+{
+    CMHKModel::setSampleRate(rate);
+    if (postFilter != nullptr)
+        postFilter->setSampleRate(rate);
+    envelope.setSampleRate(rate);
+}
+
+void CMHKModelARSmooth::reset() noexcept
+{
+    AmpProcessor::reset();
+    if (postFilter != nullptr)
+        postFilter->reset();
+    envelope.clear();
+}
+
+// ---- RovanModel, ANModel ----
+
+void RovanModel::setDist(float d) noexcept
+{
+    distortion = d;
+    drive = 0.988592f * std::pow(1.035395f, 150.0f * d);
+}
+
+void RovanModel::process(int numSamples, float* channel) noexcept
+{
+    juce::FloatVectorOperations::multiply(channel, drive, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float y = channel[i];
+        const float shaped = y / std::pow(std::pow(std::abs(y), 2.505f) + 1.0f, 0.40096232f);
+        channel[i] = std::abs(shaped) > 0.9999f ? (shaped > 0.0f ? 0.9999f : -0.9999f) : shaped;
+    }
+}
+
+void RovanModel::process(int numSamples, float* const* channels) noexcept
+{
+    process(numSamples, channels[0]);
+    process(numSamples, channels[1]);
+}
+
+void ANModel::process(int numSamples, float* channel) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        channel[i] = channel[i] / (std::abs(channel[i]) + 1.0f);
+}
+
+void ANModel::process(int numSamples, float* const* channels) noexcept
+{
+    process(numSamples, channels[0]);
+    process(numSamples, channels[1]);
+}

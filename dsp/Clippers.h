@@ -1,0 +1,150 @@
+#pragma once
+// The clipper family (see NXAmpCompressorBasic.h):
+//
+//   CMModel            gain from a soft-knee dB curve (lookup table), hard limit at full scale
+//   CMModelARSmooth    the same curve on a peak envelope, then a low-pass
+//   CMHKModel          hard clip at ± the ramped threshold
+//   CMHKModelARSmooth  gain threshold/envelope above the threshold, optional low-pass
+//   RovanModel         drive, then x/(|x|^2.505 + 1)^0.40096232
+//   ANModel            x/(1 + |x|)
+//
+// CMModel's table is rebuilt by the thread that sets the threshold and handed to the audio thread
+// without a lock: the new table waits in a pending slot; at its next block the audio thread adopts
+// it and parks the old one in a retired slot, which the setting thread frees on its next call
+// (or the destructor). The audio thread never allocates, frees or waits.
+
+#include "dsp/NXAmpCompressorBasic.h"
+#include "dsp/NXAmpFilter.h"
+#include "dsp/PivotPointCurves.h"
+#include <atomic>
+
+class CMModel : public NXAmpCompressorBasic
+{
+public:
+    static constexpr float minValue_ = 0.001f; // -60 dB
+
+    /** A threshold of 0 dB or more disables the model (audio passes unchanged). */
+    CMModel(float thresholdDb, float unused = 0.0f);
+    ~CMModel() override;
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    /** Builds a new table off the audio thread (call it from the parameter thread, not through
+        AmpChain); the audio thread adopts it at its next block. */
+    void setThreshold(float dB) noexcept override;
+
+    float getOutputLevel() const noexcept { return outputLevel.load(std::memory_order_relaxed); }
+    const LKTable* getTable() const noexcept { return table.get(); }
+
+protected:
+    /** Audio thread: adopts a pending table when the retired slot is free. */
+    void adoptPendingTable() noexcept;
+    /** The table gain at L dB. */
+    float tableGain(float L) const noexcept { return static_cast<float>(table->lookup(L)); }
+
+    std::unique_ptr<LKTable> table;
+    std::atomic<float> outputLevel { 1.0f };
+    std::atomic<bool> enabled { false };
+
+private:
+    float shape(float x, float level) const noexcept;
+    void processChannels(int numSamples, float* const* channels, int numChannels) noexcept;
+
+    AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 0.02f, 60.0f };
+    std::atomic<LKTable*> pending { nullptr };
+    std::atomic<LKTable*> retired { nullptr };
+};
+
+/** A peak envelope per channel with attack and release coefficients 1 − exp(−2200 / (time · rate)). */
+class ARSmoothEnvelope
+{
+public:
+    ARSmoothEnvelope(float attackTime, float releaseTime) noexcept;
+    void setSampleRate(float rate) noexcept;
+    double follow(int channel, float x) noexcept
+    {
+        double& e = envelope[channel];
+        const double a = std::abs(static_cast<double>(x));
+        e = a > e ? e * (1.0 - attack) + a * attack : e * (1.0 - release);
+        return e;
+    }
+    void clear() noexcept { envelope[0] = envelope[1] = 0.0; }
+
+private:
+    double envelope[2] = { 0.0, 0.0 };
+    float attackTime, releaseTime;
+    double attack = 0.0, release = 0.0;
+};
+
+class CMModelARSmooth : public CMModel
+{
+public:
+    CMModelARSmooth(float thresholdDb, float attackTime, float releaseTime, float cutoff, bool unused = false,
+                    float unused2 = 0.0f);
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    void setSampleRate(float rate) noexcept override;
+    void reset() noexcept override;
+
+private:
+    float shape(int channel, float x, float level) noexcept;
+
+    ARSmoothEnvelope envelope;
+    NXAmpFilter postFilter;
+    float cutoff;
+};
+
+class CMHKModel : public NXAmpCompressorBasic
+{
+public:
+    /** The linear threshold is current value and target; the ramp lasts 0.2 s (8820 samples at 44.1 kHz). */
+    explicit CMHKModel(float linearThreshold);
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    /** Ramp length := ⌊0.2 · rate⌋; jumps to the target. Not passed on. */
+    void setSampleRate(float rate) noexcept override;
+};
+
+class CMHKModelARSmooth : public CMHKModel
+{
+public:
+    CMHKModelARSmooth(float thresholdDb, float attackTime, float releaseTime, bool postFilterOn, float cutoff);
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    void setSampleRate(float rate) noexcept override;
+    void reset() noexcept override;
+
+private:
+    float shape(int channel, float x, float t) noexcept;
+
+    ARSmoothEnvelope envelope;
+    std::unique_ptr<NXAmpFilter> postFilter;
+    float cutoff;
+};
+
+class RovanModel : public NXAmpCompressorBasic
+{
+public:
+    RovanModel() = default;
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    /** Drive := 0.988592 · 1.035395^(150 d): about -0.1 dB at 0, +45.2 dB at 1. */
+    void setDist(float d) noexcept override;
+
+    float getDrive() const noexcept { return drive; }
+
+private:
+    float distortion = 1.0f;
+    float drive = 182.35945f;
+};
+
+class ANModel : public AmpProcessor
+{
+public:
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+};

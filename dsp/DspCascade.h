@@ -1,0 +1,149 @@
+#pragma once
+// The digital side of the Butterworth designs: pole/zero layouts, a cascade of second-order
+// sections normalised at a reference frequency, its complex response (the EQ display draws from
+// it) and direct-form-II processing. All storage is fixed: a design allocates nothing, so it can
+// run for every sample of a glide on the audio thread. Design arithmetic and state are double.
+
+#include <array>
+#include <complex>
+#include <limits>
+
+namespace Dsp
+{
+using complex_t = std::complex<double>;
+
+inline const complex_t infinity() noexcept
+{
+    return { std::numeric_limits<double>::infinity(), 0.0 };
+}
+inline bool isInfinite(const complex_t& c) noexcept
+{
+    return std::isinf(c.real()) || std::isinf(c.imag());
+}
+
+/** A conjugate pair of poles and of zeros, or one real pole with one real zero (second entries 0). */
+struct PoleZeroPair
+{
+    complex_t poles[2];
+    complex_t zeros[2];
+
+    bool isSinglePole() const noexcept { return poles[1] == complex_t() && zeros[1] == complex_t(); }
+};
+
+/** Poles and zeros over storage that the design holds; additions beyond the capacity are dropped. */
+class LayoutBase
+{
+public:
+    LayoutBase(PoleZeroPair* storage, int capacityInPoles) noexcept : pairs(storage), capacity(capacityInPoles) {}
+
+    void reset() noexcept { numPoles = 0; }
+    int getNumPoles() const noexcept { return numPoles; }
+    const PoleZeroPair& operator[](int pairIndex) const noexcept { return pairs[pairIndex]; }
+
+    /** One real pole with its real zero. */
+    void add(const complex_t& pole, const complex_t& zero) noexcept;
+    /** A pole and a zero with their conjugates. */
+    void addPoleZeroConjugatePairs(const complex_t& pole, const complex_t& zero) noexcept;
+    /** Two poles and two zeros as they are. */
+    void add(const complex_t& pole1, const complex_t& pole2, const complex_t& zero1, const complex_t& zero2) noexcept;
+
+    double normalW = 0.0;
+    double normalGain = 1.0;
+
+private:
+    PoleZeroPair* pairs;
+    int capacity;
+    int numPoles = 0;
+};
+
+template <int CapacityInPoles> class Layout
+{
+public:
+    LayoutBase& get() noexcept { return layout; }
+
+private:
+    std::array<PoleZeroPair, (CapacityInPoles + 1) / 2> storage {};
+    LayoutBase layout { storage.data(), CapacityInPoles };
+};
+
+/** H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2); a0 = 1 after every design. */
+struct Stage
+{
+    double a0 = 1, a1 = 0, a2 = 0, b1 = 0, b2 = 0, b0 = 0;
+};
+
+/** The state of one stage: the intermediate values of the last two samples. */
+struct DirectFormII
+{
+    double u1 = 0.0, u2 = 0.0;
+};
+
+/** One channel's state: an offset that alternates ±1e-8 (so that silence never decays into
+    denormals) and one state per stage of the capacity. Survives re-designs. */
+template <int MaxStages> struct ChannelState
+{
+    double antiDenormal = 1e-8;
+    std::array<DirectFormII, MaxStages> stages {};
+
+    void reset() noexcept { stages.fill({}); }
+};
+
+class Cascade
+{
+public:
+    Cascade(Stage* storage, int capacityInStages) noexcept : stages(storage), capacity(capacityInStages) {}
+
+    /** Stages from a digital layout, normalised to its gain at its frequency; the factor is spread
+        evenly over the stages' numerators. */
+    void setLayout(const LayoutBase& layout) noexcept;
+    /** The response at f cycles per sample. */
+    complex_t response(double f) const noexcept;
+
+    template <class Sample, int MaxStages>
+    void process(int numSamples, Sample* samples, ChannelState<MaxStages>& state) const noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processSample(samples[i], state);
+    }
+
+    template <class Sample, int MaxStages>
+    Sample processSample(Sample input, ChannelState<MaxStages>& state) const noexcept
+    {
+        state.antiDenormal = -state.antiDenormal;
+        double x = static_cast<double>(input);
+        double offset = state.antiDenormal;
+        for (int i = 0; i < numStages; ++i)
+        {
+            const Stage& s = stages[i];
+            DirectFormII& d = state.stages[static_cast<size_t>(i)];
+            const double u = x - s.a1 * d.u1 - s.a2 * d.u2 + offset;
+            x = s.b0 * u + s.b1 * d.u1 + s.b2 * d.u2;
+            d.u2 = d.u1;
+            d.u1 = u;
+            offset = 0.0;
+        }
+        return static_cast<Sample>(x);
+    }
+
+    int getNumStages() const noexcept { return numStages; }
+    const Stage& operator[](int i) const noexcept { return stages[i]; }
+    double getStageScale() const noexcept { return stageScale; }
+
+private:
+    Stage* stages;
+    int capacity;
+    int numStages = 0;
+    double stageScale = 1.0;
+};
+
+template <int CapacityInStages> class CascadeStages
+{
+public:
+    Cascade& get() noexcept { return cascade; }
+    const Cascade& get() const noexcept { return cascade; }
+
+private:
+    std::array<Stage, CapacityInStages> storage {};
+    Cascade cascade { storage.data(), CapacityInStages };
+};
+} // namespace Dsp

@@ -1,0 +1,256 @@
+#pragma once
+// Filter objects over the Butterworth designs: a parameter set with a self-describing table, two
+// channels of double-precision state, and a glide. After every parameter change (but the first)
+// the object glides to the new design: for the next 2048 samples a transition design is rebuilt
+// for every sample while all four parameters move in a straight line from where they were. The
+// step is recomputed from the remaining count at every call, so the glide is the same line for
+// blocks of any length.
+//
+// No locking: applying a set and processing must not overlap; the owner orders them (AmpChain
+// applies changes at frame boundaries).
+
+#include "dsp/DspButterworth.h"
+#include <string>
+#include <vector>
+
+namespace Dsp
+{
+struct Params
+{
+    std::array<double, 8> value {};
+    double& operator[](int i) noexcept { return value[static_cast<size_t>(i)]; }
+    double operator[](int i) const noexcept { return value[static_cast<size_t>(i)]; }
+};
+
+enum ParamId
+{
+    idSampleRate = 0,
+    idFrequency = 1,
+    idQ = 2,
+    idBandwidthHz = 4,
+    idOrder = 7
+};
+
+enum Kind
+{
+    kindLowPass = 0,
+    kindHighPass = 1,
+    kindBandPass = 2
+};
+
+struct ParamInfo
+{
+    using Conversion = double (*)(const ParamInfo&, double);
+    using ToText = std::string (*)(double);
+
+    ParamInfo(int id, const char* label, const char* name, double bound1, double bound2, double defaultValue,
+              Conversion toControl, Conversion toNative, ToText toText) noexcept;
+
+    double toControlValue(double native) const { return toControl(*this, native); }
+    double toNativeValue(double control) const { return toNative(*this, control); }
+    std::string toString(double native) const { return toText(native); }
+
+    static double Int_toControlValue(const ParamInfo&, double);
+    static double Int_toNativeValue(const ParamInfo&, double);
+    static double Real_toControlValue(const ParamInfo&, double);
+    static double Real_toNativeValue(const ParamInfo&, double);
+    static double Log_toControlValue(const ParamInfo&, double);
+    static double Log_toNativeValue(const ParamInfo&, double);
+    static double Pow2_toControlValue(const ParamInfo&, double);
+    static double Pow2_toNativeValue(const ParamInfo&, double);
+    static std::string Int_toString(double);
+    static std::string Hz_toString(double);
+    static std::string Real_toString(double);
+
+    int id;
+    const char* label;
+    const char* name;
+    double bound1, bound2, defaultValue;
+    Conversion toControl, toNative;
+    ToText toText;
+};
+
+class Filter
+{
+public:
+    virtual ~Filter() = default;
+    virtual Kind getKind() const noexcept = 0;
+    virtual const char* getName() const noexcept = 0;
+    virtual int getNumParams() const noexcept { return 4; }
+    /** Throws std::logic_error "invalid usage of ParamInfo" outside positions 0 to 3. */
+    virtual ParamInfo getParamInfo(int position) const = 0;
+    virtual std::vector<PoleZeroPair> getPoleZeros() = 0;
+    virtual complex_t response(double normalisedFrequency) const noexcept = 0;
+    virtual int getNumChannels() const noexcept = 0;
+    virtual void reset() noexcept = 0;
+    virtual void process(int numSamples, float* const* channels) noexcept = 0;
+    virtual void process(int numSamples, double* const* channels) noexcept = 0;
+    virtual void processMono(int numSamples, float* samples) noexcept = 0;
+
+    Params getDefaultParams() const;
+    /** The position whose info carries the id; -1 when none does. */
+    int findParamId(int id) const;
+    /** Stores the set and applies it. */
+    void setParams(const Params& p) noexcept;
+    const Params& getParams() const noexcept { return params; }
+
+protected:
+    virtual void doSetParams(const Params& p) noexcept = 0;
+    Params params;
+};
+
+/** The parameter tables and names of the three designs. */
+template <class Design> struct DesignTraits;
+
+template <int N> struct DesignTraits<Butterworth::Design::LowPass<N>>
+{
+    static constexpr Kind kind = kindLowPass;
+    static constexpr const char* name = "Butterworth Low Pass";
+    static ParamInfo info(int position);
+};
+template <int N> struct DesignTraits<Butterworth::Design::HighPass<N>>
+{
+    static constexpr Kind kind = kindHighPass;
+    static constexpr const char* name = "Butterworth High Pass";
+    static ParamInfo info(int position);
+};
+template <int N> struct DesignTraits<Butterworth::Design::BandPass<N>>
+{
+    static constexpr Kind kind = kindBandPass;
+    static constexpr const char* name = "Butterworth Band Pass";
+    static ParamInfo info(int position);
+};
+
+ParamInfo lowHighPassParamInfo(int position);
+ParamInfo bandPassParamInfo(int position);
+
+template <int N> ParamInfo DesignTraits<Butterworth::Design::LowPass<N>>::info(int position)
+{
+    return lowHighPassParamInfo(position);
+}
+template <int N> ParamInfo DesignTraits<Butterworth::Design::HighPass<N>>::info(int position)
+{
+    return lowHighPassParamInfo(position);
+}
+template <int N> ParamInfo DesignTraits<Butterworth::Design::BandPass<N>>::info(int position)
+{
+    return bandPassParamInfo(position);
+}
+
+template <class Design> class FilterDesignBase : public Filter
+{
+public:
+    Kind getKind() const noexcept override { return DesignTraits<Design>::kind; }
+    const char* getName() const noexcept override { return DesignTraits<Design>::name; }
+    ParamInfo getParamInfo(int position) const override { return DesignTraits<Design>::info(position); }
+    std::vector<PoleZeroPair> getPoleZeros() override
+    {
+        const LayoutBase& layout = design.getDigitalLayout();
+        std::vector<PoleZeroPair> pairs;
+        for (int i = 0; i < (layout.getNumPoles() + 1) / 2; ++i)
+            pairs.push_back(layout[i]);
+        return pairs;
+    }
+    complex_t response(double f) const noexcept override { return design.getCascade().response(f); }
+
+protected:
+    Design design;
+};
+
+template <class Design, int Channels, class StateType> class FilterDesign : public FilterDesignBase<Design>
+{
+public:
+    static constexpr int maxStages = 2 * Butterworth::maxOrder;
+    using State = ChannelState<maxStages>;
+
+    int getNumChannels() const noexcept override { return Channels; }
+    void reset() noexcept override
+    {
+        for (auto& s : states)
+            s.reset();
+    }
+    /** Through the target design only; the glide is not touched. */
+    void process(int numSamples, double* const* channels) noexcept override
+    {
+        for (int c = 0; c < Channels; ++c)
+            this->design.getCascade().process(numSamples, channels[c], states[static_cast<size_t>(c)]);
+    }
+
+protected:
+    std::array<State, Channels> states {};
+};
+
+template <class Design, int Channels, class StateType>
+class SmoothedFilterDesign : public FilterDesign<Design, Channels, StateType>
+{
+public:
+    explicit SmoothedFilterDesign(int transitionSamples) noexcept : transitionLength(transitionSamples) {}
+
+    void process(int numSamples, float* const* channels) noexcept override
+    {
+        processGliding(numSamples, channels, Channels);
+    }
+    void processMono(int numSamples, float* samples) noexcept override { processGliding(numSamples, &samples, 1); }
+    using FilterDesign<Design, Channels, StateType>::process;
+
+    const Params& getTransitionParams() const noexcept { return transitionParams; }
+    int getRemainingTransitionSamples() const noexcept { return remainingSamples; }
+
+protected:
+    void doSetParams(const Params& p) noexcept override
+    {
+        if (remainingSamples < 0)
+        {
+            remainingSamples = 0;
+            transitionParams = p;
+        }
+        else
+            remainingSamples = transitionLength;
+        this->design.setParams(p);
+    }
+
+private:
+    void processGliding(int numSamples, float* const* channels, int numChannels) noexcept
+    {
+        const int k = std::min(remainingSamples, numSamples);
+        if (k > 0)
+        {
+            double step[4];
+            for (int i = 0; i < 4; ++i)
+                step[i] = (this->params[i] - transitionParams[i]) / remainingSamples;
+            for (int n = 0; n < k; ++n)
+            {
+                for (int i = 0; i < 4; ++i)
+                    transitionParams[i] += step[i];
+                transitionDesign.setParams(transitionParams);
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][n] = transitionDesign.getCascade().processSample(channels[c][n],
+                                                                                 this->states[static_cast<size_t>(c)]);
+            }
+            remainingSamples -= k;
+            if (remainingSamples == 0)
+                transitionParams = this->params;
+        }
+        for (int c = 0; c < numChannels; ++c)
+            this->design.getCascade().process(numSamples - std::max(k, 0), channels[c] + std::max(k, 0),
+                                              this->states[static_cast<size_t>(c)]);
+    }
+
+    Params transitionParams;
+    Design transitionDesign;
+    int transitionLength;
+    int remainingSamples = -1;
+};
+
+using LowPassSmoothed = SmoothedFilterDesign<Butterworth::Design::LowPass<6>, 2, DirectFormII>;
+using HighPassSmoothed = SmoothedFilterDesign<Butterworth::Design::HighPass<6>, 2, DirectFormII>;
+using BandPassSmoothed = SmoothedFilterDesign<Butterworth::Design::BandPass<6>, 2, DirectFormII>;
+
+/** Laguerre's method with fractional steps every tenth iteration: refines x towards a root of
+    a[0] + a[1] x + … + a[degree] x^degree. Returns false when 80 iterations do not converge. */
+class RootFinderBase
+{
+public:
+    static bool laguerre(int degree, const complex_t* a, complex_t& x, int& iterations) noexcept;
+};
+} // namespace Dsp

@@ -1,0 +1,69 @@
+#include "dsp/MultiBandDist.h"
+
+void MultiBandDist::addBandCompressor(NXAmpCompressorBasic* model, float lowHz, float highHz)
+{
+    bands.push_back(model);
+    if (!bandFilters.empty())
+    {
+        leftBuffers.emplace_back(static_cast<size_t>(frameSize), 0.0f);
+        rightBuffers.emplace_back(static_cast<size_t>(frameSize), 0.0f);
+    }
+    auto filter = std::make_unique<NXAmpFilter>();
+    filter->createBPF(44100.0f, lowHz, highHz, 6);
+    addSubProcessor(filter.get());
+    addSubProcessor(model);
+    bandFilters.push_back(std::move(filter));
+}
+
+void MultiBandDist::process(int numSamples, float* channel) noexcept
+{
+    forEachFrame(numSamples, frameSize, &channel, 1, [this](int n, float** frame) { processFrame(n, frame, 1); });
+}
+
+void MultiBandDist::process(int numSamples, float* const* channels) noexcept
+{
+    forEachFrame(numSamples, frameSize, channels, 2, [this](int n, float** frame) { processFrame(n, frame, 2); });
+}
+
+void MultiBandDist::processFrame(int n, float* const* channels, int numChannels) noexcept
+{
+    if (bands.empty())
+        return;
+    auto bandBuffers = [&](size_t band, float** out)
+    {
+        out[0] = band == 0 ? channels[0] : leftBuffers[band - 1].data();
+        out[1] = band == 0 ? channels[numChannels - 1] : rightBuffers[band - 1].data();
+    };
+    auto run = [&](AmpProcessor& p, float** s)
+    {
+        if (numChannels == 2)
+            p.process(n, s);
+        else
+            p.process(n, s[0]);
+    };
+    for (size_t band = 1; band < bands.size(); ++band)
+    {
+        float* s[2];
+        bandBuffers(band, s);
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::copy(s[c], channels[c], n);
+    }
+    for (size_t band = 0; band < bands.size(); ++band)
+    {
+        float* s[2];
+        bandBuffers(band, s);
+        if (band >= 1 || bands.size() >= 2)
+            run(*bandFilters[band], s);
+        auto& model = *bands[band];
+        run(model.inputGain, s);
+        run(model, s);
+        const bool ramping = model.outputGain.isSmoothing();
+        if (band == 0 || ramping)
+            run(model.outputGain, s);
+        if (band == 0)
+            continue;
+        const float g = ramping ? 1.0f : model.outputGain.getTargetValue();
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::addWithMultiply(channels[c], s[c], g, n);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Splits the signal into bands with order-6 Butterworth band-passes, clips each band with its own
+// model (input gain, model, output gain) and sums the bands into the caller's buffer. Band 0 works
+// in the caller's buffer; every further band has a 512-sample buffer per channel, made when the
+// band is added. With a single band no band filter runs.
+
+#include "dsp/NXAmpCompressorBasic.h"
+#include "dsp/NXAmpFilter.h"
+
+class MultiBandDist : public AmpProcessor
+{
+public:
+    static constexpr int frameSize = 512;
+
+    /** The model stays owned by its wrap; its band edges are lowHz and highHz. */
+    void addBandCompressor(NXAmpCompressorBasic* model, float lowHz, float highHz);
+
+    /** Blocks longer than 512 samples are processed in frames of 512. */
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+
+private:
+    void processFrame(int numSamples, float* const* channels, int numChannels) noexcept;
+
+    std::vector<std::unique_ptr<NXAmpFilter>> bandFilters;
+    std::vector<NXAmpCompressorBasic*> bands;
+    std::vector<std::vector<float>> leftBuffers, rightBuffers;
+};

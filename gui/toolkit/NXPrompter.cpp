@@ -1,0 +1,62 @@
+#include "gui/toolkit/NXPrompter.h"
+
+namespace
+{
+/** JUCE's own dialogs, entered asynchronously. */
+class NXJucePrompter : public NXPrompter
+{
+public:
+    void ask(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+             std::function<void(int)> then) override
+    {
+        auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
+        // Button i returns i + 1, so that 0 (the window closed otherwise) stays "dismissed".
+        for (int i = 0; i < buttons.size(); ++i)
+            window->addButton(buttons[i], i + 1);
+        window->enterModalState(true, juce::ModalCallbackFunction::create([then](int result) { if (then) then(result - 1); }), true);
+    }
+
+    void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override
+    {
+        ask(title, message, { TRANS("OK") }, [then](int) { if (then) then(); });
+    }
+
+    void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override
+    {
+        auto chooser = std::make_shared<juce::FileChooser>(request.title, request.start, request.patterns);
+        int flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                   : juce::FileBrowserComponent::openMode;
+        flags |= request.folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
+        // The chooser lives until its callback has run.
+        chooser->launchAsync(flags, [chooser, then](const juce::FileChooser& done) { if (then) then(done.getResult()); });
+    }
+
+    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) override
+    {
+        juce::PopupMenu shown(menu);
+        shown.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target), [then](int result) { if (then) then(result); });
+    }
+};
+} // namespace
+
+NXPrompter*& NXPrompter::current()
+{
+    static NXJucePrompter juceDialogs;
+    static NXPrompter* inUse = &juceDialogs;
+    return inUse;
+}
+
+NXPrompter& NXPrompter::get()
+{
+    return *current();
+}
+
+NXPrompter::ScopedOverride::ScopedOverride(NXPrompter& replacement) : previous(current())
+{
+    current() = &replacement;
+}
+
+NXPrompter::ScopedOverride::~ScopedOverride()
+{
+    current() = previous;
+}

@@ -1,0 +1,73 @@
+// Fixed delays and the lock-free display histories.
+
+#include "dsp/CircularBuffer.h"
+#include "dsp/NXWaveSimple.h"
+#include <gtest/gtest.h>
+
+TEST(CircularBuffer, StereoDelayOfThreeSamples)
+{
+    CircularBufferStereo line(44100.0f, 0.0f);
+    line.changeDelaySamples(3);
+    float left[5] = { 1, 2, 3, 4, 5 }, right[5] = { 1, 2, 3, 4, 5 };
+    float* channels[2] = { left, right };
+    line.process(5, channels);
+    for (const float* out : { left, right })
+        EXPECT_EQ(std::vector<float>(out, out + 5), (std::vector<float> { 0, 0, 0, 1, 2 }));
+}
+
+TEST(CircularBuffer, LengthsFromTimesAndLinesNeverShrink)
+{
+    CircularBufferMono line(44100.0f, 0.001f);
+    EXPECT_EQ(line.getLength(), 44);
+    const std::pair<float, int> rows[] = { { 0.0001f, 4 }, { 0.0f, 1 } };
+    for (const auto& [seconds, samples] : rows)
+    {
+        line.changeDelayTime(seconds);
+        EXPECT_EQ(line.getLength(), samples);
+    }
+    line.changeDelaySamples(100);
+    line.resize();
+    line.changeDelaySamples(10);
+    line.resize();
+    EXPECT_EQ(line.line.size(), 100u);
+    for (int i = 0; i < 10; ++i)
+        line.process(static_cast<float>(i + 1));
+    EXPECT_EQ(line.process(0.0f), 1.0f); // wraps at 10
+}
+
+TEST(NXWaveSimple, TheQueueHoldsThreeAndDropsTheRest)
+{
+    NXWaveHistory history(75.0f, -70.0f, 0.000316227757f);
+    EXPECT_EQ(history.getValue(), -70.0f);
+    for (const float peak : { 1.0f, 0.5f, 0.25f, 0.125f })
+    {
+        history.runningPeak = peak;
+        history.insert();
+    }
+    EXPECT_EQ(history.getSize(), 3);
+    EXPECT_EQ(history.runningPeak, 0.125f); // the fourth stays in the running value
+    EXPECT_EQ(history.getValue(), 0.0f);
+    EXPECT_NEAR(history.getValue(), -6.0206f, 1e-3f);
+    NXWaveSend send;
+    std::pair<float, float> pair;
+    send.getValue(pair);
+    EXPECT_EQ(pair, std::make_pair(-200.0f, -200.0f));
+    NXGRHistory gr(75.0f, 1.0f);
+    gr.runningMinimum = 0.0f;
+    gr.insert();
+    EXPECT_EQ(gr.getValue(), -100.0f);
+}
+
+TEST(NXWaveSimple, ValuesFallDueEverySamplesPerValueAcrossBlocks)
+{
+    NXWaveHistory history(75.0f, -70.0f, 0.0f);
+    ASSERT_EQ(history.getSamplesPerValue(), 588);
+    std::vector<int> points;
+    points.reserve(8);
+    const std::vector<int> expected[] = { {}, { 75 }, { 151 } };
+    for (const auto& due : expected)
+    {
+        history.checkAndInsert(512, points);
+        EXPECT_EQ(points, due);
+    }
+}

@@ -1,0 +1,76 @@
+// The hand-over between the parameter thread and the audio thread, run on two real threads so
+// that the thread sanitizer sees every access: posted knob changes, and a clipper's curve table
+// rebuilt while the audio thread clips with it.
+
+#include "AmpRenderRig.h"
+#include "dsp/Clippers.h"
+#include "dsp/NXAmpFilter.h"
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
+{
+    SingleValueControl tone(5.0f);
+    NXAmpFilter filter;
+    filter.createLPF(44100.0f, 2000.0f, 0.0f, 4);
+    filter.addFreqControl(&tone, GainHelperV2(0, 5, 10, 500, 2000, 8000));
+    CMModel clipper(-12.0f);
+    AmpProcessor root;
+    root.addSubProcessor(&filter);
+    root.addSubProcessor(&clipper);
+    AmpChain chain(root);
+    chain.prepareToPlay(48000.0, 256);
+
+    std::atomic<bool> done { false };
+    std::thread parameters(
+        [&]
+        {
+            for (int k = 0; k < 300; ++k)
+            {
+                while (!chain.post<&SingleValueControl::setValue>(tone, static_cast<float>(k % 11)))
+                    std::this_thread::yield();
+                clipper.setThreshold(-3.0f - static_cast<float>(k % 20));
+                std::this_thread::yield();
+            }
+            done = true;
+        });
+    auto audio = AmpRenderRig::sine(48000.0, 300.0, 256, 0.9f);
+    float* channels[2] = { audio.getWritePointer(0), audio.getWritePointer(1) };
+    int blocks = 0;
+    while (!done || blocks < 10)
+    {
+        chain.process(256, channels, 2);
+        ++blocks;
+    }
+    parameters.join();
+    chain.process(256, channels, 2);
+    EXPECT_EQ(tone.getValue(), static_cast<float>(299 % 11));
+    EXPECT_NEAR(clipper.getOutputLevel(), std::pow(10.0f, (-3.0f - 299 % 20) / 20.0f), 1e-6f);
+    EXPECT_TRUE(audio.findMinMax(0, 0, 256).getEnd() <= clipper.getOutputLevel() + 1e-6f);
+}
+
+TEST(ThreadedHandover, SeveralPostingThreadsLoseNothing)
+{
+    struct Sum
+    {
+        void add(float v) noexcept { total += static_cast<int>(v); }
+        int total = 0;
+    } sum;
+    AmpParameterQueue queue;
+    std::atomic<int> running { 2 };
+    auto poster = [&]
+    {
+        for (int k = 0; k < 3000; ++k)
+            while (!queue.post<&Sum::add>(sum, 1.0f))
+                std::this_thread::yield();
+        --running;
+    };
+    std::thread a(poster), b(poster);
+    while (running > 0)
+        queue.applyPending();
+    a.join();
+    b.join();
+    queue.applyPending();
+    EXPECT_EQ(sum.total, 6000);
+}

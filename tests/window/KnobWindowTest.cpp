@@ -1,0 +1,93 @@
+// A knob bound to a parameter of the product's processor, in a real window: host automation written
+// from another thread shows in the window after the controller's timer, as the screen shows it.
+#include "GuiTestSupport.h"
+#include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXLookAndFeelV1.h"
+#include "shell/Zorv3AudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace zorvtest;
+
+namespace
+{
+constexpr int masterVolume = 2;
+constexpr int frames = 61;
+constexpr int knobSize = 48;
+
+/** Runs the message loop for a while: timers, repaints and the window's own events. */
+void runFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        pumpMessages();
+        juce::Thread::sleep(10);
+    }
+}
+
+/** The whole virtual screen as ImageMagick sees it. */
+juce::Image screenshot()
+{
+    const auto file = juce::File::createTempFile(".png");
+    juce::ChildProcess import;
+    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", file.getFullPathName() }))
+        return {};
+    import.waitForProcessToFinish(20000);
+    auto image = juce::ImageFileFormat::loadFrom(file);
+    file.deleteFile();
+    return image;
+}
+
+class Page : public juce::Component
+{
+public:
+    Page(NXParameterList& list, const juce::MemoryBlock& strip)
+        : knob(nullptr, 0.01, static_cast<const char*>(strip.getData()), static_cast<int>(strip.getSize()), &list, masterVolume)
+    {
+        setLookAndFeel(&NXLookAndFeelV1::getDefault());
+        addAndMakeVisible(knob);
+        knob.setBounds(20, 20, knobSize, knobSize);
+    }
+    ~Page() override { setLookAndFeel(nullptr); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff202020)); }
+
+    NXKnob knob;
+};
+} // namespace
+
+TEST(KnobWindow, FollowsHostAutomationOnScreen)
+{
+    Zorv3AudioProcessor processor;
+    const auto strip = syntheticStripPng(knobSize, knobSize, frames);
+    Page page(processor.getParameterList(), strip);
+    page.setOpaque(true);
+    page.setBounds(100, 100, 200, 120);
+    page.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    page.setVisible(true);
+    runFor(600);
+
+    const auto centre = page.knob.getScreenBounds().getCentre();
+    auto shownFrame = [&]
+    {
+        const auto shot = screenshot();
+        EXPECT_TRUE(shot.isValid()) << "no screenshot";
+        return shot.isValid() ? frameOfColour(shot.getPixelAt(centre.x, centre.y), frames) : -2;
+    };
+    const auto& record = *processor.getParameterList().params[masterVolume];
+    const int before = shownFrame();
+    EXPECT_EQ(before, page.knob.frameIndex(frames)) << "the default value's frame is on screen";
+    EXPECT_NE(before, frames - 1);
+
+    // The host writes from its own thread; no widget is touched there.
+    std::thread([&] { processor.getParameters()[masterVolume]->setValue(1.0f); }).join();
+    runFor(400); // several ticks of the controller's 100 ms timer, then the repaint
+    EXPECT_NEAR(page.knob.getValue(), record.maxValue, 1e-6);
+    EXPECT_EQ(shownFrame(), frames - 1) << "the maximum's frame is on screen";
+
+    std::thread([&] { processor.getParameters()[masterVolume]->setValue(0.0f); }).join();
+    runFor(400);
+    EXPECT_EQ(shownFrame(), 0);
+    page.removeFromDesktop();
+}

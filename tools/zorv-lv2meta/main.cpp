@@ -1,0 +1,168 @@
+// Completes the description that JUCE's LV2 wrapper writes into the bundle with what a host can use
+// and the wrapper leaves out:
+//   - the unit of each parameter that has one (ms, dB, Hz, semitones, percent);
+//   - the values of the scale points of switches and choices in the parameter's own range (the
+//     wrapper writes them as 0..1 fractions while the range it writes is the real one);
+//   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
+//     Turtle reads as a file next to the description);
+//   - that the plug-in is a project, which its maintainer and release describe;
+//   - no host preset: the plug-in keeps its presets itself, and its one unnamed program selects nothing.
+//
+//   zorv-lv2meta <bundle folder> <licence URI>
+//
+// Runs after every link of the LV2 plug-in, on the files the wrapper has just written.
+
+#include "params/QOMParameterUnits.h"
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+Lines readLines(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    Lines lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const Lines& lines)
+{
+    std::ofstream out(path, std::ios::trunc);
+    for (const auto& line : lines)
+        out << line << '\n';
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+bool endsStatement(const std::string& line)
+{
+    return line.size() >= 2 && line.compare(line.size() - 2, 2, " .") == 0;
+}
+
+/** The LV2 unit of a parameter, or empty where LV2 has none (frets) or the parameter has no unit. */
+std::string lv2UnitOf(int id)
+{
+    static const std::map<std::string, std::string> units = { { "ms", "units:ms" },
+                                                              { "dB", "units:db" },
+                                                              { "Hz", "units:hz" },
+                                                              { "semitones", "units:semitone12TET" },
+                                                              { "%", "units:pc" } };
+    const auto found = units.find(QOMParameterUnits::unitOf(id));
+    return found == units.end() ? std::string() : found->second;
+}
+
+std::string numberText(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+/** One parameter's statement, from its "plug:p007" line to the line that ends it. */
+void completeParameter(int id, Lines::const_iterator begin, Lines::const_iterator end, Lines& out)
+{
+    static const std::regex minimum(R"(^\s*lv2:minimum (\S+))");
+    static const std::regex scaleValue(R"(^(\s*rdf:value )\S+( ;)$)");
+    float lowest = 0.0f;
+    int point = 0;
+    for (auto line = begin; line != end; ++line)
+    {
+        std::smatch match;
+        if (std::regex_search(*line, match, minimum))
+            lowest = std::stof(match[1]);
+        if (std::regex_match(*line, match, scaleValue))
+        {
+            // Switches and choices step by one from the bottom of their range.
+            out.push_back(match[1].str() + numberText(lowest + static_cast<float>(point++)) + match[2].str());
+            continue;
+        }
+        out.push_back(*line);
+        if (line->find("rdfs:range atom:Float ;") != std::string::npos && !lv2UnitOf(id).empty())
+            out.push_back("\tunits:unit " + lv2UnitOf(id) + " ;");
+    }
+}
+
+void completeDescription(const std::string& path, const std::string& licence)
+{
+    static const std::regex parameterSubject(R"(^plug:p(\d+)$)");
+    static const std::regex bareMailbox(R"(foaf:mbox <(?!mailto:)([^>]+)>)");
+    static const std::regex pluginClass(R"(^\ta lv2:\w*Plugin ;$)");
+    const auto lines = readLines(path);
+    Lines out;
+    for (auto line = lines.begin(); line != lines.end(); ++line)
+    {
+        std::smatch match;
+        if (std::regex_match(*line, match, parameterSubject))
+        {
+            auto end = line;
+            while (end != lines.end() && !endsStatement(*end))
+                ++end;
+            end = end == lines.end() ? end : end + 1;
+            completeParameter(std::stoi(match[1]), line, end, out);
+            line = end - 1;
+            continue;
+        }
+        if (std::regex_match(*line, pluginClass))
+        {
+            out.push_back(line->substr(0, line->size() - 2) + " , doap:Project ;");
+            continue;
+        }
+        out.push_back(std::regex_replace(*line, bareMailbox, "foaf:mbox <mailto:$1>"));
+        if (line->rfind("\tdoap:name ", 0) == 0)
+            out.push_back("\tdoap:license <" + licence + "> ;");
+    }
+    writeLines(path, out);
+}
+
+void removeHostPresets(const std::string& path)
+{
+    const auto lines = readLines(path);
+    Lines out;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const bool preset = i + 1 < lines.size() && lines[i + 1] == "\ta pset:Preset ;";
+        if (!preset)
+        {
+            out.push_back(lines[i]);
+            continue;
+        }
+        while (i < lines.size() && !endsStatement(lines[i]))
+            ++i;
+        if (i + 1 < lines.size() && lines[i + 1].empty())
+            ++i; // the blank line after the statement
+    }
+    writeLines(path, out);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: zorv-lv2meta <bundle folder> <licence URI>\n";
+        return 2;
+    }
+    try
+    {
+        const std::string bundle(argv[1]);
+        completeDescription(bundle + "/dsp.ttl", argv[2]);
+        removeHostPresets(bundle + "/manifest.ttl");
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "zorv-lv2meta: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,193 @@
+#include "PictureGlyphs.h"
+
+#include <functional>
+#include <map>
+
+namespace
+{
+using Rect = juce::Rectangle<float>;
+using GlyphFn = std::function<void(juce::Graphics&, Rect, float stroke)>;
+
+/** Maps unit coordinates (0..1) into the glyph's square. */
+juce::Point<float> at(Rect r, float x, float y)
+{
+    return { r.getX() + r.getWidth() * x, r.getY() + r.getHeight() * y };
+}
+
+void polyline(juce::Graphics& g, Rect r, float stroke, std::initializer_list<std::pair<float, float>> points, bool closed = false)
+{
+    juce::Path p;
+    bool first = true;
+    for (auto [x, y] : points)
+    {
+        auto pt = at(r, x, y);
+        if (first)
+            p.startNewSubPath(pt);
+        else
+            p.lineTo(pt);
+        first = false;
+    }
+    if (closed)
+        p.closeSubPath();
+    g.strokePath(p, juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void filledPolygon(juce::Graphics& g, Rect r, std::initializer_list<std::pair<float, float>> points)
+{
+    juce::Path p;
+    bool first = true;
+    for (auto [x, y] : points)
+    {
+        if (first)
+            p.startNewSubPath(at(r, x, y));
+        else
+            p.lineTo(at(r, x, y));
+        first = false;
+    }
+    p.closeSubPath();
+    g.fillPath(p);
+}
+
+void arrow(juce::Graphics& g, Rect r, float angle)
+{
+    juce::Path p;
+    p.addTriangle(-0.22f, -0.3f, -0.22f, 0.3f, 0.3f, 0.0f);
+    g.fillPath(p, juce::AffineTransform::rotation(angle).scaled(r.getWidth(), r.getHeight()).translated(r.getCentre()));
+}
+
+const std::map<juce::String, GlyphFn>& glyphs()
+{
+    const float pi = juce::MathConstants<float>::pi;
+    static const std::map<juce::String, GlyphFn> table = {
+        { "tick", [](auto& g, Rect r, float s) { polyline(g, r, s * 1.2f, { { 0.12f, 0.52f }, { 0.4f, 0.8f }, { 0.88f, 0.22f } }); } },
+        { "close", [](auto& g, Rect r, float s) {
+             polyline(g, r, s, { { 0.2f, 0.2f }, { 0.8f, 0.8f } });
+             polyline(g, r, s, { { 0.8f, 0.2f }, { 0.2f, 0.8f } });
+         } },
+        { "plus", [](auto& g, Rect r, float s) {
+             polyline(g, r, s, { { 0.5f, 0.15f }, { 0.5f, 0.85f } });
+             polyline(g, r, s, { { 0.15f, 0.5f }, { 0.85f, 0.5f } });
+         } },
+        { "minus", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.15f, 0.5f }, { 0.85f, 0.5f } }); } },
+        { "arrow-right", [](auto& g, Rect r, float) { arrow(g, r, 0.0f); } },
+        { "arrow-down", [pi](auto& g, Rect r, float) { arrow(g, r, pi * 0.5f); } },
+        { "arrow-left", [pi](auto& g, Rect r, float) { arrow(g, r, pi); } },
+        { "arrow-up", [pi](auto& g, Rect r, float) { arrow(g, r, -pi * 0.5f); } },
+        { "chevron-right", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.35f, 0.18f }, { 0.68f, 0.5f }, { 0.35f, 0.82f } }); } },
+        { "chevron-down", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.18f, 0.35f }, { 0.5f, 0.68f }, { 0.82f, 0.35f } }); } },
+        { "maximise", [](auto& g, Rect r, float s) { g.drawRect(r.reduced(r.getWidth() * 0.2f), s); } },
+        { "restore", [](auto& g, Rect r, float s) {
+             g.drawRect(Rect(at(r, 0.2f, 0.35f), at(r, 0.65f, 0.8f)), s);
+             polyline(g, r, s, { { 0.35f, 0.35f }, { 0.35f, 0.2f }, { 0.8f, 0.2f }, { 0.8f, 0.65f }, { 0.65f, 0.65f } });
+         } },
+        { "folder", [](auto& g, Rect r, float) {
+             filledPolygon(g, r, { { 0.08f, 0.22f }, { 0.4f, 0.22f }, { 0.48f, 0.32f }, { 0.92f, 0.32f }, { 0.92f, 0.82f }, { 0.08f, 0.82f } });
+         } },
+        { "search", [](auto& g, Rect r, float s) {
+             g.drawEllipse(Rect(at(r, 0.15f, 0.15f), at(r, 0.65f, 0.65f)), s);
+             polyline(g, r, s * 1.3f, { { 0.62f, 0.62f }, { 0.86f, 0.86f } });
+         } },
+        { "refresh", [pi](auto& g, Rect r, float s) {
+             juce::Path p;
+             p.addCentredArc(r.getCentreX(), r.getCentreY(), r.getWidth() * 0.32f, r.getHeight() * 0.32f, 0.0f, 0.3f, pi * 1.75f, true);
+             g.strokePath(p, juce::PathStrokeType(s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+             filledPolygon(g, r, { { 0.52f, 0.06f }, { 0.74f, 0.18f }, { 0.52f, 0.32f } });
+         } },
+        { "link", [](auto& g, Rect r, float s) {
+             g.drawRoundedRectangle(Rect(at(r, 0.08f, 0.34f), at(r, 0.56f, 0.66f)), r.getHeight() * 0.16f, s);
+             g.drawRoundedRectangle(Rect(at(r, 0.44f, 0.34f), at(r, 0.92f, 0.66f)), r.getHeight() * 0.16f, s);
+         } },
+        { "dice", [](auto& g, Rect r, float s) {
+             g.drawRoundedRectangle(r.reduced(r.getWidth() * 0.12f), r.getWidth() * 0.12f, s);
+             for (auto [x, y] : { std::pair { 0.35f, 0.35f }, { 0.5f, 0.5f }, { 0.65f, 0.65f } })
+                 g.fillEllipse(Rect(0, 0, r.getWidth() * 0.12f, r.getWidth() * 0.12f).withCentre(at(r, x, y)));
+         } },
+        { "star", [pi](auto& g, Rect r, float) {
+             juce::Path p;
+             p.addStar(r.getCentre(), 5, r.getWidth() * 0.2f, r.getWidth() * 0.48f, 0.0f);
+             g.fillPath(p);
+         } },
+        { "play", [](auto& g, Rect r, float) { filledPolygon(g, r, { { 0.25f, 0.15f }, { 0.85f, 0.5f }, { 0.25f, 0.85f } }); } },
+        { "stop", [](auto& g, Rect r, float) { g.fillRect(r.reduced(r.getWidth() * 0.22f)); } },
+        { "record", [](auto& g, Rect r, float) { g.fillEllipse(r.reduced(r.getWidth() * 0.2f)); } },
+        { "dot", [](auto& g, Rect r, float) { g.fillEllipse(r.reduced(r.getWidth() * 0.32f)); } },
+        { "menu", [](auto& g, Rect r, float s) {
+             for (float y : { 0.25f, 0.5f, 0.75f })
+                 polyline(g, r, s, { { 0.15f, y }, { 0.85f, y } });
+         } },
+        { "note", [](auto& g, Rect r, float s) {
+             g.fillEllipse(Rect(at(r, 0.18f, 0.62f), at(r, 0.5f, 0.86f)));
+             polyline(g, r, s, { { 0.48f, 0.74f }, { 0.48f, 0.12f }, { 0.8f, 0.26f } });
+         } },
+        { "alert", [](auto& g, Rect r, float s) {
+             filledPolygon(g, r, { { 0.5f, 0.06f }, { 0.94f, 0.9f }, { 0.06f, 0.9f } });
+             g.setColour(juce::Colours::black.withAlpha(0.8f));
+             polyline(g, r, s, { { 0.5f, 0.36f }, { 0.5f, 0.62f } });
+             g.fillEllipse(Rect(0, 0, s * 1.2f, s * 1.2f).withCentre(at(r, 0.5f, 0.76f)));
+         } },
+        { "power", [pi](auto& g, Rect r, float s) {
+             juce::Path p;
+             p.addCentredArc(r.getCentreX(), r.getCentreY(), r.getWidth() * 0.33f, r.getHeight() * 0.33f, 0.0f, 0.6f, pi * 2.0f - 0.6f, true);
+             g.strokePath(p, juce::PathStrokeType(s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+             polyline(g, r, s, { { 0.5f, 0.1f }, { 0.5f, 0.45f } });
+         } },
+        { "save", [](auto& g, Rect r, float s) {
+             g.drawRoundedRectangle(r.reduced(r.getWidth() * 0.15f), 2.0f, s);
+             g.fillRect(Rect(at(r, 0.32f, 0.15f), at(r, 0.68f, 0.38f)));
+         } },
+        { "trash", [](auto& g, Rect r, float s) {
+             polyline(g, r, s, { { 0.15f, 0.25f }, { 0.85f, 0.25f } });
+             polyline(g, r, s, { { 0.25f, 0.3f }, { 0.32f, 0.88f }, { 0.68f, 0.88f }, { 0.75f, 0.3f } });
+         } },
+        { "edit", [](auto& g, Rect r, float s) { polyline(g, r, s * 1.4f, { { 0.2f, 0.8f }, { 0.8f, 0.2f } }); } },
+        { "wave", [pi](auto& g, Rect r, float s) {
+             juce::Path p;
+             for (int i = 0; i <= 24; ++i)
+             {
+                 auto pt = at(r, 0.1f + 0.8f * float(i) / 24.0f, 0.5f - 0.3f * std::sin(float(i) / 24.0f * 2.0f * pi));
+                 i == 0 ? p.startNewSubPath(pt) : p.lineTo(pt);
+             }
+             g.strokePath(p, juce::PathStrokeType(s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+         } },
+        { "bars", [](auto& g, Rect r, float) {
+             int i = 0;
+             for (float h : { 0.35f, 0.6f, 0.85f })
+             {
+                 const float x = 0.15f + 0.25f * float(i++);
+                 g.fillRect(Rect(at(r, x, 0.9f - h), at(r, x + 0.18f, 0.9f)));
+             }
+         } },
+        { "gear", [pi](auto& g, Rect r, float s) {
+             juce::Path p;
+             p.addStar(r.getCentre(), 8, r.getWidth() * 0.34f, r.getWidth() * 0.46f, pi / 8.0f);
+             g.fillPath(p);
+             g.setColour(juce::Colours::black.withAlpha(0.7f));
+             g.fillEllipse(r.reduced(r.getWidth() * 0.36f));
+         } },
+    };
+    return table;
+}
+} // namespace
+
+namespace PictureGlyphs
+{
+void draw(juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const float side = juce::jmin(area.getWidth(), area.getHeight());
+    if (side <= 0.0f)
+        return;
+    auto square = area.withSizeKeepingCentre(side, side);
+    juce::Graphics::ScopedSaveState saved(g);
+    g.setColour(colour);
+    auto found = glyphs().find(name);
+    (found != glyphs().end() ? found->second : glyphs().at("dot"))(g, square, juce::jmax(1.0f, side * 0.1f));
+}
+
+juce::StringArray names()
+{
+    juce::StringArray list;
+    for (auto& [name, fn] : glyphs())
+        list.add(name);
+    return list;
+}
+} // namespace PictureGlyphs
