@@ -219,17 +219,17 @@ void Zorv3AudioProcessor::followTabToHost(const Transport& transport)
         accepted = tabPlayer.jumpToBeat(bar, 0);
     else
     {
-        const auto& song = tabPlayer.getSong();
-        if (bar < 0 || bar >= static_cast<int>(song.measures.size()) || bar >= static_cast<int>(song.headers.size()))
+        const auto& measures = tabPlayer.getTrack().measures;
+        if (bar < 0 || bar >= static_cast<int>(measures.size()))
             return;
-        const auto& header = song.headers[static_cast<size_t>(bar)];
-        const double barQuarters = header.numerator * 4.0 / header.denominator;
-        const auto& beats = song.measures[static_cast<size_t>(bar)].beats;
+        const auto& signature = measures[static_cast<size_t>(bar)].header.timeSignature;
+        const double barQuarters = signature.numerator * 4.0 / signature.denominator.value;
+        const auto& beats = measures[static_cast<size_t>(bar)].beats;
         double sum = 0.0;
         for (size_t k = 0; k + 1 < beats.size(); ++k)
         {
-            const double feel = beats[k].tripletFeel == 1 ? 1.5 : (beats[k].tripletFeel == 2 ? 0.5 : 1.0);
-            sum += beats[k].duration.ticks() * feel / 960.0 / barQuarters;
+            const double feel = beats[k].swing == 1 ? 1.5 : (beats[k].swing == 2 ? 0.5 : 1.0);
+            sum += beats[k].firstVoice().duration.ticks() * feel / 960.0 / barQuarters;
             if (std::abs(fraction - sum) <= 0.005)
             {
                 accepted = tabPlayer.jumpToBeat(bar, static_cast<int>(k) + 1);

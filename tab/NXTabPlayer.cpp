@@ -1,16 +1,37 @@
 #include "tab/NXTabPlayer.h"
+#include "tab/NXTabFileReader.h"
 
-void NXTabPlayer::setSong(NXTabSong newSong)
+bool NXTabPlayer::setSong(NXTabSong newSong)
 {
-    song = std::move(newSong);
-    songLoaded = !song.measures.empty();
+    const int playable = newSong.firstPlayableTrack();
+    if (playable < 0)
+        return false;
+    song = std::make_unique<NXTabSong>(std::move(newSong));
+    trackIndex = playable;
+    pendingMeasure = pendingBeat = 0;
+    return true;
+}
+
+bool NXTabPlayer::load(const juce::String& path)
+{
+    auto read = NXTabFileReader::readFile(juce::File::createFileWithoutCheckingPath(path));
+    if (read.song == nullptr)
+        return false;
+    if (read.song->title.isEmpty())
+        read.song->title = "t" + path.fromLastOccurrenceOf("/", false, false)
+                                     .fromLastOccurrenceOf("\\", false, false)
+                                     .upToLastOccurrenceOf(".", false, false);
+    return setSong(std::move(*read.song));
 }
 
 bool NXTabPlayer::jumpToBeat(int measure, int beat)
 {
-    if (!songLoaded || measure < 0 || measure >= static_cast<int>(song.measures.size()))
+    if (!hasSong())
         return false;
-    if (beat < 0 || beat >= static_cast<int>(song.measures[static_cast<size_t>(measure)].beats.size()))
+    const auto& measures = getTrack().measures;
+    if (measure < 0 || measure >= static_cast<int>(measures.size()))
+        return false;
+    if (beat < 0 || beat >= static_cast<int>(measures[static_cast<size_t>(measure)].beats.size()))
         return false;
     pendingMeasure = measure;
     pendingBeat = beat;

@@ -1,11 +1,42 @@
 #include "tab/NXTabSong.h"
 
+int NXTabDuration::plainTicks() const noexcept
+{
+    const int base = 3840 / value;
+    if (dotted)
+        return base + base / 2;
+    if (doubleDotted)
+        return base + (base * 3) / 4;
+    return base;
+}
+
 int NXTabDuration::ticks() const noexcept
 {
-    int t = 3840 / value;
-    if (dotted)
-        t += t / 2;
-    else if (doubleDotted)
-        t += 3 * t / 4;
-    return t * tupletTimes / tupletEnters;
+    return plainTicks() * tupletTimes / tupletEnters;
+}
+
+bool NXTabChord::hasPlayedString() const noexcept
+{
+    for (int fret : frets)
+        if (fret >= 0)
+            return true;
+    return false;
+}
+
+NXTabBeat::NXTabBeat()
+{
+    voices[1].index = 1;
+}
+
+int NXTabSong::firstPlayableTrack() const noexcept
+{
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].isPlayableGuitar())
+            return static_cast<int>(i);
+    return -1;
+}
+
+juce::String displayText(const juce::String& modelText)
+{
+    return modelText.isEmpty() ? modelText : modelText.substring(1);
 }

@@ -1,4 +1,5 @@
 #include "GuitarRig.h"
+#include "TabTestSongs.h"
 #include "guitar/QOMParamIds.h"
 #include <gtest/gtest.h>
 
@@ -65,12 +66,7 @@ TEST_F(ControlModuleTest, ResetForgetsModeKeysAndStopsTheTransportsButNoNotes)
     control().capoKeyNote = control().heldSusPmKey = control().strumActionKey = control().patternKey = 40;
     control().chordKeys = { 48, 52 };
     control().userChordLatch = true;
-    NXTabSong song;
-    song.headers.resize(2);
-    song.measures.resize(2);
-    for (auto& measure : song.measures)
-        measure.beats.resize(4);
-    control().tabPlayer.setSong(song);
+    ASSERT_TRUE(control().tabPlayer.setSong(makeGuitarSong(2, 4)));
     ASSERT_TRUE(control().tabPlayer.jumpToBeat(1, 2));
     // The switch shows a sequencer on (a stopped one releases every note, which is its own business).
     params().params[id::sequencerPlay]->storeValue(1.0f);

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TabTestSongs.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
@@ -268,14 +269,8 @@ TEST_F(ProcessorTest, HostNotesReachTheKeysFromTheMessageThreadAndNeverComeBack)
 
 TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
 {
-    NXTabSong song;
-    for (int bar = 0; bar < 4; ++bar)
-    {
-        song.headers.push_back({ 4, 4 });
-        song.measures.push_back({ std::vector<NXTabBeat>(4) });
-    }
     auto& tab = processor->getControlModule().getTabPlayer();
-    tab.setSong(song);
+    ASSERT_TRUE(tab.setSong(makeGuitarSong(4, 4)));
     params().setParameter(tabFollowsHost, 1.0f);
 
     struct Case

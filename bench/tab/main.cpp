@@ -1,0 +1,83 @@
+// zorv-bench-tab [RUNS] [PEER]: times reading each shared real Guitar Pro file (warm, median of RUNS
+// runs, default 200) and prints the total. With PEER, the folder of an installed npm
+// @coderline/alphatab, it runs bench/tab/alphatab-peer.js on node over the same files and prints the
+// ratio of our total to the peer's (goal: 0.1 or less).
+#include "tab/NXTabFileReader.h"
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace
+{
+juce::File sharedFiles()
+{
+    auto root = juce::File(ZORV_SOURCE_DIR);
+    for (int up = 0; up < 3; ++up, root = root.getParentDirectory())
+        if (root.getSiblingFile("shared").getChildFile("testdata/gp").isDirectory())
+            return root.getSiblingFile("shared").getChildFile("testdata/gp");
+    return {};
+}
+
+double medianSeconds(const juce::File& file, int runs)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    const auto extension = file.getFileExtension().substring(1);
+    const auto* data = static_cast<const uint8_t*>(bytes.getData());
+    std::vector<double> times;
+    for (int i = -5; i < runs; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = NXTabFileReader::readBytes(extension, data, bytes.getSize());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (i >= 0)
+            times.push_back(took.count());
+    }
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
+double peerTotal(const juce::String& peer, int runs, const juce::Array<juce::File>& files)
+{
+    juce::StringArray command {
+        "node", juce::File(ZORV_SOURCE_DIR).getChildFile("bench/tab/alphatab-peer.js").getFullPathName(), peer,
+        juce::String(runs)
+    };
+    for (const auto& file : files)
+        command.add(file.getFullPathName());
+    juce::ChildProcess node;
+    if (!node.start(command))
+        return 0.0;
+    const auto output = node.readAllProcessOutput();
+    std::cout << "peer (alphatab on node):\n" << output;
+    return output.fromLastOccurrenceOf("total ", false, false).getDoubleValue();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? juce::jmax(1, juce::String(argv[1]).getIntValue()) : 200;
+    const auto folder = sharedFiles();
+    if (folder == juce::File())
+    {
+        std::cerr << "the shared Guitar Pro files are not here\n";
+        return 1;
+    }
+    auto files = folder.findChildFiles(juce::File::findFiles, true, "*.gp3;*.gp4;*.gp5;*.gpx");
+    files.sort();
+    double total = 0.0;
+    for (const auto& file : files)
+    {
+        const double seconds = medianSeconds(file, runs);
+        total += seconds;
+        std::cout << juce::String(seconds, 7) << "\t" << file.getRelativePathFrom(folder) << "\n";
+    }
+    std::cout << "total " << juce::String(total, 7) << " s\n";
+    if (argc > 2)
+    {
+        const double peer = peerTotal(argv[2], juce::jmin(runs, 50), files);
+        if (peer > 0.0)
+            std::cout << "ratio " << juce::String(total / peer, 4) << " (ours / peer; goal 0.1 or less)\n";
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "tab/NXGPXReader.h"
+#include <array>
+#include <cstring>
+
+namespace
+{
+constexpr size_t sectorBytes = 4096;
+
+int32_t int32At(const std::vector<uint8_t>& image, size_t at)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(image[at]) | (static_cast<uint32_t>(image[at + 1]) << 8) |
+                                (static_cast<uint32_t>(image[at + 2]) << 16) |
+                                (static_cast<uint32_t>(image[at + 3]) << 24));
+}
+
+bool nameIs(const std::vector<uint8_t>& image, size_t at, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (at + length >= image.size() || std::memcmp(image.data() + at, name, length) != 0)
+        return false;
+    return image[at + length] == 0; // the stored name ends there (127 bytes leave room for the zero)
+}
+} // namespace
+
+bool NXGPXReader::readBitsHighFirst(int count, int& value)
+{
+    while (bitCount < count)
+    {
+        if (position >= end)
+        {
+            exhausted = true;
+            return false;
+        }
+        bits = (bits << 8) | data[position++];
+        bitCount += 8;
+    }
+    bitCount -= count;
+    value = static_cast<int>((bits >> bitCount) & ((1u << count) - 1u));
+    return true;
+}
+
+bool NXGPXReader::readBitsLowFirst(int count, int& value)
+{
+    int highFirst = 0;
+    if (!readBitsHighFirst(count, highFirst))
+        return false;
+    static const auto reversedBytes = []
+    {
+        std::array<uint8_t, 256> table {};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                table[static_cast<size_t>(b)] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+        return table;
+    }();
+    const int reversed16 = (reversedBytes[static_cast<size_t>(highFirst & 0xFF)] << 8) |
+                           reversedBytes[static_cast<size_t>((highFirst >> 8) & 0xFF)];
+    value = reversed16 >> (16 - count);
+    return true;
+}
+
+uint8_t NXGPXReader::readByte()
+{
+    int value = 0;
+    readBitsHighFirst(8, value);
+    return static_cast<uint8_t>(value);
+}
+
+std::vector<uint8_t> NXGPXReader::decompress()
+{
+    std::vector<uint8_t> out;
+    if (end - position < 4 || bitCount != 0)
+        return out;
+    const uint32_t expected = static_cast<uint32_t>(data[position]) | (static_cast<uint32_t>(data[position + 1]) << 8) |
+                              (static_cast<uint32_t>(data[position + 2]) << 16) |
+                              (static_cast<uint32_t>(data[position + 3]) << 24);
+    position += 4;
+    const size_t target = juce::jmin<size_t>(expected, maxImageBytes);
+    out.reserve(juce::jmin<size_t>(target, (end - position) * 16 + 16));
+    while (out.size() < target && !exhausted)
+    {
+        int kind = 0;
+        if (!readBitsHighFirst(1, kind))
+            break;
+        if (kind == 1)
+        {
+            int wordSize = 0, offset = 0, length = 0;
+            if (!readBitsHighFirst(4, wordSize) || !readBitsLowFirst(wordSize, offset) ||
+                !readBitsLowFirst(wordSize, length))
+                break;
+            if (static_cast<size_t>(offset) > out.size())
+                break; // points before the output: the stream is damaged
+            // At most offset bytes are copied, so source and destination never overlap.
+            const size_t size = out.size();
+            const auto count = static_cast<size_t>(juce::jmin(offset, length));
+            out.resize(size + count);
+            std::memcpy(out.data() + size, out.data() + size - static_cast<size_t>(offset), count);
+        }
+        else
+        {
+            int count = 0;
+            if (!readBitsLowFirst(2, count))
+                break;
+            for (int i = 0; i < count; ++i)
+            {
+                int value = 0;
+                if (!readBitsHighFirst(8, value))
+                    break;
+                out.push_back(static_cast<uint8_t>(value));
+            }
+        }
+    }
+    if (out.size() < 4)
+        return {};
+    out.erase(out.begin(), out.begin() + 4); // the inner "BCFS" magic
+    return out;
+}
+
+std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8_t>& image)
+{
+    std::vector<uint8_t> score;
+    if (image.size() < sectorBytes + 4)
+        return score;
+    constexpr size_t sizeField = 140;
+    constexpr size_t listField = 148;
+    for (size_t p = sectorBytes; p + 3 < image.size(); p += sectorBytes)
+    {
+        if (int32At(image, p) != 2)
+            continue;
+        if (p + listField + 4 > image.size())
+            continue; // an entry cut off by the end of the image
+        const bool isScore = nameIs(image, p + 4, "score.gpif");
+        const int32_t fileSize = int32At(image, p + sizeField);
+        if (isScore)
+            score.clear();
+        size_t lastSector = 0;
+        // The list ends at a zero or at the end of the image, whichever comes first.
+        for (size_t at = p + listField; at + 4 <= image.size(); at += 4)
+        {
+            const int32_t sector = int32At(image, at);
+            if (sector == 0)
+                break;
+            if (sector < 0)
+                continue;
+            lastSector = static_cast<size_t>(sector);
+            if (!isScore || static_cast<int64_t>(score.size()) >= fileSize)
+                continue;
+            const size_t from = lastSector * sectorBytes;
+            const size_t chunk =
+                juce::jmin<size_t>(sectorBytes, static_cast<size_t>(fileSize - static_cast<int64_t>(score.size())));
+            if (lastSector > image.size() / sectorBytes || from + chunk > image.size())
+                continue; // a sector beyond the image holds nothing
+            score.insert(score.end(), image.begin() + static_cast<std::ptrdiff_t>(from),
+                         image.begin() + static_cast<std::ptrdiff_t>(from + chunk));
+        }
+        // Scanning resumes after the entry's data, but never moves back: a list naming earlier
+        // sectors would otherwise send the scan round in a circle.
+        if (lastSector > 0 && lastSector <= image.size() / sectorBytes)
+            p = juce::jmax(p, lastSector * sectorBytes);
+    }
+    return score;
+}
+
+void NXGPXReader::readSong(NXTabSong& song)
+{
+    if (end < 4)
+        return;
+    const bool compressed = std::memcmp(data, "BCFZ", 4) == 0;
+    const bool stored = std::memcmp(data, "BCFS", 4) == 0;
+    position = 4;
+    std::vector<uint8_t> image;
+    if (compressed)
+        image = decompress();
+    else if (stored)
+        image.assign(data + 4, data + juce::jmin(end, maxImageBytes + 4));
+    if (image.empty())
+        return;
+    const auto score = readUncompressedBuffer(image);
+    if (!score.empty())
+        parseSong(song, score.data(), score.size());
+}

@@ -1,0 +1,751 @@
+// The GPIF score document of a Guitar Pro 6 file. The document lists rhythms, bars, voices, beats and
+// notes once each in flat sections linked by numeric ids; the reader collects the sections and then
+// assembles the song tree by id (hash lookups, the first element with an id wins).
+#include "shell/NXSafeXml.h"
+#include "tab/NXGP3Reader.h"
+#include "tab/NXGPXReader.h"
+#include <climits>
+#include <unordered_map>
+
+namespace
+{
+using Element = juce::XmlElement;
+
+int parseNumber(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        value = juce::jmin<int64_t>(value * 10 + (*p++ - '0'), int64_t { INT_MAX } + 1);
+    }
+    value = negative ? -value : value;
+    return static_cast<int>(juce::jlimit<int64_t>(INT_MIN, INT_MAX, value));
+}
+
+juce::String textOf(const Element* element)
+{
+    if (element == nullptr)
+        return {};
+    for (auto* child : element->getChildIterator())
+        if (child->isTextElement())
+            return child->getText();
+    return {};
+}
+
+int numberOf(const Element* element)
+{
+    return parseNumber(textOf(element));
+}
+
+/** Numbers of a blank-separated list; runs of separators give no empty items. */
+std::vector<int> numbersOf(const Element* element)
+{
+    juce::StringArray items;
+    items.addTokens(textOf(element), " \n\r\t", "");
+    items.removeEmptyStrings();
+    std::vector<int> numbers;
+    numbers.reserve(static_cast<size_t>(items.size()));
+    for (const auto& item : items)
+        numbers.push_back(parseNumber(item));
+    return numbers;
+}
+
+/** The first child whose name matches, ignoring case (looked up inside an element already held). */
+const Element* child(const Element* element, const char* name)
+{
+    if (element == nullptr)
+        return nullptr;
+    for (auto* c : element->getChildIterator())
+        if (c->getTagName().equalsIgnoreCase(name))
+            return c;
+    return nullptr;
+}
+
+int idOf(const Element& element)
+{
+    return parseNumber(element.getStringAttribute("id"));
+}
+
+juce::String prefixed(const juce::String& text)
+{
+    return text.isEmpty() ? text : "t" + text;
+}
+
+/** The eight numbers of a bend or whammy-bar curve in the model's units. */
+struct Curve
+{
+    int originPosition = 0, originValue = 0;
+    int middle1Position = 600, middle1Value = 0;
+    int middle2Position = 600, middle2Value = 0;
+    int destinationPosition = 1200, destinationValue = 0;
+
+    /** Applies one property whose name begins with prefix; false when it is no curve property. */
+    bool apply(const juce::String& name, const char* prefix, const Element& property)
+    {
+        if (!name.startsWith(prefix))
+            return false;
+        const auto key = name.substring(static_cast<int>(strlen(prefix)));
+        const int n = numberOf(child(&property, "Float"));
+        if (key == "OriginOffset")
+            originPosition = n * 12;
+        else if (key == "OriginValue")
+            originValue = n / 25;
+        else if (key == "MiddleOffset1")
+            middle1Position = n * 12;
+        else if (key == "MiddleOffset2")
+            middle2Position = n * 12;
+        else if (key == "MiddleValue")
+            originValue = middle1Value = middle2Value = n / 25;
+        else if (key == "DestinationOffset")
+            destinationPosition = n * 12;
+        else if (key == "DestinationValue")
+            destinationValue = n / 25;
+        else
+            return false;
+        return true;
+    }
+
+    std::vector<NXTabBendPoint> points() const
+    {
+        std::vector<NXTabBendPoint> result { { originPosition, originValue, false } };
+        if (middle1Position != originPosition && middle1Value != originValue)
+            result.push_back({ middle1Position, middle1Value, false });
+        if (middle2Position != middle1Position)
+            result.push_back({ middle2Position, middle2Value, false });
+        result.push_back({ destinationPosition, destinationValue, false });
+        return result;
+    }
+};
+
+int dynamicVelocity(const juce::String& text)
+{
+    static const std::pair<const char*, int> table[] = { { "PPP", 15 }, { "PP", 31 }, { "P", 47 },   { "MP", 63 },
+                                                         { "MF", 79 },  { "F", 95 },  { "FF", 111 }, { "FFF", 127 } };
+    for (const auto& [name, velocity] : table)
+        if (text == name)
+            return velocity;
+    return 79;
+}
+
+/** A beat that the document gives no dynamic sounds mezzo-forte, not silent. */
+int velocityOf(const NXTabBeat& beat)
+{
+    return beat.dynamicVelocity > 0 ? beat.dynamicVelocity : 79;
+}
+
+void readBeatProperties(const Element& properties, NXTabBeat& beat)
+{
+    auto& effect = beat.effect;
+    Curve curve;
+    for (auto* property : properties.getChildIterator())
+    {
+        if (!property->hasAttribute("name"))
+            continue;
+        const auto name = property->getStringAttribute("name");
+        if (name == "Brush")
+            effect.strokeDirection = textOf(child(property, "Direction")) == "Up" ? 1 : 2;
+        else if (name == "Slapped")
+            effect.slapping = true;
+        else if (name == "Popped")
+            effect.popping = true;
+        else if (name == "VibratoWTremBar")
+            effect.vibrato = true;
+        else if (name == "WhammyBar")
+        {
+            effect.hasTremoloBar = true;
+            effect.tremoloBarType = 6;
+        }
+        else
+            curve.apply(name, "WhammyBar", *property);
+    }
+    if (effect.hasTremoloBar)
+        effect.tremoloBarPoints = curve.points();
+}
+
+void readStrokeSpeed(const Element& beatElement, NXTabBeatEffect& effect)
+{
+    const auto* property = child(child(&beatElement, "XProperties"), "XProperty");
+    if (property == nullptr)
+        return;
+    const int v = numberOf(child(property, "Int"));
+    effect.strokeValue = v >= 31 ? 1920 / v : 64;
+}
+
+/** The model's harmonic type for a score's harmonic name; the kinds the model has keep their own. */
+int harmonicTypeOf(const juce::String& name)
+{
+    static const std::pair<const char*, int> types[] = {
+        { "Natural", 0 }, { "Tap", 2 }, { "Pinch", 3 }, { "Semi", 4 }
+    };
+    for (const auto& [text, type] : types)
+        if (name == text)
+            return type;
+    return 1;
+}
+
+void readNoteProperties(const Element& properties, NXTabNote& note)
+{
+    auto& effect = note.effect;
+    Curve curve;
+    for (auto* property : properties.getChildIterator())
+    {
+        if (!property->hasAttribute("name"))
+            continue;
+        const auto name = property->getStringAttribute("name");
+        if (name == "String")
+            note.string = numberOf(child(property, "String"));
+        else if (name == "Fret")
+            note.value = numberOf(child(property, "Fret"));
+        else if (name == "Tapped")
+            effect.tapped = true;
+        else if (name == "HarmonicType")
+        {
+            if (const auto* type = child(property, "HType"))
+            {
+                effect.harmonic = true;
+                effect.harmonicType = harmonicTypeOf(textOf(type));
+            }
+        }
+        else if (name == "HarmonicFret")
+        {
+            if (const auto* fret = child(property, "HFret"))
+                effect.harmonicData = numberOf(fret);
+        }
+        else if (name == "PalmMuted")
+            effect.palmMute |= child(property, "Enable") != nullptr;
+        else if (name == "Muted")
+            effect.deadNote |= child(property, "Enable") != nullptr;
+        else if (name == "Bended")
+            effect.bend = true;
+        else if (name == "HopoOrigin")
+            effect.hammer = true;
+        else if (name == "Slide")
+        {
+            effect.slide = true;
+            const int flags = numberOf(child(property, "Flags"));
+            // Bit 0 is a shift slide and bit 1 a legato slide, as in version 5 files.
+            static constexpr int typeByBit[6] = { 0, 1, 2, 3, 4, 5 };
+            for (int bit = 5; bit >= 0; --bit)
+                if (flags & (1 << bit))
+                {
+                    effect.slideType = typeByBit[bit];
+                    break;
+                }
+        }
+        else
+            curve.apply(name, "Bend", *property);
+    }
+    if (effect.bend)
+        effect.bendPoints = curve.points();
+}
+
+NXTabNote readNote(const Element& element)
+{
+    NXTabNote note;
+    note.string = -1; // until the document names one; a note without a string is dropped
+    auto& effect = note.effect;
+    effect.sourceId = idOf(element);
+    for (auto* c : element.getChildIterator())
+    {
+        const auto& tag = c->getTagName();
+        if (tag == "Properties")
+            readNoteProperties(*c, note);
+        else if (tag == "AntiAccent")
+            effect.ghostNote = textOf(c).toLowerCase() == "normal";
+        else if (tag == "LetRing")
+            effect.letRing = true;
+        else if (tag == "Trill")
+        {
+            effect.trill = true;
+            effect.trillFret = numberOf(c); // a MIDI note until the track's tuning is known
+            effect.trillDuration.value = 32;
+        }
+        else if (tag == "Accent")
+        {
+            const int a = numberOf(c);
+            effect.staccato = (a & 1) != 0;
+            effect.heavyAccentuated = (a & 4) != 0;
+            effect.accentuated = (a & 8) != 0;
+        }
+        else if (tag == "Tie")
+        {
+            note.tieOrigin = c->getStringAttribute("origin").toLowerCase() == "true";
+            note.tied = c->getStringAttribute("destination").toLowerCase() == "true";
+        }
+        else if (tag == "Vibrato")
+            effect.vibrato = true;
+    }
+    return note;
+}
+
+NXTabDuration readRhythm(const Element& element)
+{
+    NXTabDuration duration;
+    for (auto* c : element.getChildIterator())
+    {
+        const auto& tag = c->getTagName();
+        if (tag == "NoteValue")
+        {
+            static const std::pair<const char*, int> values[] = { { "Whole", 1 },  { "Half", 2 },  { "Quarter", 4 },
+                                                                  { "Eighth", 8 }, { "16th", 16 }, { "32nd", 32 },
+                                                                  { "64th", 64 } };
+            const auto text = textOf(c);
+            duration.value = 4;
+            for (const auto& [name, value] : values)
+                if (text == name)
+                    duration.value = value;
+        }
+        else if (tag == "PrimaryTuplet")
+        {
+            duration.tupletEnters = parseNumber(c->getStringAttribute("num"));
+            duration.tupletTimes = parseNumber(c->getStringAttribute("den"));
+        }
+        else if (tag == "AugmentationDot")
+            duration.dotted = true;
+    }
+    // A tuplet of no notes, or of negative time, cannot be timed.
+    if (duration.tupletEnters <= 0 || duration.tupletTimes < 0)
+        duration.tupletEnters = duration.tupletTimes = 1;
+    return duration;
+}
+
+struct ScoreReader
+{
+    explicit ScoreReader(NXTabSong& target) : song(target) {}
+
+    NXTabSong& song;
+    std::unordered_map<int, NXTabDuration> rhythms;
+    std::vector<NXTabMeasure> voices;
+    std::vector<NXTabBeat> beats;
+    std::vector<NXTabNote> notes;
+
+    void readScoreInfo(const Element& score)
+    {
+        for (auto* c : score.getChildIterator())
+        {
+            const auto& tag = c->getTagName();
+            // Every text of the model carries one leading character that viewers drop (the length byte
+            // in version 3-5 files), so all of them get it here, not only the title and tab author.
+            const auto text = prefixed(textOf(c));
+            static const std::pair<const char*, juce::String NXTabSong::*> fields[] = {
+                { "Title", &NXTabSong::title },         { "SubTitle", &NXTabSong::subtitle },
+                { "Artist", &NXTabSong::artist },       { "Album", &NXTabSong::album },
+                { "Words", &NXTabSong::words },         { "Music", &NXTabSong::music },
+                { "Copyright", &NXTabSong::copyright }, { "Tabber", &NXTabSong::tabAuthor }
+            };
+            for (const auto& [name, field] : fields)
+                if (tag == name)
+                    song.*field = text;
+        }
+    }
+
+    void readMasterTrack(const Element& master)
+    {
+        const auto* automations = child(&master, "Automations");
+        if (automations == nullptr)
+            return;
+        for (auto* automation : automations->getChildIterator())
+            if (textOf(child(automation, "Type")) == "Tempo")
+                song.tempo = parseNumber(textOf(child(automation, "Value")).upToFirstOccurrenceOf(" ", false, false));
+    }
+
+    void readTrack(const Element& element)
+    {
+        NXTabTrack track;
+        track.number = idOf(element);
+        if (const auto* name = child(&element, "Name"))
+            track.name = prefixed(textOf(name));
+        if (const auto* instrument = child(&element, "Instrument"))
+            track.otherInstrument = instrument->getStringAttribute("ref").toLowerCase().endsWith("-gs");
+        if (const auto* properties = child(&element, "Properties"))
+            for (auto* property : properties->getChildIterator())
+            {
+                const auto name = property->getStringAttribute("name");
+                if (name == "Tuning")
+                {
+                    const auto pitches = numbersOf(child(property, "Pitches"));
+                    int number = 1;
+                    for (auto it = pitches.rbegin(); it != pitches.rend(); ++it)
+                        track.strings.push_back({ number++, *it });
+                }
+                else if (name == "CapoFret")
+                    track.capo = numberOf(child(property, "Fret"));
+            }
+        if (const auto* midi = child(&element, "GeneralMidi"))
+            track.percussion = midi->getStringAttribute("table") == "Percussion";
+        song.tracks.push_back(std::move(track));
+    }
+
+    void readMasterBar(const Element& element, int index)
+    {
+        NXTabMeasureHeader header;
+        header.number = index + 1;
+        for (auto* c : element.getChildIterator())
+        {
+            const auto& tag = c->getTagName();
+            if (tag == "Time")
+            {
+                const auto text = textOf(c);
+                const int numerator = parseNumber(text.upToFirstOccurrenceOf("/", false, false));
+                const int denominator = parseNumber(text.fromLastOccurrenceOf("/", false, false));
+                // A signature that cannot be timed keeps the default.
+                if (numerator > 0 && denominator > 0 && (denominator & (denominator - 1)) == 0 && denominator <= 256)
+                {
+                    header.timeSignature.numerator = numerator;
+                    header.timeSignature.denominator.value = denominator;
+                }
+            }
+            else if (tag == "Repeat")
+            {
+                header.repeatOpen = c->getStringAttribute("start").toLowerCase() == "true";
+                if (c->getStringAttribute("end").toLowerCase() == "true")
+                    header.repeatClose =
+                        c->hasAttribute("count") ? parseNumber(c->getStringAttribute("count")) - 1 : -1;
+            }
+            else if (tag == "AlternateEndings")
+            {
+                for (int k : numbersOf(c))
+                    if (k >= 1 && k <= 32) // the mask has 32 bits
+                        header.alternateEndings |= static_cast<int>(1u << (k - 1));
+            }
+            else if (tag == "Section")
+                header.markerName = "t" + textOf(child(c, "Text"));
+            else if (tag == "TripletFeel")
+            {
+                const auto text = textOf(c);
+                header.tripletFeel = text == "NoTripletFeel" ? 0 : text == "Triplet16th" ? 2 : 1;
+            }
+        }
+        song.measureHeaders.push_back(std::move(header));
+    }
+
+    void dealBars(const Element& bars)
+    {
+        if (song.tracks.empty())
+            return; // bars before any track have nowhere to go
+        size_t t = 0;
+        bool firstOfPair = true;
+        for (auto* bar : bars.getChildIterator())
+        {
+            if (bar->getTagName() != "Bar")
+                continue;
+            const auto voiceIds = numbersOf(child(bar, "Voices"));
+            const int v = voiceIds.empty() ? 0 : voiceIds.front();
+            auto& track = song.tracks[t];
+            if (v >= 0)
+            {
+                track.measures.emplace_back();
+                track.measures.back().sourceId = v;
+            }
+            if (track.otherInstrument && firstOfPair)
+                firstOfPair = false;
+            else
+            {
+                firstOfPair = true;
+                t = (t + 1) % song.tracks.size();
+            }
+        }
+    }
+
+    void readVoice(const Element& element)
+    {
+        NXTabMeasure voice;
+        voice.sourceId = idOf(element);
+        if (const auto* ids = child(&element, "Beats"))
+            for (int id : numbersOf(ids))
+            {
+                voice.beats.emplace_back();
+                voice.beats.back().sourceId = id;
+            }
+        voices.push_back(std::move(voice));
+    }
+
+    void readBeat(const Element& element)
+    {
+        NXTabBeat beat;
+        beat.sourceId = idOf(element);
+        auto& effect = beat.effect;
+        for (auto* c : element.getChildIterator())
+        {
+            const auto& tag = c->getTagName();
+            if (tag == "Notes")
+                for (int id : numbersOf(c))
+                {
+                    beat.firstVoice().notes.emplace_back();
+                    beat.firstVoice().notes.back().effect.sourceId = id;
+                }
+            else if (tag == "Rhythm")
+            {
+                const auto found = rhythms.find(parseNumber(c->getStringAttribute("ref")));
+                if (found != rhythms.end())
+                    beat.firstVoice().duration = found->second;
+            }
+            else if (tag == "Tremolo")
+            {
+                const auto text = textOf(c);
+                beat.tremoloPicking = true;
+                beat.tremoloPickingDuration.value = text == "1/2" ? 8 : text == "1/4" ? 16 : 32;
+            }
+            else if (tag == "Fadding")
+                effect.fadeIn |= textOf(c) == "FadeIn";
+            else if (tag == "Arpeggio")
+                effect.strokeDirection = textOf(c) == "Up" ? 1 : 2;
+            else if (tag == "Properties")
+                readBeatProperties(*c, beat);
+            else if (tag == "FreeText")
+                beat.text = "t" + textOf(c);
+            else if (tag == "Dynamic")
+                beat.dynamicVelocity = dynamicVelocity(textOf(c));
+            else if (tag == "GraceNotes")
+                beat.graceBeat = true;
+        }
+        if (effect.strokeDirection != 0)
+            readStrokeSpeed(element, effect);
+        beats.push_back(std::move(beat));
+    }
+
+    template <typename Record, typename IdOf>
+    static std::unordered_map<int, const Record*> index(const std::vector<Record>& records, IdOf id)
+    {
+        std::unordered_map<int, const Record*> byId;
+        byId.reserve(records.size());
+        for (const auto& record : records)
+            byId.emplace(id(record), &record); // the first record with an id wins
+        return byId;
+    }
+
+    void linkNotesIntoBeats()
+    {
+        const auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; });
+        for (auto& beat : beats)
+        {
+            auto& placeholders = beat.firstVoice().notes;
+            std::vector<NXTabNote> linked;
+            linked.reserve(placeholders.size());
+            for (const auto& placeholder : placeholders)
+            {
+                const auto found = noteById.find(placeholder.effect.sourceId);
+                if (found == noteById.end())
+                    continue; // a note id that names nothing plays nothing
+                NXTabNote note = *found->second;
+                note.velocity = velocityOf(beat);
+                if (beat.tremoloPicking)
+                {
+                    note.effect.tremoloPicking = true;
+                    note.effect.tremoloPickingDuration = beat.tremoloPickingDuration;
+                }
+                if (note.effect.tapped)
+                    beat.effect.tapping = true;
+                NXGP3Reader::sumBeatEffect(note, beat);
+                linked.push_back(std::move(note));
+            }
+            placeholders = std::move(linked);
+        }
+    }
+
+    static void foldGraceBeats(std::vector<NXTabBeat>& voiceBeats)
+    {
+        for (size_t i = 0; i < voiceBeats.size();)
+        {
+            if (!voiceBeats[i].graceBeat)
+            {
+                ++i;
+                continue;
+            }
+            const auto& grace = voiceBeats[i];
+            if (i + 1 < voiceBeats.size() && !grace.firstVoice().notes.empty() &&
+                !voiceBeats[i + 1].firstVoice().notes.empty())
+            {
+                auto& effect = voiceBeats[i + 1].firstVoice().notes.front().effect;
+                effect.grace = true;
+                effect.graceFret = grace.firstVoice().notes.front().value;
+                effect.graceVelocity = velocityOf(grace);
+                effect.graceTransition = 1;
+            }
+            voiceBeats.erase(voiceBeats.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    void linkBeatsIntoVoices()
+    {
+        const auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; });
+        for (auto& voice : voices)
+        {
+            for (auto& placeholder : voice.beats)
+            {
+                const auto found = beatById.find(placeholder.sourceId);
+                if (found != beatById.end())
+                    placeholder = *found->second;
+            }
+            foldGraceBeats(voice.beats);
+        }
+    }
+
+    void linkVoicesIntoMeasures()
+    {
+        const auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; });
+        for (auto& track : song.tracks)
+            for (auto& measure : track.measures)
+            {
+                const auto found = voiceById.find(measure.sourceId);
+                if (found != voiceById.end())
+                    measure.beats = found->second->beats;
+            }
+    }
+
+    /** Start ticks and tempo of the headers, as the version 3 to 5 readers give them. */
+    void timeHeaders()
+    {
+        int64_t start = tabFirstMeasureStart;
+        for (auto& header : song.measureHeaders)
+        {
+            header.start = static_cast<int>(juce::jmin<int64_t>(start, INT_MAX));
+            header.tempo = song.tempo;
+            start += header.timeSignature.measureTicks();
+        }
+    }
+
+    /** Model string numbers (1 = highest) from the document's (0 = lowest), trill frets from the track's
+        own tuning; notes on strings the track does not have are dropped. */
+    static void placeNotes(const NXTabTrack& track, NXTabBeat& beat)
+    {
+        const int stringCount = static_cast<int>(track.strings.size());
+        auto& beatNotes = beat.firstVoice().notes;
+        std::vector<NXTabNote> kept;
+        kept.reserve(beatNotes.size());
+        for (auto& note : beatNotes)
+        {
+            const int number = stringCount - note.string;
+            if (note.string < 0 || number < 1 || number > stringCount)
+                continue;
+            note.string = number;
+            if (note.effect.trill)
+                note.effect.trillFret -= track.strings[static_cast<size_t>(number - 1)].value;
+            kept.push_back(std::move(note));
+        }
+        beatNotes = std::move(kept);
+    }
+
+    void finishTrack(NXTabTrack& track)
+    {
+        if (track.measures.size() > song.measureHeaders.size())
+            track.measures.resize(song.measureHeaders.size()); // bars without a master bar cannot be timed
+        struct TieSource
+        {
+            int measure = -1, beat = -1, note = -1;
+            bool letRing = false;
+        };
+        std::vector<TieSource> tieSources(track.strings.size() + 1);
+        int x = 8;
+        for (size_t i = 0; i < track.measures.size(); ++i)
+        {
+            auto& measure = track.measures[i];
+            measure.header = song.measureHeaders[i];
+            int start = measure.header.start;
+            for (auto& beat : measure.beats)
+            {
+                beat.start = start;
+                start += beat.firstVoice().duration.ticks();
+                placeNotes(track, beat);
+            }
+            NXGP3Reader::beamMeasure(measure);
+            measure.x = x;
+            const int repeat = measure.header.repeatOpen ? 1 : 0;
+            int p = 0;
+            if (i == 0)
+                p = x + 5 * repeat + 23;
+            else
+            {
+                const int q = x + 8 * repeat;
+                p = measure.header.timeSignature.sameAs(song.measureHeaders[i - 1].timeSignature) ? q : q + 20;
+            }
+            p += 20;
+            for (size_t b = 0; b < measure.beats.size(); ++b)
+            {
+                auto& beat = measure.beats[b];
+                beat.x = p;
+                p += NXGP3Reader::beatWidth(beat.firstVoice().duration.ticks()) + (beat.bend ? 6 : 0) +
+                     (beat.ghostNote ? 3 : 0) + (beat.trill ? 10 : 0);
+                auto& beatNotes = beat.firstVoice().notes;
+                // A tie continues the last tie origin on the same string in an earlier beat.
+                for (auto& note : beatNotes)
+                {
+                    const auto& source = tieSources[static_cast<size_t>(note.string)];
+                    if (!note.tied)
+                        continue;
+                    note.tiedMeasure = source.measure;
+                    note.tiedBeat = source.beat;
+                    note.tiedNote = source.note;
+                    if (source.letRing)
+                        note.effect.letRing = true;
+                }
+                for (size_t n = 0; n < beatNotes.size(); ++n)
+                    if (beatNotes[n].tieOrigin)
+                        tieSources[static_cast<size_t>(beatNotes[n].string)] = {
+                            static_cast<int>(i), static_cast<int>(b), static_cast<int>(n), beatNotes[n].effect.letRing
+                        };
+            }
+            x = p + (measure.header.repeatClose > 0 ? 8 : 0);
+        }
+        const bool closes = !track.measures.empty() && track.measures.back().header.repeatClose > 0;
+        track.width = x + (closes ? 8 : 11);
+    }
+
+    void read(const Element& root)
+    {
+        if (const auto* section = child(&root, "Rhythms"))
+            for (auto* rhythm : section->getChildIterator())
+                if (rhythm->getTagName() == "Rhythm")
+                    rhythms.emplace(idOf(*rhythm), readRhythm(*rhythm));
+        for (auto* section : root.getChildIterator())
+        {
+            const auto& tag = section->getTagName();
+            if (tag == "Score")
+                readScoreInfo(*section);
+            else if (tag == "MasterTrack")
+                readMasterTrack(*section);
+            else if (tag == "Tracks")
+                forEachNamed(*section, "Track", [this](const Element& e, int) { readTrack(e); });
+            else if (tag == "MasterBars")
+                forEachNamed(*section, "MasterBar", [this](const Element& e, int i) { readMasterBar(e, i); });
+            else if (tag == "Bars")
+                dealBars(*section);
+            else if (tag == "Voices")
+                forEachNamed(*section, "Voice", [this](const Element& e, int) { readVoice(e); });
+            else if (tag == "Beats")
+                forEachNamed(*section, "Beat", [this](const Element& e, int) { readBeat(e); });
+            else if (tag == "Notes")
+                forEachNamed(*section, "Note", [this](const Element& e, int) { notes.push_back(readNote(e)); });
+        }
+        linkNotesIntoBeats();
+        linkBeatsIntoVoices();
+        linkVoicesIntoMeasures();
+        timeHeaders();
+        for (auto& track : song.tracks)
+            if (!track.otherInstrument)
+                finishTrack(track);
+    }
+
+    template <typename Visit> static void forEachNamed(const Element& section, const char* name, Visit visit)
+    {
+        int i = 0;
+        for (auto* c : section.getChildIterator())
+            if (c->getTagName() == name)
+                visit(*c, i++);
+    }
+};
+
+} // namespace
+
+void NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size)
+{
+    const auto root = NXSafeXml::parse(document, size, maxImageBytes);
+    if (root != nullptr)
+        ScoreReader(song).read(*root);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Bounded little-endian reader over the bytes of a Guitar Pro 3-5 file. Every byte of a tab file is
+// outside input: a read past the end, or a count that cannot fit in the bytes left, ends the load with
+// NXTabLoadError instead of reading undefined memory or allocating without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include <stdexcept>
+
+/** What a Guitar Pro reader throws on a file it refuses; the message is always "load tab failed". */
+class NXTabLoadError : public std::runtime_error
+{
+public:
+    NXTabLoadError() : std::runtime_error("load tab failed") {}
+};
+
+class NXTabInputStream
+{
+public:
+    NXTabInputStream(const uint8_t* bytes, size_t size) noexcept : data(bytes), end(size) {}
+
+    [[noreturn]] static void fail() { throw NXTabLoadError(); }
+
+    int readByte() { return static_cast<int8_t>(take(1)[0]); }
+    int readUnsignedByte() { return take(1)[0]; }
+    int readInt();
+    void skip(size_t count) { take(count); }
+
+    /** An int n, then n bytes made into a text (n <= 0: empty, nothing more read). */
+    juce::String readText();
+    /** k bytes made into a text. */
+    juce::String readFixedText(size_t k);
+    /** Red, green, blue and an ignored byte, as 0xFFRRGGBB. */
+    int readColor();
+
+    size_t remaining() const noexcept { return end - position; }
+    size_t getPosition() const noexcept { return position; }
+
+    /** Fails unless count items of at least bytesEach bytes can still follow. */
+    void requireCount(int64_t count, size_t bytesEach) const;
+
+    /** The text a run of file bytes stands for: it ends at the first zero byte; the first byte (the
+        file's length byte) is kept as one character; the rest is UTF-8 when valid, else Windows-1252. */
+    static juce::String makeText(const uint8_t* bytes, size_t size);
+
+private:
+    const uint8_t* take(size_t count)
+    {
+        if (count > end - position)
+            fail();
+        const uint8_t* at = data + position;
+        position += count;
+        return at;
+    }
+
+    const uint8_t* data;
+    size_t end;
+    size_t position = 0;
+};
