@@ -9,6 +9,14 @@
 
 #include <map>
 
+// These measurements run on one thread: the thread-sanitizer build has nothing to find in them, and
+// generating the whole library instrumented costs minutes of CI time per test.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZORV_DEMO_SOUND_UNDER_TSAN 1
+#endif
+#endif
+
 namespace
 {
 constexpr double rate = 44100.0;
@@ -50,7 +58,18 @@ class ZorvDemoSoundTest : public ::testing::Test
 {
 protected:
     // The whole musical library, written once for the suite.
-    static void SetUpTestSuite() { library = new zorvtest::GeneratedLibrary({}); }
+    static void SetUpTestSuite()
+    {
+#if !defined(ZORV_DEMO_SOUND_UNDER_TSAN)
+        library = new zorvtest::GeneratedLibrary({});
+#endif
+    }
+    void SetUp() override
+    {
+#if defined(ZORV_DEMO_SOUND_UNDER_TSAN)
+        GTEST_SKIP() << "single-threaded measurements";
+#endif
+    }
     static void TearDownTestSuite()
     {
         delete library;
