@@ -339,7 +339,12 @@ int main(int argc, char* argv[])
         if (bundlePath.back() != '/')
             bundlePath += '/';
         LilvNode* bundle = lilv_new_file_uri(world, nullptr, bundlePath.c_str());
-        lilv_world_load_specifications(world);
+        // LV2's own vocabulary comes from the system's bundles; the user's folders are left out, since
+        // they may hold an installed copy of this plug-in under the same URI.
+        LilvNode* systemFolder = lilv_new_string(world, "/usr/lib/lv2");
+        lilv_world_set_option(world, LILV_OPTION_LV2_PATH, systemFolder);
+        lilv_node_free(systemFolder);
+        lilv_world_load_all(world);
         lilv_world_load_bundle(world, bundle);
         lilv_node_free(bundle);
         LilvNode* uri = lilv_new_uri(world, argv[2]);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# lv2_validate reads the bundle's Turtle against the LV2 specification's own schema bundles only
+# lv2_validate reads the bundle's Turtle against LV2's own schema bundles only
 # (another installed plug-in's errors are not ours). One kind of report is expected and accepted:
 # JUCE's wrapper marks switches and choices among the parameters with lv2:portProperty (toggled,
 # enumeration), which the schema defines for ports only; LV2 has no other term for them.
