@@ -414,12 +414,17 @@ void NXGP3Reader::readChord(NXTabInputStream& in, int stringCount, NXTabBeat& be
     }
     else
     {
-        chord.name = in.readText();
-        chord.firstFret = in.readInt();
-        if (chord.firstFret != 0)
-            readChordFrets(in, chord, 6);
+        readOldChord(in, chord);
     }
     keepChord(beat, std::move(chord));
+}
+
+void NXGP3Reader::readOldChord(NXTabInputStream& in, NXTabChord& chord)
+{
+    chord.name = in.readText();
+    chord.firstFret = in.readInt();
+    if (chord.firstFret != 0)
+        readChordFrets(in, chord, 6);
 }
 
 void NXGP3Reader::readStroke(NXTabInputStream& in, NXTabBeatEffect& effect, bool upFromFirst)

@@ -67,6 +67,8 @@ protected:
     void readSongBody(NXTabInputStream& in, NXTabSong& song, const ChannelTable& table);
     static void applyTrackFlags(NXTabTrack& track, int flags);
     void readChordFrets(NXTabInputStream& in, NXTabChord& chord, int count);
+    /** The chord diagram of the oldest form, which versions 3 and 4 share: name, first fret, six frets. */
+    void readOldChord(NXTabInputStream& in, NXTabChord& chord);
     static void keepChord(NXTabBeat& beat, NXTabChord&& chord);
     /** Two stroke bytes; upFromFirst: the first byte gives the up-stroke (version 5 order). */
     void readStroke(NXTabInputStream& in, NXTabBeatEffect& effect, bool upFromFirst);

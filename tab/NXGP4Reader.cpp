@@ -39,10 +39,7 @@ void NXGP4Reader::readChord(NXTabInputStream& in, int stringCount, NXTabBeat& be
     }
     else
     {
-        chord.name = in.readText();
-        chord.firstFret = in.readInt();
-        if (chord.firstFret != 0)
-            readChordFrets(in, chord, 6);
+        readOldChord(in, chord);
     }
     keepChord(beat, std::move(chord));
 }
