@@ -53,7 +53,7 @@ TEST(Tweed57, KnobsFollowTheirCurves)
         { 1, 1, 1, -36, 0, -3, 20000, -9, -6, 50, 0.35f, 0, -18 },
         { 12, 12, 12, 0, 15, 21, 9000, -9, 0, 60, 0.3f, 5, 9 },
         { 6, 5, 6, 0, 0, 3.7059f, 13707.0f, -4.0588f, -6, 50, 0.35f, 0, 0 }, // voicing still flat at 5
-        { 0, 14, -2, -36, 0, 21, 9000, -9, 0, 60, 0.3f, 5, -18 },          // beyond the ends
+        { 0, 14, -2, -36, 0, 21, 9000, -9, 0, 60, 0.3f, 5, -18 },            // beyond the ends
     };
     for (const auto& c : cases)
     {
@@ -204,9 +204,9 @@ TEST(Jazz120, KnobsFollowTheirCurvesAndBassAndMidMoveTheVoicing)
         float volume, bass, mid, treble;
         float preDb, postDb, middleInDb, lowOutDb, shelfDb, peak200Db, peak600Db, peak4400Db, trebleShelfDb;
     };
-    for (const auto& c : { Case { 5, 5, 5, 5, 0, 0, 0, 0, -12, 5, -6, 5, 0 },
-                           Case { 0, 0, 0, 0, -12, -6, 0, 0, -18, 0, -15, 0, -15 },
-                           Case { 10, 10, 10, 10, 12, -9, 3, -3, -6, 11, 0, 14, 0 } })
+    for (const auto& c :
+         { Case { 5, 5, 5, 5, 0, 0, 0, 0, -12, 5, -6, 5, 0 }, Case { 0, 0, 0, 0, -12, -6, 0, 0, -18, 0, -15, 0, -15 },
+           Case { 10, 10, 10, 10, 12, -9, 3, -3, -6, 11, 0, 14, 0 } })
     {
         NXGuitarAmpJC120 amp;
         amp.volume.setValue(c.volume);
@@ -290,8 +290,8 @@ TEST(Jazz120, ChorusKnobLawsAndLimits)
     NXChorus chorus;
     EXPECT_FLOAT_EQ(chorus.getModDepth(), 0.05f);
     EXPECT_FLOAT_EQ(chorus.getModFrequency(), 0.1f);
-    for (const auto& [v, depth, speed] : { std::tuple { 0.0f, 0.0f, 0.001f }, { 2.0f, 0.06f, 0.0608f },
-                                           { 10.0f, 0.3f, 0.3f }, { 20.0f, 0.3f, 0.3f } })
+    for (const auto& [v, depth, speed] :
+         { std::tuple { 0.0f, 0.0f, 0.001f }, { 2.0f, 0.06f, 0.0608f }, { 10.0f, 0.3f, 0.3f }, { 20.0f, 0.3f, 0.3f } })
     {
         EXPECT_NEAR(NXChorus::depthForKnob(v), depth, 1e-6) << v;
         EXPECT_NEAR(NXChorus::speedForKnob(v), speed, 1e-6) << v;
