@@ -4,3 +4,5 @@
 // rebuilds a clipper's curve table meanwhile. Returns the number of findings.
 
 long checkAmpChains();
+/** The pedal module and the classic amp heads under posted changes of every kind. */
+long checkAmpModels();
