@@ -10,8 +10,6 @@
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
-#include <iomanip>
-#include <iostream>
 
 namespace
 {
@@ -77,22 +75,9 @@ long run(double rate, int blockSize)
             chain.post<&SwitchableAmpProcessor::setEnabled>(amp.lead.postEQSwitch,
                                                             static_cast<float>(block % 120 == 0));
         }
-        threadCounts() = {};
-        {
-            CountingScope audioThread;
-            chain.process(n, channels, block % 7 == 0 ? 1 : 2);
-        }
-        const auto counts = threadCounts();
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
-        total.locks += counts.locks;
+        countBlock(chain, n, channels, block % 7 == 0 ? 1 : 2, total);
     }
-    std::cout << std::setw(7) << rate << std::setw(7) << (blockSize > 0 ? std::to_string(blockSize) : "1-1024")
-              << std::setw(8) << blocksPerRun << std::setw(13) << total.allocations << std::setw(7) << total.frees
-              << std::setw(7) << total.locks << "  (pedals and the classic heads)" << std::endl;
-    for (const auto& stack : takeFindingStacks())
-        std::cout << stack;
-    return total.total();
+    return reportRun(rate, blockSize, blocksPerRun, total, "pedals and the classic heads");
 }
 } // namespace
 
