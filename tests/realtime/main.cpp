@@ -262,6 +262,7 @@ int main()
             findings += result.counts.total();
         }
     findings += checkAmpChains();
+    findings += checkAmpModels();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;
