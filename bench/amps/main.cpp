@@ -15,6 +15,10 @@
 #include <functional>
 #if ZORV_BENCH_LILV
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 #endif
 
 namespace
@@ -65,6 +69,39 @@ void benchChannels(const char* label)
 }
 
 #if ZORV_BENCH_LILV
+/** The host features the peer requires: a URID map and its block-length options. */
+struct HostFeatures
+{
+    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& uris = *static_cast<std::vector<std::string>*>(handle);
+        for (size_t k = 0; k < uris.size(); ++k)
+            if (uris[k] == uri)
+                return static_cast<LV2_URID>(k + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    HostFeatures()
+    {
+        const LV2_URID intType = map(&uris, LV2_ATOM__Int);
+        options[0] = { LV2_OPTIONS_INSTANCE, 0,       map(&uris, LV2_BUF_SIZE__minBlockLength),
+                       sizeof(int32_t),      intType, &minimum };
+        options[1] = { LV2_OPTIONS_INSTANCE, 0,       map(&uris, LV2_BUF_SIZE__maxBlockLength),
+                       sizeof(int32_t),      intType, &maximum };
+        options[2] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+    }
+
+    std::vector<std::string> uris;
+    LV2_URID_Map urid { &uris, &HostFeatures::map };
+    int32_t minimum = blockSize, maximum = blockSize;
+    LV2_Options_Option options[3];
+    LV2_Feature mapFeature { LV2_URID__map, &urid };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* list[4] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+};
+
 void benchGuitarix()
 {
     LilvWorld* world = lilv_world_new();
@@ -78,7 +115,8 @@ void benchGuitarix()
         lilv_world_free(world);
         return;
     }
-    LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, nullptr);
+    HostFeatures features;
+    LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, features.list);
     const uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> defaults(ports), minimum(ports), maximum(ports), controls(ports);
     lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
