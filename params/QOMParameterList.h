@@ -257,6 +257,7 @@ private:
     // The amp module and its output channels (QOMAmpCabinetParameters.cpp).
     void registerAmpEffects();
     void applyCabinetSelection(const Change& change);
+    void applyAmpEnabled(const Change& change);
     void applyChannelPan(const Change& change);
     void applyDIDelay(const Change& change);
     void applyChannelGain(const Change& change);
