@@ -4,6 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "music/NXChordV1.h"
 #include "music/NXConstants.h"
+#include "shell/KRLocalPluginController.h"
 #include <algorithm>
 #include <mutex>
 
@@ -152,22 +153,38 @@ void NXRiffer::removeNote(int32_t step, int32_t row, bool withChordStrings)
     auto found = std::find_if(notes.begin(), notes.end(), [step](const NXRiffNote& n) { return n.covers(step); });
     if (found != notes.end())
     {
-        if (on && row < stringCount)
-        {
-            NXCtrlMsg off;
-            off.type = NXCtrlMsg::NoteOff;
-            off.ext.string = row;
-            off.ext.fret = found->fret;
-            off.ext.velocity = found->offVelocity;
-            sendMessage(off);
-        }
-        else if (on && row == NXRiff::fxRow)
-            sendEvent(false, getFxNote(found->articulation), found->velocity);
+        if (on)
+            silence(*found, row);
         notes.erase(found);
     }
     if (row == NXRiff::chordRow && withChordStrings)
         for (int r = 0; r < stringCount; ++r)
             removeNote(step, r, true);
+}
+
+void NXRiffer::silence(const NXRiffNote& note, int32_t row)
+{
+    // Edits come from the message thread: the voices are the audio thread's, so the silencing
+    // goes through the controller, which plays it at the end of the next block.
+    if (row < stringCount)
+    {
+        NXCtrlMsg off;
+        off.type = NXCtrlMsg::NoteOff;
+        off.ext.string = row;
+        off.ext.fret = note.fret;
+        off.ext.velocity = note.offVelocity;
+        if (controller != nullptr)
+            controller->queueCommand(off);
+        return;
+    }
+    NXMidiEvent event;
+    event.size = 3;
+    event.status = 0x80;
+    event.data1 = static_cast<uint8_t>(getFxNote(note.articulation) & 127);
+    event.data2 = static_cast<uint8_t>(std::clamp(note.velocity, 0, 127));
+    event.position = -1;
+    if (controller != nullptr)
+        controller->queueMidi(event);
 }
 
 void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)

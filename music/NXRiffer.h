@@ -68,6 +68,10 @@ public:
     /** The short name of an articulation (it decides palm mute and harmonics); "" outside the table. */
     virtual const char* articulationAcronym(int32_t articulation) const = 0;
 
+    /** Strums the chord-track entry that begins at a step (the riff editor's preview); nothing
+        while the strummer still strums or an edit holds the riff. Audio thread. */
+    void previewChordAt(int32_t entryBegin);
+
     /** Whether some string plays different frets at the two steps. */
     bool hasDifferentNotes(int32_t stepA, int32_t stepB) const noexcept;
 
@@ -172,6 +176,8 @@ private:
     void playFxLine(int32_t c, int32_t p);
     bool startChordIfDue(int64_t k, int32_t c, int32_t p);
     void startChord(int64_t k, int32_t c, int32_t p, const NXRiffNote& entry);
+    /** Starts the strummer on the frets the strings hold where a chord entry begins. */
+    void strum(const NXRiffNote& entry);
     void playStringNoteOns(int32_t c, std::array<int32_t, maxStrings>& lastFret);
     void playStringNoteOffs(int32_t c, int32_t p, bool chordStarted, const std::array<int32_t, maxStrings>& lastFret);
     void clickMetronome(int64_t k);
@@ -184,6 +190,8 @@ private:
     void startDelay(const NXCtrlMsg* msg, const NXMidiEvent* event, double delayInterval, bool immediate,
                     bool shouldFollowHost);
     void raiseFlag(int index) noexcept;
+    /** Stops a note that an edit removes while the riff plays. */
+    void silence(const NXRiffNote& note, int32_t row);
 
     // Export (NXRifferExport.cpp).
     struct ExportState;
@@ -203,8 +211,12 @@ private:
 
     // Dice (NXRifferDice.cpp).
     int32_t diceEventCount() const;
-    void diceStrums(const std::array<int32_t, 6>& frets, int32_t events, std::vector<bool>& used);
-    void diceArpeggio(const std::array<int32_t, 6>& frets, int32_t events, std::vector<bool>& used);
+    const std::array<int32_t, 32>& diceWeights() const noexcept;
+    /** A weighted, unused step of the first measure, or -1 when none is left. */
+    int32_t dicePosition(const std::vector<bool>& used) const;
+    int32_t diceVelocity() const noexcept;
+    void diceStrums(const NXChordV1& chord, int32_t events, std::vector<bool>& used);
+    void diceArpeggio(const NXChordFrets& frets, int32_t events, std::vector<bool>& used);
     void diceExtendNotes();
     void diceRepeatMeasure();
 };

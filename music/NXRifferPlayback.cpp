@@ -239,6 +239,12 @@ void NXRiffer::startChord(int64_t k, int32_t c, int32_t p, const NXRiffNote& ent
         sendEvent(true, key, keySwitchVelocity);
         sendEvent(false, key, keySwitchVelocity);
     }
+    strum(entry);
+    raiseFlag(entry.strumDown ? strumDownFlag : strumUpFlag);
+}
+
+void NXRiffer::strum(const NXRiffNote& entry)
+{
     // The strummer plays what the riff's strings hold where the entry begins.
     strumChord.root = "C";
     strumChord.type = "Maj";
@@ -256,8 +262,21 @@ void NXRiffer::startChord(int64_t k, int32_t c, int32_t p, const NXRiffNote& ent
     strummer->init(entry.strumDown ? NXStrummer::StrumDown : NXStrummer::StrumUp,
                    contains(articulationAcronym(entry.articulation), "PM"), entry.velocity, true, false);
     instrument->removeClock(strummer);
-    instrument->addClock(strummer, entry.strumTime, riff->tempo / 60.0 / 1000.0, step, position, true, false, true);
-    raiseFlag(entry.strumDown ? strumDownFlag : strumUpFlag);
+    const double tempo = riff->tempo > 0 ? riff->tempo : 120.0;
+    instrument->addClock(strummer, entry.strumTime, tempo / 60.0 / 1000.0, step, position, true, false, true);
+}
+
+void NXRiffer::previewChordAt(int32_t entryBegin)
+{
+    std::unique_lock<NXRecursiveMutex> editing(lock, std::try_to_lock);
+    if (!editing.owns_lock() || riff == nullptr || (strummer != nullptr && strummer->on))
+        return;
+    for (const auto& entry : riff->rows[NXRiff::chordRow])
+        if (entry.begin == entryBegin)
+        {
+            strum(entry);
+            return;
+        }
 }
 
 void NXRiffer::playStringNoteOns(int32_t c, std::array<int32_t, maxStrings>& lastFret)

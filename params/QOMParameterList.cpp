@@ -140,6 +140,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
+    registerRiffEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -209,6 +210,7 @@ void QOMParameterList::fillSharedState()
     chordFolder = info.getChordPath();
     patternFolder = info.getPatternPath();
     riffFolder = info.getRiffPath();
+    riff.folder = riffFolder.toStdString();
     chordFile.folder = chordFolder;
     for (size_t k = 0; k < patterns.size(); ++k)
     {
@@ -258,6 +260,7 @@ void QOMParameterList::initParams()
         setParameter(id, params[static_cast<size_t>(id)]->defaultValue);
     pointStrummerAtChord();
     setUpSequencer();
+    setUpRiffer();
     if (fxModule != nullptr)
         fxModule->reInit(true);
     if (ampModule != nullptr)
@@ -595,6 +598,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
         ->setAttribute("Value", juce::String(articulationName.data(), articulationName.size()));
     state->createNewChildElement("Position")->setAttribute("Value", position);
     writeStrumStateRows(*state);
+    writeRiffStateRows(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -620,7 +624,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             loadArticulation(valueOf(*child));
         else if (tag.equalsIgnoreCase("Position"))
             moveHand(child->getIntAttribute("Value"));
-        else if (readStrumStateRow(*child))
+        else if (readStrumStateRow(*child) || readRiffStateRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {
