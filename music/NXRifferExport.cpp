@@ -219,7 +219,8 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
     if (note.vibratoType == 0)
         return;
     const double rate = 200.0 * std::pow(2.0, note.vibratoType - 1);
-    const auto count = static_cast<int>(note.length() * multiplier * rate);
+    // A note longer than the riff (from a file) waves only as long as the riff lasts.
+    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * multiplier * rate);
     for (int j = 0; j < count; j += 8)
     {
         const int phase = j % 200;

@@ -12,6 +12,7 @@ namespace
 /** MIDI files are outside input: no file, track or event count beyond these is read. */
 constexpr juce::int64 maxFileBytes = 4 * 1024 * 1024;
 constexpr int maxEventsPerTrack = 200000;
+constexpr size_t maxNotesPerRow = 4096;
 constexpr int maxFret = 22;
 constexpr int fxCount = 9;
 constexpr int singleStringKeys[6] = { 62, 64, 65, 67, 69, 71 };
@@ -110,7 +111,9 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
             lastStep /= 2;
         }
         const auto b = static_cast<int32_t>(std::clamp<int64_t>(begin, 0, 1 << 20));
-        const auto e = static_cast<int32_t>(std::clamp<int64_t>(std::max(lastStep, begin), 0, 1 << 20));
+        // A note never reaches further than the longest riff: a hostile length cannot stall the import.
+        const auto e = static_cast<int32_t>(std::clamp<int64_t>(std::max(lastStep, begin), 0,
+                                                                b + maxMeasures * stepsPerMeasure));
         int fx = -1;
         for (int k = 0; k < fxCount && fx == -1; ++k)
             if (getFxNote(k) == note)
@@ -170,7 +173,7 @@ void NXRiffer::growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep
 
 void NXRiffer::importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t fret, int32_t velocity, int32_t fx)
 {
-    if (!makeRoomAt(row, begin))
+    if (riff->rows[static_cast<size_t>(row)].size() >= maxNotesPerRow || !makeRoomAt(row, begin))
         return;
     NXRiffNote* note = addNote(begin, row, fret, velocity, true);
     if (note == nullptr)
@@ -182,7 +185,7 @@ void NXRiffer::importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t 
 
 void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity)
 {
-    if (!makeRoomAt(NXRiff::chordRow, begin))
+    if (riff->rows[NXRiff::chordRow].size() >= maxNotesPerRow || !makeRoomAt(NXRiff::chordRow, begin))
         return;
     NXRiffNote entry;
     entry.kind = NXRiffNote::ChordEntry;

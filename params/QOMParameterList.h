@@ -145,8 +145,8 @@ public:
     juce::String patternFolder;
     /** The current riff; the riffer plays and edits it. */
     NXRiff riff;
-    /** The control module's riffer, or null before the control module is built. */
-    NXRiffer* riffer() const noexcept;
+    /** The control module's riffer; it sets this when it is built. */
+    NXRiffer* riffer = nullptr;
     /** Points the riffer at the current riff and its grid, tempo and playing options. */
     void setUpRiffer();
 

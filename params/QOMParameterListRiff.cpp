@@ -4,7 +4,6 @@
 
 #include "engine/NXInstrument.h"
 #include "guitar/QEFRiffer.h"
-#include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
@@ -136,11 +135,6 @@ void writeStepSpan(juce::XmlElement& element, const NXRiffNote& note)
 
 // ---- parameters
 
-NXRiffer* QOMParameterList::riffer() const noexcept
-{
-    return ctrlModule != nullptr ? &ctrlModule->riffer : nullptr;
-}
-
 void QOMParameterList::registerRiffEffects()
 {
     for (int k = id::riffMetronome; k <= id::diceRecord; ++k)
@@ -151,7 +145,7 @@ void QOMParameterList::registerRiffEffects()
 
 void QOMParameterList::setUpRiffer()
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     if (r == nullptr)
         return;
     {
@@ -170,7 +164,7 @@ void QOMParameterList::setUpRiffer()
 
 void QOMParameterList::applyRiffSetting(const Change& change)
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     if (r == nullptr)
         return;
     switch (change.id)
@@ -204,7 +198,7 @@ double QOMParameterList::riffInterval() const
 
 void QOMParameterList::applyRiffSync(const Change&)
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     if (r == nullptr)
         return;
     r->setTimeSignature(riff.timeSignature);
@@ -214,7 +208,7 @@ void QOMParameterList::applyRiffSync(const Change&)
 
 void QOMParameterList::applyRiffPlay(const Change& change)
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     if (r != nullptr && firstPreparation != 0 && !loading)
     {
         if (!mayTouchClocks())
@@ -232,7 +226,7 @@ void QOMParameterList::applyRiffPlay(const Change& change)
 
 void QOMParameterList::restartRiffer(bool play)
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     if (isRunning(r))
         instrument->removeClock(r);
     auto restore = [this](int parameter, float normalised)
@@ -365,7 +359,7 @@ juce::Result QOMParameterList::readRiffFile(const juce::File& file, NXRiff& into
 
 void QOMParameterList::commitRiff(NXRiff&& loaded)
 {
-    NXRiffer* r = riffer();
+    NXRiffer* r = riffer;
     {
         std::unique_lock<NXRecursiveMutex> guard;
         if (r != nullptr)
@@ -402,7 +396,7 @@ juce::Result QOMParameterList::loadRiff(NXRiff record)
     if (result.failed())
         return result;
     commitRiff(std::move(loaded));
-    if (isRunning(riffer()))
+    if (isRunning(riffer))
         setParameter(id::riffPlay, 1.0f);
     return result;
 }
