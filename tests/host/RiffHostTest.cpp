@@ -42,11 +42,7 @@ class RiffHostTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        zorvtest::removeSettings();
-        juce::StringPairArray info;
-        info.set("midiOut", "true");
-        zorvtest::writeSettings("info", info);
-        zorvtest::installLibraryFolder(zorvtest::hostLibraryOf("ZORVNk"));
+        zorvtest::installMidiOutSettings("ZORVNk");
         writeDefaultRiff();
         host = new OfflineHost(rate, blockSize);
         host->setSettleSeconds(3.0);
