@@ -3,8 +3,8 @@
 #include "music/NXConstants.h"
 #include <algorithm>
 
-const std::array<const char*, 5> QEFRiffer::articulationNames_ { "Sustain", "Natural Harmonic", "Palm Mute",
-                                                                 "Slide In", "Slide Guitar" };
+const std::array<const char*, 5> QEFRiffer::articulationNames_ { "Sustain", "Natural Harmonic", "Palm Mute", "Slide In",
+                                                                 "Slide Guitar" };
 const std::array<const char*, 5> QEFRiffer::articulationAcronyms_ { "Sus", "NH", "PM", "SI", "SG" };
 const std::array<const char*, 9> QEFRiffer::fxNames_ { "Scratch",
                                                        "Slap",
@@ -15,7 +15,9 @@ const std::array<const char*, 9> QEFRiffer::fxNames_ { "Scratch",
                                                        "Downstroke Noise 2",
                                                        "Upstroke Noise 2",
                                                        "Pick Scrape" };
-const std::array<const char*, 9> QEFRiffer::fxAcronyms_ { "Scr", "Sla", "SP", "SS", "DN1", "UN1", "DN2", "UN2", "ScrP" };
+const std::array<const char*, 9> QEFRiffer::fxAcronyms_ {
+    "Scr", "Sla", "SP", "SS", "DN1", "UN1", "DN2", "UN2", "ScrP"
+};
 const std::array<const char*, 1> QEFRiffer::metronomeSoundNames_ { "Slap" };
 
 namespace

@@ -1,11 +1,11 @@
 #include "music/NXRiff.h"
 #include <algorithm>
 
-const std::array<const char*, 6> NXRiffNote::legatoNames_ { "No Legato",   "Legato Slide",  "Hammer-On/Pull-Off",
-                                                            "Slide Out",   "1/4 Slide Out", "1/8 Slide Out" };
+const std::array<const char*, 6> NXRiffNote::legatoNames_ { "No Legato", "Legato Slide",  "Hammer-On/Pull-Off",
+                                                            "Slide Out", "1/4 Slide Out", "1/8 Slide Out" };
 const std::array<const char*, 4> NXRiffNote::bendTypeNames_ { "No Bend", "Bend", "Bend/Release", "Release" };
-const std::array<const char*, 5> NXRiffNote::vibratoTypeNames_ { "NV", "Vib Rate 1/8", "Vib Rate 1/16",
-                                                                 "Vib Rate 1/32", "Vib Rate 1/64" };
+const std::array<const char*, 5> NXRiffNote::vibratoTypeNames_ { "NV", "Vib Rate 1/8", "Vib Rate 1/16", "Vib Rate 1/32",
+                                                                 "Vib Rate 1/64" };
 const std::array<const char*, 4> NXRiff::typeNames_ { "Riff", "Fill", "ARP", "Strum" };
 
 void NXRiffNote::setBendType(int type)
@@ -15,18 +15,18 @@ void NXRiffNote::setBendType(int type)
     bendType = type;
     switch (type)
     {
-        case 1:
-            bendPoints = { { 0.0, 0 }, { 0.5, 4 } };
-            break;
-        case 2:
-            bendPoints = { { 0.0, 0 }, { 0.25, 4 }, { 0.5, 4 }, { 0.75, 0 } };
-            break;
-        case 3:
-            bendPoints = { { 0.0, 4 }, { 0.5, 0 } };
-            break;
-        default:
-            bendPoints.clear();
-            break;
+    case 1:
+        bendPoints = { { 0.0, 0 }, { 0.5, 4 } };
+        break;
+    case 2:
+        bendPoints = { { 0.0, 0 }, { 0.25, 4 }, { 0.5, 4 }, { 0.75, 0 } };
+        break;
+    case 3:
+        bendPoints = { { 0.0, 4 }, { 0.5, 0 } };
+        break;
+    default:
+        bendPoints.clear();
+        break;
     }
 }
 

@@ -135,8 +135,8 @@ NXRiffNote* NXRiffer::addNote(int32_t step, int32_t row, int32_t fret, int32_t v
             note.articulation = getDefaultFxArticulation();
     }
     auto& notes = riff->rows[static_cast<size_t>(row)];
-    auto at = std::upper_bound(notes.begin(), notes.end(), step,
-                               [](int32_t s, const NXRiffNote& n) { return s < n.begin; });
+    auto at =
+        std::upper_bound(notes.begin(), notes.end(), step, [](int32_t s, const NXRiffNote& n) { return s < n.begin; });
     NXRiffNote* added = &*notes.insert(at, note);
     // setChord only changes string rows: the entry stays where it was put.
     if (row == NXRiff::chordRow && applyChord)
@@ -217,8 +217,7 @@ void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)
         entry.chordPos = chord.voicing;
     }
     // A hand-set voicing has no preset frets to write: like a "User" chord it only cuts.
-    const bool applies =
-        toStrings && !userType && chordEntry.chordPos != NXChordV1::userVoicing && !chord.isUser();
+    const bool applies = toStrings && !userType && chordEntry.chordPos != NXChordV1::userVoicing && !chord.isUser();
     for (int r = 0; r < stringCount; ++r)
     {
         if (NXRiffNote* sounding = riff->noteCovering(r, p); sounding != nullptr && sounding->begin < p)

@@ -110,8 +110,8 @@ public:
     void convertMidiToRiff(const juce::String& path, int32_t startMeasure, bool chordTrackMode, int32_t fretPosition,
                            bool halveTimes);
     /** As convertMidiToRiff, from a file already read (the caller checked its size). */
-    void convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasure, bool chordTrackMode,
-                           int32_t fretPosition, bool halveTimes);
+    void convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasure, bool chordTrackMode, int32_t fretPosition,
+                           bool halveTimes);
 
     NXRecursiveMutex lock;
     int32_t timeSignature = 0;

@@ -56,8 +56,8 @@ int32_t NXRiffer::diceEventCount() const
                 return i + 1;
         return 16;
     }
-    const auto n = static_cast<int32_t>(static_cast<float>(stepsPerMeasure) *
-                                        (static_cast<float>(diceNotesPerMeasure) * 0.0625f));
+    const auto n =
+        static_cast<int32_t>(static_cast<float>(stepsPerMeasure) * (static_cast<float>(diceNotesPerMeasure) * 0.0625f));
     return std::max(n, 1);
 }
 

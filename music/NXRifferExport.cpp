@@ -33,7 +33,7 @@ juce::uint8 byte(int value) noexcept
 }
 
 void addMidiNote(juce::MidiMessageSequence& sequence, int channel, int key, int onVelocity, double on, int offVelocity,
-             double off)
+                 double off)
 {
     sequence.addEvent(juce::MidiMessage::noteOn(channel, key & 127, byte(onVelocity)), on);
     sequence.addEvent(juce::MidiMessage::noteOff(channel, key & 127, byte(offVelocity)), off);
@@ -103,8 +103,8 @@ void NXRiffer::exportStep(juce::MidiMessageSequence& sequence, ExportState& stat
         if (fx.begin == s)
         {
             noteBegan = true;
-            addMidiNote(sequence, 1, getFxNote(fx.articulation), exportVelocity(fx.velocity), state.keyTime, fx.velocity,
-                    std::min(fx.end + 1, totalSteps) * stepTicks - 1 + state.swingNow);
+            addMidiNote(sequence, 1, getFxNote(fx.articulation), exportVelocity(fx.velocity), state.keyTime,
+                        fx.velocity, std::min(fx.end + 1, totalSteps) * stepTicks - 1 + state.swingNow);
         }
 
     std::vector<std::pair<const NXRiffNote*, int32_t>> plain, legato;
@@ -136,20 +136,21 @@ void NXRiffer::exportStep(juce::MidiMessageSequence& sequence, ExportState& stat
     {
         sequence.addEvent(juce::MidiMessage::controllerEvent(1, sustainPedal, 127), state.keyTime);
         const int32_t b = entry->begin;
-        const bool continuesChord =
-            b != 0 && !plain.empty() && !contains(articulationAcronym(entry->articulation), "PM") &&
-            std::any_of(chordRow.begin(), chordRow.end(), [b](const NXRiffNote& n) { return n.begin < b && n.end >= b - 1; }) &&
-            !hasDifferentNotes(b - 1, b);
+        const bool continuesChord = b != 0 && !plain.empty() &&
+                                    !contains(articulationAcronym(entry->articulation), "PM") &&
+                                    std::any_of(chordRow.begin(), chordRow.end(),
+                                                [b](const NXRiffNote& n) { return n.begin < b && n.end >= b - 1; }) &&
+                                    !hasDifferentNotes(b - 1, b);
         if (!continuesChord)
             addMidiNote(sequence, 1, muteKey, 1, state.keyTime, 1, state.keyTime + keySwitchLength);
         const int32_t e = entry->end;
-        const bool heldOn =
-            std::any_of(chordRow.begin(), chordRow.end(), [e](const NXRiffNote& n) { return n.begin <= e + 1 && n.end > e; });
+        const bool heldOn = std::any_of(chordRow.begin(), chordRow.end(),
+                                        [e](const NXRiffNote& n) { return n.begin <= e + 1 && n.end > e; });
         if (!heldOn)
             sequence.addEvent(juce::MidiMessage::controllerEvent(1, sustainPedal, 1),
                               std::min(e + 1, totalSteps) * stepTicks - 1 + state.swingNow);
-        addMidiNote(sequence, 1, firstStrokeNoiseKey + state.strokeIndex, std::min(entry->velocity, 127), state.noteTime,
-                std::min(entry->velocity, 127), state.noteTime + keySwitchLength);
+        addMidiNote(sequence, 1, firstStrokeNoiseKey + state.strokeIndex, std::min(entry->velocity, 127),
+                    state.noteTime, std::min(entry->velocity, 127), state.noteTime + keySwitchLength);
         const auto n = static_cast<double>(plain.size() + legato.size());
         const double tempo = riff->tempo > 0 ? riff->tempo : 120.0;
         gap = n > 0 ? std::max(entry->strumTime / n / 1000.0 / ((60.0 / tempo) / ticksPerQuarter), 2.0) : 2.0;
@@ -225,8 +226,9 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
     {
         const int phase = j % 200;
         const int t = phase <= 100 ? phase : 200 - phase;
-        sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, (t * note.vibratoPercentage * 127 / 10000) & 127),
-                          j * ticksPerQuarter / rate + noteTime);
+        sequence.addEvent(
+            juce::MidiMessage::controllerEvent(1, modWheel, (t * note.vibratoPercentage * 127 / 10000) & 127),
+            j * ticksPerQuarter / rate + noteTime);
     }
     sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, 0),
                       static_cast<double>(note.length()) * stepTicks + noteTime - 1);
@@ -250,5 +252,5 @@ void NXRiffer::exportNoteMidi(juce::MidiMessageSequence& sequence, const NXRiffN
     if (note.durationPercentage > 99 || note.legato != 0)
         b = e * stepTicks + (legatoNote ? 10 : -2);
     addMidiNote(sequence, channel, ((pitch % 128) + 128) % 128, exportVelocity(note.velocity), noteTime + offset,
-            note.offVelocity, b + swingTicks);
+                note.offVelocity, b + swingTicks);
 }

@@ -112,8 +112,8 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
         }
         const auto b = static_cast<int32_t>(std::clamp<int64_t>(begin, 0, 1 << 20));
         // A note never reaches further than the longest riff: a hostile length cannot stall the import.
-        const auto e = static_cast<int32_t>(std::clamp<int64_t>(std::max(lastStep, begin), 0,
-                                                                b + maxMeasures * stepsPerMeasure));
+        const auto e =
+            static_cast<int32_t>(std::clamp<int64_t>(std::max(lastStep, begin), 0, b + maxMeasures * stepsPerMeasure));
         int fx = -1;
         for (int k = 0; k < fxCount && fx == -1; ++k)
             if (getFxNote(k) == note)
@@ -163,7 +163,8 @@ void NXRiffer::growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep
     while (note.end < lastStep)
     {
         const int32_t next = note.end + 1;
-        const bool blocked = std::any_of(notes.begin(), notes.end(), [&](const NXRiffNote& other)
+        const bool blocked = std::any_of(notes.begin(), notes.end(),
+                                         [&](const NXRiffNote& other)
                                          { return &other != &note && other.begin <= next && other.end > note.end; });
         if (blocked)
             break;
@@ -217,8 +218,9 @@ void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t vel
     growUntilNextNote(NXRiff::chordRow, added, lastStep);
     if (key == 77 || key == 78)
         return;
-    const NXStrummer::Strum_Type type =
-        key == 72 ? NXStrummer::StrumDown : key == 74 ? NXStrummer::StrumDownUpper : NXStrummer::StrumUp;
+    const NXStrummer::Strum_Type type = key == 72   ? NXStrummer::StrumDown
+                                        : key == 74 ? NXStrummer::StrumDownUpper
+                                                    : NXStrummer::StrumUp;
     std::vector<NXCtrlExt> strum;
     int first = 0, end = 0;
     NXCtrlExt noise;

@@ -43,33 +43,32 @@ bool metronomeClicks(int timeSignature, int quantize, int u, int steps) noexcept
     const bool fine = quantize <= 2;
     switch (timeSignature)
     {
-        case 0: // 2/4
-        case 2: // 4/4
-        case 6: // 5/4
-        case 9: // 8/4
-            if (fine)
-                return among({ 4, 12, 20, 28 });
-            return quantize == 3 &&
-                   among({ 2, 6, 10, 14, steps / 2 + 2, steps / 2 + 6, steps / 2 + 10, steps / 2 + 14 });
-        case 1: // 3/4
-        case 3: // 6/8
-            return quantize == 2 && u == 0;
-        case 7: // 6/4
-            return fine && u == 12;
-        case 8: // 7/4
-            if (fine)
-                return among({ 4, 12, 20 });
-            return quantize == 3 && among({ 2, 6, 10, 16, 20, 24 });
-        case 5: // 3/4Tri
-            return fine ? u == 6 : quantize == 3 && among({ 3, 6 });
-        case 4: // 4/4Tri
-            return among({ 3, 9 });
-        case 10: // 8/4Tri
-            if (fine)
-                return among({ 6, 18 });
-            return quantize == 3 && among({ 3, 9, 15, 21 });
-        default:
-            return false;
+    case 0: // 2/4
+    case 2: // 4/4
+    case 6: // 5/4
+    case 9: // 8/4
+        if (fine)
+            return among({ 4, 12, 20, 28 });
+        return quantize == 3 && among({ 2, 6, 10, 14, steps / 2 + 2, steps / 2 + 6, steps / 2 + 10, steps / 2 + 14 });
+    case 1: // 3/4
+    case 3: // 6/8
+        return quantize == 2 && u == 0;
+    case 7: // 6/4
+        return fine && u == 12;
+    case 8: // 7/4
+        if (fine)
+            return among({ 4, 12, 20 });
+        return quantize == 3 && among({ 2, 6, 10, 16, 20, 24 });
+    case 5: // 3/4Tri
+        return fine ? u == 6 : quantize == 3 && among({ 3, 6 });
+    case 4: // 4/4Tri
+        return among({ 3, 9 });
+    case 10: // 8/4Tri
+        if (fine)
+            return among({ 6, 18 });
+        return quantize == 3 && among({ 3, 9, 15, 21 });
+    default:
+        return false;
     }
 }
 } // namespace
@@ -390,8 +389,8 @@ void NXRiffer::startPitchWheel(const NXRiffNote& note)
     // The pool's points were reserved once: a longer curve keeps its first points.
     const size_t count = std::min(note.bendPoints.size(), wheel.points.capacity());
     wheel.points.assign(note.bendPoints.begin(), note.bendPoints.begin() + static_cast<std::ptrdiff_t>(count));
-    instrument->addClock(&wheel, interval * note.length() / NXAutoPitchWheel::eventsPerNote, multiplier, step,
-                         position, true, false, true);
+    instrument->addClock(&wheel, interval * note.length() / NXAutoPitchWheel::eventsPerNote, multiplier, step, position,
+                         true, false, true);
 }
 
 void NXRiffer::startVibrato(const NXRiffNote& note)

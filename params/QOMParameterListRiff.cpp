@@ -169,20 +169,47 @@ void QOMParameterList::applyRiffSetting(const Change& change)
         return;
     switch (change.id)
     {
-        case id::riffMetronome: r->metronomeOn = change.on; break;
-        case id::riffSwing: r->swing = change.whole; break;
-        case id::riffVelocityHumanize: r->velocityHumanize = change.whole; break;
-        case id::riffVelocityProportion: r->velocityPercent = 10 * change.whole + 10; break;
-        case id::riffInsertVelocity: r->newNoteVelocity = change.whole; break;
-        case id::riffDuration: r->durationPercent = 10 * change.whole + 10; break;
-        case id::riffMetronomeSound: r->metronomeSound = change.whole; break;
-        case id::riffMetronomeVelocity: r->metronomeVelocity = change.whole; break;
-        case id::diceNumbers: r->diceNotesPerMeasure = change.whole + 1; break;
-        case id::diceKey: r->setDiceScaleKey(change.whole); break;
-        case id::diceStyle: r->diceStyle = change.whole; break;
-        case id::diceVelocityVariation: r->diceVelocityVariation = 5 * change.whole; break;
-        case id::diceRecord: r->diceRecord = change.on; break;
-        default: break;
+    case id::riffMetronome:
+        r->metronomeOn = change.on;
+        break;
+    case id::riffSwing:
+        r->swing = change.whole;
+        break;
+    case id::riffVelocityHumanize:
+        r->velocityHumanize = change.whole;
+        break;
+    case id::riffVelocityProportion:
+        r->velocityPercent = 10 * change.whole + 10;
+        break;
+    case id::riffInsertVelocity:
+        r->newNoteVelocity = change.whole;
+        break;
+    case id::riffDuration:
+        r->durationPercent = 10 * change.whole + 10;
+        break;
+    case id::riffMetronomeSound:
+        r->metronomeSound = change.whole;
+        break;
+    case id::riffMetronomeVelocity:
+        r->metronomeVelocity = change.whole;
+        break;
+    case id::diceNumbers:
+        r->diceNotesPerMeasure = change.whole + 1;
+        break;
+    case id::diceKey:
+        r->setDiceScaleKey(change.whole);
+        break;
+    case id::diceStyle:
+        r->diceStyle = change.whole;
+        break;
+    case id::diceVelocityVariation:
+        r->diceVelocityVariation = 5 * change.whole;
+        break;
+    case id::diceRecord:
+        r->diceRecord = change.on;
+        break;
+    default:
+        break;
     }
 }
 

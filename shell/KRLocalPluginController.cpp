@@ -50,44 +50,44 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
 {
     switch (msg.type)
     {
-        case NXCtrlMsg::NoteOn:
-        case NXCtrlMsg::NoteOff:
-        case NXCtrlMsg::CutNoteOff:
-        case NXCtrlMsg::ReleaseAll:
-        case NXCtrlMsg::FastReleaseAll:
-        case NXCtrlMsg::NoAction:
-            processor->getInstrument().dispatchCtrlMsg(msg);
-            break;
-        case sequencerOnCommand:
-        case sequencerOffCommand:
-            processor->setParameterFromAudio(QOMParamId::sequencerPlay, msg.type == sequencerOnCommand ? 1.0f : 0.0f);
-            break;
-        case riffOnCommand:
-        case riffOffCommand:
-            processor->setParameterFromAudio(QOMParamId::riffPlay, msg.type == riffOnCommand ? 1.0f : 0.0f);
-            break;
-        case previousPatternCommand:
-        case nextPatternCommand:
-        case reloadPatternCommand:
-        case previousRiffCommand:
-        case nextRiffCommand:
-        case reloadRiffCommand:
-        case diceCommand:
-            fileCommandQueue.push(msg);
-            break;
-        case chordPreviewCommand:
-            previewChord(msg);
-            break;
-        case NXCtrlMsg::StartAutoModWheel:
-            processor->getControlModule().startAutoModWheel();
-            break;
-        case NXCtrlMsg::StopAutoModWheel:
-            processor->getControlModule().stopAutoModWheel();
-            break;
-        default:
-            if (msg.type >= firstTabCommand && msg.type <= lastTabCommand)
-                executeTabCommand(msg);
-            break;
+    case NXCtrlMsg::NoteOn:
+    case NXCtrlMsg::NoteOff:
+    case NXCtrlMsg::CutNoteOff:
+    case NXCtrlMsg::ReleaseAll:
+    case NXCtrlMsg::FastReleaseAll:
+    case NXCtrlMsg::NoAction:
+        processor->getInstrument().dispatchCtrlMsg(msg);
+        break;
+    case sequencerOnCommand:
+    case sequencerOffCommand:
+        processor->setParameterFromAudio(QOMParamId::sequencerPlay, msg.type == sequencerOnCommand ? 1.0f : 0.0f);
+        break;
+    case riffOnCommand:
+    case riffOffCommand:
+        processor->setParameterFromAudio(QOMParamId::riffPlay, msg.type == riffOnCommand ? 1.0f : 0.0f);
+        break;
+    case previousPatternCommand:
+    case nextPatternCommand:
+    case reloadPatternCommand:
+    case previousRiffCommand:
+    case nextRiffCommand:
+    case reloadRiffCommand:
+    case diceCommand:
+        fileCommandQueue.push(msg);
+        break;
+    case chordPreviewCommand:
+        previewChord(msg);
+        break;
+    case NXCtrlMsg::StartAutoModWheel:
+        processor->getControlModule().startAutoModWheel();
+        break;
+    case NXCtrlMsg::StopAutoModWheel:
+        processor->getControlModule().stopAutoModWheel();
+        break;
+    default:
+        if (msg.type >= firstTabCommand && msg.type <= lastTabCommand)
+            executeTabCommand(msg);
+        break;
     }
 }
 
@@ -116,17 +116,30 @@ void KRLocalPluginController::executeFileCommand(const NXCtrlMsg& msg)
     auto& list = processor->getParameterList();
     switch (msg.type)
     {
-        case previousPatternCommand: stepPattern(-1); break;
-        case nextPatternCommand: stepPattern(1); break;
-        case reloadPatternCommand:
-            list.loadPattern(list.patterns[static_cast<size_t>(
-                juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex))))]);
-            break;
-        case previousRiffCommand: stepRiff(-1); break;
-        case nextRiffCommand: stepRiff(1); break;
-        case reloadRiffCommand: list.loadRiff(list.riff); break;
-        case diceCommand: rollDice(); break;
-        default: break;
+    case previousPatternCommand:
+        stepPattern(-1);
+        break;
+    case nextPatternCommand:
+        stepPattern(1);
+        break;
+    case reloadPatternCommand:
+        list.loadPattern(list.patterns[static_cast<size_t>(
+            juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex))))]);
+        break;
+    case previousRiffCommand:
+        stepRiff(-1);
+        break;
+    case nextRiffCommand:
+        stepRiff(1);
+        break;
+    case reloadRiffCommand:
+        list.loadRiff(list.riff);
+        break;
+    case diceCommand:
+        rollDice();
+        break;
+    default:
+        break;
     }
 }
 
@@ -134,8 +147,8 @@ void KRLocalPluginController::stepPattern(int direction)
 {
     auto& list = processor->getParameterList();
     auto& manager = *list.patternManager;
-    const auto file = adjacentPreset(manager, juce::File(list.patternFolder), juce::File(manager.getCurrentPreset()),
-                                     direction);
+    const auto file =
+        adjacentPreset(manager, juce::File(list.patternFolder), juce::File(manager.getCurrentPreset()), direction);
     if (file == juce::File())
         return;
     auto pattern = list.patterns[static_cast<size_t>(

@@ -1,5 +1,5 @@
-#include "guitar/QEFRiffer.h"
 #include "music/NXRiff.h"
+#include "guitar/QEFRiffer.h"
 #include <gtest/gtest.h>
 
 namespace

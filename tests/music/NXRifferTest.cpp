@@ -18,7 +18,7 @@ struct Heard
     bool message; // a control message (else a MIDI event)
     int type;     // message type, or 0x90 / 0x80
     int string;
-    int fret;     // or the key of an event
+    int fret; // or the key of an event
     int velocity;
     int frame;
 };
@@ -129,7 +129,8 @@ TEST_F(NXRifferTest, AOneStepNoteSoundsForOneStep)
 {
     note(0, 3, 3, 5);
     play(6);
-    EXPECT_EQ(stringMessages(0), (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 3 }, { NXCtrlMsg::NoteOff, 4 } }));
+    EXPECT_EQ(stringMessages(0),
+              (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 3 }, { NXCtrlMsg::NoteOff, 4 } }));
 }
 
 TEST_F(NXRifferTest, RepeatedFretsAreNotCutAndNewFretsAreCutAfterTheNewNote)
@@ -140,7 +141,8 @@ TEST_F(NXRifferTest, RepeatedFretsAreNotCutAndNewFretsAreCutAfterTheNewNote)
     note(1, 2, 3, 3);
     play(4);
     // Same fret: the old note is not turned off under the new one.
-    EXPECT_EQ(stringMessages(0), (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 0 }, { NXCtrlMsg::NoteOn, 2 } }));
+    EXPECT_EQ(stringMessages(0),
+              (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 0 }, { NXCtrlMsg::NoteOn, 2 } }));
     EXPECT_EQ(stringMessages(1), (std::vector<std::pair<int, int>> {
                                      { NXCtrlMsg::NoteOn, 0 }, { NXCtrlMsg::NoteOn, 2 }, { NXCtrlMsg::NoteOff, 2 } }));
 }
@@ -149,7 +151,8 @@ TEST_F(NXRifferTest, AShortenedNoteEndsHalfWay)
 {
     note(2, 0, 3, 7).durationPercentage = 50;
     play(6);
-    EXPECT_EQ(stringMessages(2), (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 0 }, { NXCtrlMsg::NoteOff, 2 } }));
+    EXPECT_EQ(stringMessages(2),
+              (std::vector<std::pair<int, int>> { { NXCtrlMsg::NoteOn, 0 }, { NXCtrlMsg::NoteOff, 2 } }));
 }
 
 TEST_F(NXRifferTest, VelocityProportionKeepsVelocitiesPlayable)
@@ -324,8 +327,8 @@ TEST_F(NXRifferTest, DiceArpeggioNeighboursNeverShareAString)
             if (style == 0)
                 EXPECT_EQ(byStep.size(), 15u);
             for (size_t i = 1; i < byStep.size(); ++i)
-                EXPECT_NE(byStep[i].second, byStep[i - 1].second) << "steps " << byStep[i - 1].first << ", "
-                                                                  << byStep[i].first;
+                EXPECT_NE(byStep[i].second, byStep[i - 1].second)
+                    << "steps " << byStep[i - 1].first << ", " << byStep[i].first;
         }
 }
 

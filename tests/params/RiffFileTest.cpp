@@ -118,8 +118,8 @@ TEST(RiffFile, SavedRiffLoadsBackTheSame)
     EXPECT_EQ(loaded.author, "Tester");
     EXPECT_EQ(std::tie(loaded.category, loaded.measures, loaded.timeSignature, loaded.quantize, loaded.tempo,
                        loaded.key, loaded.type, loaded.rating),
-              std::tie(riff.category, riff.measures, riff.timeSignature, riff.quantize, riff.tempo, riff.key,
-                       riff.type, riff.rating));
+              std::tie(riff.category, riff.measures, riff.timeSignature, riff.quantize, riff.tempo, riff.key, riff.type,
+                       riff.rating));
     EXPECT_EQ(loaded.chord, "Am");
     expectSameNotes(loaded, riff);
     EXPECT_TRUE(loaded.saved);
@@ -133,10 +133,14 @@ TEST(RiffFile, SavedRiffLoadsBackTheSame)
 TEST(RiffFile, MissingAttributesTakeTheirDefaults)
 {
     GuitarRig rig;
-    ASSERT_TRUE(riffFolder().getChildFile("Sparse.griff").replaceWithText(
-        "<Riff><Measure><String ID=\"6\"><Note Fret=\"24\" Begin=\"1\" End=\"1\"/><Note Fret=\"22\" Begin=\"2\" "
-        "End=\"2\" Bend-Type=\"No Bend\"><Bend-Point Position=\"0.5\" Value=\"4\"/></Note></String>"
-        "<String ID=\"9\"><Note Fret=\"1\"/></String><Note Velocity=\"80\" Begin=\"3\" End=\"4\"/></Measure></Riff>"));
+    ASSERT_TRUE(riffFolder()
+                    .getChildFile("Sparse.griff")
+                    .replaceWithText(
+                        "<Riff><Measure><String ID=\"6\"><Note Fret=\"24\" Begin=\"1\" End=\"1\"/><Note Fret=\"22\" "
+                        "Begin=\"2\" "
+                        "End=\"2\" Bend-Type=\"No Bend\"><Bend-Point Position=\"0.5\" Value=\"4\"/></Note></String>"
+                        "<String ID=\"9\"><Note Fret=\"1\"/></String><Note Velocity=\"80\" Begin=\"3\" "
+                        "End=\"4\"/></Measure></Riff>"));
     ASSERT_TRUE(rig.params.loadRiff(recordOf("Sparse")).wasOk());
     const NXRiff& riff = rig.params.riff;
     EXPECT_EQ(riff.timeSignature, 10);
