@@ -52,6 +52,8 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     parameterList->pointStrummerAtChord();
     parameterList->sequencer = &sequencer;
     parameterList->setUpSequencer();
+    parameterList->riffer = &riffer;
+    parameterList->setUpRiffer();
 }
 
 QOMLocalCtrlModule::~QOMLocalCtrlModule()
@@ -73,6 +75,8 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         parameterList->strummer = nullptr;
     if (parameterList->sequencer == &sequencer)
         parameterList->sequencer = nullptr;
+    if (parameterList->riffer == &riffer)
+        parameterList->riffer = nullptr;
 }
 
 void QOMLocalCtrlModule::tuneString(int string, int offset) noexcept

@@ -141,6 +141,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
     registerPedalEffects();
+    registerRiffEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -210,6 +211,7 @@ void QOMParameterList::fillSharedState()
     chordFolder = info.getChordPath();
     patternFolder = info.getPatternPath();
     riffFolder = info.getRiffPath();
+    riff.folder = riffFolder.toStdString();
     chordFile.folder = chordFolder;
     for (size_t k = 0; k < patterns.size(); ++k)
     {
@@ -259,6 +261,7 @@ void QOMParameterList::initParams()
         setParameter(id, params[static_cast<size_t>(id)]->defaultValue);
     pointStrummerAtChord();
     setUpSequencer();
+    setUpRiffer();
     if (fxModule != nullptr)
         fxModule->reInit(true);
     if (ampModule != nullptr)
@@ -596,6 +599,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
         ->setAttribute("Value", juce::String(articulationName.data(), articulationName.size()));
     state->createNewChildElement("Position")->setAttribute("Value", position);
     writeStrumStateRows(*state);
+    writeRiffStateRows(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -621,7 +625,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             loadArticulation(valueOf(*child));
         else if (tag.equalsIgnoreCase("Position"))
             moveHand(child->getIntAttribute("Value"));
-        else if (readStrumStateRow(*child))
+        else if (readStrumStateRow(*child) || readRiffStateRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {

@@ -11,6 +11,7 @@
 #include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXChordV1.h"
+#include "music/NXRiff.h"
 #include "music/NXSEQPattern.h"
 #include "params/NXParameterList.h"
 #include "state/NXChordFile.h"
@@ -27,6 +28,7 @@ class SingleValueControl;
 class NXClock;
 class NXSequencer;
 class NXStrummer;
+class NXRiffer;
 class QOMLocalCtrlModule;
 struct QOMParameterRow;
 
@@ -142,6 +144,32 @@ public:
     /** The bank equals its file: cleared when a slot changes. */
     bool chordBankSaved = true;
     juce::String patternFolder;
+    /** The current riff; the riffer plays and edits it. */
+    NXRiff riff;
+    /** The control module's riffer; it sets this when it is built. */
+    NXRiffer* riffer = nullptr;
+    /** Points the riffer at the current riff and its grid, tempo and playing options. */
+    void setUpRiffer();
+
+    // Riff files and the riff rows of the state (QOMParameterListRiff.cpp). A damaged or missing
+    // file changes nothing and says why.
+    static std::unique_ptr<juce::XmlElement> createRiffXml(const NXRiff& riff);
+    static void loadRiffAttribute(const juce::XmlElement* xml, NXRiff& riff);
+    /** Replaces the current riff with a "Riff" element's notes; its undo history starts anew. */
+    void loadRiffFromXml(const juce::XmlElement* xml);
+    /** Writes "<folder>/<name>.griff"; the riff is marked saved first. */
+    static bool saveRiff(NXRiff& riff);
+    /** Reads the file a riff record names into the current riff; a file that cannot be read leaves
+        the current riff as it was. */
+    juce::Result loadRiff(NXRiff riff);
+    /** Reads and checks a riff file without touching the current riff (any thread). */
+    static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
+    /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
+    void commitRiff(NXRiff&& loaded);
+    void writeRiffStateRows(juce::XmlElement& state) const;
+    /** True when the element was a riff row of the state. */
+    bool readRiffStateRow(const juce::XmlElement& row);
+
     /** The eight strum patterns; id 405 selects the one the sequencer plays. */
     std::array<NXSEQPattern, 8> patterns;
     juce::String riffFolder;
@@ -230,6 +258,14 @@ private:
     bool isRunning(const NXClock* clock) const;
     /** Commits a read pattern into the current slot, under the sequencer's lock. */
     juce::Result commitPattern(NXSEQPattern pattern, const juce::XmlElement& element);
+    // The riffer's cases (QOMParameterListRiff.cpp).
+    void registerRiffEffects();
+    void applyRiffSetting(const Change& change);
+    void applyRiffSync(const Change& change);
+    void applyRiffPlay(const Change& change);
+    double riffInterval() const;
+    /** Stops the riffer; then starts it again from the host position. Audio thread. */
+    void restartRiffer(bool play);
     void applyCapo(const Change& change);
     void applyCapoLogic(const Change& change);
     void applyDoublingWidth(const Change& change);

@@ -5,7 +5,10 @@ palm-muted power chords (key switch D0, note 26), back to sustain (C0, note 24);
 and pull-offs on the D string (F0, note 29: each key is pressed while the one before still sounds,
 so the string moves legato instead of being picked again); a closing Em chord; and two bars
 strummed from the chord bank in strum mode (C#6, note 97): chord key C1 (note 36) picks slot 1 of
-the bank, the strum keys C5 (72, down) and E5 (76, up) strum it."""
+the bank, the strum keys C5 (72, down) and E5 (76, up) strum it; then two bars of the riffer: the
+riff key A#6 (note 106) plays the riff the product folder holds as Riffs/Guitar/Default.griff
+(zorv-setup installs resources/demo/Default.griff there), palm-muted sixteenths with a hammer-on,
+a scratch and a bent, vibrating note."""
 import struct
 from pathlib import Path
 
@@ -93,6 +96,10 @@ for bar in range(2):  # down, down-up, up, down-up; a strum key held rings until
         strums += note(start, int((following - beat) * TICKS) - 10, key, 110 if beat == int(beat) else 85)
 strums += note(40 * TICKS, 2 * TICKS - 10, STRUM_DOWN, 110)  # the last chord rings
 strums += note(42 * TICKS, 20, STRUM_MODE, 30)  # off: below 64
+
+RIFF_KEY = 106
+strums += note(44 * TICKS, 20, RIFF_KEY, 127)  # riff play on
+strums += note(52 * TICKS, 20, RIFF_KEY, 30)   # and off, after two loops of the one-bar riff
 
 tempo = [(0, b"\xff\x51\x03" + (600000).to_bytes(3, "big")),  # 100 bpm
          (0, b"\xff\x58\x04\x04\x02\x18\x08")]                  # 4/4

@@ -1,6 +1,31 @@
 #include "shell/KRLocalPluginController.h"
+#include "engine/NXInstrument.h"
+#include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include <mutex>
+
+namespace
+{
+/** The file next to the current one (wrapping) among the folder's files with the manager's
+    extensions, by name; the folder's first file when the current one is not among them. */
+juce::File adjacentPreset(const NXPresetManager& manager, const juce::File& folder, const juce::File& current,
+                          int direction)
+{
+    juce::Array<juce::File> files;
+    for (const auto& extension : manager.getExtensions())
+        files.addArray(folder.findChildFiles(juce::File::findFiles, false, "*." + extension));
+    if (files.isEmpty())
+        return {};
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    const int at = files.indexOf(current);
+    if (at < 0)
+        return files.getFirst();
+    return files[(at + direction + files.size()) % files.size()];
+}
+} // namespace
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
 {
@@ -18,25 +43,140 @@ void KRLocalPluginController::processProcUpdate()
 {
     auto& instrument = processor->getInstrument();
     midiQueue.drain([&](NXMidiEvent& event) { instrument.processMidiEvent(event); });
-    commandQueue.drain(
-        [&](NXCtrlMsg& msg)
-        {
-            if (msg.type < 6 || msg.type == NXCtrlMsg::NoAction)
-                instrument.dispatchCtrlMsg(msg);
-            else if (msg.type == NXCtrlMsg::StartAutoModWheel)
-                processor->getControlModule().startAutoModWheel();
-            else if (msg.type == NXCtrlMsg::StopAutoModWheel)
-                processor->getControlModule().stopAutoModWheel();
-            else if (msg.type == sequencerOnCommand || msg.type == sequencerOffCommand)
-                processor->setParameterFromAudio(QOMParamId::sequencerPlay,
-                                                 msg.type == sequencerOnCommand ? 1.0f : 0.0f);
-        });
+    commandQueue.drain([this](NXCtrlMsg& msg) { executeCommand(msg); });
+}
+
+void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
+{
+    switch (msg.type)
+    {
+    case NXCtrlMsg::NoteOn:
+    case NXCtrlMsg::NoteOff:
+    case NXCtrlMsg::CutNoteOff:
+    case NXCtrlMsg::ReleaseAll:
+    case NXCtrlMsg::FastReleaseAll:
+    case NXCtrlMsg::NoAction:
+        processor->getInstrument().dispatchCtrlMsg(msg);
+        break;
+    case sequencerOnCommand:
+    case sequencerOffCommand:
+        processor->setParameterFromAudio(QOMParamId::sequencerPlay, msg.type == sequencerOnCommand ? 1.0f : 0.0f);
+        break;
+    case riffOnCommand:
+    case riffOffCommand:
+        processor->setParameterFromAudio(QOMParamId::riffPlay, msg.type == riffOnCommand ? 1.0f : 0.0f);
+        break;
+    case previousPatternCommand:
+    case nextPatternCommand:
+    case reloadPatternCommand:
+    case previousRiffCommand:
+    case nextRiffCommand:
+    case reloadRiffCommand:
+    case diceCommand:
+        fileCommandQueue.push(msg);
+        break;
+    case chordPreviewCommand:
+        previewChord(msg);
+        break;
+    case NXCtrlMsg::StartAutoModWheel:
+        processor->getControlModule().startAutoModWheel();
+        break;
+    case NXCtrlMsg::StopAutoModWheel:
+        processor->getControlModule().stopAutoModWheel();
+        break;
+    default:
+        if (msg.type >= firstTabCommand && msg.type <= lastTabCommand)
+            executeTabCommand(msg);
+        break;
+    }
+}
+
+void KRLocalPluginController::executeTabCommand(NXCtrlMsg&) {}
+
+void KRLocalPluginController::previewChord(const NXCtrlMsg& msg)
+{
+    auto& control = processor->getControlModule();
+    NXCtrlMsg release;
+    release.type = NXCtrlMsg::FastReleaseAll;
+    control.processCtrlMsg(release);
+    control.riffer.previewChordAt(msg.ext.auxValue1);
 }
 
 void KRLocalPluginController::processGuiUpdate()
 {
+    fileCommandQueue.drain([this](NXCtrlMsg& msg) { executeFileCommand(msg); });
     processor->getKeyboardState().showHostNotes();
     processor->getParameterList().serveControlUpdates();
     // No fretboard view shows them yet: reading them keeps the queue free for the next ones.
     noteUpdateQueue.drain([](const NXCtrlMsg&) {});
+}
+
+void KRLocalPluginController::executeFileCommand(const NXCtrlMsg& msg)
+{
+    auto& list = processor->getParameterList();
+    switch (msg.type)
+    {
+    case previousPatternCommand:
+        stepPattern(-1);
+        break;
+    case nextPatternCommand:
+        stepPattern(1);
+        break;
+    case reloadPatternCommand:
+        list.loadPattern(list.patterns[static_cast<size_t>(
+            juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex))))]);
+        break;
+    case previousRiffCommand:
+        stepRiff(-1);
+        break;
+    case nextRiffCommand:
+        stepRiff(1);
+        break;
+    case reloadRiffCommand:
+        list.loadRiff(list.riff);
+        break;
+    case diceCommand:
+        rollDice();
+        break;
+    default:
+        break;
+    }
+}
+
+void KRLocalPluginController::stepPattern(int direction)
+{
+    auto& list = processor->getParameterList();
+    auto& manager = *list.patternManager;
+    const auto file =
+        adjacentPreset(manager, juce::File(list.patternFolder), juce::File(manager.getCurrentPreset()), direction);
+    if (file == juce::File())
+        return;
+    auto pattern = list.patterns[static_cast<size_t>(
+        juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex))))];
+    pattern.folder = file.getParentDirectory().getFullPathName();
+    pattern.name = file.getFileNameWithoutExtension();
+    if (list.loadPattern(pattern).wasOk())
+        manager.usePreset(file.getFullPathName(), true);
+}
+
+void KRLocalPluginController::stepRiff(int direction)
+{
+    auto& list = processor->getParameterList();
+    auto& manager = *list.riffManager;
+    const juce::File current = juce::File(list.riff.folder).getChildFile(list.riff.plainName() + ".griff");
+    const auto file = adjacentPreset(manager, juce::File(list.riffFolder), current, direction);
+    if (file == juce::File())
+        return;
+    NXRiff record;
+    record.folder = file.getParentDirectory().getFullPathName().toStdString();
+    record.name = file.getFileNameWithoutExtension().toStdString();
+    if (list.loadRiff(record).wasOk())
+        manager.usePreset(file.getFullPathName(), true);
+}
+
+void KRLocalPluginController::rollDice()
+{
+    auto& riffer = processor->getControlModule().riffer;
+    std::lock_guard<NXRecursiveMutex> guard(riffer.lock);
+    riffer.dice();
 }

@@ -1,7 +1,13 @@
 #pragma once
 #include "shell/NXPluginController.h"
 
-/** The product's controller: 24 refresh flags, and the commands the pages send. */
+class NXRiffer;
+
+/** The product's controller: 24 refresh flags, and the commands the pages send.
+    Commands run on the audio thread at the end of a block, each by a small handler chosen by its
+    code. Those that read files or rebuild the riff (pattern and riff files, the dice) must not run
+    there: the audio thread passes them on through a lock-free queue to the message thread, whose
+    timer runs them under the generator's lock; the audio thread only ever tries that lock. */
 class KRLocalPluginController : public NXPluginController
 {
 public:
@@ -9,6 +15,23 @@ public:
     /** Commands: the strum sequencer's play switch on and off. */
     static constexpr int32_t sequencerOnCommand = 6;
     static constexpr int32_t sequencerOffCommand = 7;
+    /** Commands: previous, next and current strum pattern file. */
+    static constexpr int32_t previousPatternCommand = 8;
+    static constexpr int32_t nextPatternCommand = 9;
+    static constexpr int32_t reloadPatternCommand = 10;
+    /** Commands: the riffer's play switch on and off. */
+    static constexpr int32_t riffOnCommand = 11;
+    static constexpr int32_t riffOffCommand = 12;
+    /** Commands: previous, next and current riff file; roll the dice. */
+    static constexpr int32_t previousRiffCommand = 13;
+    static constexpr int32_t nextRiffCommand = 14;
+    static constexpr int32_t reloadRiffCommand = 15;
+    static constexpr int32_t diceCommand = 16;
+    /** Command: strum the chord-track entry that begins at step auxValue1 of the current riff. */
+    static constexpr int32_t chordPreviewCommand = 17;
+    /** Commands of the tab page. */
+    static constexpr int32_t firstTabCommand = 18;
+    static constexpr int32_t lastTabCommand = 26;
     /** Refresh request: a strum pattern was loaded. */
     static constexpr int patternLoadedFlag = 18;
 
@@ -17,4 +40,17 @@ public:
 
     void processProcUpdate() override;
     void processGuiUpdate() override;
+
+private:
+    /** Audio thread: one command. */
+    void executeCommand(NXCtrlMsg& msg);
+    void executeTabCommand(NXCtrlMsg& msg);
+    void previewChord(const NXCtrlMsg& msg);
+    /** Message thread: one command the audio thread passed on. */
+    void executeFileCommand(const NXCtrlMsg& msg);
+    void stepPattern(int direction);
+    void stepRiff(int direction);
+    void rollDice();
+
+    NXLockFreeQueue<NXCtrlMsg, 64> fileCommandQueue;
 };

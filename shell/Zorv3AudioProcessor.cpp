@@ -68,6 +68,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     parameterList.initParams();
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
+    parameterList.loadRiff(parameterList.riff);
 
     auto& tabPlayer = controlModule.getTabPlayer();
     if (!tabPlayer.hasSong())

@@ -45,6 +45,18 @@ inline juce::File musicalHostLibrary()
     return folder;
 }
 
+/** Fresh settings with MIDI out on (the tests read what the plug-in played) and a library of one set. */
+inline void installMidiOutSettings(const std::string& setName)
+{
+    removeSettings();
+    juce::StringPairArray info;
+    info.set("midiOut", "true");
+    writeSettings("info", info);
+    juce::StringPairArray inst;
+    inst.set("InstDir", hostLibraryOf(setName).getFullPathName());
+    writeSettings("inst", inst);
+}
+
 /** Names a library folder as InstDir in the settings file "inst". */
 inline void installLibraryFolder(const juce::File& folder)
 {

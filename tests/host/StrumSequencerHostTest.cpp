@@ -65,11 +65,7 @@ class StrumSequencerHostTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        zorvtest::removeSettings();
-        juce::StringPairArray info;
-        info.set("midiOut", "true");
-        zorvtest::writeSettings("info", info);
-        zorvtest::installLibraryFolder(zorvtest::hostLibraryOf("ZORVNk"));
+        zorvtest::installMidiOutSettings("ZORVNk");
         writeDefaultPattern();
         host = new OfflineHost(rate, blockSize);
         host->setSettleSeconds(3.0);

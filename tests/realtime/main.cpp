@@ -3,7 +3,8 @@
 // that vary from block to block, over 10,000 blocks each, while notes storm past full polyphony
 // (voices are stolen), the sustain pedal moves, host automation reaches every parameter on the
 // audio thread (as the plug-in formats deliver it), another thread restores saved states, pattern
-// keys start the strum sequencer and the host's transport starts, stops, jumps and changes tempo.
+// keys start the strum sequencer, the riff key and the riff page's commands play riffs, roll the dice
+// and preview chords, and the host's transport starts, stops, jumps and changes tempo.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
@@ -114,6 +115,60 @@ void fillPatterns(QOMParameterList& params)
                 { STRUM_NOTES[static_cast<size_t>(step / 2)], 100, step, step + static_cast<int>(k % 3) * 4 });
 }
 
+/** A riff that asks for everything the riffer plays: bends, vibrato, legato, slide outs, shortened
+    notes, FX sounds and strummed chords, some notes reaching past the loop end. */
+void fillRiff(QOMParameterList& params)
+{
+    auto& riff = params.riff;
+    riff.measures = 1;
+    for (int step = 0; step < 16; step += 2)
+    {
+        NXRiffNote note;
+        note.row = step % 6;
+        note.begin = step;
+        note.end = step + 1 + (step == 14 ? 4 : 0);
+        note.fret = step % 5;
+        note.legato = (step / 2) % 6;
+        note.vibratoType = (step / 2) % 5;
+        note.durationPercentage = step % 4 == 0 ? 100 : 50;
+        note.setBendType((step / 2) % 4);
+        riff.rows[static_cast<size_t>(note.row)].push_back(note);
+    }
+    NXRiffNote fx;
+    fx.kind = NXRiffNote::FxNote;
+    fx.row = NXRiff::fxRow;
+    fx.begin = fx.end = 3;
+    riff.rows[NXRiff::fxRow].push_back(fx);
+    for (int step : { 4, 12 })
+    {
+        NXRiffNote entry;
+        entry.kind = NXRiffNote::ChordEntry;
+        entry.row = NXRiff::chordRow;
+        entry.begin = step;
+        entry.end = step + 3;
+        riff.rows[NXRiff::chordRow].push_back(entry);
+    }
+}
+
+/** The riff page's and the dice panel's commands, and the riff key now and then. */
+void riffCommands(Zorv3AudioProcessor& processor, juce::MidiBuffer& midi, int block)
+{
+    static constexpr int32_t commands[] = { KRLocalPluginController::riffOnCommand,
+                                            KRLocalPluginController::diceCommand,
+                                            KRLocalPluginController::chordPreviewCommand,
+                                            KRLocalPluginController::reloadRiffCommand,
+                                            KRLocalPluginController::riffOffCommand };
+    if (block % 53 == 0)
+        midi.addEvent(juce::MidiMessage::noteOn(1, 106, static_cast<juce::uint8>(127)), 0);
+    if (block % 89 == 0)
+    {
+        NXCtrlMsg msg;
+        msg.type = commands[(block / 89) % 5];
+        msg.ext.auxValue1 = 4;
+        processor.getController().queueCommand(msg);
+    }
+}
+
 /** Restores one of a few saved states, over and over, from its own thread. */
 class StateRestorer
 {
@@ -177,6 +232,7 @@ PairResult runPair(double sampleRate, int blockSize)
     processor.waitForLoadingThread();
     processor.getParameterList().midiOut = true; // MIDI out must not allocate either
     fillPatterns(processor.getParameterList());
+    fillRiff(processor.getParameterList());
     const int maximum = blockSize == varyingBlocks ? varyingMaximum : blockSize;
     juce::Random random(static_cast<juce::int64>(sampleRate) * 7919 + maximum);
     HostTransport transport(random.nextInt());
@@ -199,6 +255,7 @@ PairResult runPair(double sampleRate, int blockSize)
         const int frames = blockSize == varyingBlocks ? 1 + random.nextInt(varyingMaximum) : blockSize;
         buffer.setSize(2, frames, false, false, true);
         storm.fill(midi, block, frames);
+        riffCommands(processor, midi, block);
         int automated[automatedPerBlock];
         float values[automatedPerBlock];
         for (int a = 0; a < automatedPerBlock; ++a)

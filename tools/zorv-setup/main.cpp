@@ -29,6 +29,14 @@ void installTranslations(const juce::File& localisation)
         table.copyFileTo(localisation.getChildFile(table.getFileName()));
 }
 
+/** The demo riff, unless the user has a default riff of their own. */
+void installDemoRiff(const juce::File& riffs)
+{
+    const auto target = riffs.getChildFile("Default.griff");
+    if (!target.exists())
+        juce::File(ZORV_DEMO_RIFF).copyFileTo(target);
+}
+
 void setDefault(const juce::String& fileName, const juce::String& key, const juce::String& value)
 {
     if (NXProperty::readKey(fileName, product, key).toString().contains("NotFound"))
@@ -57,6 +65,7 @@ int main(int argc, char* argv[])
         juce::File(folder).createDirectory();
 
     installTranslations(juce::File(info.getLocalisationPath()));
+    installDemoRiff(juce::File(info.getRiffPath()));
     createEmptySettings(NXProperty::getSettingsFile("info", product));
     createEmptySettings(NXProperty::getSettingsFile("inst", product));
 

@@ -1,0 +1,33 @@
+// Riff files come from users, presets and saved states: any bytes must load as a riff or be
+// refused, never crash or hang; what loads must play, export and save again.
+#include "FuzzProcessor.h"
+#include "guitar/QOMParamIds.h"
+#include "shell/NXSafeXml.h"
+#include <algorithm>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zorvfuzz::preparedProcessor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    auto* processor = &zorvfuzz::preparedProcessor();
+    auto& params = processor->getParameterList();
+    auto document = NXSafeXml::parse(data, size);
+    if (document == nullptr)
+        return 0;
+    params.loadRiffFromXml(document.get());
+    auto& riffer = processor->getControlModule().riffer;
+    QOMParameterList::createRiffXml(params.riff);
+    // Some steps through the guitar logic, across the loop point.
+    for (int n = 0; n < std::min(2 * riffer.totalSteps, 96); ++n)
+    {
+        riffer.eventIndex = n;
+        riffer.onHit();
+    }
+    processor->getInstrument().reset();
+    riffer.generateFile();
+    return 0;
+}

@@ -1,0 +1,95 @@
+// A riff heard through the built plug-in: the riff file the plug-in loads at start-up plays once
+// the riff key (A#6) starts it, its notes falling on the frames its own tempo implies whatever the
+// host's, each with the string and fret the riff asks for.
+
+#include "HostLibrary.h"
+#include "SongFiles.h"
+#include "TestEnvironment.h"
+#include "tools/zorv-render/OfflineHost.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 256;
+constexpr double ticksPerQuarter = 480.0;
+constexpr int riffKey = 106;
+constexpr double riffBpm = 120.0;
+/** Steps and pitches of the riff: 1/16 steps on the high E string (open 64). */
+constexpr int riffSteps[] = { 0, 4, 8, 12 };
+constexpr int riffPitches[] = { 64, 66, 67, 69 };
+constexpr double toleranceSeconds = 0.001;
+
+void writeDefaultRiff()
+{
+    juce::String text = "<Riff Author=\"Test\" Category=\"Rock\" Measures=\"1\" Time-Signature=\"4/4\" "
+                        "Quantize=\"1/16\" Tempo=\"120\" Key=\"E\" Type=\"Riff\" Chord=\"\" Rating=\"0\">"
+                        "<String ID=\"1\">";
+    for (int k = 0; k < 4; ++k)
+        text << "<Note FX=\"0\" Velocity=\"100\" Off-Velocity=\"65\" Begin=\"" << riffSteps[k] + 1 << "\" End=\""
+             << riffSteps[k] + 2 << "\" Articulation=\"Sus\" Fret=\"" << riffPitches[k] - 64
+             << "\" Legato=\"No Legato\" Bend-Type=\"No Bend\" Vibrato-Type=\"NV\" Vibrato-Percentage=\"100\" "
+                "Duration-Percentage=\"100\"/>";
+    text << "</String></Riff>";
+    const auto folder = zorvtest::makerFolder().getChildFile("Riffs/Guitar");
+    folder.createDirectory();
+    ASSERT_TRUE(folder.getChildFile("Default.griff").replaceWithText(text));
+}
+} // namespace
+
+class RiffHostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zorvtest::installMidiOutSettings("ZORVNk");
+        writeDefaultRiff();
+        host = new OfflineHost(rate, blockSize);
+        host->setSettleSeconds(3.0);
+        ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+        RenderResult settled;
+        ASSERT_TRUE(host->render(zorvtest::songFrom({}), 0.0, settled).wasOk());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete host;
+        host = nullptr;
+        zorvtest::removeSettings();
+    }
+
+    static OfflineHost* host;
+};
+
+OfflineHost* RiffHostTest::host = nullptr;
+
+TEST_F(RiffHostTest, RiffNotesFallOnTheGridOfTheRiffsTempo)
+{
+    for (double hostBpm : { 120.0, 90.0 })
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent(zorvtest::tempoAt(0, hostBpm));
+        track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, riffKey, static_cast<juce::uint8>(100))));
+        track.addEvent(zorvtest::at(10, juce::MidiMessage::noteOff(1, riffKey)));
+        // Just under two loops of the one-measure riff at its own tempo.
+        const double seconds = 2 * 16 * 0.25 * 60.0 / riffBpm - 0.1;
+        track.addEvent(zorvtest::at(seconds * hostBpm / 60.0 * ticksPerQuarter,
+                                    juce::MidiMessage::noteOn(1, riffKey, static_cast<juce::uint8>(1))));
+        RenderResult result;
+        ASSERT_TRUE(host->render(zorvtest::songFrom(track), 0.3, result).wasOk());
+
+        std::vector<std::pair<double, int>> played;
+        for (const auto& event : result.midiOut)
+            if (event.message.isNoteOn() && event.message.getNoteNumber() >= 40)
+                played.emplace_back(event.samplePosition / rate, event.message.getNoteNumber());
+        ASSERT_EQ(played.size(), 8u) << "host at " << hostBpm << " bpm";
+        for (size_t k = 0; k < played.size(); ++k)
+        {
+            const double expected = (16 * (k / 4) + riffSteps[k % 4]) * 0.25 * 60.0 / riffBpm;
+            EXPECT_NEAR(played[k].first, expected, toleranceSeconds) << "note " << k << " at " << hostBpm << " bpm";
+            EXPECT_EQ(played[k].second, riffPitches[k % 4]) << "note " << k;
+            const int start = static_cast<int>(played[k].first * rate);
+            EXPECT_GT(result.audio.getMagnitude(0, start, static_cast<int>(0.02 * rate)), 0.01f) << "heard " << k;
+        }
+    }
+}
