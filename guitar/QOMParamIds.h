@@ -85,8 +85,8 @@
     X(twangPreODLevel, 217, "AMP-65T-PreOD-Level")                                                                     \
     X(twangPreODEnabled, 219, "AMP-65T-PreODEnabled")                                                                  \
     X(lead800PreODEnabled, 236, "AMP-Rock800-PreODEnabled")                                                            \
-    /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(ampEnabled, 205, "AMP-Enabled")                                                                                  \
+    /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
     /* Mic1, Mic2, Room pan; 287 DI delay; 288 module pan */                                                           \
