@@ -87,8 +87,8 @@ public:
     void setSampleRate(float rate) noexcept override;
     void reset() noexcept override;
 
-    /** The smoothing low-pass, for knobs that move its frequency. */
-    NXAmpFilter& getLowPass() noexcept { return postFilter; }
+    /** The smoothing low-pass, for models that link a knob to its frequency. */
+    NXAmpFilter* getPostFilter() noexcept { return &postFilter; }
 
 private:
     float shape(int channel, float x, float level) noexcept;
@@ -120,8 +120,8 @@ public:
     void setSampleRate(float rate) noexcept override;
     void reset() noexcept override;
 
-    /** The optional low-pass (null when built without it), for knobs that move its frequency. */
-    NXAmpFilter* getLowPass() noexcept { return postFilter.get(); }
+    /** The smoothing low-pass when it is switched on, else null. */
+    NXAmpFilter* getPostFilter() noexcept { return postFilter.get(); }
 
 private:
     float shape(int channel, float x, float t) noexcept;

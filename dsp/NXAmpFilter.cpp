@@ -125,6 +125,12 @@ void NXAmpFilter::setInitFreq(float f) noexcept
     updateFreqFromControls();
 }
 
+void NXAmpFilter::setInitGain(float dB) noexcept
+{
+    baseGain = dB;
+    updateGainFromControls();
+}
+
 void NXAmpFilter::updateFreqFromControls() noexcept
 {
     changeFreq(baseFrequency + sumDecibelOffsets(freqLinks));

@@ -68,6 +68,8 @@ public:
     void addGainControl(SingleValueControl* control, const GainHelperV2& curve);
 
     void setInitFreq(float f) noexcept;
+    /** Sets the base gain in dB and re-evaluates the gain with the links' offsets on top. */
+    void setInitGain(float dB) noexcept;
     void updateFreqFromControls() noexcept;
     void updateGainFromControls() noexcept;
     void updateFromControls() noexcept override;

@@ -1,13 +1,12 @@
 #include "dsp/amps/BassBoostCore.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/amps/ModelStages.h"
 
 namespace
 {
 std::unique_ptr<NXAmpCompressorBasic> makeModel(float outputGainDb)
 {
     auto model = std::make_unique<RovanModel>();
-    model->outputGain.baseGain = outputGainDb;
-    model->outputGain.setCurrentAndTargetValue(decibelsToGain(outputGainDb));
+    setFixedGains(*model, 0.0f, outputGainDb);
     return model;
 }
 } // namespace

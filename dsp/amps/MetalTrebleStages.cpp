@@ -96,9 +96,9 @@ NXAmpFilter* TrebleGainStage::bandLowPass(int number) noexcept
     switch (clippers[static_cast<size_t>(number - 1)])
     {
         case BandSpec::hardClipSmooth:
-            return static_cast<CMHKModelARSmooth&>(model).getLowPass();
+            return static_cast<CMHKModelARSmooth&>(model).getPostFilter();
         case BandSpec::softClipSmooth:
-            return &static_cast<CMModelARSmooth&>(model).getLowPass();
+            return static_cast<CMModelARSmooth&>(model).getPostFilter();
         case BandSpec::hardClip:
             break;
     }
