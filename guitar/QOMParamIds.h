@@ -59,6 +59,16 @@
     /* TIME_SIGNATURES index */                                                                                        \
     X(sequencerTimeSig, 33, "S-SEQ Time Sig")                                                                          \
     X(theme, 44, "R-Theme")                                                                                            \
+    /* which amp model plays: 4 Metal Treble, 5 Mesa Double */                                                         \
+    X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
+    /* 237..258: the Metal Treble's channel, knobs and modes (256 channel 3, 257 channel 2, 258 channel 1) */          \
+    X(tripleChannelIndex, 237, "AMP-Triple-ChannelIndex")                                                              \
+    X(tripleCh3Mode, 256, "AMP-Triple-Ch3-Mode")                                                                       \
+    X(tripleCh1Mode, 258, "AMP-Triple-Ch1-Mode")                                                                       \
+    /* 278 channel 3, 279 channel 2, 280 channel 1 */                                                                  \
+    X(doubleChannelIndex, 259, "AMP-Double-ChannelIndex")                                                              \
+    X(doubleCh3Mode, 278, "AMP-Double-Ch3-Mode")                                                                       \
+    X(doubleCh1Mode, 280, "AMP-Double-Ch1-Mode")                                                                       \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
@@ -136,6 +146,13 @@
     X(autoOffVelocity, 416, "Auto Off Velocity")                                                                       \
     /* 417..422, lowest string (string 6) first */                                                                     \
     X(firstOpenStringToggle, 417, "Open String 6")                                                                     \
+    /* the pre-overdrive switch and pedal type of the two channel amps */                                              \
+    X(triplePreODEnabled, 440, "AMP-Triple-PreODEnabled")                                                              \
+    X(triplePreODType, 441, "AMP-Triple-PreODType")                                                                    \
+    X(doublePreODEnabled, 442, "AMP-Double-PreODEnabled")                                                              \
+    X(doublePreODType, 443, "AMP-Double-PreODType")                                                                    \
+    /* tone, drive, level */                                                                                           \
+    X(first808Pedal, 449, "Pedal-808-Tone")                                                                            \
     /* the four values that only the amp's pedal presets write */                                                     \
     X(firstHm2Pedal, 452, "Pedal-HM2-Dist")                                                                            \
     X(lastHm2Pedal, 455, "Pedal-HM2-Treble")

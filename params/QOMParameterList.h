@@ -23,6 +23,7 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class NXGuitarAmpTriple;
 class NXClock;
 class NXSequencer;
 class NXStrummer;
@@ -168,6 +169,12 @@ public:
     NXGuitarAmpModule* ampModule = nullptr;
     /** Switches the amp module's four channels on or off from the solo and mute flags. */
     void updateAmpChannelStatus();
+    /** The Metal Treble model, set by whoever builds it; its parameters are posted through the amp module. */
+    NXGuitarAmpTriple* metalTreble = nullptr;
+    /** Give the selected channel and mode of the Metal Treble (ids 237, 256-258) or the Mesa Double
+        (259, 278-280) its pre-overdrive: the 808 preset, the HM2 preset or no pedal. */
+    void tripleChannelChanged();
+    void doubleChannelChanged();
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
     /** The control module's strum sequencer; it sets this when it is built. */
@@ -253,6 +260,13 @@ private:
     void applyChannelSolo(const Change& change);
     void applyChannelMute(const Change& change);
     void storeFlag(int id, bool on);
+    // The channels and modes of the two channel amps (QOMAmpChannelParameters.cpp).
+    void registerAmpChannelEffects();
+    void applyTripleParameter(const Change& change);
+    void applyDoubleChannelParameter(const Change& change);
+    /** The channel logic of one amp: its stored channel id, the id of its channel-1 mode (channels
+        2 and 3 follow below it) and its pre-overdrive switch and type ids. */
+    void applyChannelPreOverdrive(int channelId, int channel1ModeId, int switchId, int typeId);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);
