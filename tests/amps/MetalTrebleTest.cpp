@@ -306,12 +306,20 @@ TEST(MetalTreble, LinkExtremesMatchTheTables)
         { "ch3 modern gain 10: pre gain", { { P::Ch3Gain, 10 } }, preGain(2, modern), 42 },
         { "ch3 raw gain 10: pre gain", { { P::Ch3Gain, 10 } }, preGain(2, raw), 51 },
     };
+    // One model; after each case its knobs go back to their values as built: tones 5, gain 3, 0
+    // and 10 in channels 1, 2 and 3.
+    auto builtValue = [](P index) {
+        const bool gain = index == P::Ch1Gain || index == P::Ch2Gain || index == P::Ch3Gain;
+        return gain ? std::array { 3.0f, 0.0f, 10.0f }[static_cast<size_t>((index - P::Ch1Mode) / 7)] : 5.0f;
+    };
+    NXGuitarAmpTriple amp;
     for (const auto& c : cases)
     {
-        NXGuitarAmpTriple amp;
         for (const auto& [index, value] : c.knobs)
             amp.setParam(index, value);
         EXPECT_NEAR(c.read(amp), c.expected, std::abs(c.expected) * 1e-3f + 1e-3f) << c.what;
+        for (const auto& [index, value] : c.knobs)
+            amp.setParam(index, builtValue(index));
     }
 }
 
@@ -395,35 +403,42 @@ TEST(MetalTreble, AnEmptyBlockLeavesTheOutputAsItWasAndALongBlockIsTakenInFrames
 
 TEST(MetalTreble, EveryChannelAndVoicingStaysFiniteAndBelowPlus24dBFSOnFullScaleNoise)
 {
+    // One model per rate plays full-scale noise while every channel and voicing takes a turn of
+    // 0.15 s with all its knobs at 0, then at 10 (switches and crossfades included).
     juce::Random random(28);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        const int n = static_cast<int>(rate * 0.3);
-        juce::AudioBuffer<float> noise(2, n);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                noise.setSample(c, i, random.nextFloat() * 2 - 1);
+        juce::String changes;
+        int turn = 0;
+        const int length = static_cast<int>(rate * 0.15);
         for (int ch = 0; ch < 3; ++ch)
             for (int mode = 0; mode < (ch == 0 ? 2 : 3); ++mode)
-                for (const float knob : { 0.0f, 10.0f })
+                for (const int knob : { 0, 10 })
                 {
-                    NXGuitarAmpTriple amp;
-                    amp.setParam(P::ChannelIndex, static_cast<float>(ch));
-                    amp.setParam(static_cast<P>(P::Ch1Mode + 7 * ch), static_cast<float>(mode));
+                    const int at = turn++ * length;
+                    changes << at << ":0=" << ch << " " << at << ":" << (P::Ch1Mode + 7 * ch) << "=" << mode << " ";
                     for (int k = 1; k < 7; ++k)
-                        amp.setParam(static_cast<P>(P::Ch1Mode + 7 * ch + k), knob);
-                    const auto out = renderAmp(amp, rate, noise);
-                    float peak = 0;
-                    bool finite = true;
-                    for (int c = 0; c < 2; ++c)
-                        for (int i = 0; i < n; ++i)
-                        {
-                            finite = finite && std::isfinite(out.getSample(c, i));
-                            peak = std::max(peak, std::abs(out.getSample(c, i)));
-                        }
-                    EXPECT_TRUE(finite) << rate << " ch" << ch + 1 << " mode " << mode << " knobs " << knob;
-                    EXPECT_LT(gainToDecibels(peak), 24.0f) << rate << " ch" << ch + 1 << " mode " << mode;
+                        changes << at << ":" << (P::Ch1Mode + 7 * ch + k) << "=" << knob << " ";
                 }
+        juce::AudioBuffer<float> noise(2, turn * length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample(c, i, random.nextFloat() * 2 - 1);
+        NXGuitarAmpTriple amp;
+        const auto out = renderAmp(amp, rate, noise, changes);
+        for (int t = 0; t < turn; ++t)
+        {
+            float peak = 0;
+            bool finite = true;
+            for (int c = 0; c < 2; ++c)
+                for (int i = t * length; i < (t + 1) * length; ++i)
+                {
+                    finite = finite && std::isfinite(out.getSample(c, i));
+                    peak = std::max(peak, std::abs(out.getSample(c, i)));
+                }
+            EXPECT_TRUE(finite) << rate << " turn " << t;
+            EXPECT_LT(gainToDecibels(peak), 24.0f) << rate << " turn " << t;
+        }
     }
 }
 
@@ -433,7 +448,7 @@ TEST(MetalTreble, EachVoicingSoundsAsItsNameSays)
     // Vintage and Modern carry more low end than Raw through their bass path.
     for (const double rate : testRates)
     {
-        const auto input = plucks(rate, 1.0);
+        const auto input = plucks(rate, 0.8);
         auto render = [&](int ch, int mode) {
             NXGuitarAmpTriple amp;
             amp.setParam(P::ChannelIndex, static_cast<float>(ch));
