@@ -25,26 +25,36 @@ namespace
 constexpr int blockSize = 512;
 using Block = std::function<void(int n, float* const* channels)>;
 
-double nsPerFrame(double rate, const Block& block)
+/** Nanoseconds per frame of one run over a quarter of a second of audio. */
+double timeRun(double rate, const Block& block, juce::Random& random)
 {
     std::vector<float> left(blockSize), right(blockSize);
-    juce::Random random(1);
-    const int blocks = static_cast<int>(rate) / blockSize;
-    double best = 1e30;
-    for (int run = 0; run < 5; ++run)
+    const int blocks = static_cast<int>(rate / 4) / blockSize;
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int i = 0; i < blockSize; ++i)
-                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.2f * (random.nextFloat() - 0.5f);
-            float* channels[2] = { left.data(), right.data() };
-            block(blockSize, channels);
-        }
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, ns / (static_cast<double>(blocks) * blockSize));
+        for (int i = 0; i < blockSize; ++i)
+            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.2f * (random.nextFloat() - 0.5f);
+        float* channels[2] = { left.data(), right.data() };
+        block(blockSize, channels);
     }
-    return best;
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return ns / (static_cast<double>(blocks) * blockSize);
+}
+
+/** Best of nine runs of ours and of the peer's (when given), taken in turns so that a shared
+    machine's changing load weighs on both alike. */
+std::pair<double, double> nsPerFrame(double rate, const Block& ours, const Block& peer)
+{
+    juce::Random random(1);
+    double bestOurs = 1e30, bestPeer = 1e30;
+    for (int run = 0; run < 9; ++run)
+    {
+        bestOurs = std::min(bestOurs, timeRun(rate, ours, random));
+        if (peer)
+            bestPeer = std::min(bestPeer, timeRun(rate, peer, random));
+    }
+    return { bestOurs, peer ? bestPeer : 0.0 };
 }
 
 /** guitarix's stereo JCM800 preamp with its controls at their defaults, or null when not installed. */
@@ -118,22 +128,29 @@ private:
 };
 } // namespace
 
+/** One line: our figure and, with a peer, the peer's beside it and the ratio. */
+double report(const std::string& label, std::pair<double, double> ns)
+{
+    if (ns.second > 0)
+        std::printf("  %-34s %8.1f   peer %8.1f   %.2fx peer\n", label.c_str(), ns.first, ns.second,
+                    ns.first / ns.second);
+    else
+        std::printf("  %-34s %8.1f\n", label.c_str(), ns.first);
+    return ns.second > 0 ? ns.first / ns.second : 0.0;
+}
+
 int main(int argc, char** argv)
 {
     const double rate = argc > 1 ? std::atof(argv[1]) : 44100.0;
     std::printf("zorv-bench-treble: ns per stereo frame, %g Hz, blocks of %d\n", rate, blockSize);
-    double peer = 0;
-    {
-        GuitarixJcm800 gx(rate);
-        if (gx.available())
-        {
-            peer = nsPerFrame(rate, [&](int n, float* const* x) { gx.process(n, x); });
-            std::printf("  %-34s %8.1f\n", "guitarix JCM800 preamp (peer)", peer);
-        }
-        else
-            std::printf("  guitarix JCM800 preamp: not installed (guitarix-lv2)\n");
-    }
-    const char* names[3][3] = { { "Pushed", "Clean", nullptr }, { "Modern", "Vintage", "Raw" }, { "Modern", "Vintage", "Raw" } };
+    GuitarixJcm800 gx(rate);
+    Block peer;
+    if (gx.available())
+        peer = [&](int n, float* const* x) { gx.process(n, x); };
+    else
+        std::printf("  guitarix JCM800 preamp: not installed (guitarix-lv2); our figures only\n");
+    const char* names[3][3] = { { "Pushed", "Clean", nullptr }, { "Modern", "Vintage", "Raw" },
+                                { "Modern", "Vintage", "Raw" } };
     double worst = 0;
     for (int ch = 0; ch < 3; ++ch)
         for (int mode = 0; mode < (ch == 0 ? 2 : 3); ++mode)
@@ -148,28 +165,20 @@ int main(int argc, char** argv)
             float* s[2] = { silence.data(), silence.data() };
             for (int b = 0; b < static_cast<int>(rate * 0.5) / blockSize; ++b)
                 amp.process(blockSize, s);
-            const double ns = nsPerFrame(rate, [&](int n, float* const* x) { amp.process(n, x); });
-            worst = std::max(worst, ns);
             const auto label = "Metal Treble ch" + std::to_string(ch + 1) + " " + names[ch][mode];
-            if (peer > 0)
-                std::printf("  %-34s %8.1f   %.2fx peer\n", label.c_str(), ns, ns / peer);
-            else
-                std::printf("  %-34s %8.1f\n", label.c_str(), ns);
+            worst = std::max(worst, report(label, nsPerFrame(rate, [&](int n, float* const* x) { amp.process(n, x); }, peer)));
         }
-    {
-        NXGuitarAmpTriple amp;
-        amp.setSampleRate(static_cast<float>(rate));
-        int flip = 0;
-        const double ns = nsPerFrame(rate, [&](int n, float* const* x) {
-            // A channel change every 0.2 s: two channels run through most of the run.
-            if (++flip % 17 == 0)
-                amp.setParam(NXGuitarAmpTriple::ChannelIndex, static_cast<float>((flip / 17) % 3));
-            amp.process(n, x);
-        });
-        std::printf("  %-34s %8.1f%s\n", "Metal Treble switching channels", ns,
-                    peer > 0 ? ("   " + juce::String(ns / peer, 2) + "x peer").toRawUTF8() : "");
-    }
-    if (peer > 0)
-        std::printf("slowest voicing: %.2fx the peer (goal: at most 1x)\n", worst / peer);
+    NXGuitarAmpTriple amp;
+    amp.setSampleRate(static_cast<float>(rate));
+    int flip = 0;
+    const auto switching = [&](int n, float* const* x) {
+        // A channel change every 17 blocks (0.2 s): two channels run through most of the run.
+        if (++flip % 17 == 0)
+            amp.setParam(NXGuitarAmpTriple::ChannelIndex, static_cast<float>((flip / 17) % 3));
+        amp.process(n, x);
+    };
+    report("Metal Treble switching channels", nsPerFrame(rate, switching, peer));
+    if (peer)
+        std::printf("slowest voicing: %.2fx the peer (goal: at most 1x)\n", worst);
     return 0;
 }
