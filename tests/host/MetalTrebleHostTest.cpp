@@ -221,7 +221,7 @@ TEST_P(MetalTrebleHostTest, AChannelSwitchMidRiffCrossfadesWithoutAClick)
     const int end = at + static_cast<int>(rate * 0.25);
     const float own = std::max(largestStep(clean, at, end), largestStep(raw, at, end));
     EXPECT_LE(largestStep(out, at, end), own * 1.02f + 1e-3f);
-    // Before the switch it is channel 1, well after it channel 3.
+    // Until the switch it is exactly channel 1.
     EXPECT_EQ(largestStep(out, 1, at), largestStep(clean, 1, at));
 }
 
