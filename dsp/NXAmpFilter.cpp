@@ -131,6 +131,12 @@ void NXAmpFilter::setInitGain(float dB) noexcept
     updateGainFromControls();
 }
 
+void NXAmpFilter::setInitQ(float qValue) noexcept
+{
+    baseQ = qValue;
+    changeQ(baseQ + sumDecibelOffsets(qLinks));
+}
+
 void NXAmpFilter::updateFreqFromControls() noexcept
 {
     changeFreq(baseFrequency + sumDecibelOffsets(freqLinks));

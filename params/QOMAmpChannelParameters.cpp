@@ -24,21 +24,16 @@ constexpr P tripleIndexOf[] = { P::ChannelIndex, P::Ch3Presence, P::Ch3Master, P
                                 P::Ch2Mode,      P::Ch1Mode };
 static_assert(std::size(tripleIndexOf) == lastTripleId - id::tripleChannelIndex + 1);
 
-enum class PreOverdrive
-{
-    ts808,
-    hm2,
-    none
-};
+using Preset = QOMParameterList::PedalPreset;
 
 /** Channel 1: Pushed gets the 808, Clean none. Channels 2 and 3: Modern the HM2, Vintage the 808, Raw none. */
-PreOverdrive preOverdriveOf(int channel, int mode)
+Preset presetOf(int channel, int mode)
 {
     if (channel == 0)
-        return mode == 0 ? PreOverdrive::ts808 : PreOverdrive::none;
+        return mode == 0 ? Preset::ts808 : Preset::none;
     if (mode == 0)
-        return PreOverdrive::hm2;
-    return mode == 1 ? PreOverdrive::ts808 : PreOverdrive::none;
+        return Preset::hm2;
+    return mode == 1 ? Preset::ts808 : Preset::none;
 }
 
 bool isChannelOrMode(int parameterId, int channelId, int channel1ModeId)
@@ -58,9 +53,9 @@ void QOMParameterList::registerAmpChannelEffects()
 
 void QOMParameterList::applyTripleParameter(const Change& change)
 {
-    if (ampModule != nullptr && metalTreble != nullptr)
+    if (ampModule != nullptr && metalTrebleAmp != nullptr)
         ampModule->post<&NXGuitarAmpTriple::Port::set>(
-            metalTreble->port(tripleIndexOf[change.id - id::tripleChannelIndex]), change.value);
+            metalTrebleAmp->port(tripleIndexOf[change.id - id::tripleChannelIndex]), change.value);
     if (isChannelOrMode(change.id, id::tripleChannelIndex, id::tripleCh1Mode) &&
         static_cast<int>(getParameter(id::ampTypeIndex)) == metalTrebleType)
         tripleChannelChanged();
@@ -74,42 +69,19 @@ void QOMParameterList::applyDoubleChannelParameter(const Change&)
 
 void QOMParameterList::tripleChannelChanged()
 {
-    applyChannelPreOverdrive(id::tripleChannelIndex, id::tripleCh1Mode, id::triplePreODEnabled, id::triplePreODType);
+    applyChannelPreOverdrive(metalTrebleType, id::tripleChannelIndex, id::tripleCh1Mode);
 }
 
 void QOMParameterList::doubleChannelChanged()
 {
-    applyChannelPreOverdrive(id::doubleChannelIndex, id::doubleCh1Mode, id::doublePreODEnabled, id::doublePreODType);
+    applyChannelPreOverdrive(mesaDoubleType, id::doubleChannelIndex, id::doubleCh1Mode);
 }
 
-void QOMParameterList::applyChannelPreOverdrive(int channelId, int channel1ModeId, int switchId, int typeId)
+void QOMParameterList::applyChannelPreOverdrive(int amp, int channelId, int channel1ModeId)
 {
     const int channel = static_cast<int>(getParameter(channelId));
     if (channel < 0 || channel > 2)
         return;
     // The mode ids run downwards: channel 1's, then channel 2's, then channel 3's.
-    const int mode = static_cast<int>(getParameter(channel1ModeId - channel));
-    switch (preOverdriveOf(channel, mode))
-    {
-        case PreOverdrive::ts808:
-            doSetParameter(switchId, 1.0f);
-            doSetParameter(typeId, 2.0f);
-            for (const auto& [k, v] : { std::pair { 0, 5.0f }, { 1, 10.0f }, { 2, 5.0f } })
-                doSetParameter(id::first808Pedal + k, v);
-            break;
-        case PreOverdrive::hm2:
-            doSetParameter(switchId, 1.0f);
-            doSetParameter(typeId, 3.0f);
-            // Only these presets write the HM2 values: the dispatcher has no case for them.
-            for (const auto& [k, v] : { std::pair { 0, 10.0f }, { 1, 5.0f }, { 2, 0.0f }, { 3, 0.0f } })
-            {
-                NXParam& param = *params[static_cast<size_t>(id::firstHm2Pedal + k)];
-                param.storeValue(v);
-                param.transParamFromUi(v);
-            }
-            break;
-        case PreOverdrive::none:
-            doSetParameter(switchId, -1.0f);
-            break;
-    }
+    applyPedalPreset(amp, presetOf(channel, static_cast<int>(getParameter(channel1ModeId - channel))));
 }

@@ -23,6 +23,7 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class SingleValueControl;
 class NXGuitarAmpTriple;
 class NXClock;
 class NXSequencer;
@@ -169,8 +170,18 @@ public:
     NXGuitarAmpModule* ampModule = nullptr;
     /** Switches the amp module's four channels on or off from the solo and mute flags. */
     void updateAmpChannelStatus();
+    /** The pedal settings that the Metal Treble's and Mesa Double's channel logic applies. */
+    enum class PedalPreset
+    {
+        ts808,
+        hm2,
+        none
+    };
+    /** For amp 4 (Metal Treble) or 5 (Mesa Double): module on with the TS808 or the HM2 at their
+        preset knobs, or off; records the amp's pedal switch and type and the knob values. */
+    void applyPedalPreset(int amp, PedalPreset preset);
     /** The Metal Treble model, set by whoever builds it; its parameters are posted through the amp module. */
-    NXGuitarAmpTriple* metalTreble = nullptr;
+    NXGuitarAmpTriple* metalTrebleAmp = nullptr;
     /** Give the selected channel and mode of the Metal Treble (ids 237, 256-258) or the Mesa Double
         (259, 278-280) its pre-overdrive: the 808 preset, the HM2 preset or no pedal. */
     void tripleChannelChanged();
@@ -260,13 +271,25 @@ private:
     void applyChannelSolo(const Change& change);
     void applyChannelMute(const Change& change);
     void storeFlag(int id, bool on);
+    // The pedal module in front of the amp models (QOMPedalParameters.cpp).
+    void registerPedalEffects();
+    void applyAmpPedalAssignment(const Change& change);
+    void applyPreODSwitch(const Change& change);
+    void applyJazzPreODSwitch(const Change& change);
+    void applyPreODType(const Change& change);
+    void applyChampKnob(const Change& change);
+    /** Pedal choice and the module's switch, applied at the audio thread's next frame. */
+    void selectPedal(int k);
+    void setPedalModuleOn(bool on);
+    /** Posts the knob's value and records it as recordId's value (none for -1). */
+    void setPedalKnob(SingleValueControl& knob, float v, int recordId);
     // The channels and modes of the two channel amps (QOMAmpChannelParameters.cpp).
     void registerAmpChannelEffects();
     void applyTripleParameter(const Change& change);
     void applyDoubleChannelParameter(const Change& change);
-    /** The channel logic of one amp: its stored channel id, the id of its channel-1 mode (channels
-        2 and 3 follow below it) and its pre-overdrive switch and type ids. */
-    void applyChannelPreOverdrive(int channelId, int channel1ModeId, int switchId, int typeId);
+    /** The channel logic of amp 4 or 5: its stored channel id and the id of its channel-1 mode
+        (channels 2 and 3 follow below it) choose the pedal preset. */
+    void applyChannelPreOverdrive(int amp, int channelId, int channel1ModeId);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);

@@ -61,8 +61,8 @@ inline bool finiteAndBelow(const juce::AudioBuffer<float>& b, float limit)
 inline bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < 2; ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * static_cast<size_t>(a.getNumSamples()))
-            != 0)
+        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
+                        sizeof(float) * static_cast<size_t>(a.getNumSamples())) != 0)
             return false;
     return true;
 }

@@ -94,8 +94,8 @@ TEST(PedalModule, StartsOffWithTheDeluxeAndClampsPedalIndices)
 TEST(PedalModule, PedalNamesReadBackIgnoringCase)
 {
     EXPECT_EQ(NXGuitarPedalModule::pedalTypeStrings_.joinIntoString(","), "delux,champ,ts808,bossHm2");
-    for (const auto& [name, index] : { std::pair { "TS808", 2 }, { "BOSSHM2", 3 }, { "champ", 1 }, { "Delux", 0 },
-                                       { "fuzz", 0 }, { "", 0 } })
+    for (const auto& [name, index] :
+         { std::pair { "TS808", 2 }, { "BOSSHM2", 3 }, { "champ", 1 }, { "Delux", 0 }, { "fuzz", 0 }, { "", 0 } })
         EXPECT_EQ(NXGuitarPedalModule::pedalIndexFromName(name), index) << name;
 }
 
@@ -146,8 +146,8 @@ TEST(PedalTS808, ToneMovesTheShelfAndLowPassGeometrically)
         float tone, shelfHz, lowPassHz;
     };
     PedalTS808 ts;
-    for (const auto& c : { Case { 5, 50, 750 }, Case { 0, 50, 300 }, Case { 10, 100, 3000 },
-                           Case { 7.5f, 70.7107f, 1500 } })
+    for (const auto& c :
+         { Case { 5, 50, 750 }, Case { 0, 50, 300 }, Case { 10, 100, 3000 }, Case { 7.5f, 70.7107f, 1500 } })
     {
         ts.tone.setValue(c.tone);
         EXPECT_NEAR(ts.tone[0].getFrequency(), c.shelfHz, 1e-2) << c.tone;

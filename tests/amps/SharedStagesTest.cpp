@@ -41,8 +41,8 @@ TEST(VolumeControl, ProcessingListIsPreGainDistortionPostGainWithAbsentStagesLef
         bool pre, post;
         size_t entries;
     };
-    for (const auto& c : { Case { true, true, 3 }, Case { true, false, 2 }, Case { false, true, 2 },
-                           Case { false, false, 1 } })
+    for (const auto& c :
+         { Case { true, true, 3 }, Case { true, false, 2 }, Case { false, true, 2 }, Case { false, false, 1 } })
     {
         TwoStageDrive drive(c.pre, c.post);
         const auto& list = drive.getSubProcessors();

@@ -22,7 +22,7 @@ protected:
         zorvtest::removeSettings();
         list = std::make_unique<QOMParameterList>(nullptr, &instrument, nullptr);
         ampModule = std::make_unique<NXGuitarAmpModule>(&instrument, list.get());
-        list->metalTreble = &model;
+        list->metalTrebleAmp = &model;
         list->initParams();
         applyPosted();
     }
@@ -95,7 +95,7 @@ TEST_F(AmpChannelParametersTest, EveryChannelAndModeStoresItsPreOverdrive)
                     EXPECT_EQ(get(id::firstHm2Pedal + k), v) << where;
             if (c.on && c.type == 2)
                 for (const auto& [k, v] : { std::pair { 0, 5.0f }, { 1, 10.0f }, { 2, 5.0f } })
-                    EXPECT_EQ(get(id::first808Pedal + k), v) << where;
+                    EXPECT_EQ(get(id::pedal808Tone + k), v) << where;
         }
 }
 

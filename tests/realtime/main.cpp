@@ -8,6 +8,7 @@
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
 #include "AmpChainRealtime.h"
+#include "MesaDoubleRealtime.h"
 #include "MetalTrebleRealtime.h"
 #include "AudioThreadCounter.h"
 #include "BenchLibrary.h"
@@ -263,6 +264,8 @@ int main()
             findings += result.counts.total();
         }
     findings += checkAmpChains();
+    findings += checkAmpModels();
+    findings += checkMesaDouble();
     findings += checkMetalTreble();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
