@@ -86,6 +86,14 @@
     X(twangPreODEnabled, 219, "AMP-65T-PreODEnabled")                                                                  \
     X(lead800PreODEnabled, 236, "AMP-Rock800-PreODEnabled")                                                            \
     X(ampEnabled, 205, "AMP-Enabled")                                                                                  \
+    /* 237..258: the Metal Treble's channel, knobs and modes (256 channel 3, 257 channel 2, 258 channel 1) */          \
+    X(tripleChannelIndex, 237, "AMP-Triple-ChannelIndex")                                                              \
+    X(tripleCh3Mode, 256, "AMP-Triple-Ch3-Mode")                                                                       \
+    X(tripleCh1Mode, 258, "AMP-Triple-Ch1-Mode")                                                                       \
+    /* 278 channel 3, 279 channel 2, 280 channel 1 */                                                                  \
+    X(doubleChannelIndex, 259, "AMP-Double-ChannelIndex")                                                              \
+    X(doubleCh3Mode, 278, "AMP-Double-Ch3-Mode")                                                                       \
+    X(doubleCh1Mode, 280, "AMP-Double-Ch1-Mode")                                                                       \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
@@ -164,6 +172,7 @@
     /* 417..422, lowest string (string 6) first */                                                                     \
     X(firstOpenStringToggle, 417, "Open String 6")                                                                     \
     X(jazzPreODEnabled, 437, "AMP-JC120-PreODEnabled")                                                                 \
+    /* the pre-overdrive switch and pedal type of the two channel amps */                                              \
     X(triplePreODEnabled, 440, "AMP-Triple-PreODEnabled")                                                              \
     X(triplePreODType, 441, "AMP-Triple-PreODType")                                                                    \
     X(doublePreODEnabled, 442, "AMP-Double-PreODEnabled")                                                              \

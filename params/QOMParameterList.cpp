@@ -142,6 +142,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     registerAmpEffects();
     registerPedalEffects();
     registerRiffEffects();
+    registerAmpChannelEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)

@@ -25,6 +25,7 @@ class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
 class SingleValueControl;
+class NXGuitarAmpTriple;
 class NXClock;
 class NXSequencer;
 class NXStrummer;
@@ -207,6 +208,12 @@ public:
     /** For amp 4 (Metal Treble) or 5 (Mesa Double): module on with the TS808 or the HM2 at their
         preset knobs, or off; records the amp's pedal switch and type and the knob values. */
     void applyPedalPreset(int amp, PedalPreset preset);
+    /** The Metal Treble model, set by whoever builds it; its parameters are posted through the amp module. */
+    NXGuitarAmpTriple* metalTrebleAmp = nullptr;
+    /** Give the selected channel and mode of the Metal Treble (ids 237, 256-258) or the Mesa Double
+        (259, 278-280) its pre-overdrive: the 808 preset, the HM2 preset or no pedal. */
+    void tripleChannelChanged();
+    void doubleChannelChanged();
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
     /** The control module's strum sequencer; it sets this when it is built. */
@@ -313,6 +320,13 @@ private:
     void setPedalModuleOn(bool on);
     /** Posts the knob's value and records it as recordId's value (none for -1). */
     void setPedalKnob(SingleValueControl& knob, float v, int recordId);
+    // The channels and modes of the two channel amps (QOMAmpChannelParameters.cpp).
+    void registerAmpChannelEffects();
+    void applyTripleParameter(const Change& change);
+    void applyDoubleChannelParameter(const Change& change);
+    /** The channel logic of amp 4 or 5: its stored channel id and the id of its channel-1 mode
+        (channels 2 and 3 follow below it) choose the pedal preset. */
+    void applyChannelPreOverdrive(int amp, int channelId, int channel1ModeId);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);

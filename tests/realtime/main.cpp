@@ -10,6 +10,7 @@
 
 #include "AmpChainRealtime.h"
 #include "MesaDoubleRealtime.h"
+#include "MetalTrebleRealtime.h"
 #include "AudioThreadCounter.h"
 #include "BenchLibrary.h"
 #include "music/NXConstants.h"
@@ -322,6 +323,7 @@ int main()
     findings += checkAmpChains();
     findings += checkAmpModels();
     findings += checkMesaDouble();
+    findings += checkMetalTreble();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;
