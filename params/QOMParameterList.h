@@ -252,6 +252,13 @@ private:
     void applyChannelInversion(const Change& change);
     void applyChannelSolo(const Change& change);
     void applyChannelMute(const Change& change);
+    // The effects rack (QOMEffectsParameters.cpp).
+    void registerEffectsParameters();
+    void applyEffectsSwitch(const Change& change);
+    void applyCompressorSetting(const Change& change);
+    void applyEqSetting(const Change& change);
+    void applyDelaySetting(const Change& change);
+    void applyReverbSetting(const Change& change);
     void storeFlag(int id, bool on);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
