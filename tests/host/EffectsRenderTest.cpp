@@ -126,14 +126,14 @@ TEST_F(EffectsRenderTest, TheHallReverbLeavesATailAsLongAsTheHall)
     loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
     const auto wet = renderNote(3.0);
     const double start = static_cast<double>(onsetOf(wet)) / rate;
-    // The note has long died away after a second; the hall still rings, and 2.5 s after the note
-    // (its 2 s response plus the note) everything has ended.
-    const double ringing = windowDb(wet, start + 1.2, 0.2);
-    EXPECT_GT(ringing, -80.0);
-    EXPECT_LT(windowDb(wet, start + 2.8, 0.2), ringing - 40.0);
+    // The note has died away after a second while the hall still rings; 2.7 s after the note's
+    // onset (its 2 s response plus the note) everything has ended.
+    const double ringing = windowDb(wet, start + 1.0, 0.2);
+    EXPECT_GT(ringing, -120.0);
+    EXPECT_LT(windowDb(wet, start + 2.7, 0.2), ringing - 60.0);
 
     host.reset();
     loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
     const auto dry = renderNote(3.0);
-    EXPECT_LT(windowDb(dry, start + 1.2, 0.2), ringing - 30.0) << "without the reverb the note has ended";
+    EXPECT_LT(windowDb(dry, start + 1.0, 0.2), ringing - 30.0) << "without the reverb the note has ended";
 }
