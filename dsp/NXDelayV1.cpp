@@ -45,6 +45,9 @@ NXDelayCore::NXDelayCore()
     lowCutRight.coefficients = lowCutLeft.coefficients;
     highCutLeft.coefficients = makeCoefficients();
     highCutRight.coefficients = highCutLeft.coefficients;
+    // The filters size their state for the coefficients' order here, not in their first sample.
+    for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
+        f->reset();
     setSampleRate(44100.0);
 }
 
