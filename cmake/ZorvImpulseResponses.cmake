@@ -1,6 +1,6 @@
 # The cabinet and room impulse responses are synthetic: zorv-irgen writes them at build time and
 # they are embedded as binary data (never committed). The file list is the generator's naming:
-# prefix + microphone code + "2.wav" for each of 7 cabinets and 8 microphones, and the room.
+# prefix + microphone code + "2.wav" for each of 7 cabinets and 8 microphones, the room and the four reverbs.
 include(${CMAKE_SOURCE_DIR}/cmake/ZorvGeneratedBinaryData.cmake)
 
 add_executable(zorv-irgen
@@ -8,7 +8,8 @@ add_executable(zorv-irgen
 target_link_libraries(zorv-irgen PRIVATE zorv_juce zorv_juce_api)
 
 set(ZORV_IR_DIR ${CMAKE_BINARY_DIR}/impulse-responses)
-set(ZORV_IR_FILES ${ZORV_IR_DIR}/RoomRecto87.wav)
+set(ZORV_IR_FILES ${ZORV_IR_DIR}/RoomRecto87.wav ${ZORV_IR_DIR}/SmallHall01SMS.wav ${ZORV_IR_DIR}/Room01F.wav
+  ${ZORV_IR_DIR}/Hall01NXS.wav ${ZORV_IR_DIR}/LargeHall01L.wav)
 foreach(cab 57Deluxe 65Twin JC120 1960A 1960B Recto Rectifier)
   foreach(mic 57 421 87 414 414s 609 121 160)
     list(APPEND ZORV_IR_FILES ${ZORV_IR_DIR}/${cab}${mic}2.wav)

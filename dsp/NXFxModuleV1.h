@@ -1,13 +1,29 @@
 #pragma once
-// The effects rack. (Passes the signal through until the effects exist.) It also keeps the
-// filters and the delay line of the Stereo sound mode, which the configurator runs on the
-// instrument's sum before the amp; they follow the rate here.
+// The effects rack of one instance: compressor, eight-band EQ with its analyser, tempo-synced
+// delay and convolution reverb, run once per block after the amp by the configurator's FX hook
+// (process). It also keeps the doubling delay of the right channel and the filters and delay line
+// of the Stereo sound mode, which the configurator runs on the instrument's sum before the amp.
+//
+//   block ─▶ doubling ─▶ compressor ─▶ EQ ─┬──────────────────────────────▶ + ─▶ out
+//                                          ├─▶ delay ─ wet ─────────────────▶ +
+//                                          │        └ send ─┐
+//                                          └──────────────▶ + ─▶ reverb ────▶ +
+//
+// Threads: setters only store settings (they may run on the audio callback under host
+// automation); the audio thread applies them at the start of each block; what allocates (the
+// compressor's gain table, the reverb's responses) runs on the module's worker thread, which
+// polls every 2 ms. The audio thread neither allocates nor frees nor locks: blocks are processed
+// in slices of at most maxSlice frames, for which every buffer is sized in advance.
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/CircularBuffer.h"
 #include "dsp/EQBandFilters.h"
-
+#include "dsp/NXCompressorV1.h"
+#include "dsp/NXDelayV1.h"
+#include "dsp/NXEQV1.h"
+#include "dsp/NXReverbV1.h"
 #include <atomic>
+#include <thread>
 
 class NXInstrument;
 class NXParameterList;
@@ -15,24 +31,41 @@ class NXParameterList;
 class NXFxModuleV1
 {
 public:
-    NXFxModuleV1(NXInstrument* instrument, NXParameterList* params);
+    static constexpr int maxSlice = 512;
 
-    /** Re-initialises the effects for the instrument's current sample rate. */
-    void reInit(bool full);
-    /** Re-times the tempo-synced delay. */
+    NXFxModuleV1(NXInstrument* instrument, NXParameterList* params);
+    virtual ~NXFxModuleV1();
+
+    virtual void init();
+    /** Every effect at the instrument's rate (44100 Hz when useDefaultRate); not on the audio thread. */
+    virtual void reInit(bool useDefaultRate);
+    virtual void reset() {}
+    /** Re-times the tempo-synced delay; tempos a host reports without having one are ignored. */
     void updateBPM(double tempo, int denominator);
-    void process(float** channels, int numChannels, int numFrames) noexcept {}
+
+    /** The FX hook's processing contract, in place on the host's channels. Audio thread. */
+    void process(float** channels, int numChannels, int numFrames) noexcept;
 
     float getSampleRate() const noexcept { return sampleRate; }
 
+    /** "FX-Bypassed": on lets the rack run; off lets the EQ and the reverb fade out first. */
+    void setMasterSwitch(bool on);
     /** The doubling delay of the right channel, in milliseconds; the effects stage takes the new
         length at its next block (doublingChanged). */
     void setDoublingDelay(float milliseconds) noexcept;
+    /** Runs what the worker would run, at once: the gain table and the reverb's reloads. Tests and
+        tools that have no time to wait for the worker call it. */
+    void serviceNow();
 
     // Written by parameter changes on any thread, read by the audio thread.
     std::atomic<float> doublingSeconds { 0.015f };
     std::atomic<int> doublingFrames { 1 };
     std::atomic<bool> doublingChanged { false };
+
+    NXCompressorV1 compressor;
+    NXDelayV1 delay;
+    NXReverbV1 reverb;
+    NXEQV1 eq;
 
     /** The Stereo sound mode's side signal: high-passed at 300 Hz, lifted 6 dB above 4 kHz,
         delayed by 2 ms. Touched by the audio thread only, after set-up. */
@@ -40,10 +73,22 @@ public:
     BiquadFilter stereoShelf;
     CircularBufferMono stereoDelay;
 
+    /** The effects page's editor indices, kept here so they survive the editor. */
+    int currentPage = 1, requestedPage = 1;
+
 private:
     void updateDoublingFrames() noexcept;
     void prepareStereoMode();
+    void runDoubling(float* right, int numFrames) noexcept;
+    bool isRackActive() const noexcept;
+    void processSlice(float* left, float* right, int n) noexcept;
+    void workerLoop();
 
     const NXInstrument* instrument;
+    NXParameterList* parameters;
     float sampleRate = 44100.0f;
+    CircularBufferMono doublingLine;
+    juce::AudioBuffer<float> wetBuffer, sendBuffer, reverbInput;
+    std::atomic<bool> stopping { false };
+    std::thread worker;
 };

@@ -78,6 +78,48 @@
     X(diceStyle, 50, "R-Dice Style")                                                                                   \
     X(diceVelocityVariation, 51, "R-Dice Vel Var")                                                                     \
     X(diceRecord, 52, "R-Dice Record")                                                                                 \
+    /* on lets the effects rack run, off bypasses it (after the EQ and reverb fades) */                                \
+    X(fxOn, 60, "FX-Bypassed")                                                                                         \
+    X(compressorOn, 61, "FX-Comp-Toggle")                                                                              \
+    /* 62..72: attack, release, soft knee, threshold, ratio, RMS, auto gain, auto release, */                          \
+    /* make-up, detector attack, detector release */                                                                   \
+    X(compressorAttack, 62, "FX-Comp-AttackTime")                                                                      \
+    X(compressorDetectorRelease, 72, "FX-Comp-CFReleaseTime")                                                          \
+    X(eqOn, 73, "FX-EQ-Toggle")                                                                                        \
+    X(eqMakeupGain, 74, "FX-EQ-MakeupGain")                                                                            \
+    /* eight bands each, band 1 first */                                                                               \
+    X(eqFirstType, 75, "FX-EQ-FilterType1")                                                                            \
+    X(eqFirstFrequency, 83, "FX-EQ-Freq1")                                                                             \
+    X(eqFirstQ, 91, "FX-EQ-Q1")                                                                                        \
+    X(eqFirstGain, 99, "FX-EQ-Gain1")                                                                                  \
+    X(eqFirstOrder, 107, "FX-EQ-Order1")                                                                               \
+    X(eqFirstActivated, 115, "FX-EQ-Activated1")                                                                       \
+    X(eqFirstEnabled, 123, "FX-EQ-Enabled1")                                                                           \
+    X(delayOn, 131, "FX-Delay-Toggle")                                                                                 \
+    X(delayGrid, 132, "FX-Delay-Grid")                                                                                 \
+    X(delaySend, 133, "FX-Delay-Send")                                                                                 \
+    X(delayReverbSend, 134, "FX-Delay-Send-Reverb")                                                                    \
+    /* six taps each, tap 1 first */                                                                                   \
+    X(delayFirstActivated, 135, "FX-Delay-Activated1")                                                                 \
+    X(delayFirstEnabled, 141, "FX-Delay-Enabled1")                                                                     \
+    X(delayFirstTime, 147, "FX-Delay-Time1")                                                                           \
+    X(delayFirstFeedback, 153, "FX-Delay-Feedback1")                                                                   \
+    X(delayFirstPan, 159, "FX-Delay-Pan1")                                                                             \
+    X(delayFirstVolume, 165, "FX-Delay-VolumeGain1")                                                                   \
+    X(delayFirstHighCutOn, 171, "FX-Delay-Highcut-Enabled1")                                                           \
+    X(delayFirstLowCutOn, 177, "FX-Delay-Lowcut-Enabled1")                                                             \
+    X(delayFirstHighCutFrequency, 183, "FX-Delay-Highcut-Freq1")                                                       \
+    X(delayLastLowCutFrequency, 194, "FX-Delay-LowcutFreq6")                                                           \
+    X(reverbOn, 195, "FX-Reverb-Toggle")                                                                               \
+    X(reverbBassOn, 196, "FX-Reverb-BassGainEnabled")                                                                  \
+    X(reverbTrebleOn, 197, "FX-Reverb-TrebleGainEnabled")                                                              \
+    X(reverbType, 198, "FX-Reverb-IRType")                                                                             \
+    X(reverbSize, 199, "FX-Reverb-Size")                                                                               \
+    X(reverbPreDelay, 200, "FX-Reverb-PreDelay")                                                                       \
+    X(reverbBassGain, 201, "FX-Reverb-BassGain")                                                                       \
+    X(reverbTrebleGain, 202, "FX-Reverb-TrebleGain")                                                                   \
+    X(reverbVolume, 203, "FX-Reverb-VolumeGain")                                                                       \
+    X(reverbSend, 204, "FX-Reverb-Send")                                                                               \
     /* the amp model (0..5) and the pre-overdrive switches and knobs of its pedal module */                            \
     X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
     X(tweedPreODEnabled, 210, "AMP-57D-PreODEnabled")                                                                  \

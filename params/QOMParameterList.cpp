@@ -140,6 +140,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
+    registerEffectsParameters();
     registerPedalEffects();
     registerRiffEffects();
     registerAmpChannelEffects();

@@ -307,6 +307,13 @@ private:
     void applyChannelInversion(const Change& change);
     void applyChannelSolo(const Change& change);
     void applyChannelMute(const Change& change);
+    // The effects rack (QOMEffectsParameters.cpp).
+    void registerEffectsParameters();
+    void applyEffectsSwitch(const Change& change);
+    void applyCompressorSetting(const Change& change);
+    void applyEqSetting(const Change& change);
+    void applyDelaySetting(const Change& change);
+    void applyReverbSetting(const Change& change);
     void storeFlag(int id, bool on);
     // The pedal module in front of the amp models (QOMPedalParameters.cpp).
     void registerPedalEffects();

@@ -206,4 +206,86 @@ std::vector<std::vector<float>> roomResponse()
             v *= 0.9f / largest;
     return room;
 }
+
+const std::vector<Reverb>& reverbs()
+{
+    // The resource names are those the reverb asks for; the lengths and decay times make a small
+    // room, a small hall, a concert hall and a large hall.
+    static const std::vector<Reverb> list = {
+        { "Room", "SmallHall01SMS.wav", 0.95, { 0.75, 0.70, 0.62, 0.58, 0.52, 0.44, 0.34 } },
+        { "Small Hall", "Room01F.wav", 1.6, { 1.30, 1.20, 1.05, 1.00, 0.90, 0.76, 0.58 } },
+        { "Hall", "Hall01NXS.wav", 2.0, { 1.70, 1.55, 1.40, 1.30, 1.18, 1.00, 0.78 } },
+        { "Large Hall", "LargeHall01L.wav", 4.2, { 3.50, 3.20, 2.90, 2.70, 2.40, 2.00, 1.50 } },
+    };
+    return list;
+}
+
+namespace
+{
+/** Noise limited to the octave around centre (the outer bands reach to the ends of the spectrum). */
+std::vector<float> octaveNoise(Noise& noise, int frames, size_t band)
+{
+    using C = juce::dsp::IIR::Coefficients<float>;
+    const double fc = octaveCentres[band];
+    const size_t last = std::size(octaveCentres) - 1;
+    // Fourth-order edges, so that a band's neighbours leak little of their own decay into it.
+    std::array<juce::dsp::IIR::Filter<float>, 4> stages;
+    const auto edgeLow = static_cast<float>(fc / std::sqrt(2.0));
+    const auto edgeHigh = static_cast<float>(fc * std::sqrt(2.0));
+    for (size_t k = 0; k < 2; ++k)
+    {
+        stages[k].coefficients = band == 0 ? C::makeLowPass(sampleRate, edgeHigh) : C::makeHighPass(sampleRate, edgeLow);
+        stages[k + 2].coefficients =
+            band == last ? C::makeHighPass(sampleRate, edgeLow) : C::makeLowPass(sampleRate, edgeHigh);
+    }
+    std::vector<float> x(static_cast<size_t>(frames));
+    for (auto& v : x)
+    {
+        v = noise.next();
+        for (auto& stage : stages)
+            v = stage.processSample(v);
+    }
+    return x;
+}
+} // namespace
+
+std::vector<std::vector<float>> reverbResponse(int r)
+{
+    const auto& reverb = reverbs()[static_cast<size_t>(r)];
+    const int frames = static_cast<int>(reverb.seconds * sampleRate);
+    std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(frames), 0.0f));
+    const int onset = static_cast<int>(0.012 * sampleRate); // the first reflections arrive after ~4 m
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& y = out[static_cast<size_t>(ch)];
+        Noise noise(static_cast<uint32_t>(101 + 31 * r + 17 * ch));
+        for (size_t band = 0; band < reverb.rt60.size(); ++band)
+        {
+            const auto x = octaveNoise(noise, frames, band);
+            const double decay = std::log(1000.0) / (reverb.rt60[band] * sampleRate);
+            for (int n = onset; n < frames; ++n)
+            {
+                const double build = std::min(1.0, (n - onset) / (0.02 * sampleRate)); // diffusion builds up
+                y[static_cast<size_t>(n)] += static_cast<float>(build * std::exp(-decay * (n - onset))) *
+                                             x[static_cast<size_t>(n)];
+            }
+        }
+        for (int k = 0; k < 8; ++k)
+        {
+            const int at = onset + static_cast<int>((0.5f * (noise.next() + 1.0f)) * 0.04f * sampleRate);
+            y[static_cast<size_t>(at)] += 0.5f * noise.next();
+        }
+        const int taper = static_cast<int>(0.05 * sampleRate);
+        for (int n = frames - taper; n < frames; ++n)
+            y[static_cast<size_t>(n)] *= static_cast<float>(frames - n) / static_cast<float>(taper);
+    }
+    float largest = 0.0f;
+    for (const auto& ch : out)
+        for (float v : ch)
+            largest = std::max(largest, std::abs(v));
+    for (auto& ch : out)
+        for (float& v : ch)
+            v *= 0.9f / largest;
+    return out;
+}
 } // namespace ImpulseResponseDesign

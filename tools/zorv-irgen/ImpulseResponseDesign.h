@@ -36,6 +36,23 @@ std::vector<float> cabinetResponse(int c, int m);
 /** The stereo room response "RoomRecto87.wav", 0.5 s at 44.1 kHz: left then right. */
 std::vector<std::vector<float>> roomResponse();
 
+/** A reverb response: its resource file name, its length and the time its sound takes to fall by
+    60 dB in each octave band (125 Hz to 8 kHz), as measured in rooms and concert halls of its
+    size: the bass lingers longest, the air takes the treble first. */
+struct Reverb
+{
+    std::string label, fileName;
+    double seconds;
+    std::vector<double> rt60;
+};
+
+/** Room, Small Hall, Hall, Large Hall, in the reverb's type order. */
+const std::vector<Reverb>& reverbs();
+constexpr double octaveCentres[] = { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
+/** The stereo response of reverb r: decorrelated noise (one seed per channel) whose octave bands
+    decay at their own rates, after a few sparse early reflections; peak 0.9. */
+std::vector<std::vector<float>> reverbResponse(int r);
+
 constexpr double sampleRate = 44100.0;
 constexpr int roomLength = 22050;
 } // namespace ImpulseResponseDesign

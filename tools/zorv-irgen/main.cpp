@@ -1,4 +1,4 @@
-// Writes the synthetic cabinet and room impulse responses that the program embeds:
+// Writes the synthetic cabinet, room and reverb impulse responses that the program embeds:
 //   zorv-irgen <output folder>
 // Mono (cabinets) or stereo (room) PCM WAV, 44.1 kHz, 24 bits, without metadata, so that the
 // same build always writes the same bytes.
@@ -48,6 +48,8 @@ int main(int argc, char** argv)
         for (int m = 0; m < static_cast<int>(D::microphones().size()); ++m)
             ok = writeWav(folder.getChildFile(D::cabinetFileName(c, m)), { D::cabinetResponse(c, m) }) && ok;
     ok = writeWav(folder.getChildFile("RoomRecto87.wav"), D::roomResponse()) && ok;
+    for (int r = 0; r < static_cast<int>(D::reverbs().size()); ++r)
+        ok = writeWav(folder.getChildFile(D::reverbs()[static_cast<size_t>(r)].fileName), D::reverbResponse(r)) && ok;
     if (!ok)
         std::cerr << "zorv-irgen: could not write every response into " << folder.getFullPathName() << "\n";
     return ok ? 0 : 1;

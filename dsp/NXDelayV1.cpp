@@ -1,0 +1,372 @@
+#include "dsp/NXDelayV1.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float pi = 3.14159274f;
+constexpr float preDelaySeconds = 0.007f;
+// Tempos below this are no tempo a musician plays at (hosts report 0 or 1 when they have none).
+constexpr double lowestPlausibleTempo = 20.0;
+
+float levelOf(float dB) noexcept
+{
+    return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f;
+}
+
+juce::dsp::IIR::Coefficients<float>::Ptr makeCoefficients()
+{
+    return new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+}
+
+/** Writes b0, b1, b2, a1, a2 (a0 = 1) into the set the two channel filters share. */
+void store(juce::dsp::IIR::Filter<float>& f, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    float* c = f.coefficients->getRawCoefficients();
+    c[0] = b0;
+    c[1] = b1;
+    c[2] = b2;
+    c[3] = a1;
+    c[4] = a2;
+}
+} // namespace
+
+const std::array<double, 18> NXDelayCore::vecCoeffDelay_ = { 1.0,        0.5,       0.25,     0.125,    0.0625,
+                                                              0.03125,    2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 12.0,
+                                                              1.0 / 24.0, 1.0 / 48.0, 1.5,      0.75,     0.375,
+                                                              0.1875,     0.09375,   0.046875 };
+const std::array<const char*, 18> NXDelayCore::slapNames_ = { "1",  "2",  "4",  "8",  "16",  "32",
+                                                              "1T", "2T", "4T", "8T", "16T", "32T",
+                                                              "1D", "2D", "4D", "8D", "16D", "32D" };
+
+NXDelayCore::NXDelayCore()
+{
+    lowCutLeft.coefficients = makeCoefficients();
+    lowCutRight.coefficients = lowCutLeft.coefficients;
+    highCutLeft.coefficients = makeCoefficients();
+    highCutRight.coefficients = highCutLeft.coefficients;
+    // The filters size their state for the coefficients' order here, not in their first sample.
+    for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
+        f->reset();
+    setSampleRate(44100.0);
+}
+
+void NXDelayCore::setSampleRate(double rate)
+{
+    if (static_cast<float>(rate) == sampleRate)
+        return;
+    sampleRate = static_cast<float>(rate);
+    const auto capacity = static_cast<size_t>(maxDelaySeconds * rate);
+    leftLine.assign(capacity, 0.0f);
+    rightLine.assign(capacity, 0.0f);
+    initLowCutFilter();
+    initHighCutFilter();
+    retime();
+}
+
+void NXDelayCore::initLowCutFilter() noexcept
+{
+    if (lowCutFrequency <= 0.0f)
+        return;
+    const float n = std::tan(pi * lowCutFrequency / sampleRate);
+    const float q = 1.41422713f;
+    const float c = 1.0f / (1.0f + q * n + n * n);
+    store(lowCutLeft, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
+}
+
+void NXDelayCore::initHighCutFilter() noexcept
+{
+    if (highCutFrequency <= 0.0f)
+        return;
+    const float n = 1.0f / std::tan(pi * highCutFrequency / sampleRate);
+    const float q = 1.0f / 0.7071f;
+    const float c = 1.0f / (1.0f + q * n + n * n);
+    store(highCutLeft, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));
+}
+
+void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
+{
+    tempo = std::clamp(std::trunc(bpm), 1.0, 300.0);
+    denominator = beatUnit;
+    retime();
+}
+
+void NXDelayCore::retime() noexcept
+{
+    const double fraction = vecCoeffDelay_[static_cast<size_t>(std::clamp(grid, 0, 17))];
+    time = static_cast<float>(units * (denominator * fraction) * 60.0 / tempo);
+    const int capacity = static_cast<int>(leftLine.size());
+    // A zero length would never wrap: one sample is the shortest echo.
+    length = std::clamp(static_cast<int>(time * sampleRate), 1, std::max(capacity, 1));
+    std::fill_n(leftLine.begin(), std::min(length, capacity), 0.0f);
+    std::fill_n(rightLine.begin(), std::min(length, capacity), 0.0f);
+    position = 0;
+}
+
+void NXDelayCore::setPan(float p) noexcept
+{
+    pan = p;
+    const float k = 0.01f * p;
+    leftGain = p > 0.0f ? std::abs(1.0f - k) : 1.0f;
+    rightGain = p > 0.0f ? 1.0f : std::abs(1.0f + k);
+}
+
+void NXDelayCore::process(float& left, float& right) noexcept
+{
+    const auto p = static_cast<size_t>(position);
+    float yL = leftLine[p], yR = rightLine[p];
+    leftLine[p] = feedback * yL + left;
+    rightLine[p] = feedback * yR + right;
+    ++position;
+    if (lowCutOn)
+    {
+        yL = lowCutLeft.processSample(yL);
+        yR = lowCutRight.processSample(yR);
+    }
+    if (highCutOn)
+    {
+        yL = highCutLeft.processSample(yL);
+        yR = highCutRight.processSample(yR);
+    }
+    left = yL * leftGain * volume;
+    right = yR * rightGain * volume;
+    if (position >= length)
+        position = 0;
+}
+
+NXDelayHistory::NXDelayHistory()
+    : inputLeft(50.0f, -200.0f, 0.0f), inputRight(50.0f, -200.0f, 0.0f), sendLeft(50.0f, -200.0f, 0.0f),
+      sendRight(50.0f, -200.0f, 0.0f)
+{
+}
+
+void NXDelayHistory::updateHistoryStereo(float inL, float inR, float wetL, float wetR, float sendL, float sendR,
+                                         float wetLevel) noexcept
+{
+    inputLeft.runningPeak = std::max(inputLeft.runningPeak, inL);
+    inputRight.runningPeak = std::max(inputRight.runningPeak, inR);
+    for (auto [h, v] : { std::pair { &wetLeft, wetL }, std::pair { &wetRight, wetR } })
+        if (v > h->runningPeak)
+        {
+            h->runningPeak = v;
+            h->gainAtPeak = wetLevel;
+        }
+    sendLeft.runningPeak = std::max(sendLeft.runningPeak, sendL);
+    sendRight.runningPeak = std::max(sendRight.runningPeak, sendR);
+    // The input-left history counts for all six.
+    if (++counter < inputLeft.getSamplesPerValue())
+        return;
+    counter = 0;
+    inputLeft.insert();
+    inputRight.insert();
+    wetLeft.insert();
+    wetRight.insert();
+    sendLeft.insert();
+    sendRight.insert();
+}
+
+NXDelayV1::NXDelayV1() : preDelay(192000.0f, preDelaySeconds)
+{
+    preDelay.changeSampleRate(44100.0f);
+    preDelay.resize();
+}
+
+void NXDelayV1::reInit(float rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    for (auto& tap : taps)
+        tap.setSampleRate(rate);
+    preDelay.changeSampleRate(rate);
+    preDelay.reset();
+    preDelay.resize();
+}
+
+void NXDelayV1::updateBPM(double bpm, int beatUnit) noexcept
+{
+    if (!(bpm >= lowestPlausibleTempo) || beatUnit < 1)
+        return;
+    tempo = bpm;
+    denominator = beatUnit;
+    touch();
+}
+
+void NXDelayV1::setGrid(int index) noexcept
+{
+    grid = std::clamp(index, 0, 17);
+    ++gridChanges;
+    touch();
+}
+
+void NXDelayV1::setWetLevel(float dB) noexcept
+{
+    wetLevelDb = dB;
+    touch();
+}
+
+void NXDelayV1::setReverbSend(float dB) noexcept
+{
+    sendLevelDb = dB;
+    touch();
+}
+
+void NXDelayV1::setTapActivated(int t, bool on) noexcept
+{
+    settings[static_cast<size_t>(t)].activated = on;
+    touch();
+}
+
+void NXDelayV1::setTapEnabled(int t, bool on) noexcept
+{
+    settings[static_cast<size_t>(t)].enabled = on;
+    touch();
+}
+
+void NXDelayV1::setTapTime(int t, int units) noexcept
+{
+    settings[static_cast<size_t>(t)].units = std::max(1, units);
+    touch();
+}
+
+void NXDelayV1::setTapFeedback(int t, float percent) noexcept
+{
+    settings[static_cast<size_t>(t)].feedbackPercent = percent;
+    touch();
+}
+
+void NXDelayV1::setTapPan(int t, float pan) noexcept
+{
+    settings[static_cast<size_t>(t)].pan = pan;
+    touch();
+}
+
+void NXDelayV1::setTapVolume(int t, float dB) noexcept
+{
+    settings[static_cast<size_t>(t)].volumeLevel = dB;
+    touch();
+}
+
+void NXDelayV1::setTapHighCutEnabled(int t, bool on) noexcept
+{
+    settings[static_cast<size_t>(t)].highCutOn = on;
+    touch();
+}
+
+void NXDelayV1::setTapLowCutEnabled(int t, bool on) noexcept
+{
+    settings[static_cast<size_t>(t)].lowCutOn = on;
+    touch();
+}
+
+void NXDelayV1::setTapHighCutFrequency(int t, float hz) noexcept
+{
+    settings[static_cast<size_t>(t)].highCutFrequency = hz;
+    touch();
+}
+
+void NXDelayV1::setTapLowCutFrequency(int t, float hz) noexcept
+{
+    settings[static_cast<size_t>(t)].lowCutFrequency = hz;
+    touch();
+}
+
+bool NXDelayV1::hasEnabledTap() const noexcept
+{
+    return std::any_of(settings.begin(), settings.end(), [](const TapSettings& s) { return s.activated && s.enabled; });
+}
+
+void NXDelayV1::applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll) noexcept
+{
+    tap.feedbackPercent = s.feedbackPercent;
+    tap.feedback = tap.feedbackPercent * 0.01f;
+    tap.setPan(s.pan);
+    tap.volumeLevel = s.volumeLevel;
+    tap.volume = levelOf(tap.volumeLevel);
+    tap.highCutOn = s.highCutOn;
+    tap.lowCutOn = s.lowCutOn;
+    if (tap.highCutFrequency != s.highCutFrequency)
+    {
+        tap.highCutFrequency = s.highCutFrequency;
+        tap.initHighCutFilter();
+    }
+    if (tap.lowCutFrequency != s.lowCutFrequency)
+    {
+        tap.lowCutFrequency = s.lowCutFrequency;
+        tap.initLowCutFilter();
+    }
+    tap.activated = s.activated;
+    tap.enabled = s.enabled;
+    const int units = s.units;
+    if (retimeAll || units != tap.units)
+    {
+        tap.units = units;
+        tap.grid = appliedGrid;
+        tap.setBPM(appliedTempo, appliedDenominator);
+    }
+}
+
+void NXDelayV1::applySettings() noexcept
+{
+    const unsigned g = generation.load();
+    if (g == appliedGeneration)
+        return;
+    appliedGeneration = g;
+    const int changes = gridChanges.load();
+    // Every grid setting, tempo change or rate change retimes all taps (their echoes stop).
+    const bool retimeAll = changes != appliedGridChanges || tempo.load() != appliedTempo ||
+                           denominator.load() != appliedDenominator;
+    appliedGridChanges = changes;
+    appliedGrid = grid;
+    appliedTempo = tempo;
+    appliedDenominator = denominator;
+    for (size_t t = 0; t < taps.size(); ++t)
+        applyTap(taps[t], settings[t], retimeAll);
+    updateInstanceNumber_();
+}
+
+void NXDelayV1::updateInstanceNumber_() noexcept
+{
+    const int previous = enabledCount;
+    activatedCount = 0;
+    enabledCount = 0;
+    for (const auto& tap : taps)
+    {
+        activatedCount += tap.activated ? 1 : 0;
+        enabledCount += tap.activated && tap.enabled ? 1 : 0;
+    }
+    if (enabledCount > 0)
+        normaliser = 1.0f / static_cast<float>(enabledCount);
+    wetLevel = levelOf(wetLevelDb) * normaliser;
+    sendLevel = levelOf(sendLevelDb) * normaliser;
+    if (enabledCount >= 2 && previous <= 1)
+        preDelay.reset();
+}
+
+void NXDelayV1::process(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept
+{
+    activeCount = 0;
+    for (auto& tap : taps)
+        if (tap.activated && tap.enabled)
+            activeList[static_cast<size_t>(activeCount++)] = &tap;
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = enabledCount >= 2 ? preDelay.process(right[i]) : right[i];
+        float accL = 0.0f, accR = 0.0f;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            float l = left[i], rr = r;
+            activeList[static_cast<size_t>(k)]->process(l, rr);
+            accL += l;
+            accR += rr;
+        }
+        wet[0][i] = accL * wetLevel;
+        wet[1][i] = accR * wetLevel;
+        send[0][i] = accL * sendLevel;
+        send[1][i] = accR * sendLevel;
+    }
+    if (!history.displayActive.load(std::memory_order_relaxed))
+        return;
+    for (int i = 0; i < n; ++i)
+        history.updateHistoryStereo(left[i], right[i], wet[0][i], wet[1][i], send[0][i], send[1][i], wetLevel);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The tempo-synced delay of the effects rack: six echo taps run in parallel on the same input,
+// each a stereo line with its own time (whole multiples of a note value), feedback, pan, volume
+// and switchable low-cut and high-cut filters on its output. The summed taps leave twice: as the
+// wet signal and as the send into the reverb, both divided by the number of enabled taps. While
+// two or more taps sound, their right input is 7 ms late.
+//
+// Threads: setters (parameter thread, or the audio callback under host automation) and updateBPM
+// only store settings and bump a generation count; the audio thread applies the settings at the
+// start of its next block, so a retime never meets a running tap and nothing is locked. The lines
+// are allocated for the longest delay (maxDelaySeconds) when the rate is set, so a retime only
+// clears them.
+
+#include "dsp/CircularBuffer.h"
+#include "dsp/NXWaveSimple.h"
+#include <array>
+#include <atomic>
+#include <juce_dsp/juce_dsp.h>
+#include <memory>
+#include <vector>
+
+class NXDelayCore
+{
+public:
+    NXDelayCore();
+
+    /** Allocates both lines for maxDelaySeconds at the rate; not on the audio thread. */
+    void setSampleRate(double rate);
+    void initLowCutFilter() noexcept;
+    void initHighCutFilter() noexcept;
+    /** Tempo truncated and limited to 1..300; retimes (lines cleared). */
+    void setBPM(double bpm, int denominator) noexcept;
+    /** time = units · denominator · fraction[grid] · 60 / tempo; lines cleared. */
+    void retime() noexcept;
+    void setPan(float p) noexcept;
+    /** One sample of one tap, in place. */
+    void process(float& left, float& right) noexcept;
+
+    static const std::array<double, 18> vecCoeffDelay_;
+    static const std::array<const char*, 18> slapNames_;
+    /** Echoes longer than this are cut to it: a tempo of 1 bpm must not ask for hours of line. */
+    static constexpr double maxDelaySeconds = 4.0;
+
+    int position = 0;
+    int length = 1;
+    double tempo = 60.0;
+    int denominator = 1;
+    float time = 1.0f;
+    float feedback = 0.5f;
+    float volume = 1.0f;
+    std::vector<float> leftLine, rightLine;
+    float sampleRate = 0.0f;
+    float leftGain = 1.0f, rightGain = 1.0f;
+    juce::dsp::IIR::Filter<float> lowCutLeft, lowCutRight, highCutLeft, highCutRight;
+    float highCutFrequency = 3000.0f, lowCutFrequency = 150.0f;
+    float feedbackPercent = 50.0f, volumeLevel = 0.0f, pan = 0.0f;
+    int units = 2;
+    int grid = 1;
+    bool enabled = false, lowCutOn = false, highCutOn = false, activated = false;
+};
+
+class NXDelayHistory
+{
+public:
+    NXDelayHistory();
+    void updateHistoryStereo(float inLeft, float inRight, float wetLeft, float wetRight, float sendLeft,
+                             float sendRight, float wetLevel) noexcept;
+
+    NXWaveHistory inputLeft, inputRight;
+    NXWaveSend wetLeft, wetRight;
+    NXWaveHistory sendLeft, sendRight;
+    std::atomic<bool> displayActive { false };
+
+private:
+    int counter = 0;
+};
+
+class NXDelayV1
+{
+public:
+    static constexpr int numTaps = 6;
+
+    NXDelayV1();
+
+    /** The rate for every tap and the pre-delay line; allocates, so not on the audio thread. */
+    void reInit(float rate);
+    void updateBPM(double bpm, int denominator) noexcept;
+
+    // Setters with the parameter's real value; t is the tap, 0..5.
+    void setGrid(int index) noexcept;
+    void setWetLevel(float dB) noexcept;
+    void setReverbSend(float dB) noexcept;
+    void setTapActivated(int t, bool on) noexcept;
+    void setTapEnabled(int t, bool on) noexcept;
+    void setTapTime(int t, int units) noexcept;
+    void setTapFeedback(int t, float percent) noexcept;
+    void setTapPan(int t, float pan) noexcept;
+    void setTapVolume(int t, float dB) noexcept;
+    void setTapHighCutEnabled(int t, bool on) noexcept;
+    void setTapLowCutEnabled(int t, bool on) noexcept;
+    void setTapHighCutFrequency(int t, float hz) noexcept;
+    void setTapLowCutFrequency(int t, float hz) noexcept;
+
+    /** Audio thread: takes the settings stored since the last block. */
+    void applySettings() noexcept;
+    /** Taps that are activated and enabled, by the settings last stored. */
+    bool hasEnabledTap() const noexcept;
+    /** The block procedure: reads L and R, writes wet and send. Audio thread. */
+    void process(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept;
+
+    NXDelayHistory history;
+    std::array<NXDelayCore, numTaps> taps;
+    std::array<NXDelayCore*, numTaps> activeList {};
+    int activeCount = 0;
+    float normaliser = 0.0f;
+    int activatedCount = 0;
+    int enabledCount = 0;
+    float wetLevel = 0.0f, sendLevel = 0.0f;
+    CircularBufferMono preDelay;
+    float sampleRate = 0.0f;
+
+private:
+    struct TapSettings
+    {
+        std::atomic<int> units { 2 };
+        std::atomic<float> feedbackPercent { 50.0f }, pan { 0.0f }, volumeLevel { 0.0f };
+        std::atomic<float> highCutFrequency { 3000.0f }, lowCutFrequency { 150.0f };
+        std::atomic<bool> activated { false }, enabled { false }, highCutOn { false }, lowCutOn { false };
+    };
+    void touch() noexcept { ++generation; }
+    void applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll) noexcept;
+    void updateInstanceNumber_() noexcept;
+
+    std::array<TapSettings, numTaps> settings;
+    std::atomic<int> grid { 1 };
+    /** Counts grid settings: setting the grid to its own value still retimes every tap. */
+    std::atomic<int> gridChanges { 0 };
+    int appliedGridChanges = 0;
+    std::atomic<double> tempo { 60.0 };
+    std::atomic<int> denominator { 1 };
+    std::atomic<float> wetLevelDb { -9.0f }, sendLevelDb { -9.0f };
+    std::atomic<unsigned> generation { 1 };
+    unsigned appliedGeneration = 0;
+    int appliedGrid = 1;
+    double appliedTempo = 60.0;
+    int appliedDenominator = 1;
+};

@@ -1,0 +1,96 @@
+#include "dsp/NXIRData.h"
+#include <algorithm>
+
+namespace
+{
+constexpr float minus24dB = 0.063095726f;
+constexpr float plus12dB = 3.9810717f;
+} // namespace
+
+NXIRData::NXIRData(int zeros) : area(zeros) {}
+
+NXIRData::NXIRData(const char* data, int size, int zeros) : area(zeros)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(new juce::MemoryInputStream(data, static_cast<size_t>(size), false), true));
+    if (reader != nullptr)
+        init(reader.get());
+}
+
+void NXIRData::init(juce::AudioFormatReader* reader)
+{
+    sampleRate = static_cast<float>(reader->sampleRate);
+    const int frames = static_cast<int>(reader->lengthInSamples);
+    base.setSize(2, area + frames);
+    base.clear();
+    reader->read(&base, area, frames, 0, true, true);
+    processed.makeCopyOf(base);
+}
+
+void NXIRData::reshape(int size, BiquadFilter* lowShelf, bool lowOn, BiquadFilter* highShelf, bool highOn)
+{
+    roomSize = size;
+    lowShelfOn = lowOn && lowShelf != nullptr;
+    highShelfOn = highOn && highShelf != nullptr;
+    if (!hasAudio())
+        return;
+    applyRoomSizing();
+    // The shelves are linear and time-invariant: their order does not change the result.
+    if (lowShelfOn)
+        applyShelf(*lowShelf);
+    if (highShelfOn)
+        applyShelf(*highShelf);
+}
+
+void NXIRData::applyRoomSizing()
+{
+    const int l = base.getNumSamples() - area;
+    const int h = roomSize;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* src = base.getReadPointer(c) + area;
+        float* dst = processed.getWritePointer(c) + area;
+        if (h == 100 || l < 3)
+        {
+            std::copy(src, src + l, dst);
+            continue;
+        }
+        if (h < 75)
+        {
+            // The first part of the response keeps its level (rising slightly), the rest drops by 24 dB.
+            const int n = std::clamp(static_cast<int>(l * (h * 0.95 / 75.0 + 0.05)), 2, l - 1);
+            float r = 1.0f;
+            const float step = minus24dB / static_cast<float>(n - 1);
+            for (int i = 0; i < n; ++i, r += step)
+                dst[i] = src[i] * r;
+            for (int i = n; i < l; ++i)
+                dst[i] = src[i] * minus24dB;
+            continue;
+        }
+        const bool smaller = h < 100;
+        const float m = static_cast<float>(std::abs(h - 100)) * (smaller ? minus24dB : plus12dB) /
+                        (smaller ? 25.0f : 50.0f) / static_cast<float>(l - 1);
+        float r = 1.0f;
+        for (int i = 0; i < l; ++i, r += m)
+            dst[i] = src[i] * r;
+    }
+}
+
+void NXIRData::applyShelf(BiquadFilter& shelf)
+{
+    shelf.reset();
+    const int l = processed.getNumSamples() - area;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* x = processed.getWritePointer(c) + area;
+        shelf.process(c, x, x, l);
+    }
+}
+
+void NXIRData::getProcessedAudioBuffer(juce::AudioBuffer<float>& view, int start)
+{
+    const int from = std::clamp(start, 0, processed.getNumSamples());
+    float* channels[2] = { processed.getWritePointer(0) + from, processed.getWritePointer(1) + from };
+    view.setDataToReferTo(channels, 2, processed.getNumSamples() - from);
+}

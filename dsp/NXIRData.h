@@ -1,0 +1,41 @@
+#pragma once
+// One impulse response of the reverb with its reshaped variant: `area` zero samples in front of
+// the response (so a pre-delay is a view that starts earlier), a room-size envelope and two
+// shelving filters applied to the response itself. Reshaping runs on the effects worker only.
+//
+//   base:      [ 0 0 0 ... 0 | response as read        ]
+//   processed: [ 0 0 0 ... 0 | room-sized, shelved     ]
+//                     ^ area − preDelay: where the loaded view starts
+
+#include "dsp/BiquadFilter.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+
+class NXIRData
+{
+public:
+    /** Reads WAV data (not copied; mono fills both channels); unreadable data leaves no audio. */
+    NXIRData(const char* data, int sizeInBytes, int area);
+    /** A response without data (a user file that could not be read). */
+    explicit NXIRData(int area);
+
+    void init(juce::AudioFormatReader* reader);
+    bool hasAudio() const noexcept { return base.getNumSamples() > area; }
+
+    /** Room size (100 unchanged), then the shelves that are on, from the base into the processed
+        variant. */
+    void reshape(int roomSize, BiquadFilter* lowShelf, bool lowShelfOn, BiquadFilter* highShelf, bool highShelfOn);
+    /** A two-channel view of the processed variant from sample max(start, 0) to the end. */
+    void getProcessedAudioBuffer(juce::AudioBuffer<float>& view, int start);
+
+    juce::AudioBuffer<float> base, processed;
+    juce::String name;
+    float sampleRate = 44100.0f;
+    int area;
+    int preDelay = 0;
+    int roomSize = 100;
+    bool lowShelfOn = false, highShelfOn = false;
+
+private:
+    void applyRoomSizing();
+    void applyShelf(BiquadFilter& shelf);
+};

@@ -1,0 +1,110 @@
+#pragma once
+// The effects rack's convolution reverb: four embedded stereo responses and a user response read
+// from a WAV file. Its controls reshape the response itself (room size, a 160 Hz low shelf, a
+// 5 kHz high shelf, a pre-delay of silence in front); each new response is loaded into the engine
+// that is not playing, which then plays from the next block.
+//
+// Threads: the setters store settings and ask the effects worker for a reload (reshaping and
+// loading allocate); the worker loads the idle engine and switches engines; the audio thread only
+// convolves, fades and adds. Engines are prepared off the audio thread and never re-prepared on
+// it: longer blocks are convolved in chunks of the prepared size.
+
+#include "dsp/BiquadFilter.h"
+#include "dsp/NXFade.h"
+#include "dsp/NXIRData.h"
+#include "dsp/NXWaveSimple.h"
+#include <array>
+#include <atomic>
+#include <juce_dsp/juce_dsp.h>
+#include <memory>
+#include <vector>
+
+class NXReverbV1
+{
+public:
+    static constexpr int numResponses = 4;
+    static constexpr int userType = 4;
+    /** Longest user response accepted, in seconds at its own rate. */
+    static constexpr double maxUserSeconds = 20.0;
+
+    NXReverbV1();
+
+    /** Re-prepares the engines when the rate or the block size grows; not on the audio thread. */
+    void prepareToPlay(float rate, int blockSize);
+    void setSampleRate(float rate);
+
+    // Settings, from the thread that sets parameters (the audio callback included).
+    void setReverbOn(bool on) noexcept;
+    void setLowShelfOn(bool on) noexcept;
+    void setHighShelfOn(bool on) noexcept;
+    void setIRType(int type) noexcept;
+    void setReverbSize(int size) noexcept;
+    void setPreDelay(int ms) noexcept;
+    void setLowShelfGain(float dB) noexcept;
+    void setHighShelfGain(float dB) noexcept;
+    void setVolumeGain(float dB) noexcept;
+    void setSend(float dB) noexcept;
+    void setSendLocked(bool locked) noexcept { sendLocked = locked; }
+    /** The rack switched on: the playing engine forgets its tail at the next block. */
+    void requestEngineReset() noexcept { resetRequested = true; }
+    /** The rack switched off: the output fades out over 0.1 s from the next block. */
+    void startFadeOut() noexcept { fadeRequested = true; }
+    /** While false (a state or preset is being applied) settings are stored but nothing reloads. */
+    void setPrepared(bool on) noexcept;
+    /** Names the user response (type 4); the worker reads it. */
+    void loadUserIR(const juce::String& path);
+
+    /** Worker: reads a named user file and reloads the response when asked. */
+    void service();
+    /** Reshapes the current type's response and loads it into the idle engine; not on the audio thread. */
+    void reloadResponse();
+
+    bool isOn() const noexcept { return reverbOn.load(std::memory_order_relaxed); }
+    /** True from switching off until the fade-out has ended. */
+    bool isFadingOut() const noexcept { return fadeRequested.load() || fadeOut.isRunning(); }
+    /** Convolves 1 or 2 input channels into the output (wet only). Audio thread. */
+    void process(const float* const* input, float* const* output, int numChannels, int numSamples) noexcept;
+
+    float getInputGain() const noexcept { return inputGain.load(); }
+    int getPlayingEngine() const noexcept { return playingEngine.load(); }
+    int getPreDelaySamples() const noexcept { return preDelaySamples.load(); }
+    /** The last user file's outcome, for the reverb page: empty when it was read. */
+    juce::String getUserIRStatus() const;
+
+    std::array<NXWaveHistory, 4> histories;
+    std::atomic<bool> historiesOn { false };
+    std::vector<std::unique_ptr<NXIRData>> responses;
+    static const std::array<float, 5> typeGains;
+    static const std::array<const char*, 5> typeLabels;
+
+private:
+    juce::dsp::Convolution& engine(int k) noexcept { return k == 0 ? engineA : engineB; }
+    void recomputeInputGain() noexcept;
+    void requestReload() noexcept;
+    void loadIRToConvolver(int type);
+    void readUserFile(const juce::String& path);
+    void convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept;
+    void updateHistories(const float* const* input, float* const* output, int numChannels, int n) noexcept;
+
+    juce::dsp::Convolution engineA, engineB;
+    std::atomic<int> playingEngine { 1 };
+    std::atomic<int> engineInUse { -1 };
+    juce::dsp::ProcessSpec spec { 0.0, 512, 2 };
+    std::atomic<float> inputGain { 1.0f };
+    BiquadFilter lowShelf, highShelf;
+    std::atomic<int> preDelaySamples { 0 };
+    std::atomic<bool> prepared { false }, sendLocked { false };
+    juce::AudioBuffer<float> scratch;
+    NXFadeOut fadeOut { decibelFade, 0.1f };
+    std::atomic<bool> fadeRequested { false }, resetRequested { false };
+    std::atomic<int> type { 2 }, roomSize { 100 }, preDelayMs { 0 };
+    std::atomic<float> lowShelfGain { 0.0f }, highShelfGain { 0.0f }, send { -9.0f }, volume { 0.0f };
+    std::atomic<bool> lowShelfOn { false }, highShelfOn { false }, reverbOn { false };
+    std::atomic<bool> reloadDue { false }, userFileDue { false };
+    juce::CriticalSection userPathLock; // worker and parameter threads only
+    /** Orders the worker's reloads with the preparing thread's; never taken by the audio thread. */
+    juce::CriticalSection responseLock;
+    juce::String userPath, userStatus;
+    int area = 96000;
+    int historyCounter = 0;
+};

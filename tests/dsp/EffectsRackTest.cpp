@@ -1,0 +1,359 @@
+// The effects rack as the configurator runs it, set through the parameter list at 44.1 and 48 kHz:
+// what a musician hears of the delay's echoes, the compressor's gain, the EQ's bands and switches,
+// the reverb's pre-delay and fades, and what the rack leaves alone.
+
+#include "../guitar/GuitarRig.h"
+#include "dsp/NXFxModuleV1.h"
+#include "guitar/QOMParamIds.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace id = QOMParamId;
+
+using Channels = std::array<std::vector<float>, 2>;
+
+Channels silence(int n)
+{
+    return { std::vector<float>(static_cast<size_t>(n), 0.0f), std::vector<float>(static_cast<size_t>(n), 0.0f) };
+}
+
+Channels sine(int n, double hz, double rate, float amplitude)
+{
+    auto x = silence(n);
+    for (int i = 0; i < n; ++i)
+        x[0][static_cast<size_t>(i)] = x[1][static_cast<size_t>(i)] =
+            amplitude * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * hz * i / rate));
+    return x;
+}
+
+float peakOf(const std::vector<float>& x, size_t from, size_t to)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        p = std::max(p, std::abs(x[i]));
+    return p;
+}
+
+float decibels(float x)
+{
+    return 20.0f * std::log10(x);
+}
+
+class EffectsRackTest : public ::testing::TestWithParam<double>
+{
+protected:
+    EffectsRackTest()
+    {
+        rig.instrument.setSampleRate(static_cast<float>(rate));
+        rig.params.initParams();
+        fx.reInit(false);
+        // Only what a test switches on runs.
+        for (const int off : { id::reverbOn, id::compressorOn, id::delayOn, id::eqOn })
+            set(off, 0.0f);
+        fx.serviceNow();
+        // The reverb, on by default, fades out first.
+        auto fade = silence(static_cast<int>(rate / 5));
+        run(fade);
+    }
+
+    void set(int parameter, float value) { rig.params.setParameter(parameter, value); }
+
+    /** Runs the FX hook over the channels in blocks of the given size. */
+    void run(Channels& x, int block = 512)
+    {
+        const int n = static_cast<int>(x[0].size());
+        for (int done = 0; done < n; done += block)
+        {
+            float* channels[2] = { x[0].data() + done, x[1].data() + done };
+            rig.configurator.configInstFX1(channels, 2, std::min(block, n - done), &fx);
+        }
+    }
+
+    /** One tap at "4", units 1, feedback 0, centre, without filters, wet 0 dB, 120 bpm in 4/4. */
+    void setUpQuarterNoteTaps(int taps, float wetDb)
+    {
+        set(id::delayOn, 1.0f);
+        set(id::delayGrid, 2.0f);
+        set(id::delaySend, wetDb);
+        for (int t = 0; t < NXDelayV1::numTaps; ++t)
+        {
+            const bool on = t < taps;
+            set(id::delayFirstActivated + t, on ? 1.0f : 0.0f);
+            set(id::delayFirstEnabled + t, on ? 1.0f : 0.0f);
+            set(id::delayFirstTime + t, 1.0f);
+            set(id::delayFirstFeedback + t, 0.0f);
+            set(id::delayFirstPan + t, 0.0f);
+            set(id::delayFirstHighCutOn + t, 0.0f);
+            set(id::delayFirstLowCutOn + t, 0.0f);
+        }
+        fx.updateBPM(120.0, 4);
+    }
+
+    const double rate = GetParam();
+    zorvtest::GuitarRig rig;
+    NXFxModuleV1 fx { &rig.instrument, &rig.params };
+};
+
+TEST_P(EffectsRackTest, AQuarterNoteTapEchoesOnceHalfASecondLaterAtFullLevel)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    auto x = silence(static_cast<int>(rate * 1.2));
+    x[0][0] = x[1][0] = 1.0f;
+    run(x);
+    const size_t echo = static_cast<size_t>(rate / 2); // 22050 at 44.1 kHz, 24000 at 48 kHz
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < x[c].size(); ++i)
+            EXPECT_FLOAT_EQ(x[c][i], i == 0 || i == echo ? 1.0f : 0.0f) << "channel " << c << " sample " << i;
+}
+
+TEST_P(EffectsRackTest, TwoTapsShareTheWetLevelAndTheRightEchoesComeSevenMillisecondsLater)
+{
+    setUpQuarterNoteTaps(2, -9.0f);
+    auto x = silence(static_cast<int>(rate * 1.2));
+    x[0][0] = x[1][0] = 1.0f;
+    run(x);
+    const size_t echo = static_cast<size_t>(rate / 2);
+    const auto preDelay = static_cast<size_t>(0.007f * static_cast<float>(rate)); // 308 at 44.1 kHz
+    const float each = 0.354813f / 2.0f;
+    EXPECT_NEAR(x[0][echo], 2.0f * each, 1e-5f); // both taps, same time
+    EXPECT_NEAR(x[1][echo + preDelay], 2.0f * each, 1e-5f);
+    EXPECT_EQ(x[1][echo], 0.0f);
+}
+
+TEST_P(EffectsRackTest, HostTemposOfZeroOrOneBpmLeaveTheDelayAsItWas)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    auto x = silence(256);
+    run(x);
+    const int length = fx.delay.taps[0].length;
+    for (const double bpm : { 0.0, 1.0, std::nan("") })
+    {
+        fx.updateBPM(bpm, 4);
+        run(x);
+        EXPECT_EQ(fx.delay.taps[0].length, length) << bpm;
+    }
+    // The longest setting at a slow tempo is cut to the longest echo the lines hold.
+    set(id::delayGrid, 12.0f); // "1D"
+    set(id::delayFirstTime, 8.0f);
+    fx.updateBPM(20.0, 4);
+    run(x);
+    EXPECT_EQ(fx.delay.taps[0].length, static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+}
+
+TEST_P(EffectsRackTest, CompressorAtMinus18DbRatio4HoldsASineAtMinus6DbToMinus15Db)
+{
+    set(id::compressorOn, 1.0f);
+    set(id::compressorAttack + 3, -18.0f); // threshold
+    set(id::compressorAttack + 4, 4.0f);   // ratio
+    // A level release slower than the sine's half period, so the detector holds its peaks.
+    set(id::compressorDetectorRelease, 200.0f);
+    fx.serviceNow();
+    for (const auto& [inDb, outDb] : { std::pair { -6.0f, -15.0f }, std::pair { -24.0f, -24.0f } })
+    {
+        auto x = sine(static_cast<int>(rate * 3), 1000.0, rate, std::pow(10.0f, inDb / 20.0f));
+        run(x);
+        const size_t n = x[0].size();
+        EXPECT_NEAR(decibels(peakOf(x[0], n - static_cast<size_t>(rate / 10), n)), outDb, 0.2f) << inDb;
+    }
+}
+
+TEST_P(EffectsRackTest, CompressorPeakDetectionReadsTheLargerMagnitudeNotItsSquare)
+{
+    auto& c = fx.compressor;
+    c.setThreshold(-18.0f);
+    c.setRatio(4.0f);
+    c.serviceCurve();
+    // Auto-release peak detection: a steady -6 dBFS block must be read as -6 dB (gain -9 dB), not
+    // as its square (-12 dB, gain -4.5 dB).
+    c.setAutoRelease(true);
+    auto x = sine(static_cast<int>(rate * 3), 1000.0, rate, 0.5f);
+    for (size_t i = 0; i < x[0].size(); i += 512)
+        c.process(static_cast<int>(std::min<size_t>(512, x[0].size() - i)), x[0].data() + i, x[1].data() + i);
+    EXPECT_LT(c.gainState, std::pow(10.0, -7.0 / 20.0));
+}
+
+TEST_P(EffectsRackTest, EqDefaultsAreANullAfterTheStartUpFade)
+{
+    set(id::eqOn, 1.0f);
+    auto x = sine(static_cast<int>(rate), 440.0, rate, 0.5f);
+    const auto dry = x;
+    run(x);
+    const auto fadeEnd = static_cast<size_t>(0.1 * rate) + 512;
+    for (size_t i = fadeEnd; i < x[0].size(); ++i)
+        ASSERT_NEAR(x[0][i], dry[0][i], 1e-5f) << i;
+}
+
+TEST_P(EffectsRackTest, EqPeakOf6DbAt1kHzLiftsA1kHzSineBy6Db)
+{
+    set(id::eqOn, 1.0f);
+    set(id::eqFirstGain, 6.0f);
+    auto x = sine(static_cast<int>(rate), 1000.0, rate, 0.25f);
+    run(x);
+    const size_t n = x[0].size();
+    EXPECT_NEAR(decibels(peakOf(x[0], n / 2, n) / 0.25f), 6.0f, 0.1f);
+}
+
+TEST_P(EffectsRackTest, EqTypeChangeHolds2205SamplesThenCrossfadesOverATenthOfASecond)
+{
+    set(id::eqOn, 1.0f);
+    auto settle = silence(static_cast<int>(rate / 2));
+    run(settle);
+    set(id::eqFirstType, 4.0f); // low-pass at 1 kHz
+    auto x = sine(static_cast<int>(rate / 2), 8000.0, rate, 0.5f);
+    const auto dry = x;
+    run(x, 256);
+    for (size_t i = 0; i < static_cast<size_t>(NXEQV1::switchWait); ++i)
+        ASSERT_NEAR(x[0][i], dry[0][i], 1e-5f) << i; // the old peak band is still heard
+    const auto crossfadeEnd = static_cast<size_t>(NXEQV1::switchWait + 0.1 * rate);
+    const auto early = static_cast<size_t>(NXEQV1::switchWait + 0.01 * rate);
+    EXPECT_GT(peakOf(x[0], early, early + 200), 0.04f); // a tenth into the crossfade: the peak band 18 dB down
+    EXPECT_LT(peakOf(x[0], crossfadeEnd + 300, x[0].size()), 0.02f);       // the low-pass
+    EXPECT_EQ(fx.eq.getSwitchingState(), 0);
+}
+
+TEST_P(EffectsRackTest, SoloingAPeakBandListensBetweenItsEdges)
+{
+    set(id::eqOn, 1.0f);
+    fx.eq.setSoloInstanceIndex(0);
+    auto x = silence(512);
+    run(x);
+    auto* solo = dynamic_cast<const BandPassFilter*>(fx.eq.getSoloFilter());
+    ASSERT_NE(solo, nullptr);
+    const auto& p = solo->getObject()->getParams();
+    EXPECT_NEAR(p[solo->getObject()->findParamId(Dsp::idFrequency)], (618.034 + 1618.034) / 2.0, 0.01);
+    EXPECT_NEAR(p[solo->getObject()->findParamId(Dsp::idBandwidthHz)], 1000.0, 0.01);
+    EXPECT_EQ(p[solo->getObject()->findParamId(Dsp::idOrder)], 4.0);
+}
+
+TEST_P(EffectsRackTest, ReverbInputGainAndPreDelay)
+{
+    set(id::reverbOn, 1.0f);
+    EXPECT_NEAR(fx.reverb.getInputGain(), 0.891f, 0.001f); // send −12 dB, hall +11 dB
+    set(id::reverbPreDelay, 100.0f);
+    fx.serviceNow();
+    auto x = silence(static_cast<int>(rate / 2));
+    x[0][0] = x[1][0] = 1.0f;
+    run(x);
+    const auto preDelay = static_cast<size_t>(0.1 * rate);
+    EXPECT_EQ(peakOf(x[0], 1, preDelay - 64), 0.0f);
+    EXPECT_GT(peakOf(x[0], preDelay, x[0].size()), 0.001f);
+}
+
+TEST_P(EffectsRackTest, SwitchingTheRackOffLetsTheReverbFadeThenPassesTheBlockUnchanged)
+{
+    set(id::reverbOn, 1.0f);
+    auto x = sine(static_cast<int>(rate / 2), 300.0, rate, 0.5f);
+    run(x);
+    set(id::fxOn, 0.0f);
+    auto y = sine(static_cast<int>(rate / 2), 300.0, rate, 0.5f);
+    const auto dry = y;
+    run(y);
+    const auto fadeEnd = static_cast<size_t>(0.1 * rate) + 512;
+    EXPECT_GT(peakOf(y[0], 0, 512) - 0.5f, 0.001f) << "the tail still sounds at first";
+    for (size_t i = fadeEnd; i < y[0].size(); ++i)
+        ASSERT_EQ(y[0][i], dry[0][i]) << i;
+    EXPECT_FALSE(fx.reverb.isFadingOut());
+}
+
+TEST_P(EffectsRackTest, MonoBlocksPassAndLongBlocksMatchShortOnes)
+{
+    set(id::reverbOn, 1.0f);
+    set(id::delayOn, 1.0f);
+    set(id::compressorOn, 1.0f);
+    auto mono = sine(2048, 200.0, rate, 0.5f);
+    const auto dry = mono[0];
+    float* channel[1] = { mono[0].data() };
+    rig.configurator.configInstFX1(channel, 1, 2048, &fx);
+    EXPECT_EQ(mono[0], dry);
+
+    NXFxModuleV1 other { &rig.instrument, &rig.params };
+    other.reInit(false);
+    // The parameter list now reaches the second rack: it takes the same settings.
+    for (int k = id::fxOn; k <= id::reverbSend; ++k)
+        set(k, rig.params.getParameter(k));
+    other.serviceNow();
+    auto a = sine(4096, 200.0, rate, 0.5f), b = a;
+    run(a, 1024);
+    for (int done = 0; done < 4096; done += 256)
+    {
+        float* channels[2] = { b[0].data() + done, b[1].data() + done };
+        other.process(channels, 2, 256);
+    }
+    for (size_t i = 0; i < a[0].size(); ++i)
+        ASSERT_NEAR(a[0][i], b[0][i], 1e-4f) << i;
+}
+
+TEST_P(EffectsRackTest, CompressorTimeConstantsFollowTheirParameters)
+{
+    set(id::compressorAttack, 5.0f);
+    set(id::compressorAttack + 1, 500.0f);
+    set(id::compressorAttack + 9, 0.2f);
+    EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.attack.getTc(), 20.0);
+    EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.release.getTc(), 1250.0);
+    EXPECT_NEAR(fx.compressor.peakDetector.attack.getTc(), 0.2, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EffectsRackTest, ::testing::Values(44100.0, 48000.0));
+
+TEST(ReverbResponse, RoomSize74KeepsTheFirstPartAndLowersTheRestBy24Db)
+{
+    NXReverbV1 reverb;
+    auto& hall = *reverb.responses[2];
+    BiquadFilter shelf;
+    hall.reshape(74, &shelf, false, &shelf, false);
+    const int l = hall.base.getNumSamples() - hall.area;
+    const int n = static_cast<int>(l * (74 * 0.95 / 75 + 0.05));
+    for (int i : { hall.area + n + 10, hall.area + l - 100 })
+        if (hall.base.getSample(0, i) != 0.0f)
+            EXPECT_NEAR(hall.processed.getSample(0, i) / hall.base.getSample(0, i), 0.0630957f, 1e-5f);
+    const int early = hall.area + n / 2;
+    EXPECT_NEAR(hall.processed.getSample(0, early) / hall.base.getSample(0, early), 1.0316f, 0.01f);
+}
+
+TEST(ReverbResponse, ABadUserFileKeepsThePreviousResponseAndSaysSo)
+{
+    NXReverbV1 reverb;
+    const auto file = juce::File::createTempFile(".wav");
+    file.replaceWithText("RIFF\x10\0\0\0WAVEjunk");
+    reverb.setIRType(NXReverbV1::userType);
+    reverb.loadUserIR(file.getFullPathName());
+    reverb.service();
+    EXPECT_EQ(reverb.responses.size(), 4u);
+    EXPECT_TRUE(reverb.getUserIRStatus().contains(file.getFileName()));
+    file.deleteFile();
+}
+
+TEST(EqAnalyser, GridAndABinCentredSineReadsHalfTheFftSizeTimesItsAmplitude)
+{
+    NXEQHistory analyser;
+    EXPECT_EQ(analyser.interpolator.fftSize, 2048);
+    EXPECT_EQ(analyser.preInput->hop, 2940);
+    EXPECT_EQ(analyser.interpolator.crossoverBin, 232);
+    const int bin = analyser.interpolator.pointBins[450]; // above the spline's range
+    auto x = sine(2940 * 40, bin * 44100.0 / 2048.0, 44100.0, 0.5f);
+    const float* channels[1] = { x[0].data() };
+    std::vector<EQHistoryData> pre(501), post(501);
+    for (size_t done = 0; done < x[0].size(); done += 512)
+    {
+        analyser.updateHistory(channels, 1, static_cast<int>(done), static_cast<int>(std::min<size_t>(512, x[0].size() - done)), true);
+        analyser.getHistoryData(pre, post);
+    }
+    const auto k = static_cast<size_t>(std::find(analyser.interpolator.pointBins.begin(),
+                                                 analyser.interpolator.pointBins.end(), bin) -
+                                       analyser.interpolator.pointBins.begin());
+    ASSERT_LT(k, 501u);
+    EXPECT_NEAR(pre[k].magnitude, 0.5f * 2048 / 2, 0.5f * 2048 / 2 * 0.02f);
+}
+
+TEST(EqAnalyser, NaNsInTheSignalAreDroppedNotThrown)
+{
+    NXEQHistory analyser;
+    std::vector<float> x(2940 * 2, std::nanf(""));
+    const float* channels[1] = { x.data() };
+    EXPECT_NO_THROW(analyser.updateHistory(channels, 1, 0, static_cast<int>(x.size()), true));
+    std::vector<EQHistoryData> pre(501), post(501);
+    EXPECT_FALSE(analyser.getHistoryData(pre, post));
+}
+} // namespace
