@@ -59,6 +59,15 @@
     /* TIME_SIGNATURES index */                                                                                        \
     X(sequencerTimeSig, 33, "S-SEQ Time Sig")                                                                          \
     X(theme, 44, "R-Theme")                                                                                            \
+    /* tab player: follow the host tempo, loop, velocity percent and spread, timing spread in ticks, */               \
+    /* strum time percent, strum time fixed by the strummer's knob */                                                  \
+    X(tabSync, 53, "T-Sync Toggle")                                                                                    \
+    X(tabLoop, 54, "T-Loop Toggle")                                                                                    \
+    X(tabVelocityProportion, 55, "T-Vel Prop")                                                                         \
+    X(tabVelocityHuman, 56, "T-Vel Hum")                                                                               \
+    X(tabSwing, 57, "T-Swing")                                                                                         \
+    X(tabStrumTimeProportion, 58, "T-Strum T Prop")                                                                    \
+    X(tabFixedByStrum, 59, "T-Fixed by Strum")                                                                         \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
@@ -122,6 +131,7 @@
     X(riffPlay, 408, "R-Play Toggle")                                                                                  \
     X(tabPlay, 409, "T-Play Toggle")                                                                                   \
     X(tabFollowsHost, 410, "T-Playback Toggle")                                                                        \
+    X(tabTrack, 411, "T-Track Index")                                                                                  \
     /* Hz of A4 */                                                                                                     \
     X(masterTune, 412, "Master Tune")                                                                                  \
     X(maxVoices, 413, "Max Voices")                                                                                    \

@@ -140,6 +140,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
+    registerTabEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -595,6 +596,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
         ->setAttribute("Value", juce::String(articulationName.data(), articulationName.size()));
     state->createNewChildElement("Position")->setAttribute("Value", position);
     writeStrumStateRows(*state);
+    writeTabStateRow(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -621,6 +623,8 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
         else if (tag.equalsIgnoreCase("Position"))
             moveHand(child->getIntAttribute("Value"));
         else if (readStrumStateRow(*child))
+            continue;
+        else if (readTabStateRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {

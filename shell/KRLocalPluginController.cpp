@@ -1,6 +1,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "guitar/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "tab/NXTabPlayer.h"
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
 {
@@ -27,10 +28,21 @@ void KRLocalPluginController::processProcUpdate()
                 processor->getControlModule().startAutoModWheel();
             else if (msg.type == NXCtrlMsg::StopAutoModWheel)
                 processor->getControlModule().stopAutoModWheel();
+            else if (runTabCommand(msg))
+                return;
             else if (msg.type == sequencerOnCommand || msg.type == sequencerOffCommand)
                 processor->setParameterFromAudio(QOMParamId::sequencerPlay,
                                                  msg.type == sequencerOnCommand ? 1.0f : 0.0f);
         });
+}
+
+bool KRLocalPluginController::runTabCommand(const NXCtrlMsg& msg)
+{
+    if (msg.type < NXTabPlayer::playCommand || msg.type > NXTabPlayer::lastMeasureCommand)
+        return false;
+    // A click on the tablature carries the measure and the beat.
+    processor->getControlModule().getTabPlayer().runCommand(msg.type, msg.ext.auxValue1, msg.ext.auxValue2);
+    return true;
 }
 
 void KRLocalPluginController::processGuiUpdate()

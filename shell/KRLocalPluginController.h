@@ -17,4 +17,8 @@ public:
 
     void processProcUpdate() override;
     void processGuiUpdate() override;
+
+private:
+    /** The tab transport commands (18..26); false for a code of another kind. */
+    bool runTabCommand(const NXCtrlMsg& msg);
 };
