@@ -1,60 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the bundled tab demo that run.sh plays:
+"""Writes the bundled tab demo that run.sh plays, music of our own: ten bars at 100 bpm in 4/4 on a
+standard-tuned guitar, an arpeggiated Em, C, G, D (eighth notes) twice, the second time inside a
+repeat, then a bar of quarter-note bass walk and a closing whole-note Em chord.
 
-- resources/demo/tab/Kestro Tab Demo.gp3: a Guitar Pro 3 file of our own, eight bars at 100 bpm in
-  4/4 on a standard-tuned guitar: an arpeggiated Em, C, G, D (eighth notes) twice, the second time
-  inside a repeat, then a bar of quarter-note bass walk and a closing whole-note Em chord.
+- resources/demo/tab/Kestro Tab Demo.gpx: the tab as a version 6 container (stored, with its
+  score.gpif); run.sh installs it as the default tab that a new instance loads.
 - resources/demo/tab-demo.mid: the host's part, the tab-play key (A6, note 105) held from the first
-  beat to the end (the tab follows the host's tempo, 100 bpm).
-- resources/demo/tab-demo.state: a plug-in state that names the tab by its file name (looked up in
-  the product's tab folder, where run.sh copies it)."""
+  beat to the end (the tab follows the host's tempo, 100 bpm)."""
 import struct
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent.parent / "resources" / "demo"
-TUNING = [64, 59, 55, 50, 45, 40]  # string 1 (highest) first
 
-
-class Writer:
-    def __init__(self):
-        self.out = bytearray()
-
-    def byte(self, v):
-        self.out.append(v & 0xFF)
-
-    def integer(self, v):
-        self.out += struct.pack("<i", v)
-
-    def text(self, s):
-        """An int (length + 1), the length byte, the characters."""
-        data = s.encode("utf-8")
-        self.integer(len(data) + 1)
-        self.byte(len(data))
-        self.out += data
-
-    def fixed_text(self, s, size):
-        data = s.encode("utf-8")
-        self.byte(len(data))
-        self.out += data + bytes(size - 1 - len(data))
-
-
-def beat(w, duration, notes):
-    """duration: -2 whole, -1 half, 0 quarter, 1 eighth; notes: (string, fret) pairs."""
-    w.byte(0)
-    w.byte(duration)
-    mask = 0
-    for string, _ in notes:
-        mask |= 1 << (7 - string)
-    w.byte(mask)
-    for string in range(1, 8):
-        for s, fret in notes:
-            if s == string:
-                w.byte(0x20)  # the note type follows
-                w.byte(1)  # a normal note
-                w.byte(fret)
-
-
-ARPEGGIOS = {  # bass string and fret, then the strings above
+# Notes as (string, fret), string 1 the highest. Each arpeggio: its bass, then the strings above.
+ARPEGGIOS = {
     "Em": [(6, 0), (5, 2), (4, 2), (3, 0), (2, 0), (3, 0), (4, 2), (5, 2)],
     "C": [(5, 3), (4, 2), (3, 0), (2, 1), (1, 0), (2, 1), (3, 0), (4, 2)],
     "G": [(6, 3), (5, 2), (4, 0), (3, 0), (1, 3), (3, 0), (4, 0), (5, 2)],
@@ -63,55 +22,13 @@ ARPEGGIOS = {  # bass string and fret, then the strings above
 
 
 def measures():
+    """Per bar its beats as (duration, notes): duration -2 whole, 0 quarter, 1 eighth."""
     bars = []
     for chord in ["Em", "C", "G", "D"] * 2:
         bars.append([(1, [note]) for note in ARPEGGIOS[chord]])
     bars.append([(0, [(6, 0)]), (0, [(6, 2)]), (0, [(6, 3)]), (0, [(5, 0)])])
     bars.append([(-2, [(6, 0), (5, 2), (4, 2), (3, 0), (2, 0), (1, 0)])])
     return bars
-
-
-def write_tab(path):
-    w = Writer()
-    version = b"FICHIER GUITAR PRO v3.00"
-    w.byte(len(version))
-    w.out += version + bytes(30 - len(version))
-    w.text("Kestro Tab Demo")
-    for _ in range(7):
-        w.text("")
-    w.integer(0)  # notice lines
-    w.byte(0)  # triplet feel
-    w.integer(100)  # tempo
-    w.integer(0)  # key
-    for _ in range(64):
-        w.integer(25)
-        w.out += bytes([127, 64, 0, 0, 0, 0, 0, 0])
-    bars = measures()
-    w.integer(len(bars))
-    w.integer(1)  # tracks
-    for index in range(len(bars)):
-        flags = 0x03 if index == 0 else 0
-        flags |= 0x04 if index == 4 else 0  # repeat open
-        flags |= 0x08 if index == 7 else 0  # repeat close
-        w.byte(flags)
-        if index == 0:
-            w.byte(4)
-            w.byte(4)
-        if index == 7:
-            w.byte(1)
-    w.byte(0)  # track flags: a guitar
-    w.fixed_text("Guitar", 41)
-    w.integer(6)
-    for k in range(7):
-        w.integer(TUNING[k] if k < 6 else 0)
-    for v in (1, 1, 2, 24, 0, 0):  # port, channel, effect channel, frets, capo, colour
-        w.integer(v)
-    for bar in bars:
-        w.integer(len(bar))
-        for duration, notes in bar:
-            beat(w, duration, notes)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(bytes(w.out))
 
 
 def var_len(value):
@@ -136,14 +53,57 @@ def write_midi(path, quarters):
     path.write_bytes(b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks) + b"MTrk" + struct.pack(">I", len(data)) + data)
 
 
-def write_state(path):
-    xml = '<?xml version="1.0" encoding="UTF-8"?>\n<QEF_STATE><Tab-Path Value="Kestro Tab Demo.gp3"/></QEF_STATE>'
-    text = xml.encode("utf-8")
-    path.write_bytes(struct.pack("<II", 0x21324356, len(text) + 1) + text + b"\0")
+RHYTHMS = {1: "Eighth", 0: "Quarter", -2: "Whole"}
+
+
+def score_xml():
+    """The score of the version 6 container: strings count from 0 at the lowest."""
+    bars = measures()
+    master, bar_rows, voices, beats, notes = [], [], [], [], []
+    for m, bar in enumerate(bars):
+        extra = "<Repeat start=\"true\" end=\"false\" count=\"0\"/>" if m == 4 else ""
+        extra = "<Repeat start=\"false\" end=\"true\" count=\"2\"/>" if m == 7 else extra
+        master.append(f"<MasterBar><Time>4/4</Time>{extra}<Bars>{m}</Bars></MasterBar>")
+        bar_rows.append(f'<Bar id="{m}"><Voices>{m} -1 -1 -1</Voices></Bar>')
+        beat_ids = []
+        for duration, chord in bar:
+            beat_id = len(beats)
+            beat_ids.append(str(beat_id))
+            note_ids = []
+            for string, fret in chord:
+                note_ids.append(str(len(notes)))
+                notes.append(f'<Note id="{len(notes)}"><Properties><Property name="String"><String>{6 - string}</String>'
+                             f'</Property><Property name="Fret"><Fret>{fret}</Fret></Property></Properties></Note>')
+            rhythm = list(RHYTHMS).index(duration)
+            beats.append(f'<Beat id="{beat_id}"><Rhythm ref="{rhythm}"/><Notes>{" ".join(note_ids)}</Notes></Beat>')
+        voices.append(f'<Voice id="{m}"><Beats>{" ".join(beat_ids)}</Beats></Voice>')
+    rhythms = "".join(f'<Rhythm id="{k}"><NoteValue>{name}</NoteValue></Rhythm>' for k, name in enumerate(RHYTHMS.values()))
+    return ('<?xml version="1.0" encoding="utf-8"?><GPIF><Score><Title>Kestro Tab Demo</Title></Score>'
+            '<MasterTrack><Automations><Automation><Type>Tempo</Type><Value>100 2</Value></Automation></Automations>'
+            '</MasterTrack><Tracks><Track id="0"><Name>Guitar</Name><Instrument ref="e-gtr6"/><Properties>'
+            '<Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property></Properties></Track></Tracks>'
+            f'<MasterBars>{"".join(master)}</MasterBars><Bars>{"".join(bar_rows)}</Bars>'
+            f'<Voices>{"".join(voices)}</Voices><Beats>{"".join(beats)}</Beats><Notes>{"".join(notes)}</Notes>'
+            f'<Rhythms>{rhythms}</Rhythms></GPIF>')
+
+
+def write_container(path):
+    """A stored ("BCFS") container: sector 0 unused, then per file an entry sector (type 2, name,
+    size at 140, data sector numbers from 148) followed by its data sectors."""
+    sector = 4096
+    data = score_xml().encode("utf-8")
+    count = (len(data) + sector - 1) // sector
+    entry = bytearray(sector)
+    entry[0:4] = struct.pack("<i", 2)
+    entry[4:4 + len("score.gpif")] = b"score.gpif"
+    entry[140:144] = struct.pack("<i", len(data))
+    for k in range(count):
+        entry[148 + 4 * k:152 + 4 * k] = struct.pack("<i", 2 + k)
+    image = bytes(sector) + bytes(entry) + data + bytes(count * sector - len(data))
+    path.write_bytes(b"BCFS" + image)
 
 
 if __name__ == "__main__":
-    write_tab(HERE / "tab" / "Kestro Tab Demo.gp3")
-    # Twelve bars of the tab with its repeat, and a bar to let the last chord ring.
-    write_midi(HERE / "tab-demo.mid", 4 * 13)
-    write_state(HERE / "tab-demo.state")
+    # Longer than the tab with its repeats: it stops by itself at its end.
+    write_midi(HERE / "tab-demo.mid", 4 * 19)
+    write_container(HERE / "tab" / "Kestro Tab Demo.gpx")

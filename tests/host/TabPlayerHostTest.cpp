@@ -4,6 +4,7 @@
 
 #include "GpTestData.h"
 #include "HostLibrary.h"
+#include "HostStates.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "tools/zorv-render/OfflineHost.h"
@@ -17,20 +18,6 @@ constexpr double ticksPerQuarter = 480.0; // of the song below
 /** Key A6: tab play on at velocity 64 and above. */
 constexpr int tabPlayKey = 105;
 
-/** The host's state with its Tab-Path row naming a file. */
-juce::MemoryBlock stateNamingTab(const juce::MemoryBlock& saved, const juce::String& path)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
-    if (xml == nullptr)
-        return {};
-    auto* row = xml->getChildByName("Tab-Path");
-    if (row == nullptr)
-        row = xml->createNewChildElement("Tab-Path");
-    row->setAttribute("Value", path);
-    juce::MemoryBlock framed;
-    juce::AudioProcessor::copyXmlToBinary(*xml, framed);
-    return framed;
-}
 } // namespace
 
 TEST(TabPlayerHostTest, ATabFromAStatePlaysItsNotesInTimeWithTheHost)
@@ -49,32 +36,33 @@ TEST(TabPlayerHostTest, ATabFromAStatePlaysItsNotesInTimeWithTheHost)
     RenderResult settled;
     ASSERT_TRUE(host.render(zorvtest::songFrom({}), 0.0, settled).wasOk());
 
-    const auto stateFile = zorvtest::makerFolder().getChildFile("tab-test.state");
-    const auto state = stateNamingTab(host.saveState(), tab.getFullPathName());
-    ASSERT_FALSE(state.isEmpty());
-    ASSERT_TRUE(stateFile.replaceWithData(state.getData(), state.getSize()));
-    ASSERT_TRUE(host.loadStateFile(stateFile).wasOk());
+    juce::XmlElement state("QEF_STATE");
+    state.createNewChildElement("Tab-Path")->setAttribute("Value", tab.getFullPathName());
+    ASSERT_TRUE(zorvtest::loadOwnState(host, state).wasOk());
 
-    for (double bpm : { 120.0, 90.0 })
+    // The song's own tempo is 120: at 90 the notes follow the host.
+    constexpr double bpm = 90.0;
+    juce::MidiMessageSequence track;
+    track.addEvent(zorvtest::tempoAt(0, bpm));
+    track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, tabPlayKey, static_cast<juce::uint8>(100))));
+    track.addEvent(zorvtest::at(3.8 * ticksPerQuarter, juce::MidiMessage::noteOff(1, tabPlayKey)));
+    RenderResult result;
+    ASSERT_TRUE(host.render(zorvtest::songFrom(track), 0.2, result).wasOk());
+
+    // The tab's first measure: quarter notes on string 6 at frets 1, 2, 3, 4 (standard tuning).
+    std::vector<std::pair<int, double>> notes;
+    for (const auto& event : result.midiOut)
+        if (event.message.isNoteOn())
+            notes.emplace_back(event.message.getNoteNumber(), event.samplePosition / rate);
+    ASSERT_GE(notes.size(), 4u);
+    double largest = 0.0;
+    for (int k = 0; k < 4; ++k)
     {
-        juce::MidiMessageSequence track;
-        track.addEvent(zorvtest::tempoAt(0, bpm));
-        track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, tabPlayKey, static_cast<juce::uint8>(100))));
-        track.addEvent(zorvtest::at(3.8 * ticksPerQuarter, juce::MidiMessage::noteOff(1, tabPlayKey)));
-        RenderResult result;
-        ASSERT_TRUE(host.render(zorvtest::songFrom(track), 0.2, result).wasOk());
-
-        // The tab's first measure: quarter notes on string 6 at frets 1, 2, 3, 4 (standard tuning).
-        std::vector<std::pair<int, double>> notes;
-        for (const auto& event : result.midiOut)
-            if (event.message.isNoteOn())
-                notes.emplace_back(event.message.getNoteNumber(), event.samplePosition / rate);
-        ASSERT_GE(notes.size(), 4u) << bpm;
-        for (int k = 0; k < 4; ++k)
-        {
-            EXPECT_EQ(notes[static_cast<size_t>(k)].first, 41 + k) << "note " << k << " at " << bpm;
-            EXPECT_NEAR(notes[static_cast<size_t>(k)].second, k * 60.0 / bpm, blockSize / rate) << "note " << k;
-        }
+        EXPECT_EQ(notes[static_cast<size_t>(k)].first, 41 + k) << "note " << k;
+        EXPECT_NEAR(notes[static_cast<size_t>(k)].second, k * 60.0 / bpm, blockSize / rate) << "note " << k;
+        largest = std::max(largest, std::abs(notes[static_cast<size_t>(k)].second - k * 60.0 / bpm));
     }
+    EXPECT_GT(result.audio.getMagnitude(0, 0, result.audio.getNumSamples()), 0.01f) << "the notes are heard";
+    RecordProperty("largestNoteDeviationMs", juce::String(largest * 1000.0, 3).toStdString());
     zorvtest::removeSettings();
 }
