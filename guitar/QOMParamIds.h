@@ -58,7 +58,26 @@
     X(sequencerQuantize, 32, "S-SEQ Quantize")                                                                         \
     /* TIME_SIGNATURES index */                                                                                        \
     X(sequencerTimeSig, 33, "S-SEQ Time Sig")                                                                          \
+    /* riffer: playing, editor defaults, dice */                                                                       \
+    X(riffFeedback, 34, "R-Feedback")                                                                                  \
+    X(riffMetronome, 35, "R-Metronome")                                                                                \
+    X(riffSwing, 36, "R-Swing")                                                                                        \
+    X(riffVelocityHumanize, 37, "R-Vel Hum")                                                                           \
+    X(riffVelocityProportion, 38, "R-Vel Prop")                                                                        \
+    X(riffInsertVelocity, 39, "R-Insert Vel")                                                                          \
+    X(riffDuration, 40, "R-Duration")                                                                                  \
+    X(riffSync, 41, "R-Sync Toggle")                                                                                   \
+    X(riffTimeSig, 42, "R-Time Sig")                                                                                   \
+    X(riffQuantize, 43, "R-Quantize")                                                                                  \
     X(theme, 44, "R-Theme")                                                                                            \
+    X(riffScoreDisplay, 45, "R-Score Display")                                                                         \
+    X(riffMetronomeSound, 46, "R-Metronome Snd")                                                                       \
+    X(riffMetronomeVelocity, 47, "R-Metronome Vel")                                                                    \
+    X(diceNumbers, 48, "R-Dice Numbers")                                                                               \
+    X(diceKey, 49, "R-Dice Key")                                                                                       \
+    X(diceStyle, 50, "R-Dice Style")                                                                                   \
+    X(diceVelocityVariation, 51, "R-Dice Vel Var")                                                                     \
+    X(diceRecord, 52, "R-Dice Record")                                                                                 \
     /* tab player: follow the host tempo, loop, velocity percent and spread, timing spread in ticks, */               \
     /* strum time percent, strum time fixed by the strummer's knob */                                                  \
     X(tabSync, 53, "T-Sync Toggle")                                                                                    \

@@ -1,10 +1,31 @@
 #pragma once
-// Plays the current riff in time with the host through the control module. Ticked on the audio
-// thread; the product's subclass supplies its key switches and FX notes. (Least form: the clock, its
-// links and its export; riffs come with the riffer.)
+// Plays the current riff in time with the host through the control module, and owns what edits it:
+// the step grid, the note operations, the undo history, the dice, MIDI import and MIDI export.
+// The product's subclass supplies its key switches, FX notes and harmonics.
+//
+// Threads: onHit and turnOff run on the audio thread (the instrument's clock list). onHit neither
+// blocks nor allocates: it only tries `lock`, and while an edit holds it the step sounds on the next
+// frame instead; its bends, vibrato and delayed note-offs come from clocks made once at
+// construction. Whoever changes the current riff from another thread holds `lock` around the whole
+// change (riffModified and riffInital take no lock of their own). Editing, the dice, import and
+// export run on the message thread; the grid and the playing options are plain fields that the
+// parameter list writes from the thread that sets them.
+// Owns: the lock, the undo snapshots and the sub-clock pools. The current riff, the instrument, the
+// strummer, the vibrato wheel and the controller are not owned.
 
+#include "music/NXAutoPitchWheel.h"
+#include "music/NXChordV1.h"
 #include "music/NXClock.h"
+#include "music/NXCtrlMsgDelay.h"
 #include "music/NXFileExporter.h"
+#include "music/NXRiff.h"
+#include "music/NXScale.h"
+#include "platform/NXRecursiveMutex.h"
+#include <array>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 class NXAutoModWheel;
 class NXInstrument;
@@ -15,21 +36,175 @@ class KRLocalPluginController;
 class NXRiffer : public NXClock, public NXFileExporter
 {
 public:
+    static constexpr int maxStrings = 6;
+    static constexpr int ticksPerQuarter = 480;
+    /** The controller's refresh requests: strum direction (2 down, 3 up), play position, riff reloaded. */
+    static constexpr int strumDownFlag = 2;
+    static constexpr int strumUpFlag = 3;
+    static constexpr int positionFlag = 6;
+    static constexpr int riffChangedFlag = 7;
+    /** Import never grows a riff beyond this many measures. */
+    static constexpr int maxMeasures = 8;
+
     NXRiffer(int* openStringNotes, NXPluginExtAPI* api, NXInstrument* owner, KRLocalPluginController* ctrl,
-             NXAutoModWheel* modWheel, NXStrummer* chordStrummer)
-        : openStrings(openStringNotes), pluginApi(api), instrument(owner), controller(ctrl), autoModWheel(modWheel),
-          strummer(chordStrummer)
-    {
-    }
+             NXAutoModWheel* modWheel, NXStrummer* chordStrummer);
+    ~NXRiffer() override;
 
-    bool onHit() override { return true; }
-    std::string generateFile() override { return {}; }
+    // Clock.
+    void turnOn(double interval, double multiplier, double* step, double start, bool immediate, bool autoDelete,
+                bool followHost) override;
+    void turnOff() override;
+    /** Plays one grid step; the riff loops until the riffer is stopped. */
+    bool onHit() override;
+    /** Writes the current riff as a MIDI file in the temporary folder; its path, or "" when the riff
+        gives no event or the file cannot be written. */
+    std::string generateFile() override;
 
+    // Product hooks.
+    virtual int32_t getArticulationKeyswitch(int32_t articulation, bool firstOfStep, bool forExport) = 0;
+    virtual int32_t getFxNote(int32_t fxIndex) = 0;
+    virtual int32_t getHarmonicNote(int32_t string, int32_t fret, int32_t velocity);
+    virtual int32_t getDefaultFxArticulation() const = 0;
+    /** The short name of an articulation (it decides palm mute and harmonics); "" outside the table. */
+    virtual const char* articulationAcronym(int32_t articulation) const = 0;
+
+    /** Whether some string plays different frets at the two steps. */
+    bool hasDifferentNotes(int32_t stepA, int32_t stepB) const noexcept;
+
+    // Grid.
+    static int stepsPerMeasureOf(int timeSignature) noexcept;
+    static int stepTicksOf(int timeSignature, int quantize) noexcept;
+    /** Takes a time signature (a TIME_SIGNATURES index) and restarts the clock; the new multiplier. */
+    double setTimeSignature(int32_t index);
+    /** Takes a quantize level and restarts the clock; steps per measure stay. */
+    void setQuantize(int32_t level);
+    /** Rescales every note so it keeps its musical time when the quantize level becomes newLevel. */
+    void changeLengthByQuantize(int32_t newLevel);
+
+    // Editing: the caller holds `lock` while the riff may play, and calls riffModified afterwards.
+    NXRiffNote* addNote(int32_t step, int32_t row, int32_t fret, int32_t velocity, bool applyChord);
+    void removeNote(int32_t step, int32_t row, bool withChordStrings);
+    void setChord(NXRiffNote& entry, bool toStrings);
+    void copyNoteOnString(int32_t step, int32_t row, int32_t offset);
+    void cutInterMeasureNote(int32_t measure, int32_t row, bool keepOutside);
+
+    // Edit history.
+    void riffModified();
+    void riffInital();
+    /** One step back or forward; false (the editor plays its alert sound) when there is none. */
+    bool undo();
+    bool redo();
+    size_t snapshotCount() const noexcept { return history.size(); }
+    int32_t snapshotIndex() const noexcept { return historyIndex; }
+    const NXRiff& snapshot(size_t index) const { return history[index]; }
+
+    // Dice.
+    void dice();
+    void setDiceScaleKey(int32_t key);
+
+    // MIDI import.
+    void convertMidiToRiff(const juce::String& path, int32_t startMeasure, bool chordTrackMode, int32_t fretPosition,
+                           bool halveTimes);
+    /** As convertMidiToRiff, from a file already read (the caller checked its size). */
+    void convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasure, bool chordTrackMode,
+                           int32_t fretPosition, bool halveTimes);
+
+    NXRecursiveMutex lock;
+    int32_t timeSignature = 0;
+    int32_t quantize = 0;
+    int32_t stepTicks = 0;
+    int32_t swing = 0;
+    int32_t velocityHumanize = 0;
+    int32_t velocityPercent = 100;
+    int32_t durationPercent = 100;
+    int32_t totalSteps = 0;
+    int32_t stepsPerMeasure = 0;
+    int32_t stringCount = maxStrings;
     /** The control module's open-string notes, read at the time of use. */
     int* openStrings;
+    /** Zero-based MIDI channel per string (the instrument's MIDI out map); null: channel 1. */
+    const int* stringChannels = nullptr;
+    int32_t manualKeyBase = 36;
+    int32_t exportMode = 1;
+    bool exportHumanize = true;
+    int32_t startStep = 0;
+    bool strumModeSet = false;
+    std::array<bool, maxStrings> legatoArmed {};
+    NXRiff* riff = nullptr;
+    int32_t newNoteVelocity = 70;
+    bool metronomeOn = false;
+    int32_t metronomeSound = 0;
+    int32_t metronomeVelocity = 100;
+    int32_t diceNotesPerMeasure = 7;
+    int32_t diceKey = 0;
+    NXScale diceScale;
+    int32_t diceStyle = 0;
+    int32_t diceVelocityVariation = 20;
+    bool diceRecord = true;
     NXPluginExtAPI* pluginApi;
     NXInstrument* instrument;
     KRLocalPluginController* controller;
-    NXAutoModWheel* autoModWheel;
+    NXAutoModWheel* vibratoWheel;
     NXStrummer* strummer;
+
+protected:
+    /** Hands a finished message to the control module, MIDI out and the voices. */
+    void sendMessage(NXCtrlMsg& msg) noexcept;
+    /** A note event as if it came from the host; the control module fills the message. */
+    void sendEvent(bool noteOn, int key, int velocity) noexcept;
+
+private:
+    /** Pools for the sub-clocks of one step: sized for six strings with bends, delayed note-offs and
+        slide outs, so a running riff never allocates. A clock is free while it is off. */
+    static constexpr int pitchWheelPoolSize = 12;
+    static constexpr int delayPoolSize = 24;
+    static constexpr size_t maxBendPoints = 64;
+
+    std::vector<NXRiff> history;
+    int32_t historyIndex = 0;
+    std::vector<std::unique_ptr<NXAutoPitchWheel>> pitchWheels;
+    std::array<NXCtrlMsgDelay, delayPoolSize> delays;
+    /** The chord the strummer plays for a chord-track entry: the frets the riff's strings hold. */
+    NXChordV1 strumChord;
+
+    // Playback, one step at a time (NXRifferPlayback.cpp).
+    void playStep(int64_t k);
+    void playFxLine(int32_t c, int32_t p);
+    bool startChordIfDue(int64_t k, int32_t c, int32_t p);
+    void startChord(int64_t k, int32_t c, int32_t p, const NXRiffNote& entry);
+    void playStringNoteOns(int32_t c, std::array<int32_t, maxStrings>& lastFret);
+    void playStringNoteOffs(int32_t c, int32_t p, bool chordStarted, const std::array<int32_t, maxStrings>& lastFret);
+    void clickMetronome(int64_t k);
+    bool endsBefore(const NXRiffNote& note, int32_t c, int32_t p) const noexcept;
+    int32_t humanisedVelocity(int32_t velocity) const noexcept;
+    /** The note's sounding length in percent, after the riffer's duration proportion. */
+    int32_t soundingPercent(const NXRiffNote& note) const noexcept;
+    void startPitchWheel(const NXRiffNote& note);
+    void startVibrato(const NXRiffNote& note);
+    void startDelay(const NXCtrlMsg* msg, const NXMidiEvent* event, double delayInterval, bool immediate,
+                    bool shouldFollowHost);
+    void raiseFlag(int index) noexcept;
+
+    // Export (NXRifferExport.cpp).
+    struct ExportState;
+    void exportStep(juce::MidiMessageSequence& sequence, ExportState& state, int32_t s);
+    void exportNoteMidi(juce::MidiMessageSequence& sequence, const NXRiffNote& note, int32_t row, double keyTime,
+                        double noteTime, double strumOffset, double swingTicks, bool chordStarts);
+    void exportBend(juce::MidiMessageSequence& sequence, const NXRiffNote& note, double noteTime) const;
+    void exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNote& note, double noteTime) const;
+    int32_t exportVelocity(int32_t velocity) const noexcept;
+
+    // Import (NXRifferImport.cpp).
+    /** Cuts a note that sounds into the step; false when a note of the row begins there. */
+    bool makeRoomAt(int32_t row, int32_t step);
+    void growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep);
+    void importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t fret, int32_t velocity, int32_t fx);
+    void importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity);
+
+    // Dice (NXRifferDice.cpp).
+    int32_t diceEventCount() const;
+    void diceStrums(const std::array<int32_t, 6>& frets, int32_t events, std::vector<bool>& used);
+    void diceArpeggio(const std::array<int32_t, 6>& frets, int32_t events, std::vector<bool>& used);
+    void diceExtendNotes();
+    void diceRepeatMeasure();
 };

@@ -3,7 +3,6 @@
 #include "music/NXConstants.h"
 #include "music/NXUtility.h"
 #include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -184,28 +183,7 @@ std::string NXSequencer::generateFile()
     auto sequence = exportSequence();
     if (sequence.getNumEvents() == 0)
         return {};
-    sequence.sort();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(ticksPerQuarter);
-    midi.addTrack(sequence);
-
     // The name comes from a pattern file: it names a file inside the export folder and nothing else.
-    const juce::File folder = juce::File(LocalAppInfo::getInstance().getNXPath()).getChildFile("Temp Mid Strum");
-    auto name = juce::File::createLegalFileName(pattern != nullptr ? pattern->name : juce::String()).trim();
-    if (name.isEmpty() || name.containsOnly("."))
-        name = "Strum Pattern";
-    const juce::File target = folder.getChildFile(name + ".mid");
-    if (!folder.createDirectory() || target.getParentDirectory() != folder || target.isDirectory())
-        return {};
-    // The old export of this name is replaced only once the new one is complete.
-    juce::TemporaryFile temporary(target);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk() || !midi.writeTo(out))
-            return {};
-        out.flush();
-        if (out.getStatus().failed())
-            return {};
-    }
-    return temporary.overwriteTargetFileWithTemporary() ? target.getFullPathName().toStdString() : std::string();
+    return writeMidiExport(std::move(sequence), ticksPerQuarter, "Temp Mid Strum",
+                           pattern != nullptr ? pattern->name : juce::String(), "Strum Pattern");
 }

@@ -321,6 +321,8 @@ TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
 
 TEST_F(ProcessorTest, HostLoopStopsTheTabOnlyWhenItFollowsTheHost)
 {
+    // The play switch shows whether the tab plays, and only a loaded tab plays.
+    ASSERT_TRUE(processor->getControlModule().getTabPlayer().setSong(makeGuitarSong(4, 4)));
     processor->setPlayHead(&playHead);
     playHead.playing = true;
     for (const bool follows : { true, false })

@@ -441,3 +441,60 @@ TEST_F(TabPlayerTest, MidiExportWithoutSongOrWithAnUnsafeTitle)
     EXPECT_EQ(file.getParentDirectory().getFileName(), "Temp Mid Tab") << "the file stays in the export folder";
     EXPECT_TRUE(file.existsAsFile());
 }
+
+TEST_F(TabPlayerTest, AMeasureBecomesARiff)
+{
+    const auto riffOf = [this](const NXTabMeasure& measure)
+    {
+        NXTabTrack track;
+        track.measures = { measure };
+        NXRiff riff;
+        NXTabConversion::measureToRiff(track, 0, 240, 16, nullptr, rig.control.riffer, riff);
+        return riff;
+    };
+    const auto beginsAndEnds = [](const std::vector<NXRiffNote>& row)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& n : row)
+            out.emplace_back(n.begin, n.end);
+        return out;
+    };
+    NXTabSong eighths = makeGuitarSong(1, 8);
+    auto& measure = eighths.tracks[0].measures[0];
+    for (auto& b : measure.beats)
+    {
+        b.firstVoice().duration.value = 8;
+        b.firstVoice().notes = { note(1, 3, 127) };
+    }
+    const auto riff = riffOf(measure);
+    EXPECT_EQ(beginsAndEnds(riff.rows[5]), (std::vector<std::pair<int, int>> { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 6, 7 },
+                                                                                 { 8, 9 }, { 10, 11 }, { 12, 13 },
+                                                                                 { 14, 15 } }));
+    EXPECT_EQ(riff.rows[5][0].fret, 3);
+    EXPECT_EQ(riff.rows[5][0].velocity, 125);
+
+    NXTabSong triplets = makeGuitarSong(1, 3);
+    for (auto& b : triplets.tracks[0].measures[0].beats)
+    {
+        b.firstVoice().duration.value = 8;
+        b.firstVoice().duration.tupletEnters = 3;
+        b.firstVoice().duration.tupletTimes = 2;
+        b.firstVoice().notes = { note(6, 0) };
+    }
+    EXPECT_EQ(beginsAndEnds(riffOf(triplets.tracks[0].measures[0]).rows[0]),
+              (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 1 }, { 2, 3 } }));
+
+    auto strummed = measure;
+    strummed.beats[0].effect.strokeDirection = 2;
+    strummed.beats[1].firstVoice().notes = { note(2, 0), note(3, 0) };
+    strummed.beats[1].firstVoice().notes[0].effect.deadNote = true;
+    strummed.beats[1].firstVoice().notes[1].effect.deadNote = true;
+    strummed.beats[1].deadNoteVelocity = 95;
+    strummed.beats[1].effect.strokeDirection = 1;
+    const auto mixed = riffOf(strummed);
+    ASSERT_EQ(mixed.rows[NXRiff::chordRow].size(), 1u) << "a beat with a dead note makes no chord entry";
+    EXPECT_TRUE(mixed.rows[NXRiff::chordRow][0].strumDown);
+    EXPECT_EQ(mixed.rows[NXRiff::chordRow][0].velocity, 127) << "the first note's velocity, not mapped";
+    ASSERT_EQ(mixed.rows[NXRiff::fxRow].size(), 1u) << "one FX note from the first dead note";
+    EXPECT_EQ(mixed.rows[NXRiff::fxRow][0].articulation, 4) << "key 93 is FX index 4";
+}
