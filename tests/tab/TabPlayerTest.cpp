@@ -112,6 +112,13 @@ protected:
 };
 } // namespace
 
+TEST_F(TabPlayerTest, WithoutASongThePlaySwitchStaysOff)
+{
+    set(id::tabPlay, 1.0f);
+    EXPECT_FALSE(player().on);
+    EXPECT_EQ(get(id::tabPlay), 0.0f);
+}
+
 TEST_F(TabPlayerTest, RepeatsWithAlternateEndingsPlayInOrderThenTheSongStops)
 {
     // A (repeat open), B (ending 1, closes the repeat once), C (ending 2), D.
@@ -497,4 +504,23 @@ TEST_F(TabPlayerTest, AMeasureBecomesARiff)
     EXPECT_EQ(mixed.rows[NXRiff::chordRow][0].velocity, 127) << "the first note's velocity, not mapped";
     ASSERT_EQ(mixed.rows[NXRiff::fxRow].size(), 1u) << "one FX note from the first dead note";
     EXPECT_EQ(mixed.rows[NXRiff::fxRow][0].articulation, 4) << "key 93 is FX index 4";
+}
+
+TEST_F(TabPlayerTest, AWideBendNeverLeavesThePitchBendRange)
+{
+    auto bent = note(3, 5);
+    bent.effect.bend = true;
+    bent.effect.bendPoints = { { 0, 0, false }, { 600, 40, false }, { 1200, -40, false } };
+    play(songOf({ { bent } }, 4));
+    rig.api.fromAudio.clear();
+    render(100);
+    int writes = 0;
+    for (const auto& [parameter, value] : rig.api.fromAudio)
+        if (parameter == id::pitchBend)
+        {
+            ++writes;
+            EXPECT_GE(value, 0.0f);
+            EXPECT_LE(value, 1.0f);
+        }
+    EXPECT_GT(writes, 10);
 }
