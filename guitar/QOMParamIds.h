@@ -87,6 +87,13 @@
     X(tabSwing, 57, "T-Swing")                                                                                         \
     X(tabStrumTimeProportion, 58, "T-Strum T Prop")                                                                    \
     X(tabFixedByStrum, 59, "T-Fixed by Strum")                                                                         \
+    /* the amp model (0..5) and the pre-overdrive switches and knobs of its pedal module */                            \
+    X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
+    X(tweedPreODEnabled, 210, "AMP-57D-PreODEnabled")                                                                  \
+    X(twangPreODDrive, 216, "AMP-65T-PreOD-Drive")                                                                     \
+    X(twangPreODLevel, 217, "AMP-65T-PreOD-Level")                                                                     \
+    X(twangPreODEnabled, 219, "AMP-65T-PreODEnabled")                                                                  \
+    X(lead800PreODEnabled, 236, "AMP-Rock800-PreODEnabled")                                                            \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
@@ -165,6 +172,19 @@
     X(autoOffVelocity, 416, "Auto Off Velocity")                                                                       \
     /* 417..422, lowest string (string 6) first */                                                                     \
     X(firstOpenStringToggle, 417, "Open String 6")                                                                     \
+    X(jazzPreODEnabled, 437, "AMP-JC120-PreODEnabled")                                                                 \
+    X(triplePreODEnabled, 440, "AMP-Triple-PreODEnabled")                                                              \
+    X(triplePreODType, 441, "AMP-Triple-PreODType")                                                                    \
+    X(doublePreODEnabled, 442, "AMP-Double-PreODEnabled")                                                              \
+    X(doublePreODType, 443, "AMP-Double-PreODType")                                                                    \
+    /* the pedal knob values the amp assignments and presets record; they move no pedal */                             \
+    X(pedalChampDrive, 444, "Pedal-Champ-Drive")                                                                       \
+    X(pedalChampLevel, 445, "Pedal-Champ-Level")                                                                       \
+    X(pedalDeluxDrive, 447, "Pedal-Delux-Drive")                                                                       \
+    X(pedalDeluxLevel, 448, "Pedal-Delux-Level")                                                                       \
+    X(pedal808Tone, 449, "Pedal-808-Tone")                                                                             \
+    X(pedal808Drive, 450, "Pedal-808-Drive")                                                                           \
+    X(pedal808Level, 451, "Pedal-808-Level")                                                                           \
     /* the four values that only the amp's pedal presets write */                                                     \
     X(firstHm2Pedal, 452, "Pedal-HM2-Dist")                                                                            \
     X(lastHm2Pedal, 455, "Pedal-HM2-Treble")

@@ -141,6 +141,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
     registerTabEffects();
+    registerPedalEffects();
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
