@@ -29,3 +29,11 @@ fi
 mkdir -p out
 build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
 echo "Demo render: $PWD/out/demo.wav"
+
+# The tab player: a tab of our own is the default tab a new instance loads; the tab-play key starts
+# it, and it plays along with the host's tempo.
+tabs="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/Tabs/Guitar"
+mkdir -p "$tabs"
+cp "resources/demo/tab/Kestro Tab Demo.gpx" "$tabs/Welcome to Ziruvi Zad Odorud.gpx"
+build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/tab-demo.mid --out out/tab-demo.wav
+echo "Tab demo render: $PWD/out/tab-demo.wav"

@@ -78,6 +78,15 @@
     X(diceStyle, 50, "R-Dice Style")                                                                                   \
     X(diceVelocityVariation, 51, "R-Dice Vel Var")                                                                     \
     X(diceRecord, 52, "R-Dice Record")                                                                                 \
+    /* tab player: follow the host tempo, loop, velocity percent and spread, timing spread in ticks, */               \
+    /* strum time percent, strum time fixed by the strummer's knob */                                                  \
+    X(tabSync, 53, "T-Sync Toggle")                                                                                    \
+    X(tabLoop, 54, "T-Loop Toggle")                                                                                    \
+    X(tabVelocityProportion, 55, "T-Vel Prop")                                                                         \
+    X(tabVelocityHuman, 56, "T-Vel Hum")                                                                               \
+    X(tabSwing, 57, "T-Swing")                                                                                         \
+    X(tabStrumTimeProportion, 58, "T-Strum T Prop")                                                                    \
+    X(tabFixedByStrum, 59, "T-Fixed by Strum")                                                                         \
     /* on lets the effects rack run, off bypasses it (after the EQ and reverb fades) */                                \
     X(fxOn, 60, "FX-Bypassed")                                                                                         \
     X(compressorOn, 61, "FX-Comp-Toggle")                                                                              \
@@ -199,6 +208,7 @@
     X(riffPlay, 408, "R-Play Toggle")                                                                                  \
     X(tabPlay, 409, "T-Play Toggle")                                                                                   \
     X(tabFollowsHost, 410, "T-Playback Toggle")                                                                        \
+    X(tabTrack, 411, "T-Track Index")                                                                                  \
     /* Hz of A4 */                                                                                                     \
     X(masterTune, 412, "Master Tune")                                                                                  \
     X(maxVoices, 413, "Max Voices")                                                                                    \

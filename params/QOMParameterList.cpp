@@ -141,6 +141,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
     registerEffectsParameters();
+    registerTabEffects();
     registerPedalEffects();
     registerRiffEffects();
     registerAmpChannelEffects();
@@ -602,6 +603,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     state->createNewChildElement("Position")->setAttribute("Value", position);
     writeStrumStateRows(*state);
     writeRiffStateRows(*state);
+    writeTabStateRow(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
@@ -628,6 +630,8 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
         else if (tag.equalsIgnoreCase("Position"))
             moveHand(child->getIntAttribute("Value"));
         else if (readStrumStateRow(*child) || readRiffStateRow(*child))
+            continue;
+        else if (readTabStateRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {

@@ -99,6 +99,10 @@ public:
     void writeStrumStateRows(juce::XmlElement& state) const;
     /** Applies one of those rows; false for a row of another kind. */
     bool readStrumStateRow(const juce::XmlElement& row);
+    /** Appends "Tab-Path", the current tab file. */
+    void writeTabStateRow(juce::XmlElement& state) const;
+    /** Loads the tab file a "Tab-Path" row names; false for a row of another kind. */
+    bool readTabStateRow(const juce::XmlElement& row);
 
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
@@ -297,6 +301,12 @@ private:
     /** Every sounding voice starts its release, as a note-off does; on the audio thread at the end
         of the next block. */
     void releaseSoundingVoices();
+    // The tab player (QOMParameterListTab.cpp).
+    void registerTabEffects();
+    void applyTabSync(const Change& change);
+    void applyTabPlay(const Change& change);
+    void applyTabFollowsHost(const Change& change);
+    void applyTabTrack(const Change& change);
     // The amp module and its output channels (QOMAmpCabinetParameters.cpp).
     void registerAmpEffects();
     void applyCabinetSelection(const Change& change);

@@ -4,6 +4,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "tab/NXTabPlayer.h"
 #include <mutex>
 
 namespace
@@ -91,7 +92,11 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
     }
 }
 
-void KRLocalPluginController::executeTabCommand(NXCtrlMsg&) {}
+void KRLocalPluginController::executeTabCommand(NXCtrlMsg& msg)
+{
+    // A click on the tablature carries the measure and the beat.
+    processor->getControlModule().getTabPlayer().runCommand(msg.type, msg.ext.auxValue1, msg.ext.auxValue2);
+}
 
 void KRLocalPluginController::previewChord(const NXCtrlMsg& msg)
 {

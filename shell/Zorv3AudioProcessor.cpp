@@ -71,8 +71,9 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     parameterList.loadRiff(parameterList.riff);
 
     auto& tabPlayer = controlModule.getTabPlayer();
-    if (!tabPlayer.hasSong())
-        tabPlayer.load({});
+    if (!tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
+        juce::Logger::writeToLog("Tab file not loaded: " + parameterList.tabPath + " (" + tabPlayer.lastLoadError() +
+                                 "); the tab player stays silent until a tab is opened");
     instrument.sampleVersion = NXProperty::readIntKey("inst", appName(), "SampleVersion");
 
     NXDSHelper::addInstrument(&instrument);
@@ -317,6 +318,7 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     parameterList.audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     Transport transport;
     const bool hasPosition = readTransport(transport);
+    controlModule.getTabPlayer().adoptPublishedSong();
     followHostTransport(transport, hasPosition);
     followTabToHost(transport);
 

@@ -1,6 +1,7 @@
 #include "tab/NXTabFileReader.h"
 #include "tab/NXGP5Reader.h"
 #include "tab/NXGPXReader.h"
+#include <cstring>
 
 namespace
 {
@@ -42,7 +43,10 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
 {
     Result result;
     auto song = std::make_unique<NXTabSong>();
-    if (extension == "gpx")
+    // A container is known by its magic too, so that "Song.GPX" loads as well as "Song.gpx".
+    const bool containerMagic =
+        size >= 4 && (std::memcmp(bytes, "BCFZ", 4) == 0 || std::memcmp(bytes, "BCFS", 4) == 0);
+    if (extension == "gpx" || containerMagic)
     {
         result.version = size >= 4 ? juce::String(reinterpret_cast<const char*>(bytes), 4) : juce::String();
         NXGPXReader(bytes, size).readSong(*song);

@@ -1,5 +1,5 @@
 #pragma once
-// Turns the bytes of a Guitar Pro file into a song: picks the reader by extension ("gpx") or by the
+// Turns the bytes of a Guitar Pro file into a song: picks the reader by extension ("gpx") or magic, or by the
 // version block of a version 3-5 file, and runs it. Runs on the loading thread; the song it returns is
 // complete and owned by the caller.
 
@@ -20,7 +20,8 @@ public:
     };
 
     static Result readFile(const juce::File& file);
-    /** extension: the text after the last "." of the path ("gpx" selects the version 6 container). */
+    /** extension: the text after the last "." of the path; "gpx", or the container magic in any file,
+        selects the version 6 container. */
     static Result readBytes(const juce::String& extension, const uint8_t* bytes, size_t size);
 
     /** The reader for a 31-byte version block, or null when no version matches. */

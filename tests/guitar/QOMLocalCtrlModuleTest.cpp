@@ -68,9 +68,10 @@ TEST_F(ControlModuleTest, ResetForgetsModeKeysAndStopsTheTransportsButNoNotes)
     control().userChordLatch = true;
     ASSERT_TRUE(control().tabPlayer.setSong(makeGuitarSong(2, 4)));
     ASSERT_TRUE(control().tabPlayer.jumpToBeat(1, 2));
-    // The switch shows a sequencer on (a stopped one releases every note, which is its own business).
+    // The switches show a sequencer and a tab on (a stopped one releases every note, which is its own
+    // business).
     params().params[id::sequencerPlay]->storeValue(1.0f);
-    set(id::tabPlay, 1.0f);
+    params().params[id::tabPlay]->storeValue(1.0f);
 
     control().reset();
     EXPECT_EQ(control().heldNotes.size(), 1u) << "notes are the instrument reset's business";
@@ -82,8 +83,8 @@ TEST_F(ControlModuleTest, ResetForgetsModeKeysAndStopsTheTransportsButNoNotes)
     EXPECT_TRUE(control().chordKeys.empty());
     const std::vector<std::pair<int, float>> stopped = { { id::sequencerPlay, 0.0f }, { id::tabPlay, 0.0f } };
     EXPECT_EQ(rig.api.fromAudio, stopped);
-    EXPECT_EQ(control().tabPlayer.pendingMeasure, 0) << "a tab that does not follow the host rewinds";
-    EXPECT_EQ(control().tabPlayer.pendingBeat, 0);
+    EXPECT_EQ(control().tabPlayer.measureIndex, 0) << "a tab that does not follow the host rewinds";
+    EXPECT_EQ(control().tabPlayer.beatIndex, 0);
 
     rig.api.fromAudio.clear();
     control().reset();

@@ -2,6 +2,7 @@
 // MIDI out, the scratch effect and a legato run. The tagged library tells from the rendered audio
 // which sample group sounds (ZorvTag).
 
+#include "HostStates.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
@@ -127,16 +128,8 @@ protected:
     static void loadState(const juce::String& rows)
     {
         const auto state = juce::parseXML("<QEF_STATE>" + rows + "</QEF_STATE>");
-        juce::MemoryBlock own, blob = host->saveState();
-        NXStateFraming::frame(*state, own);
-        const auto wrapper = NXStateFraming::unframe(blob.getData(), blob.getSize());
-        ASSERT_NE(wrapper, nullptr);
-        wrapper->getChildByName("IComponent")->deleteAllTextElements();
-        wrapper->getChildByName("IComponent")->addTextElement(own.toBase64Encoding());
-        NXStateFraming::frame(*wrapper, blob);
-        juce::TemporaryFile file;
-        ASSERT_TRUE(file.getFile().replaceWithData(blob.getData(), blob.getSize()));
-        ASSERT_TRUE(host->loadStateFile(file.getFile()).wasOk());
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(zorvtest::loadOwnState(*host, *state).wasOk());
     }
 
     static OfflineHost* host;

@@ -4,7 +4,8 @@
 // (voices are stolen), the sustain pedal moves, host automation reaches every parameter on the
 // audio thread (as the plug-in formats deliver it), another thread restores saved states, pattern
 // keys start the strum sequencer, the riff key and the riff page's commands play riffs, roll the dice
-// and preview chords, and the host's transport starts, stops, jumps and changes tempo.
+// and preview chords, a tab with every note effect plays, loops, follows the host and is replaced by a
+// reload from another thread, and the host's transport starts, stops, jumps and changes tempo.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
@@ -15,6 +16,7 @@
 #include "BenchLibrary.h"
 #include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "tab/NXTabPlayer.h"
 #include <atomic>
 #include <iomanip>
 #include <iostream>
@@ -43,6 +45,9 @@ public:
         if (block % 97 == 0)
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, (block / 97) % 2 == 0 ? 127 : 0), 0);
         // Strum mode and a pattern key now and then: the sequencer plays, restarts and stops.
+        // The tab-play key, on and now and then off.
+        if (block % 53 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 105, static_cast<juce::uint8>(block % 212 == 0 ? 20 : 100)), 0);
         if (block % 61 == 0)
         {
             midi.addEvent(juce::MidiMessage::noteOn(1, 97, static_cast<juce::uint8>(127)), 0);
@@ -170,6 +175,134 @@ void riffCommands(Zorv3AudioProcessor& processor, juce::MidiBuffer& midi, int bl
     }
 }
 
+/** A four-measure tab whose beats carry every effect the player plays: strokes, bends, the tremolo
+    bar, vibrato, trills, tremolo picking, slides, grace notes, harmonics, let ring, staccato, dead and
+    tied notes, rests and a repeat. */
+NXTabSong busyTab(int variant)
+{
+    NXTabSong song;
+    song.tempo = 100 + variant;
+    NXTabTrack track;
+    const int tuning[6] = { 64, 59, 55, 50, 45, 40 };
+    for (int s = 0; s < 6; ++s)
+        track.strings.push_back({ s + 1, tuning[s] - variant % 3 });
+    const auto note = [](int string, int fret)
+    {
+        NXTabNote n;
+        n.string = string;
+        n.value = fret;
+        return n;
+    };
+    for (int m = 0; m < 4; ++m)
+    {
+        NXTabMeasure measure;
+        measure.header.repeatOpen = m == 1;
+        measure.header.repeatClose = m == 2 ? 1 : 0;
+        for (int b = 0; b < 8; ++b)
+        {
+            NXTabBeat beat;
+            beat.firstVoice().duration.value = 8;
+            auto& notes = beat.firstVoice().notes;
+            const int kind = (m * 8 + b) % 12;
+            if (kind != 11)
+                notes = { note(1 + b % 6, 3 + b), note(1 + (b + 2) % 6, 5) };
+            NXTabNoteEffect unused;
+            auto& fx = notes.empty() ? unused : notes[0].effect;
+            switch (kind)
+            {
+            case 0:
+                beat.effect.strokeDirection = 2;
+                beat.effect.strokeValue = 16;
+                break;
+            case 1:
+                fx.bend = true;
+                fx.bendPoints = { { 0, 0, false }, { 600, 4, false }, { 1200, 0, false } };
+                break;
+            case 2:
+                beat.effect.hasTremoloBar = true;
+                beat.effect.tremoloBarPoints = { { 0, 0, false }, { 1200, -8, false } };
+                beat.effect.vibrato = true;
+                break;
+            case 3:
+                fx.trill = true;
+                fx.trillFret = 7;
+                fx.trillDuration.value = 32;
+                break;
+            case 4:
+                fx.tremoloPicking = true;
+                fx.tremoloPickingDuration.value = 32;
+                fx.letRing = true;
+                break;
+            case 5:
+                fx.slide = true;
+                fx.slideType = 3;
+                beat.slide = true;
+                beat.slideType = 2;
+                break;
+            case 6:
+                fx.grace = true;
+                fx.graceFret = 30;
+                fx.slide = true;
+                fx.slideType = 5;
+                break;
+            case 7:
+                fx.harmonic = true;
+                fx.harmonicType = variant % 2;
+                beat.harmonic = true;
+                fx.vibrato = true;
+                break;
+            case 8:
+                fx.deadNote = true;
+                beat.deadNote = true;
+                beat.effect.slapping = true;
+                break;
+            case 9:
+                fx.staccato = true;
+                fx.hammer = true;
+                beat.palmMute = true;
+                break;
+            case 10:
+                notes[0].tied = true;
+                beat.hasTiedNote = 1;
+                break;
+            default:
+                break;
+            }
+            measure.beats.push_back(std::move(beat));
+        }
+        song.measureHeaders.push_back(measure.header);
+        track.measures.push_back(std::move(measure));
+    }
+    song.tracks.push_back(std::move(track));
+    return song;
+}
+
+/** Replaces the tab now and then from its own thread, as the tab page or a state restore does. */
+class TabReloader
+{
+public:
+    explicit TabReloader(NXTabPlayer& target) : player(target), thread([this] { run(); }) {}
+    ~TabReloader()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (int k = 0; !stop; ++k)
+        {
+            player.setSong(busyTab(k));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+
+    NXTabPlayer& player;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
 /** Restores one of a few saved states, over and over, from its own thread. */
 class StateRestorer
 {
@@ -241,6 +374,9 @@ PairResult runPair(double sampleRate, int blockSize)
     processor.prepareToPlay(sampleRate, maximum);
 
     NoteStorm storm(random.nextInt());
+    auto& tab = processor.getControlModule().getTabPlayer();
+    tab.setSong(busyTab(0));
+    processor.getParameterList().setParameter(QOMParamId::tabLoop, 1.0f);
     auto states = savedStates(processor, random);
     juce::AudioBuffer<float> buffer(2, maximum);
     juce::MidiBuffer midi;
@@ -251,8 +387,12 @@ PairResult runPair(double sampleRate, int blockSize)
 
     PairResult result;
     StateRestorer restorer(processor, std::move(states));
+    TabReloader reloader(tab);
     for (int block = 0; block < blocksPerPair; ++block)
     {
+        // The tab follows the host's position for a while, then plays on its own again.
+        if (block % 500 == 0)
+            processor.getParameterList().setParameter(QOMParamId::tabFollowsHost, (block / 500) % 2 != 0 ? 1.0f : 0.0f);
         const int frames = blockSize == varyingBlocks ? 1 + random.nextInt(varyingMaximum) : blockSize;
         buffer.setSize(2, frames, false, false, true);
         storm.fill(midi, block, frames);

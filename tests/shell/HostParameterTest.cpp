@@ -112,8 +112,8 @@ TEST_F(HostParameterTest, AudioThreadChangesTakeTheHostRoadWhenAutomatable)
     EXPECT_FLOAT_EQ(host.changes[0].second, 0.25f);
     EXPECT_FLOAT_EQ(list().getParameter(2), 0.5f) << "the report's echo is not applied again";
 
-    processor->setParameterFromAudio(409, 1.0f);
-    EXPECT_TRUE(list().isOn(409)) << "internal ids take real values directly";
+    processor->setParameterFromAudio(410, 1.0f);
+    EXPECT_TRUE(list().isOn(410)) << "internal ids take real values directly";
     EXPECT_EQ(host.changes.size(), 1u);
 }
 

@@ -285,7 +285,7 @@ TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
     processor->setPlayHead(&fourFour);
     for (const auto& c : cases)
     {
-        tab.jumpPending = false;
+        tab.restartPending = false;
         fourFour.ppq = c.ppq;
         struct : juce::AudioPlayHead
         {
@@ -301,26 +301,28 @@ TEST_F(ProcessorTest, TabFollowsTheHostToBeatBoundaries)
         host.ppq = c.ppq;
         processor->setPlayHead(&host);
         runBlock();
-        EXPECT_EQ(tab.jumpPending, c.jumps) << c.ppq;
+        EXPECT_EQ(tab.restartPending, c.jumps) << c.ppq;
         if (c.jumps)
         {
-            EXPECT_EQ(tab.pendingMeasure, c.bar) << c.ppq;
-            EXPECT_EQ(tab.pendingBeat, c.beat) << c.ppq;
+            EXPECT_EQ(tab.measureIndex, c.bar) << c.ppq;
+            EXPECT_EQ(tab.beatIndex, c.beat) << c.ppq;
         }
         EXPECT_FALSE(params().isOn(tabPlay)) << "a stopped host does not start the tab";
         processor->setPlayHead(nullptr);
     }
 
     // Without a play head the tab is moved to the song's start on every block and never started.
-    tab.jumpPending = false;
+    tab.restartPending = false;
     runBlock();
-    EXPECT_TRUE(tab.jumpPending);
-    EXPECT_EQ(tab.pendingMeasure, 0);
+    EXPECT_TRUE(tab.restartPending);
+    EXPECT_EQ(tab.measureIndex, 0);
     EXPECT_FALSE(params().isOn(tabPlay));
 }
 
 TEST_F(ProcessorTest, HostLoopStopsTheTabOnlyWhenItFollowsTheHost)
 {
+    // The play switch shows whether the tab plays, and only a loaded tab plays.
+    ASSERT_TRUE(processor->getControlModule().getTabPlayer().setSong(makeGuitarSong(4, 4)));
     processor->setPlayHead(&playHead);
     playHead.playing = true;
     for (const bool follows : { true, false })
@@ -410,4 +412,42 @@ TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
     auto processor = std::make_unique<Zorv3AudioProcessor>();
     processor->waitForLoadingThread();
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
+}
+
+TEST_F(ProcessorTest, TabFollowsTheHostToMeasuresAndBeatsOfTheSong)
+{
+    auto& tab = processor->getControlModule().getTabPlayer();
+    ASSERT_TRUE(tab.setSong(makeGuitarSong(6, 4)));
+    params().setParameter(tabFollowsHost, 1.0f);
+    struct : juce::AudioPlayHead
+    {
+        double ppq = 0.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setPpqPosition(ppq);
+            info.setTimeSignature(TimeSignature { 4, 4 });
+            return info;
+        }
+    } host;
+    processor->setPlayHead(&host);
+    struct Case
+    {
+        double ppq;
+        bool jumps;
+        int bar, beat;
+    };
+    for (const Case& c : { Case { 16.0, true, 4, 0 }, Case { 17.0, true, 4, 1 }, Case { 17.5, false, 0, 0 } })
+    {
+        tab.restartPending = false;
+        host.ppq = c.ppq;
+        runBlock();
+        EXPECT_EQ(tab.restartPending, c.jumps) << c.ppq;
+        if (c.jumps)
+        {
+            EXPECT_EQ(tab.measureIndex, c.bar) << c.ppq;
+            EXPECT_EQ(tab.beatIndex, c.beat) << c.ppq;
+        }
+    }
+    processor->setPlayHead(nullptr);
 }

@@ -1,6 +1,7 @@
 // Loading a tab file into the player: only a song with a playable six-string guitar track replaces the
 // current one; a refused file leaves the current song and track as they were.
 #include "GpFixtureWriter.h"
+#include "GpTestData.h"
 #include "TestEnvironment.h"
 #include "tab/NXTabPlayer.h"
 #include <gtest/gtest.h>
@@ -56,4 +57,17 @@ TEST(TabPlayerLoad, KeepsTheSongWhenANewFileHasNoPlayableTrack)
     EXPECT_TRUE(player.load(writeFile(songWith({ guitar }), "upper.GPX").getFullPathName()))
         << "only the exact extension gpx selects the container reader; this one goes by its version text";
     EXPECT_EQ(displayText(player.getSong().title), "upper");
+}
+
+TEST(TabPlayerLoad, AContainerLoadsWhateverTheCaseOfItsExtension)
+{
+    const auto shared = gpTestDataFolder().getChildFile("guitarpro6/repeat-close.gpx");
+    if (!shared.existsAsFile())
+        GTEST_SKIP() << "the shared Guitar Pro files are missing";
+    const auto upper = zorvtest::makerFolder().getChildFile("tabs").getChildFile("Repeat.GPX");
+    upper.getParentDirectory().createDirectory();
+    ASSERT_TRUE(shared.copyFileTo(upper));
+    NXTabPlayer player(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(player.load(upper.getFullPathName())) << "known by its magic";
+    EXPECT_EQ(player.getTrack().measures.size(), 3u);
 }

@@ -1,0 +1,98 @@
+// The tab player's cases of the dispatcher (sync, transport, host playback, track choice) and the
+// state row that names the current tab file.
+
+#include "guitar/QOMLocalCtrlModule.h"
+#include "guitar/QOMParamIds.h"
+#include "params/QOMParameterList.h"
+#include "shell/KRLocalPluginController.h"
+#include "shell/LocalAppInfo.h"
+#include "shell/NXPluginExtAPI.h"
+#include "tab/NXTabPlayer.h"
+
+namespace
+{
+namespace id = QOMParamId;
+/** Refresh flag: the tab page shows a tab a state restore loaded. */
+constexpr int tabLoadedFlag = 11;
+} // namespace
+
+void QOMParameterList::registerTabEffects()
+{
+    effects[id::tabSync] = &QOMParameterList::applyTabSync;
+    effects[id::tabPlay] = &QOMParameterList::applyTabPlay;
+    effects[id::tabFollowsHost] = &QOMParameterList::applyTabFollowsHost;
+    effects[id::tabTrack] = &QOMParameterList::applyTabTrack;
+}
+
+void QOMParameterList::applyTabSync(const Change&)
+{
+    if (ctrlModule != nullptr)
+        ctrlModule->tabPlayer.requestIntervalUpdate();
+}
+
+void QOMParameterList::applyTabPlay(const Change& change)
+{
+    if (ctrlModule == nullptr)
+        return;
+    auto& player = ctrlModule->tabPlayer;
+    if (actsOnSound())
+    {
+        // The clock list is the audio thread's: from elsewhere the switch travels as a command.
+        if (!mayTouchClocks())
+        {
+            NXCtrlMsg command;
+            command.type = change.on ? NXTabPlayer::playCommand : NXTabPlayer::stopCommand;
+            if (controller != nullptr)
+                controller->queueCommand(command);
+        }
+        else
+            player.startOrStop(change.on);
+    }
+    params[id::tabPlay]->storeValue(isRunning(&player) ? 1.0f : 0.0f);
+}
+
+void QOMParameterList::applyTabFollowsHost(const Change& change)
+{
+    if (change.on && actsOnSound())
+        pluginApi->setParameterFromAudio(id::tabSync, 1.0f);
+}
+
+void QOMParameterList::applyTabTrack(const Change& change)
+{
+    if (ctrlModule == nullptr)
+        return;
+    auto& player = ctrlModule->tabPlayer;
+    player.chooseTrack(change.whole);
+    // An unplayable choice leaves the previous track, and the switch shows it.
+    params[id::tabTrack]->storeValue(static_cast<float>(player.chosenTrack()));
+}
+
+void QOMParameterList::writeTabStateRow(juce::XmlElement& state) const
+{
+    state.createNewChildElement("Tab-Path")->setAttribute("Value", tabPath);
+}
+
+bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
+{
+    if (!row.hasTagName("Tab-Path"))
+        return false;
+    const auto path = row.getStringAttribute("Value");
+    if (path.isEmpty() || ctrlModule == nullptr)
+        return true;
+    // A bare file name lies in the tab folder; any other relative path is refused.
+    const auto file = juce::File::isAbsolutePath(path)
+                          ? juce::File(path)
+                          : juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile(path);
+    if (!juce::File::isAbsolutePath(path) && juce::File::createLegalFileName(path) != path)
+        return true;
+    if (ctrlModule->tabPlayer.load(file.getFullPathName()))
+    {
+        tabPath = file.getFullPathName();
+        if (controller != nullptr)
+            controller->raiseRefreshFlag(tabLoadedFlag);
+    }
+    else
+        juce::Logger::writeToLog("Tab file not loaded: " + file.getFullPathName() + " (" +
+                                 ctrlModule->tabPlayer.lastLoadError() + ")");
+    return true;
+}
