@@ -20,6 +20,10 @@ std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_
 /** Reads and parses a file; null when it is missing, too large, unsafe or not XML. */
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes = maxDocumentBytes);
 
+/** Reads a file and parses only its outermost element (tag and attributes), for listings; null as
+    parseFile gives it. */
+std::unique_ptr<juce::XmlElement> parseFileOuterElement(const juce::File& file, size_t maxBytes = maxDocumentBytes);
+
 /** An integer attribute read as C reads one: leading blanks, a sign, the digits up to the first
     other character (none reads 0); numbers beyond 32 bits saturate instead of overflowing. */
 int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback);

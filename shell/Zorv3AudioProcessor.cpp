@@ -65,6 +65,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
     parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld)
     { changeDB(setName, removeOld); };
+    parameterList.notifyHost = [this](int id, float normalisedValue) { reportToHost(id, normalisedValue, true); };
     parameterList.initParams();
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
@@ -398,16 +399,16 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
 {
-    if (auto state = parameterList.saveState())
-        state->writeTo(juce::File(path), {});
+    if (juce::File::isAbsolutePath(path))
+        parameterList.saveStateFile(juce::File(path));
 }
 
 bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)
 {
-    auto state = NXSafeXml::parseFile(juce::File(path));
-    if (state == nullptr)
+    auto& globalPresets = parameterList.getGlobalPresetManager();
+    if (!globalPresets.loadGlobalPreset(path))
         return false;
-    parameterList.loadState(*state);
+    globalPresets.usePreset(path, true);
     announceHostValues();
     return true;
 }
