@@ -24,6 +24,7 @@ class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
 class NXClock;
+class NXSample;
 class NXSequencer;
 class NXStrummer;
 class QOMLocalCtrlModule;
@@ -89,6 +90,9 @@ public:
     };
     /** Writes the state as a global preset; the global manager lists it and makes it current. */
     juce::Result saveGlobalPreset(const juce::File& file, const GlobalPresetTexts& texts);
+    /** Writes a sample tune file of the listed samples (the sample editor's save); on success it
+        becomes the tune file of the set, saved, and current in its manager. */
+    juce::Result saveTuneFile(const juce::File& file, const std::vector<NXSample*>& samples);
     /** Writes the state alone (the processor's saveStateToFile). */
     juce::Result saveStateFile(const juce::File& file) const;
     /** The manager of a preset kind with a folder; null for the tune and effects-chain kinds. */

@@ -4,6 +4,7 @@
 // failed save never damages the preset it was meant to replace.
 
 #include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
@@ -246,6 +247,23 @@ juce::Result QOMParameterList::saveGlobalPreset(const juce::File& file, const Gl
         globalPresetManager->fileCreated(file);
         globalPresetManager->usePreset(file.getFullPathName(), true);
     }
+    return written;
+}
+
+juce::Result QOMParameterList::saveTuneFile(const juce::File& file, const std::vector<NXSample*>& samples)
+{
+    const auto written = writePreset(*NXSamplePool::getInstance()->createTuningXml(samples), file);
+    if (written.failed())
+        return written;
+    tuneFilePath = file.getFullPathName();
+    tuneFileName = file.getFileNameWithoutExtension();
+    tuneFileSaved = true;
+    for (const auto& manager : sampleTuneManagers)
+        if (manager->isWantedFile(file))
+        {
+            manager->fileCreated(file);
+            manager->usePreset(file.getFullPathName(), true);
+        }
     return written;
 }
 

@@ -65,7 +65,14 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
     parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld)
     { changeDB(setName, removeOld); };
-    parameterList.notifyHost = [this](int id, float normalisedValue) { reportToHost(id, normalisedValue, true); };
+    // Presets loaded from the editor tell the host of every value they change, in a gesture. A
+    // host restoring its own state is not told: it asks for the values it restored, and reports
+    // during a restore would be recorded as automation.
+    parameterList.notifyHost = [this](int id, float normalisedValue)
+    {
+        if (!restoringHostState)
+            reportToHost(id, normalisedValue, true);
+    };
     parameterList.initParams();
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
@@ -345,7 +352,9 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     waitForLoadingThread();
     if (state == nullptr)
         return;
+    restoringHostState = true;
     parameterList.loadState(*state);
+    restoringHostState = false;
     announceHostValues();
 }
 

@@ -1,6 +1,7 @@
 // The plug-in state XML and the effect, amp and global preset files, through a whole processor.
 
 #include "TestEnvironment.h"
+#include "engine/NXSample.h"
 #include "guitar/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -342,5 +343,37 @@ TEST_F(StateXmlTest, StateFilesThatCannotBeReadChangeNothing)
     taken.createDirectory();
     EXPECT_TRUE(params().saveFXPreset(taken, PresetAmp, "Ann", 0).failed());
     EXPECT_TRUE(taken.isDirectory());
+}
+} // namespace
+
+namespace
+{
+TEST_F(StateXmlTest, ATuneFileListsEachSampleAndBecomesTheSetsTuneFile)
+{
+    NXSample gone;
+    gone.sampleID = 7;
+    gone.dbName = "NoSuchSet";
+    gone.groupName = "Sus";
+    gone.rootNote = 40;
+    gone.velLayer = 2;
+    gone.cycle = 1;
+    gone.tune = -12;
+    gone.gain = 0.5f;
+    const auto file = folder.getChildFile("Mine.ZORVNk");
+    ASSERT_TRUE(params().saveTuneFile(file, { &gone }).wasOk());
+    const auto root = juce::parseXML(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTagName(), "Infos");
+    EXPECT_EQ(text(*root->getChildByName("AuthorInfo")), "<AuthorInfo Name=\"Norvox\"/>");
+    EXPECT_EQ(text(*root->getChildByName("SampleInfo")->getFirstChildElement()),
+              "<sample ID=\"7\" Articulation=\"Sus\" RootNote=\"40\" VelLayer=\"2\" Cycle=\"1\" Tune=\"-12\" Gain=\"0.5\"/>")
+        << "a set no longer in the pool is left out";
+    EXPECT_EQ(params().tuneFilePath, file.getFullPathName());
+    EXPECT_TRUE(params().tuneFileSaved);
+
+    params().tuneFileSaved = false;
+    EXPECT_TRUE(params().saveTuneFile(folder, { &gone }).failed());
+    EXPECT_FALSE(params().tuneFileSaved) << "a failed save is not marked saved";
+    EXPECT_EQ(params().tuneFilePath, file.getFullPathName());
 }
 } // namespace
