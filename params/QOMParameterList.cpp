@@ -699,7 +699,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             tunePath = child->getStringAttribute("Value");
     }
     updateAmpChannelStatus();
-    if (juce::File::isAbsolutePath(tunePath) && juce::File(tunePath).existsAsFile())
+    if (NXSafeXml::isRegularFile(juce::File(tunePath)))
         tuneFilePath = tunePath;
     // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set
     // without a name would only fail to load and leave the instrument silent.
@@ -797,7 +797,7 @@ bool QOMParameterList::readTabPathRow(const juce::XmlElement& row)
         return false;
     // The song is swapped only while the tab player is stopped; a playing tab keeps its song.
     const auto path = row.getStringAttribute("Value");
-    if (ctrlModule != nullptr && !isRunning(&ctrlModule->getTabPlayer()) && juce::File::isAbsolutePath(path) &&
+    if (ctrlModule != nullptr && !isRunning(&ctrlModule->getTabPlayer()) && NXSafeXml::isRegularFile(juce::File(path)) &&
         ctrlModule->getTabPlayer().load(path))
     {
         tabPath = path;

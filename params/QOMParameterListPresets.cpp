@@ -72,7 +72,7 @@ juce::Result writePreset(const juce::XmlElement& root, const juce::File& file)
 /** A regular file (no folder, device or link), named .wav, RIFF WAVE, of at most maxImpulseResponseBytes. */
 bool isUsableImpulseResponse(const juce::File& file)
 {
-    if (!juce::File::isAbsolutePath(file.getFullPathName()) || !file.existsAsFile() || file.isSymbolicLink() ||
+    if (!NXSafeXml::isRegularFile(file) || file.isSymbolicLink() ||
         !file.hasFileExtension("wav") || file.getSize() < 44 ||
         file.getSize() > QOMParameterList::maxImpulseResponseBytes)
         return false;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace NXSafeXml
@@ -45,14 +46,24 @@ std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes
 
 std::unique_ptr<juce::XmlElement> parseFileChecked(const juce::File& file, size_t maxBytes, bool outerOnly)
 {
-    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64>(maxBytes))
+    if (!isRegularFile(file) || file.getSize() > static_cast<juce::int64>(maxBytes))
         return nullptr;
+    // Never more than the cap, even when the file grows while it is read.
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    juce::FileInputStream stream(file);
+    if (!stream.openedOk())
         return nullptr;
+    stream.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maxBytes) + 1);
     return parseChecked(bytes.getData(), bytes.getSize(), maxBytes, outerOnly);
 }
 } // namespace
+
+bool isRegularFile(const juce::File& file)
+{
+    std::error_code error;
+    return juce::File::isAbsolutePath(file.getFullPathName()) &&
+           std::filesystem::is_regular_file(file.getFullPathName().toStdString(), error);
+}
 
 std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes)
 {

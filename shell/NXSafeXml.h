@@ -17,7 +17,11 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes = maxDocume
 /** Parses the bytes as a document; null when they fail the checks or do not parse. */
 std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes = maxDocumentBytes);
 
-/** Reads and parses a file; null when it is missing, too large, unsafe or not XML. */
+/** True for a regular file (after links): devices, pipes and folders are never read as documents,
+    since a path from outside could name one that never ends. */
+bool isRegularFile(const juce::File& file);
+
+/** Reads and parses a regular file; null when it is missing, too large, unsafe or not XML. */
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes = maxDocumentBytes);
 
 /** Reads a file and parses only its outermost element (tag and attributes), for listings; null as

@@ -330,7 +330,13 @@ TEST_F(StateXmlTest, StateFilesThatCannotBeReadChangeNothing)
     for (const std::string damaged : { "plain text", "<QEF_STATE><Parameter", "<QEF_STATE>\xc3</QEF_STATE>" })
         EXPECT_FALSE(processor->loadStateFromFile(write("bad.zorvstate", damaged).getFullPathName()));
     EXPECT_FALSE(processor->loadStateFromFile(folder.getChildFile("missing.zorvstate").getFullPathName()));
+    // Paths from outside may name a device that never ends: it is never read.
+    EXPECT_FALSE(processor->loadStateFromFile("/dev/zero"));
+    EXPECT_FALSE(params().loadAmpPreset("/dev/zero"));
     EXPECT_EQ(text(*params().saveState()), before);
+    const auto tunePath = params().tuneFilePath;
+    load("<Tune-Path Value=\"/dev/zero\"/><Tab-Path Value=\"/dev/zero\"/>");
+    EXPECT_EQ(params().tuneFilePath, tunePath);
 
     const auto file = folder.getChildFile("s.zorvstate");
     processor->saveStateToFile(file.getFullPathName());
