@@ -102,11 +102,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
         instrument->velocityThresholds.push_back(limit);
     instrument->midiChannelMap = stringChannels.data();
 
-    controllerMap[3] = id::pitchBend;  // pitch bend
-    controllerMap[5] = id::vibrato;    // modulation wheel
-    controllerMap[11] = id::masterVol; // volume
-    controllerMap[14] = id::pan;       // pan
-    controllerMap[68] = id::holdPedal; // sustain pedal
+    assignDefaultControllers();
 
     for (int id = 0; id < numParameters; ++id)
         nameMap[params[id]->shortName.toLowerCase()] = id;
@@ -144,6 +140,16 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
+}
+
+void QOMParameterList::assignDefaultControllers()
+{
+    controllerMap.fill(-1);
+    controllerMap[3] = id::pitchBend;  // pitch bend
+    controllerMap[5] = id::vibrato;    // modulation wheel
+    controllerMap[11] = id::masterVol; // volume
+    controllerMap[14] = id::pan;       // pan
+    controllerMap[68] = id::holdPedal; // sustain pedal
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -676,6 +682,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     loading = true;
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
+    bool learnRows = false;
     juce::String setName, tunePath;
     for (auto* child : state.getChildIterator())
     {
@@ -684,8 +691,9 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             loadArticulation(child->getStringAttribute("Value"));
         else if (tag.equalsIgnoreCase("Position"))
             loadPosition(NXSafeXml::readInt(*child, "Value", 0));
-        else if (readStrumStateRow(*child) || readRiffRowAsHeld(*child) || readTabPathRow(*child) ||
-                 readLearnRow(*child))
+        else if (readLearnRow(*child))
+            learnRows = true;
+        else if (readStrumStateRow(*child) || readRiffRowAsHeld(*child) || readTabPathRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {
@@ -698,6 +706,10 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
         else if (tag.equalsIgnoreCase("Tune-Path"))
             tunePath = child->getStringAttribute("Value");
     }
+    // States of earlier builds hold no learn rows: they keep the bender, wheel, volume, pan and
+    // sustain pedal on their controllers rather than losing them.
+    if (!learnRows)
+        assignDefaultControllers();
     updateAmpChannelStatus();
     if (NXSafeXml::isRegularFile(juce::File(tunePath)))
         tuneFilePath = tunePath;

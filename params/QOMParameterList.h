@@ -308,6 +308,8 @@ private:
     void loadPosition(int fret);
     /** Takes a reverb preset's impulse response path when it names a usable file, or nothing. */
     void takeUserImpulseResponse(const juce::String& path);
+    /** The controller map of a new instance: bender, wheel, volume, pan and sustain pedal. */
+    void assignDefaultControllers();
     void writeLearnRows(juce::XmlElement& state) const;
     bool readLearnRow(const juce::XmlElement& row);
     /** Riff-Path and Riff as the state held them, until the riffer reads its own rows. */

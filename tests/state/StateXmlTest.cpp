@@ -162,9 +162,15 @@ TEST_F(StateXmlTest, TheLearnMapIsReplacedByTheStatesRows)
     expected[131] = id::capo;
     EXPECT_EQ(params().controllerMap, expected);
 
+    // A state without learn rows (all states of earlier builds) gives the map of a new instance.
     load("");
     expected.fill(-1);
-    EXPECT_EQ(params().controllerMap, expected) << "an empty state clears the map";
+    expected[3] = id::pitchBend;
+    expected[5] = id::vibrato;
+    expected[11] = id::masterVol;
+    expected[14] = id::pan;
+    expected[68] = id::holdPedal;
+    EXPECT_EQ(params().controllerMap, expected) << "a state without learn rows";
     EXPECT_EQ(params().getParameter(id::capo), 7.0f) << "and keeps every parameter";
 }
 
