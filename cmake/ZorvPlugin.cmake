@@ -37,7 +37,7 @@ target_compile_definitions(ZORV PUBLIC ${ZORV_JUCE_DEFINITIONS}
   # The Standalone offers JACK beside ALSA (headers from libjack-dev; JUCE loads libjack at run time).
   JUCE_JACK=1)
 target_link_libraries(ZORV
-  PRIVATE ${ZORV_JUCE_MODULES} stk zorv_impulse_responses
+  PRIVATE ${ZORV_JUCE_MODULES} stk zorv_impulse_responses zorv_amp_states
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
 # JUCE's wrapper leaves units, the licence and a usable e-mail out of the LV2 description and lists an

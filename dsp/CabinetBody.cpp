@@ -3,7 +3,6 @@
 CabinetBody::CabinetBody(std::vector<Entry> table)
     : convolutionProcessor(table.front().data, table.front().size), impulseResponses(std::move(table))
 {
-    convolutionProcessor.prepare(processSpec, impulseResponses.front().data, impulseResponses.front().size);
 }
 
 void CabinetBody::process(int numSamples, float* channel) noexcept
@@ -19,11 +18,7 @@ void CabinetBody::process(int numSamples, float* const* channels) noexcept
 void CabinetBody::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
-    if (static_cast<double>(rate) == processSpec.sampleRate)
-        return;
-    processSpec.sampleRate = static_cast<double>(rate);
-    const auto& entry = currentEntry();
-    convolutionProcessor.prepare(processSpec, entry.data, entry.size);
+    convolutionProcessor.setSampleRate(rate);
 }
 
 void CabinetBody::reset() noexcept
@@ -31,9 +26,9 @@ void CabinetBody::reset() noexcept
     convolutionProcessor.reset();
 }
 
-void CabinetBody::loadEntry(int index)
+void CabinetBody::loadEntry(int index) noexcept
 {
     currentIndex = juce::jlimit(0, tableSize() - 1, index);
     const auto& entry = currentEntry();
-    convolutionProcessor.load(entry.data, entry.size);
+    convolutionProcessor.request(entry.data, entry.size);
 }

@@ -20,8 +20,9 @@ public:
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
-    /** A changed rate re-prepares the convolution and loads the current entry again. */
+    /** A changed rate re-prepares the convolution with the current entry in place. */
     void setSampleRate(float rate) noexcept override;
+    void setMaximumBlockSize(int hostMaximum) { convolutionProcessor.setMaximumBlockSize(hostMaximum); }
     void reset() noexcept override;
 
     virtual void setCabType(int c) = 0;
@@ -33,12 +34,11 @@ public:
     int tableSize() const noexcept { return static_cast<int>(impulseResponses.size()); }
 
 protected:
-    /** Loads entry index (clamped to the table) into the convolution. */
-    void loadEntry(int index);
+    /** Selects entry index (clamped to the table); the convolution takes it over with its next block. */
+    void loadEntry(int index) noexcept;
 
-    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     ConvolutionProcessor convolutionProcessor;
-    // Selections come from the parameter thread; a rate change re-loads the entry on the audio thread.
+    // Selections arrive on the audio thread; the editor reads the index from its own.
     std::atomic<int> currentIndex { 0 };
     std::vector<Entry> impulseResponses;
 };

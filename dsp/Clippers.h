@@ -87,6 +87,9 @@ public:
     void setSampleRate(float rate) noexcept override;
     void reset() noexcept override;
 
+    /** The smoothing low-pass, for models that link a knob to its frequency. */
+    NXAmpFilter* getPostFilter() noexcept { return &postFilter; }
+
 private:
     float shape(int channel, float x, float level) noexcept;
 
@@ -116,6 +119,9 @@ public:
     void process(int numSamples, float* const* channels) noexcept override;
     void setSampleRate(float rate) noexcept override;
     void reset() noexcept override;
+
+    /** The smoothing low-pass when it is switched on, else null. */
+    NXAmpFilter* getPostFilter() noexcept { return postFilter.get(); }
 
 private:
     float shape(int channel, float x, float t) noexcept;

@@ -1,5 +1,11 @@
 #include "dsp/MultiBandDist.h"
 
+MultiBandDist::~MultiBandDist()
+{
+    while (!bandFilters.empty())
+        bandFilters.pop_back();
+}
+
 void MultiBandDist::addBandCompressor(NXAmpCompressorBasic* model, float lowHz, float highHz)
 {
     bands.push_back(model);

@@ -12,6 +12,11 @@ class MultiBandDist : public AmpProcessor
 public:
     static constexpr int frameSize = 512;
 
+    MultiBandDist() = default;
+    /** Releases the band filters newest first, then the band tables; the clippers belong to
+        their wraps. */
+    ~MultiBandDist() override;
+
     /** The model stays owned by its wrap; its band edges are lowHz and highHz. */
     void addBandCompressor(NXAmpCompressorBasic* model, float lowHz, float highHz);
 

@@ -125,6 +125,18 @@ void NXAmpFilter::setInitFreq(float f) noexcept
     updateFreqFromControls();
 }
 
+void NXAmpFilter::setInitGain(float dB) noexcept
+{
+    baseGain = dB;
+    updateGainFromControls();
+}
+
+void NXAmpFilter::setInitQ(float qValue) noexcept
+{
+    baseQ = qValue;
+    changeQ(baseQ + sumDecibelOffsets(qLinks));
+}
+
 void NXAmpFilter::updateFreqFromControls() noexcept
 {
     changeFreq(baseFrequency + sumDecibelOffsets(freqLinks));

@@ -68,6 +68,10 @@ public:
     void addGainControl(SingleValueControl* control, const GainHelperV2& curve);
 
     void setInitFreq(float f) noexcept;
+    /** Sets the base gain in dB and re-evaluates the gain with the links' offsets on top. */
+    void setInitGain(float dB) noexcept;
+    /** Sets the base Q; a knob that later re-evaluates the filter keeps it. */
+    void setInitQ(float q) noexcept;
     void updateFreqFromControls() noexcept;
     void updateGainFromControls() noexcept;
     void updateFromControls() noexcept override;

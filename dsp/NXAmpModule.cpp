@@ -32,6 +32,13 @@ void NXAmpModule::setSampleRate(float rate) noexcept
     reset();
 }
 
+void NXAmpModule::setMaximumBlockSize(int hostMaximum)
+{
+    micChannel1_.setMaximumBlockSize(hostMaximum);
+    micChannel2_.setMaximumBlockSize(hostMaximum);
+    roomChannel_.setMaximumBlockSize(hostMaximum);
+}
+
 void NXAmpModule::processFrame(int numSamples, float* const* io) noexcept
 {
     parameterChanges.applyPending();

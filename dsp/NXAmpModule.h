@@ -33,6 +33,8 @@ public:
     NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp);
 
     void setSampleRate(float rate) noexcept override;
+    /** Where the host prepares: sizes the convolutions' partitions for its largest block. */
+    void setMaximumBlockSize(int hostMaximum);
 
     /** Parameter thread: target.*Setter(value) at the audio thread's next frame. */
     template <auto Setter, class Target>

@@ -3,7 +3,7 @@
 #include "params/QOMParameterList.h"
 
 NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params)
-    : NXAmpModule(instrument, {}, nullptr)
+    : NXAmpModule(instrument, {}, &pedalModule_)
 {
     instrument->ampModule = this;
     if (auto* list = dynamic_cast<QOMParameterList*>(params))

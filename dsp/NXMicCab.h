@@ -19,6 +19,7 @@ public:
     void selectMicrophone(int m) noexcept;
 
     void setSampleRate(float rate) noexcept override;
+    void setMaximumBlockSize(int hostMaximum) { cabinet.setMaximumBlockSize(hostMaximum); }
     void reset() noexcept override;
     using MixableChannel::process;
     void process(int numSamples, float* const* channels) noexcept override;

@@ -204,6 +204,14 @@ bool NXDSVoice::waitForWindow() noexcept
     return loaded;
 }
 
+NXVoice::Readable NXDSVoice::readable() noexcept
+{
+    // A window not loaded yet is read frame by frame: each frame asks again, as it plays silence.
+    if ((!loaded && window >= 0 && !waitForWindow()) || readBuffer == nullptr)
+        return {};
+    return { readBuffer, readStart, readLength, sampleChannels };
+}
+
 void NXDSVoice::processFrameHelper(double framePosition, float& left, float& right) noexcept
 {
     if (!loaded && window >= 0 && !waitForWindow())

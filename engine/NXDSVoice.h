@@ -51,6 +51,8 @@ public:
     }
 
 protected:
+    Readable readable() noexcept override;
+    double readableEnd() const noexcept override { return nextWindowAt; }
     void updateVoicePos() noexcept override;
     void processFrameHelper(double framePosition, float& left, float& right) noexcept override;
     void getAudioSamples(uint64_t column, float& left, float& right) noexcept override;

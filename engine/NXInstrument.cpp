@@ -96,12 +96,6 @@ void NXInstrument::freeBlockBuffers()
 
 void NXInstrument::setSamplesPerBlock(int numFrames)
 {
-    const auto layerSlots = static_cast<size_t>(2 * extraLayers);
-    if (scratchA.size() != layerSlots)
-    {
-        scratchA.assign(layerSlots, 0.0f);
-        scratchB.assign(layerSlots + 2, 0.0f);
-    }
     blockSize = numFrames;
     // Hosts vary the block length below the prepared size: the buffers only ever grow.
     if (numFrames <= blockCapacity && blockBuffers.size() == static_cast<size_t>(extraLayers + 1))
@@ -113,6 +107,7 @@ void NXInstrument::setSamplesPerBlock(int numFrames)
     const auto frames = static_cast<size_t>(blockCapacity);
     for (int pair = 0; pair <= extraLayers; ++pair)
         blockBuffers.push_back({ new float[frames](), new float[frames]() });
+    busMemory.assign(4 * frames * blockBuffers.size(), 0.0f);
 }
 
 void NXInstrument::processMidiEvent(NXMidiEvent& event) noexcept
@@ -198,95 +193,175 @@ void NXInstrument::tickClocks() noexcept
     }
 }
 
-void NXInstrument::mixVoices(float* busA, float* busB, float* layersA, float* layersB) noexcept
+bool NXInstrument::clockFiresNext() const noexcept
 {
+    return std::any_of(clocks.begin(), clocks.end(), [](const NXClock* clock) { return clock->firesOnNextTick(); });
+}
+
+void NXInstrument::advanceFrameCounter(int frames) noexcept
+{
+    // Frame by frame the counter runs 0 .. 1,000,000 and over to 0.
+    constexpr int cycle = 1000001;
+    if (frames <= 0)
+        return;
+    if (frameCounter >= cycle - 1)
+    {
+        frameCounter = 0;
+        --frames;
+    }
+    frameCounter = static_cast<int>((static_cast<int64_t>(frameCounter) + frames) % cycle);
+}
+
+int NXInstrument::nextEventFrame(int from, int numFrames) const noexcept
+{
+    int next = numFrames;
+    for (const auto& event : midiEvents)
+        if (event.position >= from && event.position < next)
+            next = event.position;
+    return next;
+}
+
+uint64_t NXInstrument::nextVoiceStamp() noexcept
+{
+    constexpr int sequenceBits = 20;
+    constexpr uint64_t sequenceMask = (uint64_t { 1 } << sequenceBits) - 1;
+    return (stampFrame << sequenceBits) | (stampSequence++ & sequenceMask);
+}
+
+int NXInstrument::beginStretch(int start, int numFrames) noexcept
+{
+    frameIndex = start;
+    stampFrame = blockStart + static_cast<uint64_t>(start);
+    advanceFrameCounter(1);
+    for (auto& event : midiEvents)
+        if (event.position == start)
+            processMidiEvent(event);
+    tickClocks();
+
+    const int nextEvent = nextEventFrame(start + 1, numFrames);
+    if (clocks.empty())
+    {
+        advanceFrameCounter(nextEvent - start - 1);
+        frameIndex = nextEvent - 1;
+        return nextEvent;
+    }
+    // Ticks that call no onHit only move the clocks on: the voices need not stop for them.
+    int end = start + 1;
+    for (; end < nextEvent && !clockFiresNext(); ++end)
+    {
+        frameIndex = end;
+        advanceFrameCounter(1);
+        tickClocks();
+    }
+    return end;
+}
+
+NXInstrument::LayerBuses NXInstrument::buses(int layer) noexcept
+{
+    float* base = busMemory.data() + static_cast<size_t>(4 * layer) * static_cast<size_t>(blockCapacity);
+    const auto stride = static_cast<size_t>(blockCapacity);
+    return { base, base + stride, base + 2 * stride, base + 3 * stride };
+}
+
+void NXInstrument::mixVoices(int start, int numFrames) noexcept
+{
+    const bool doubled = doubling;
+    const uint64_t frame = blockStart + static_cast<uint64_t>(start);
     for (NXVoice* voice : voiceModule.activeVoices)
     {
-        float left = 0.0f, right = 0.0f;
-        if (!voice->processFrame(left, right))
-            continue;
-
-        const int layer = voice->getLayer();
-        float* target = nullptr;
-        if (layer == 0)
-            target = voice->onBusB() ? busB : busA;
-        else
-            target = (voice->onBusB() ? layersB : layersA) + 2 * layer - 2;
-
-        if (doubling)
-            target[voice->getKind() == 0 ? 0 : 1] += left;
-        else
+        // A voice that resets part-way may start its parked note, which can take another bus.
+        for (int done = 0; done < numFrames && voice->isActive();)
         {
-            target[0] += left;
-            target[1] += right;
+            const LayerBuses target = buses(voice->getLayer());
+            float* left = (voice->onBusB() ? target.bLeft : target.aLeft) + start + done;
+            float* right = (voice->onBusB() ? target.bRight : target.aRight) + start + done;
+            // Doubled, a main voice is heard on the left, its companion on the right, each by its left.
+            if (doubled)
+                done += voice->render(voice->getKind() == 0 ? left : right, nullptr, numFrames - done, frame + done);
+            else
+                done += voice->render(left, right, numFrames - done, frame + done);
         }
     }
 }
 
-void NXInstrument::mixExtraLayers(float* busA, float* busB, float* layersA, float* layersB, int frame) noexcept
+void NXInstrument::writeStretch(float** outputs, int numOutputs, int start, int end) noexcept
 {
-    configurator->configComplementInstSamples1(busA[0], busA[1], 0);
-    configurator->configComplementInstSamples1(busB[0], busB[1], 0);
-    configurator->processBend(busB[0], busB[1], 0);
-    blockBuffers[0][0][frame] = busA[0] + busB[0];
-    blockBuffers[0][1][frame] = busA[1] + busB[1];
-    for (int k = 1; k <= extraLayers; ++k)
+    for (int layer = 0; layer <= extraLayers; ++layer)
     {
-        float* pairA = layersA + 2 * k - 2;
-        float* pairB = layersB + 2 * k - 2;
-        configurator->configComplementInstSamples1(pairA[0], pairA[1], k);
-        configurator->configComplementInstSamples1(pairB[0], pairB[1], k);
-        configurator->processBend(pairB[0], pairB[1], k);
-        blockBuffers[static_cast<size_t>(k)][0][frame] = pairA[0] + pairB[0];
-        blockBuffers[static_cast<size_t>(k)][1][frame] = pairA[1] + pairB[1];
+        const LayerBuses bus = buses(layer);
+        float* left = blockBuffers[static_cast<size_t>(layer)][0];
+        float* right = blockBuffers[static_cast<size_t>(layer)][1];
+        for (int f = start; f < end; ++f)
+        {
+            if (extraLayers > 0 && configurator != nullptr)
+            {
+                configurator->configComplementInstSamples1(bus.aLeft[f], bus.aRight[f], layer);
+                configurator->configComplementInstSamples1(bus.bLeft[f], bus.bRight[f], layer);
+            }
+            if (configurator != nullptr)
+                configurator->processBend(bus.bLeft[f], bus.bRight[f], layer);
+            left[f] = bus.aLeft[f] + bus.bLeft[f];
+            right[f] = bus.aRight[f] + bus.bRight[f];
+        }
     }
+    // With extra layers the audio callback writes the outputs from the block buffers.
+    if (extraLayers > 0)
+        return;
+    for (int c = 0; c < std::min(numOutputs, 2); ++c)
+        std::copy(blockBuffers[0][static_cast<size_t>(c)] + start, blockBuffers[0][static_cast<size_t>(c)] + end,
+                  outputs[c] + start);
 }
 
+// A block renders in stretches. A stretch starts at a frame where MIDI events are due or a clock
+// calls onHit (either may start, release, steal or retune voices) and runs up to the next such frame.
+// Each voice renders the whole stretch into its layer's bus sums, in list order, so every frame's sums
+// add the voices in the order a frame-by-frame mix adds them; the bus hooks and the block buffers
+// follow frame by frame. Pitch factors that another thread writes take effect at a voice's next run
+// (at most 64 frames) rather than at its next frame.
 void NXInstrument::renderBlock(float** outputs, int numOutputs, int numFrames) noexcept
 {
     for (int c = 0; c < numOutputs; ++c)
         std::fill(outputs[c], outputs[c] + numFrames, 0.0f);
     setSamplesPerBlock(numFrames);
     applyVoiceRequests();
+    if (numFrames <= 0)
+        return;
 
     auto& voices = voiceModule.activeVoices;
     bool sounded = !voices.empty();
-    for (int f = 0; f < numFrames; ++f)
+    const auto silence = [numFrames](float* channel) { std::fill(channel, channel + numFrames, 0.0f); };
+    for (auto& pair : blockBuffers)
+        std::for_each(pair.begin(), pair.end(), silence);
+    if (voices.empty() && clocks.empty() && nextEventFrame(0, numFrames) == numFrames)
     {
-        frameIndex = f;
-        frameCounter = frameCounter >= 1000000 ? 0 : frameCounter + 1;
+        // Nothing can start or sound in this block.
+        frameIndex = numFrames - 1;
+        advanceFrameCounter(numFrames);
+        blockStart += static_cast<uint64_t>(numFrames);
+        stampFrame = blockStart; // starts between blocks happen at the next block's first frame
+        voicesSounded = false;
+        return;
+    }
 
-        for (auto& event : midiEvents)
-            if (event.position == f)
-                processMidiEvent(event);
-
-        tickClocks();
-
-        float busA[2] = { 0.0f, 0.0f }, busB[2] = { 0.0f, 0.0f };
-        std::fill(scratchA.begin(), scratchA.end(), 0.0f);
-        std::fill(scratchB.begin(), scratchB.end(), 0.0f);
-        mixVoices(busA, busB, scratchA.data(), scratchB.data());
-
-        if (extraLayers > 0)
-            mixExtraLayers(busA, busB, scratchA.data(), scratchB.data(), f);
-        else
-        {
-            if (configurator != nullptr)
-                configurator->processBend(busB[0], busB[1], 0);
-            const float left = busA[0] + busB[0];
-            const float right = busA[1] + busB[1];
-            if (numOutputs > 0)
-                outputs[0][f] = left;
-            if (numOutputs > 1)
-                outputs[1][f] = right;
-            blockBuffers[0][0][f] = left;
-            blockBuffers[0][1][f] = right;
-        }
-
+    for (int layer = 0; layer <= extraLayers; ++layer)
+    {
+        const LayerBuses bus = buses(layer);
+        for (float* channel : { bus.aLeft, bus.aRight, bus.bLeft, bus.bRight })
+            silence(channel);
+    }
+    for (int start = 0; start < numFrames;)
+    {
+        const int end = beginStretch(start, numFrames);
+        sounded = sounded || !voices.empty();
+        mixVoices(start, end - start);
+        writeStretch(outputs, numOutputs, start, end);
+        // The voice module counts and reuses the voices of the list: it sees only sounding ones.
         voices.erase(std::remove_if(voices.begin(), voices.end(), [](NXVoice* v) { return !v->isActive(); }),
                      voices.end());
-        sounded = sounded || !voices.empty();
+        start = end;
     }
+    blockStart += static_cast<uint64_t>(numFrames);
+    stampFrame = blockStart;
     voicesSounded = sounded;
 }
 

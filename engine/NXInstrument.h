@@ -29,6 +29,11 @@ class NXPluginExtAPI;
 class NXSample;
 class NXSamplePool;
 
+namespace zorvtest
+{
+struct FrameReference; // the frame-by-frame rendering the tests hold the block path to
+}
+
 /** A peak-hold level meter of one output channel. */
 struct NXLevelMeter
 {
@@ -73,6 +78,13 @@ public:
     void requestStopAllVoices() noexcept { stopAllVoicesRequested = true; }
     /** Any thread: the sounding voices take the hold pedal's state at the start of the next block. */
     void requestHoldPedalRefresh() noexcept { holdPedalRefreshRequested = true; }
+    /** A voice's stamp for a start or a steal happening now: voices of one instrument are ordered by
+        the frame it happens at, then by their order within that frame, however the frames of a
+        block are rendered. */
+    uint64_t nextVoiceStamp() noexcept;
+    /** The frame of what happens now, counted in frames rendered since the instrument was made. */
+    uint64_t stampFrame = 0;
+
     /** Whether a voice sounded during the last block rendered. */
     bool voicesSoundedLastBlock() const noexcept { return voicesSounded; }
 
@@ -117,16 +129,37 @@ public:
     int frameCounter = 0;
 
 private:
+    friend struct zorvtest::FrameReference;
+
+    /** The sums of one layer's voices: bus A and bus B, left and right, a block each. */
+    struct LayerBuses
+    {
+        float* aLeft;
+        float* aRight;
+        float* bLeft;
+        float* bRight;
+    };
+
     void freeBlockBuffers();
     void tickClocks() noexcept;
     void retireClock(NXClock* clock) noexcept;
-    void mixVoices(float* busA, float* busB, float* layersA, float* layersB) noexcept;
-    void mixExtraLayers(float* busA, float* busB, float* layersA, float* layersB, int frame) noexcept;
+    bool clockFiresNext() const noexcept;
+    void advanceFrameCounter(int frames) noexcept;
+    /** The first frame at or after from at which a MIDI event is due; numFrames when none is. */
+    int nextEventFrame(int from, int numFrames) const noexcept;
+    /** Runs frame start's events and clocks and ticks the quiet frames after it; returns the end of
+        the stretch of frames that no event or clock interrupts. */
+    int beginStretch(int start, int numFrames) noexcept;
+    void mixVoices(int start, int numFrames) noexcept;
+    void writeStretch(float** outputs, int numOutputs, int start, int end) noexcept;
     void applyVoiceRequests() noexcept;
+    LayerBuses buses(int layer) noexcept;
 
     int blockSize = 0;
     int blockCapacity = 0;
-    std::vector<float> scratchA, scratchB;
+    uint64_t blockStart = 0; // frames rendered before this block
+    uint64_t stampSequence = 0;
+    std::vector<float> busMemory; // per layer: bus A left, right, bus B left, right; blockCapacity each
     std::atomic<bool> stopAllVoicesRequested { false };
     std::atomic<bool> holdPedalRefreshRequested { false };
     std::atomic<bool> voicesSounded { false };

@@ -1,5 +1,6 @@
 #include "engine/NXMemoryVoice.h"
 #include "engine/NXSample.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -34,6 +35,13 @@ struct FrameSource
     }
 };
 } // namespace
+
+NXVoice::Readable NXMemoryVoice::readable() noexcept
+{
+    const FrameSource source(*sample);
+    // The last two frames of the sample interpolate linearly: they are never read as inside.
+    return { source.data, 0, std::min(source.frames, sample->getNumFrames()), source.stereo ? 2 : 1 };
+}
 
 void NXMemoryVoice::processFrameHelper(double framePosition, float& left, float& right) noexcept
 {

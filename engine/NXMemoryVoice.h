@@ -11,6 +11,7 @@ public:
     using NXVoice::NXVoice;
 
 protected:
+    Readable readable() noexcept override;
     void processFrameHelper(double framePosition, float& left, float& right) noexcept override;
     void getAudioSamples(uint64_t frame, float& left, float& right) noexcept override;
     void resample(uint64_t frame, float fraction, float& left, float& right) noexcept override;

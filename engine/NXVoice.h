@@ -1,8 +1,15 @@
 #pragma once
 // One playing sample: a fractional read position advanced at the note's pitch, an attack-hold-
-// decay-sustain-release envelope, one stereo frame per call to the instrument's mix.
+// decay-sustain-release envelope, rendered a stretch of frames at a time into the instrument's mix.
 //
-// Threads: prepare, processFrame and reset run on the audio thread and neither allocate nor lock
+// A stretch is cut into runs of at most maxRun frames that end where something changes for the voice:
+// the sample's end, a streaming window's edge, silence. In a run the step is fixed after the first
+// frame (the instrument's pitch factors only change between stretches), so the positions, the
+// envelope and the frames are each computed in their own tight loop; frames whose four neighbours
+// lie inside the voice's readable memory are interpolated without a bounds check, the few others
+// (a sample's first and last frames, a window's seams) one at a time through processFrameHelper.
+//
+// Threads: prepare, render and reset run on the audio thread and neither allocate nor lock
 // (the voice module's stop-at-once also calls reset from the loading or message thread while audio
 // is suspended). Owns nothing: the sample belongs to the pool, the instrument and the listener (the
 // voice module) own the voice. Subclasses read the sample's data: NXMemoryVoice from memory; a
@@ -18,6 +25,11 @@
 
 class NXInstrument;
 class NXSample;
+
+namespace zorvtest
+{
+struct FrameReference; // the frame-by-frame rendering the tests hold the block path to
+}
 
 class NXVoice
 {
@@ -51,8 +63,11 @@ public:
     virtual bool prepare(NXSample* sample, const VoiceConfig& config, const NXEnvelopeConfig& envelope, int kind,
                          int layer) noexcept;
 
-    /** Renders one frame into left and right; false when the voice is (or has just become) silent. */
-    bool processFrame(float& left, float& right) noexcept;
+    /** Adds up to numFrames frames of the voice to left and right (right null: left only); the first
+        is the instrument's frame firstFrame (it orders a parked note's start among other starts).
+        Stops early right after the voice has reset, so that the caller can route a parked note
+        that started on it anew. Returns the frames rendered (silent frames of a start delay count). */
+    int render(float* left, float* right, int numFrames, uint64_t firstFrame) noexcept;
 
     /** Ends the note at once; starts a parked note if there is one. */
     void reset() noexcept;
@@ -96,7 +111,24 @@ public:
     void setLevelScale(float scale) noexcept { config.levelScale = scale; }
     NXEnvelopeConfig& getEnvelope() noexcept { return envelope; }
 
+    /** The longest run rendered in one go: the size of a run's scratch arrays on the stack. */
+    static constexpr int maxRun = 64;
+
 protected:
+    /** Memory the voice reads without bounds checks: frame i of the sample is data[(i - offset) *
+        channels] while 0 <= i - offset < frames. */
+    struct Readable
+    {
+        const float* data = nullptr;
+        uint64_t offset = 0;
+        uint64_t frames = 0;
+        int channels = 1;
+    };
+
+    /** The memory the coming run reads; nothing (every frame through processFrameHelper) by default. */
+    virtual Readable readable() noexcept { return {}; }
+    /** The position at which the reads move to other memory: a run ends there. */
+    virtual double readableEnd() const noexcept;
     virtual void updateVoicePos() noexcept { position += step; }
     virtual void processFrameHelper(double framePosition, float& left, float& right) noexcept = 0;
     virtual void getAudioSamples(uint64_t frame, float& left, float& right) noexcept = 0;
@@ -111,17 +143,23 @@ protected:
         const float z = fraction - 0.5f;
         const float even1 = y1 + y0, odd1 = y1 - y0;
         const float even2 = y2 + ym1, odd2 = y2 - ym1;
-        const float c0 = even1 * 0.45868972f + even2 * 0.041314021f;
-        const float c1 = odd1 * 0.48068026f + odd2 * 0.17577925f;
-        const float c2 = even1 * -0.24618500f + even2 * 0.24614027f;
-        const float c3 = odd1 * -0.36030924f + odd2 * 0.10174986f;
+        const float* w = interpolatorWeights;
+        const float c0 = even1 * w[0] + even2 * w[1];
+        const float c1 = odd1 * w[2] + odd2 * w[3];
+        const float c2 = even1 * w[4] + even2 * w[5];
+        const float c3 = odd1 * w[6] + odd2 * w[7];
         return ((c3 * z + c2) * z + c1) * z + c0;
     }
+    /** The interpolator's weights: c0 from even1 and even2, c1 from the odd ones, c2 even, c3 odd. */
+    static constexpr float interpolatorWeights[8] = { 0.45868972f, 0.041314021f, 0.48068026f, 0.17577925f,
+                                                      -0.24618500f, 0.24614027f, -0.36030924f, 0.10174986f };
 
     void updateStep() noexcept;
+    /** The step from the instrument's current pitch factors. */
+    double currentStep() const noexcept;
     /** One envelope step; false when the level has reached silence. */
     bool advanceEnvelope() noexcept;
-    static uint64_t nextStamp() noexcept;
+    uint64_t nextStamp() noexcept;
 
     bool active = false;
     double rateRatio = 0.0;
@@ -146,4 +184,17 @@ protected:
     int parkedNoteKind = 0;
     int parkedNoteLayer = 0;
     uint64_t stamp = 0;
+
+private:
+    friend struct zorvtest::FrameReference;
+
+    /** Renders one run of at most maxRun frames from a position at or past 0; returns its frames
+        and sets ended when the voice has reset after them. */
+    int renderRun(float* left, float* right, int numFrames, uint64_t firstFrame, bool& ended) noexcept;
+    /** Frames at positions p[0..n) into l and r (silence where there is no data). */
+    void readFrames(const double* p, float* l, float* r, int n) noexcept;
+    static void interpolateMono(const Readable& memory, const double* p, float* l, float* r, int from,
+                                int to) noexcept;
+    static void interpolateStereo(const Readable& memory, const double* p, float* l, float* r, int from,
+                                  int to) noexcept;
 };

@@ -68,10 +68,15 @@
     X(lastDelay, 194, "FX-Delay-LowcutFreq6")                                                                          \
     X(firstReverb, 195, "FX-Reverb-Toggle")                                                                            \
     X(lastReverb, 204, "FX-Reverb-Send")                                                                               \
-    /* the amp preset's ranges: 205..297 and 425..461 */                                                               \
-    X(ampEnabled, 205, "AMP-Enabled")                                                                                  \
+    /* the amp model (0..5) and the pre-overdrive switches and knobs of its pedal module */                            \
     X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
+    X(tweedPreODEnabled, 210, "AMP-57D-PreODEnabled")                                                                  \
+    X(twangPreODDrive, 216, "AMP-65T-PreOD-Drive")                                                                     \
+    X(twangPreODLevel, 217, "AMP-65T-PreOD-Level")                                                                     \
+    X(twangPreODEnabled, 219, "AMP-65T-PreODEnabled")                                                                  \
+    X(lead800PreODEnabled, 236, "AMP-Rock800-PreODEnabled")                                                            \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
+    X(ampEnabled, 205, "AMP-Enabled")                                                                                  \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
     X(cabinetMic2Index, 282, "AMP-Cabinet Mic2 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
@@ -150,13 +155,25 @@
     X(autoOffVelocity, 416, "Auto Off Velocity")                                                                       \
     /* 417..422, lowest string (string 6) first */                                                                     \
     X(firstOpenStringToggle, 417, "Open String 6")                                                                     \
+    X(jazzPreODEnabled, 437, "AMP-JC120-PreODEnabled")                                                                 \
+    X(triplePreODEnabled, 440, "AMP-Triple-PreODEnabled")                                                              \
+    X(triplePreODType, 441, "AMP-Triple-PreODType")                                                                    \
+    X(doublePreODEnabled, 442, "AMP-Double-PreODEnabled")                                                              \
+    X(doublePreODType, 443, "AMP-Double-PreODType")                                                                    \
+    /* the pedal knob values the amp assignments and presets record; they move no pedal */                             \
+    X(pedalChampDrive, 444, "Pedal-Champ-Drive")                                                                       \
+    X(pedalChampLevel, 445, "Pedal-Champ-Level")                                                                       \
+    X(pedalDeluxDrive, 447, "Pedal-Delux-Drive")                                                                       \
+    X(pedalDeluxLevel, 448, "Pedal-Delux-Level")                                                                       \
+    X(pedal808Tone, 449, "Pedal-808-Tone")                                                                             \
+    X(pedal808Drive, 450, "Pedal-808-Drive")                                                                           \
+    X(pedal808Level, 451, "Pedal-808-Level")                                                                           \
     /* the four values that only the amp's pedal presets write */                                                     \
     /* the pre-drive pedal of each amp model: 0 delux, 1 champ, 2 ts808, 3 bossHm2 */                                  \
     X(preDrive57Type, 435, "AMP-57D-PreODType")                                                                        \
     X(preDrive65Type, 436, "AMP-65T-PreODType")                                                                        \
     X(preDriveJC120Type, 438, "AMP-JC120-PreODType")                                                                   \
     X(preDriveRock800Type, 439, "AMP-Rock800-PreODType")                                                               \
-    X(preDriveTripleType, 441, "AMP-Triple-PreODType")                                                                 \
     X(firstHm2Pedal, 452, "Pedal-HM2-Dist")                                                                            \
     X(lastHm2Pedal, 455, "Pedal-HM2-Treble")                                                                           \
     X(lastPedal, 461, "Pedal-MT2-Treble")

@@ -21,6 +21,10 @@ public:
     virtual void turnOff();
     virtual bool onHit() = 0;
 
+    /** Whether the next tick reaches the due position (and so calls onHit); the instrument renders
+        its voices up to that frame first. */
+    bool firesOnNextTick() const noexcept { return on && position + *step >= duePosition(); }
+
     /** Position, in quarter notes, at which the next event falls due. */
     double duePosition() const noexcept { return (eventShift + eventIndex) * interval * multiplier + start; }
 

@@ -1,5 +1,5 @@
-// The amp module's parameters: on/off, cabinet and microphones, and per output channel pan,
-// gain, polarity, delay, solo and mute. Every change that writes a ramp, a fade or a selection is
+// The amp module's parameters: on/off (the whole chain against the dry signal, 0.4 s crossfade),
+// cabinet and microphones, and per output channel pan, gain, polarity, delay, solo and mute. Every change that writes a ramp, a fade or a selection is
 // posted to the module's queue and lands on the audio thread at its next frame.
 
 #include "dsp/NXGuitarAmpModule.h"
@@ -34,6 +34,7 @@ Panning& pannerOf(NXAmpModule& m, int k)
 
 void QOMParameterList::registerAmpEffects()
 {
+    effects[id::ampEnabled] = &QOMParameterList::applyAmpEnabled;
     for (int k = 0; k < 3; ++k)
         effects[static_cast<size_t>(id::cabinetMic1Index + k)] = &QOMParameterList::applyCabinetSelection;
     for (int k = 0; k < 3; ++k)
@@ -49,6 +50,12 @@ void QOMParameterList::registerAmpEffects()
         effects[static_cast<size_t>(id::firstChannelSolo + k)] = &QOMParameterList::applyChannelSolo;
         effects[static_cast<size_t>(id::firstChannelMute + k)] = &QOMParameterList::applyChannelMute;
     }
+}
+
+void QOMParameterList::applyAmpEnabled(const Change& change)
+{
+    if (ampModule != nullptr)
+        ampModule->post<&SwitchableAmpProcessor::setEnabled>(*ampModule, change.on ? 1.0f : 0.0f);
 }
 
 void QOMParameterList::applyCabinetSelection(const Change& change)

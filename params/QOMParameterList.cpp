@@ -3,6 +3,7 @@
 #include "dsp/NXGuitarAmpModule.h"
 #include "dsp/AmpCabinet.h"
 #include "dsp/NXAmpModule.h"
+#include "dsp/amps/NXGuitarPedalModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/NXLocalGroupUtility.h"
@@ -140,6 +141,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     effects[id::maxVoices] = &QOMParameterList::applyMaxVoices;
     effects[id::velocitySensitivity] = &QOMParameterList::applyVelocitySensitivity;
     registerAmpEffects();
+    registerPedalEffects();
 }
 
 void QOMParameterList::assignDefaultControllers()
@@ -600,7 +602,7 @@ const juce::StringArray* nameTable(int id, const juce::StringArray& soundModes)
     case id::preDrive57Type:
     case id::preDrive65Type:
     case id::preDriveRock800Type:
-    case id::preDriveTripleType: return &QOMParameterList::pedalTypeNames();
+    case id::triplePreODType: return &QOMParameterList::pedalTypeNames();
     case id::soundMode: return &soundModes;
     default: return nullptr;
     }
@@ -609,8 +611,7 @@ const juce::StringArray* nameTable(int id, const juce::StringArray& soundModes)
 
 const juce::StringArray& QOMParameterList::pedalTypeNames()
 {
-    static const juce::StringArray names { "delux", "champ", "ts808", "bossHm2" };
-    return names;
+    return NXGuitarPedalModule::pedalTypeStrings_;
 }
 
 juce::String QOMParameterList::convertParameterToString(int id, float value) const

@@ -23,6 +23,7 @@
 class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
+class SingleValueControl;
 class NXClock;
 class NXSample;
 class NXSequencer;
@@ -216,6 +217,16 @@ public:
     NXGuitarAmpModule* ampModule = nullptr;
     /** Switches the amp module's four channels on or off from the solo and mute flags. */
     void updateAmpChannelStatus();
+    /** The pedal settings that the Metal Treble's and Mesa Double's channel logic applies. */
+    enum class PedalPreset
+    {
+        ts808,
+        hm2,
+        none
+    };
+    /** For amp 4 (Metal Treble) or 5 (Mesa Double): module on with the TS808 or the HM2 at their
+        preset knobs, or off; records the amp's pedal switch and type and the knob values. */
+    void applyPedalPreset(int amp, PedalPreset preset);
     /** The control module's strummer; it sets this when it is built. */
     NXStrummer* strummer = nullptr;
     /** The control module's strum sequencer; it sets this when it is built. */
@@ -294,6 +305,7 @@ private:
     // The amp module and its output channels (QOMAmpCabinetParameters.cpp).
     void registerAmpEffects();
     void applyCabinetSelection(const Change& change);
+    void applyAmpEnabled(const Change& change);
     void applyChannelPan(const Change& change);
     void applyDIDelay(const Change& change);
     void applyChannelGain(const Change& change);
@@ -301,6 +313,18 @@ private:
     void applyChannelSolo(const Change& change);
     void applyChannelMute(const Change& change);
     void storeFlag(int id, bool on);
+    // The pedal module in front of the amp models (QOMPedalParameters.cpp).
+    void registerPedalEffects();
+    void applyAmpPedalAssignment(const Change& change);
+    void applyPreODSwitch(const Change& change);
+    void applyJazzPreODSwitch(const Change& change);
+    void applyPreODType(const Change& change);
+    void applyChampKnob(const Change& change);
+    /** Pedal choice and the module's switch, applied at the audio thread's next frame. */
+    void selectPedal(int k);
+    void setPedalModuleOn(bool on);
+    /** Posts the knob's value and records it as recordId's value (none for -1). */
+    void setPedalKnob(SingleValueControl& knob, float v, int recordId);
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);

@@ -129,6 +129,7 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
         // A host that reports the starting tempo is "no change" to updateBpm: time the delay here.
         fxModule.updateBPM(timing.tempo, timing.denominator);
     }
+    ampModule.setMaximumBlockSize(maximumBlockSize);
     announceHostValues();
 }
 

@@ -2,25 +2,42 @@
 // streamed from disk.
 //
 //   zorv-bench-voices
+//   zorv-bench-voices --count
 //
 // Plays a dense passage on a generated library: six-string strums (an open E chord on the sustain
 // groups, down and up strokes 2 ms apart per string) every sixteenth note at 120 BPM, so the voice
-// pool fills and steals. Each run is paced at real time, as a host plays (the host renders in real
-// time: streaming voices never wait for the disk). Prints, for 64 and 128 voices and blocks of 64
-// and 256 frames, side by side for memory and streaming voices: the realtime factor of the render
+// pool fills and steals. It renders at 48 kHz from the library's 44.1 kHz samples, so that every
+// voice interpolates (at 44.1 kHz the chord's notes that have a sample of their own would only copy
+// frames). Each run is paced at real time, as a host plays (the host renders in real
+// time: streaming voices never wait for the disk). Prints, for 64 and 128 voices and blocks of 32,
+// 64, 256 and 1024 frames, side by side for memory and streaming voices: the realtime factor of the render
 // (seconds of audio per second of audio-thread time) and the nanoseconds per active voice and output
 // frame; for streaming also its cost relative to memory, the disk-streaming thread's CPU time as a
 // share of the render's, and the refills that came late (a voice reached the window before its
 // refill and played silence). Then the cost of one block while no voice sounds. Notes start at the
 // first frame of the block they fall in. It also counts the heap allocations made while notes start
 // and blocks render (there should be none).
+//
+// Times on a shared machine move from run to run; instruction counts do not. --count renders a
+// short passage of every case unpaced (streaming voices wait for the disk, as in an offline render),
+// then empty blocks, and prints each case's voice frames (or blocks), for
+// bench/voices/instructions.sh, which counts the instructions of NXInstrument::renderBlock under
+// valgrind's callgrind (built with valgrind's header, each case ends its counts).
 
 #include "BenchLibrary.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZORV_HAS_CALLGRIND 1
+#else
+#define ZORV_HAS_CALLGRIND 0
+#endif
 #include "engine/NXDSHelper.h"
 #include "engine/NXDSVoice.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
+#include "shell/NXMidiKeyboardState.h"
+#include "shell/NXPluginExtAPI.h"
 #include "platform/NXPosixStreamThreadLayer.h"
 #include <atomic>
 #include <chrono>
@@ -28,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,13 +76,15 @@ void operator delete(void* memory, std::size_t) noexcept
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
-constexpr double passageSeconds = 10.0;
+constexpr double sampleRate = 48000.0;
+constexpr double passageSeconds = 6.0;
+constexpr double countedSeconds = 2.0;
 constexpr double sixteenthSeconds = 60.0 / 120.0 / 4.0;
 constexpr double strokeGapSeconds = 0.002;
 constexpr int sustainBase = 88; // group = base - string
 constexpr int chord[6] = { 40, 47, 52, 56, 59, 64 };
 constexpr int idleBlocks = 20000;
+constexpr int countedIdleBlocks = 1000;
 constexpr int memoryHeadLength = 65536;
 constexpr int streamHalfSize = 8192; // the settings' default BufSize
 
@@ -75,10 +95,10 @@ struct NoteEvent
     int velocity;
 };
 
-std::vector<NoteEvent> strumPassage()
+std::vector<NoteEvent> strumPassage(double seconds)
 {
     std::vector<NoteEvent> events;
-    const int strums = static_cast<int>(passageSeconds / sixteenthSeconds);
+    const int strums = static_cast<int>(seconds / sixteenthSeconds);
     for (int s = 0; s < strums; ++s)
         for (int k = 0; k < 6; ++k)
         {
@@ -102,6 +122,25 @@ struct Result
     double meanVoices;
     double diskShare; // disk-streaming thread CPU time / render time
     int lateRefills;
+};
+
+/** A host that renders offline: streaming voices wait for their windows, so that a counted run
+    under valgrind (far slower than real time) renders every frame it would in real time. */
+class OfflineHost : public NXPluginExtAPI
+{
+public:
+    void setParameterFromGUI(int, float) override {}
+    void setParameterFromAudio(int, float) override {}
+    NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
+    bool setInstDir(const juce::String&) override { return false; }
+    void saveStateToFile(const juce::String&) override {}
+    bool loadStateFromFile(const juce::String&) override { return false; }
+    void suspendAudioIO(bool) override {}
+    bool isHostNonRealtime() override { return true; }
+    void updateBpm(double, int) override {}
+
+private:
+    NXMidiKeyboardState keyboard;
 };
 
 void prepare(NXInstrument& instrument)
@@ -149,9 +188,11 @@ void startNotes(NXInstrument& instrument, const std::vector<NoteEvent>& events, 
     }
 }
 
-Result renderPassage(bool streaming, int polyphony, int blockSize, const std::vector<NoteEvent>& events)
+Result renderPassage(bool streaming, int polyphony, int blockSize, const std::vector<NoteEvent>& events,
+                     NXPluginExtAPI* host = nullptr)
 {
-    NXInstrument instrument(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), nullptr,
+    const bool paced = host == nullptr;
+    NXInstrument instrument(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), host,
                             polyphony, streaming);
     prepare(instrument);
     NXDSHelper::addInstrument(&instrument);
@@ -159,7 +200,8 @@ Result renderPassage(bool streaming, int polyphony, int blockSize, const std::ve
     float* outputs[2] = { left.data(), right.data() };
     instrument.setSamplesPerBlock(blockSize);
 
-    const auto totalFrames = static_cast<int64_t>(passageSeconds * sampleRate);
+    const double seconds = static_cast<double>(events.size()) / 6.0 * sixteenthSeconds;
+    const auto totalFrames = static_cast<int64_t>(seconds * sampleRate);
     size_t next = 0;
     double voiceFrames = 0.0, renderNanos = 0.0;
     const double diskBefore = diskThreadCpuNanos();
@@ -175,16 +217,18 @@ Result renderPassage(bool streaming, int polyphony, int blockSize, const std::ve
         renderNanos += cpuNanos(CLOCK_THREAD_CPUTIME_ID) - start;
         voiceFrames += (sounding + static_cast<double>(instrument.voiceModule.activeVoices.size())) / 2.0 * blockSize;
         // Real time: the next block is due when this one has played.
-        std::this_thread::sleep_until(passageStart + std::chrono::duration<double>((frame + blockSize) / sampleRate));
+        if (paced)
+            std::this_thread::sleep_until(passageStart +
+                                          std::chrono::duration<double>((frame + blockSize) / sampleRate));
     }
     const double diskNanos = diskThreadCpuNanos() - diskBefore;
     instrument.voiceModule.stopAllVoices();
     NXDSHelper::removeInstrument(&instrument);
-    return { passageSeconds * 1.0e9 / renderNanos, renderNanos / voiceFrames,
+    return { seconds * 1.0e9 / renderNanos, renderNanos / voiceFrames,
              voiceFrames / static_cast<double>(totalFrames), diskNanos / renderNanos, lateRefills(instrument) };
 }
 
-double idleBlockNanos(int polyphony, int blockSize)
+double idleBlockNanos(int polyphony, int blockSize, int blocks = idleBlocks)
 {
     NXInstrument instrument(65536, NXSamplePool::getInstance(), nullptr, polyphony, false);
     prepare(instrument);
@@ -192,9 +236,9 @@ double idleBlockNanos(int polyphony, int blockSize)
     float* outputs[2] = { left.data(), right.data() };
     instrument.setSamplesPerBlock(blockSize);
     const auto start = std::chrono::steady_clock::now();
-    for (int b = 0; b < idleBlocks; ++b)
+    for (int b = 0; b < blocks; ++b)
         instrument.renderBlock(outputs, 2, blockSize);
-    return nanosSince(start) / idleBlocks;
+    return nanosSince(start) / blocks;
 }
 
 /** Loads the generated set for one mode: samples held whole, or heads preloaded for streaming. */
@@ -215,22 +259,73 @@ struct Case
 };
 } // namespace
 
-int main()
+/** Ends a counted case: under callgrind its counts go to a file of their own. */
+void endCountedCase(const char* label)
+{
+#if ZORV_HAS_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(label);
+#else
+    (void)label;
+#endif
+}
+
+/** Every case rendered unpaced, one after the other, for counting their instructions; prints what
+    the counts divide by. */
+int countCases(const BenchLibrary& library)
+{
+    OfflineHost host;
+    for (bool streaming : { false, true })
+    {
+        if (!loadSet(library, streaming))
+            return 1;
+        for (int polyphony : { 64, 128 })
+            for (int blockSize : { 32, 64, 256, 1024 })
+            {
+                const auto result =
+                    renderPassage(streaming, polyphony, blockSize, strumPassage(countedSeconds), &host);
+                const std::string label = std::string(streaming ? "streaming" : "memory") + " " +
+                                          std::to_string(polyphony) + " " + std::to_string(blockSize);
+                std::printf("%s %.0f %.1f\n", label.c_str(), result.meanVoices * countedSeconds * sampleRate,
+                            result.meanVoices);
+                endCountedCase(label.c_str());
+            }
+        NXSamplePool::getInstance()->removeDB("ZORVNk");
+    }
+    for (int blockSize : { 64, 256 })
+    {
+        idleBlockNanos(64, blockSize, countedIdleBlocks);
+        const std::string label = "idle 0 " + std::to_string(blockSize);
+        std::printf("%s %d 0\n", label.c_str(), countedIdleBlocks);
+        endCountedCase(label.c_str());
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
 {
     ZorvMakeOptions options;
     options.sets = { "ZORVNk" };
+    for (int string = 0; string < 6; ++string)
+        options.onlyGroups.push_back(sustainBase - string);
     const BenchLibrary library(options);
     if (!NXUtility::hasInited)
     {
         fillPowerOf2Table();
         NXUtility::hasInited = true;
     }
+    if (argc == 2 && std::string(argv[1]) == "--count")
+        return countCases(library);
+    if (argc != 1)
+    {
+        std::fprintf(stderr, "usage: zorv-bench-voices [--count]\n");
+        return 64;
+    }
     std::vector<Case> cases;
     for (int polyphony : { 64, 128 })
-        for (int blockSize : { 64, 256 })
+        for (int blockSize : { 32, 64, 256, 1024 })
             cases.push_back({ polyphony, blockSize, {}, {} });
 
-    const auto events = strumPassage();
+    const auto events = strumPassage(passageSeconds);
     NXSamplePool* pool = NXSamplePool::getInstance();
     renderAllocations = 0;
     for (bool streaming : { false, true })

@@ -195,9 +195,12 @@ TEST_F(NXDSVoiceTest, ASampleShorterThanTheHeadAndOneHalfFillsPartOfHalfZeroAndE
     pass();
     EXPECT_EQ(voice().getLoadedWindows(), 2u); // half 1 read nothing and was cleared
     const auto out = play(1600);
-    for (int f = 0; f < 1499; ++f)
+    for (int f = 0; f < 1498; ++f)
         ASSERT_EQ(out[static_cast<size_t>(f)], y(f)) << "frame " << f;
     EXPECT_FALSE(voice().isActive()); // ended at 1499
+    // The frame that reaches the end resets the voice, and a voice that has reset adds nothing (the
+    // instrument's mix never took that frame).
+    EXPECT_EQ(out[1498], 0.0f);
     EXPECT_EQ(out[1499], 0.0f);
 }
 

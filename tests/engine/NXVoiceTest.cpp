@@ -1,3 +1,4 @@
+#include "FrameReference.h"
 #include "VoiceTestRig.h"
 #include "music/NXConstants.h"
 #include "music/NXUtility.h"
@@ -37,7 +38,7 @@ protected:
     float frame()
     {
         float left = 0.0f, right = 0.0f;
-        voice->processFrame(left, right);
+        voice->render(&left, &right, 1, 0);
         return left;
     }
 
@@ -78,12 +79,16 @@ TEST_F(NXVoiceTest, InterpolatesBetweenFramesAndReadsWholeFramesUnchanged)
         { n - 2 + 0.5, y(n - 2) + (y(n - 1) - y(n - 2)) * 0.5 }, // the last two frames: linear
         { n - 1 + 0.25, y(n - 1) + (y(n - 1) - y(n - 2)) * 0.25 },
     };
+    // The last frames reach the sample's end, after which the voice adds nothing to the mix: what it
+    // reads there shows frame by frame.
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.position);
         voice->reset();
         ASSERT_TRUE(start(c.position));
-        EXPECT_NEAR(frame(), c.expected, 2.0e-6);
+        float left = 0.0f, right = 0.0f;
+        zorvtest::FrameReference::processFrame(*voice, left, right);
+        EXPECT_NEAR(left, c.expected, 2.0e-6);
     }
 }
 

@@ -55,14 +55,11 @@ void VoiceTestRig::send(NXCtrlMsg::Type type, int group, int note, int transpose
 
 std::vector<float> VoiceTestRig::playVoice(int index, int frames)
 {
-    std::vector<float> out;
-    for (int f = 0; f < frames; ++f)
-    {
-        float left = 0.0f, right = 0.0f;
-        instrument.voiceModule.getVoice(index)->processFrame(left, right);
-        out.push_back(left);
-    }
-    return out;
+    std::vector<float> left(static_cast<size_t>(frames)), right(left.size());
+    NXVoice* voice = instrument.voiceModule.getVoice(index);
+    for (int done = 0; done < frames && voice->isActive();)
+        done += voice->render(left.data() + done, right.data() + done, frames - done, 0);
+    return left;
 }
 
 std::vector<float> VoiceTestRig::render(int frames)

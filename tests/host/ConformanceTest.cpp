@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -27,16 +28,26 @@ std::vector<juce::AudioProcessorParameter*> productParametersOf(juce::AudioPlugi
     return own;
 }
 
+std::unique_ptr<OfflineHost> loadBuild(const Build& build, double rate, int block)
+{
+    auto host = std::make_unique<OfflineHost>(rate, block);
+    const auto result = host->load(juce::File(build.path));
+    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+    return result.wasOk() ? std::move(host) : nullptr;
+}
+
 class ConformanceTest : public ::testing::TestWithParam<Build>
 {
 protected:
     std::unique_ptr<OfflineHost> load(double rate = 48000.0, int block = 256)
     {
-        auto host = std::make_unique<OfflineHost>(rate, block);
-        const auto result = host->load(juce::File(GetParam().path));
-        EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
-        return result.wasOk() ? std::move(host) : nullptr;
+        return loadBuild(GetParam(), rate, block);
     }
+};
+
+/** One build at one sample rate: each rate renders seconds of audio at every block size. */
+class RateConformanceTest : public ::testing::TestWithParam<std::tuple<Build, double>>
+{
 };
 
 /** Largest magnitude, and whether any sample is NaN, infinite or subnormal. */
@@ -126,22 +137,20 @@ TEST_P(ConformanceTest, RandomAutomationSurvivesStateRoundTrips)
     }
 }
 
-TEST_P(ConformanceTest, RendersCleanAtEveryRateAndBlockSize)
+TEST_P(RateConformanceTest, RendersCleanAtEveryBlockSize)
 {
-    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    const auto& [build, rate] = GetParam();
+    auto host = loadBuild(build, rate, 4096);
+    ASSERT_NE(host, nullptr);
+    auto& plugin = host->getPlugin();
+    for (const int block : { 1, 17, 64, 256, 512, 1024, 4096 })
     {
-        auto host = load(rate, 4096);
-        ASSERT_NE(host, nullptr);
-        auto& plugin = host->getPlugin();
-        for (const int block : { 1, 17, 64, 256, 512, 1024, 4096 })
-        {
-            plugin.prepareToPlay(rate, block);
-            renderWithNotes(plugin, rate, [block] { return block; });
-        }
-        juce::Random random(static_cast<juce::int64>(rate));
-        plugin.prepareToPlay(rate, 4096);
-        renderWithNotes(plugin, rate, [&random] { return 1 + random.nextInt(4096); });
+        plugin.prepareToPlay(rate, block);
+        renderWithNotes(plugin, rate, [block] { return block; });
     }
+    juce::Random random(static_cast<juce::int64>(rate));
+    plugin.prepareToPlay(rate, 4096);
+    renderWithNotes(plugin, rate, [&random] { return 1 + random.nextInt(4096); });
 }
 
 TEST_P(ConformanceTest, ParametersChangeWhileAnotherThreadRenders)
@@ -182,3 +191,11 @@ TEST_P(ConformanceTest, ParametersChangeWhileAnotherThreadRenders)
 
 INSTANTIATE_TEST_SUITE_P(Builds, ConformanceTest, ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(Builds, RateConformanceTest,
+                         ::testing::Combine(::testing::ValuesIn(zorvtest::builds),
+                                            ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0, 192000.0)),
+                         [](const auto& info)
+                         {
+                             return std::string(std::get<0>(info.param).format) + "_" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param)));
+                         });

@@ -3,6 +3,7 @@
 // demo song.
 
 #include "HostLibrary.h"
+#include "HostParameters.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
@@ -113,15 +114,20 @@ TEST_F(DemoLibraryTest, NotesAcrossTheNeckSoundInTune)
 {
     constexpr int lowest = 40, highest = 86; // the top of the neck: 87 and 88 lie above its last fret
     constexpr double spacing = 1.0;
+    // The samples' tuning, measured dry: a cabinet's steep low end pulls the estimate of a low E's
+    // fundamental by 12 cents, though no filter moves a pitch. The notes start once the amp's
+    // 0.4 s crossfade has run out.
+    zorvtest::setAmpOn(host->getPlugin(), false);
+    constexpr double first = 0.5;
     std::vector<Keys> keys;
     for (int note = lowest; note <= highest; ++note)
-        keys.push_back({ (note - lowest) * spacing, 0.8, { note }, 100 });
+        keys.push_back({ first + (note - lowest) * spacing, 0.8, { note }, 100 });
     const auto result = render(songOf(keys), 0.5);
     double worst = 0.0;
     for (int note = lowest; note <= highest; ++note)
     {
         // Past the pick attack, before the key is released.
-        const auto audio = monoOf(result, (note - lowest) * spacing + 0.15, 0.5);
+        const auto audio = monoOf(result, first + (note - lowest) * spacing + 0.15, 0.5);
         ASSERT_GT(zorvtest::peakDb(audio.data(), audio.size()), -60.0) << "note " << note << " is silent";
         const double hz = zorvtest::partialHz(audio.data(), audio.size(), rate, zorvtest::noteHz(note));
         const double cents = zorvtest::centsBetween(hz, zorvtest::noteHz(note));

@@ -5,6 +5,7 @@
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
+#include "HostParameters.h"
 #include "ZorvTag.h"
 #include "shell/NXStateFraming.h"
 #include "tools/zorv-render/OfflineHost.h"
@@ -86,6 +87,9 @@ protected:
         host = new OfflineHost(rate, 256);
         host->setSettleSeconds(3.0); // the set loads on the plug-in's own thread; a busy machine is slow
         ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+        // The tags are read from the samples as recorded: the amp's cabinet would colour them. The
+        // first render lets the amp's crossfade run out.
+        zorvtest::setAmpOn(host->getPlugin(), false);
         render(songOf({}));
         // The states loaded below name no sample set: the set in use stays, nothing loads again.
         host->setSettleSeconds(0.0);

@@ -1,6 +1,6 @@
 #pragma once
-// A small tagged sample library for the host tests: the sustain groups of one set, so that the
-// plug-in loads its set as an installation would, and fast.
+// Small sample libraries for the host tests: the sustain groups of a set, so that the plug-in loads
+// its set as an installation would, and fast.
 
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
@@ -28,6 +28,21 @@ inline juce::File hostLibraryOf(const std::vector<std::string>& setNames)
 inline juce::File hostLibraryOf(const std::string& setName)
 {
     return hostLibraryOf(std::vector<std::string> { setName });
+}
+
+/** The sustain groups of the musical (untagged) default set, so that every note's sound and pitch
+    can be measured. */
+inline juce::File musicalHostLibrary()
+{
+    auto folder = makerFolder().getChildFile("pitch-library");
+    if (!folder.getChildFile("ZORVNk_DBConfig.cf").existsAsFile())
+    {
+        ZorvMakeOptions options;
+        options.sets = { "ZORVNk" };
+        options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
+        ZorvLibraryMaker::make(folder, options);
+    }
+    return folder;
 }
 
 /** Names a library folder as InstDir in the settings file "inst". */

@@ -19,19 +19,6 @@ constexpr int masterTune = 432;
 /** The nearest whole cent of 1200 log2(432 / 440), which new voices are detuned by. */
 constexpr double masterDetuneCents = -32.0;
 
-juce::File pitchLibrary()
-{
-    auto folder = zorvtest::makerFolder().getChildFile("pitch-library");
-    if (!folder.getChildFile("ZORVNk_DBConfig.cf").existsAsFile())
-    {
-        ZorvMakeOptions options;
-        options.sets = { "ZORVNk" };
-        options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
-        EXPECT_TRUE(ZorvLibraryMaker::make(folder, options).at(0).ok);
-    }
-    return folder;
-}
-
 /** The pitch of the fundamental 0.25 s from a time, in cents from the expected frequency, looked for
     within three semitones of it; NaN when nothing sounds there. */
 double centsFrom(const juce::AudioBuffer<float>& audio, double fromSeconds, double expectedHz)
@@ -82,7 +69,7 @@ protected:
     {
         zorvtest::removeSettings();
         zorvtest::writeSettings("info", {});
-        zorvtest::installLibraryFolder(pitchLibrary());
+        zorvtest::installLibraryFolder(zorvtest::musicalHostLibrary());
         // The default global preset, which the plug-in applies as it starts, sets the master tuning
         // (a setting of the plug-in's own, not a host parameter).
         presets = zorvtest::productFolder().getChildFile("Presets");

@@ -123,24 +123,34 @@ long run(double rate, int blockSize)
             chain.post<&SwitchableAmpProcessor::setEnabled>(amp, static_cast<float>(block % 340 == 0));
         if (block % 90 == 0)
             chain.post<&MasterControl::setExtraGain>(amp.level, static_cast<float>(block % 180 == 0));
-        threadCounts() = {};
-        {
-            CountingScope audioThread;
-            chain.process(n, channels, block % 7 == 0 ? 1 : 2);
-        }
-        const auto counts = threadCounts();
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
-        total.locks += counts.locks;
+        countBlock(chain, n, channels, block % 7 == 0 ? 1 : 2, total);
     }
+    return reportRun(rate, blockSize, blocksPerRun, total, "amp chain: every node kind");
+}
+} // namespace
+
+void countBlock(AmpChain& chain, int n, float* const* channels, int numChannels, AudioThreadCounts& total)
+{
+    threadCounts() = {};
+    {
+        CountingScope audioThread;
+        chain.process(n, channels, numChannels);
+    }
+    const auto counts = threadCounts();
+    total.allocations += counts.allocations;
+    total.frees += counts.frees;
+    total.locks += counts.locks;
+}
+
+long reportRun(double rate, int blockSize, int blocks, const AudioThreadCounts& total, const char* what)
+{
     std::cout << std::setw(7) << rate << std::setw(7) << (blockSize > 0 ? std::to_string(blockSize) : "1-1024")
-              << std::setw(8) << blocksPerRun << std::setw(13) << total.allocations << std::setw(7) << total.frees
-              << std::setw(7) << total.locks << "  (amp chain: every node kind)" << std::endl;
+              << std::setw(8) << blocks << std::setw(13) << total.allocations << std::setw(7) << total.frees
+              << std::setw(7) << total.locks << "  (" << what << ")" << std::endl;
     for (const auto& stack : takeFindingStacks())
         std::cout << stack;
     return total.total();
 }
-} // namespace
 
 long checkAmpChains()
 {

@@ -8,6 +8,7 @@
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
 #include "AmpChainRealtime.h"
+#include "MesaDoubleRealtime.h"
 #include "AudioThreadCounter.h"
 #include "BenchLibrary.h"
 #include "music/NXConstants.h"
@@ -262,6 +263,8 @@ int main()
             findings += result.counts.total();
         }
     findings += checkAmpChains();
+    findings += checkAmpModels();
+    findings += checkMesaDouble();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;

@@ -64,7 +64,7 @@ protected:
         list.setParameter(id::ampTypeIndex, 5);
         list.setParameter(id::cabinetMic2Index, 4);
         list.setParameter(id::soundMode, 1);
-        list.setParameter(id::preDriveTripleType, 3);
+        list.setParameter(id::triplePreODType, 3);
         list.setParameter(id::firstCompressor, 1);
         list.setParameter(id::firstReverb + 4, 42);
         list.setParameter(id::capo, 3);
@@ -114,7 +114,7 @@ TEST_F(StateXmlTest, ValueTexts)
     for (const auto& [paramId, value, expected] : {
              Case { id::ampTypeIndex, 5, "Mesa Double" }, Case { id::ampTypeIndex, 9, "Mesa Double" },
              Case { id::ampTypeIndex, -2, "57 Tweed" }, Case { id::cabinetMic2Index, 3, "Con414" },
-             Case { id::cabinetTypeIndex, 5, "4x12-Ro" }, Case { id::preDriveTripleType, 2, "ts808" },
+             Case { id::cabinetTypeIndex, 5, "4x12-Ro" }, Case { id::triplePreODType, 2, "ts808" },
              Case { id::preDriveJC120Type, 2, "2" }, Case { id::soundMode, 1, "DI" }, Case { id::soundMode, 0.7f, "Stereo" },
              Case { id::masterVol, 0.5f, "0.5" }, Case { id::masterVol, 440, "440" },
              Case { id::masterVol, 0.00001f, "1e-05" } })

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "dsp/TriodeTableCache.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include <cstdlib>
@@ -23,7 +24,13 @@ const bool environmentReady = [] {
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        // Amp models never touch the user's table cache, and only the tests of the cache compute tables.
+        TriodeTableCache::cacheDirPath = dataHome().getChildFile("table-cache").getFullPathName();
+        TriodeTableCache::computeMissingTables = false;
+    }
     void TearDown() override
     {
         initialiser.reset();

@@ -1,5 +1,6 @@
 #include "tools/zorv-render/OfflineHost.h"
 #include "tools/zorv-render/RenderPlayHead.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -175,7 +176,8 @@ juce::Result OfflineHost::loadStateFile(const juce::File& file)
     return juce::Result::ok();
 }
 
-juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, RenderResult& result)
+juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, RenderResult& result,
+                                 const std::vector<AutomationPoint>& automation)
 {
     const auto toSamples = [this](double seconds)
     { return static_cast<juce::int64>(std::llround(seconds * sampleRate)); };
@@ -202,6 +204,10 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     juce::MidiBuffer midi;
     const auto& events = song.getEvents();
     int nextEvent = 0;
+    auto points = automation;
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    size_t nextPoint = 0;
 
     for (juce::int64 start = 0; start < length; start += blockSize)
     {
@@ -216,6 +222,7 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
             midi.addEvent(message, static_cast<int>(position - start));
         }
 
+        applyAutomation(points, nextPoint, start);
         // The plug-in hears silence on its inputs.
         block.clear();
         juce::AudioBuffer<float> view(block.getArrayOfWritePointers(), block.getNumChannels(), frames);
@@ -230,6 +237,15 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     processor.releaseResources();
     processor.setPlayHead(nullptr);
     return juce::Result::ok();
+}
+
+void OfflineHost::applyAutomation(const std::vector<AutomationPoint>& automation, size_t& next,
+                                  juce::int64 blockStart) const
+{
+    const auto& parameters = plugin->getParameters();
+    for (; next < automation.size() && automation[next].seconds * sampleRate <= static_cast<double>(blockStart); ++next)
+        if (auto* parameter = parameters[automation[next].parameterIndex])
+            parameter->setValueNotifyingHost(automation[next].normalisedValue);
 }
 
 void OfflineHost::collectMidiOut(const juce::MidiBuffer& midi, juce::int64 blockStart, RenderResult& result) const

@@ -32,13 +32,24 @@ public:
         None by default, as a DAW's export gives none: offline, the plug-in waits for its samples. */
     void setSettleSeconds(double seconds) noexcept { settleSeconds = seconds; }
 
-    /** Plays the song and renders until its last event plus the tail. */
-    juce::Result render(const MidiSong& song, double tailSeconds, RenderResult& result);
+    /** A host parameter moved during a render, as a DAW's automation lane does: the value lands
+        with the first block that starts at or after the time. */
+    struct AutomationPoint
+    {
+        double seconds;
+        int parameterIndex;
+        float normalisedValue;
+    };
+
+    /** Plays the song and renders until its last event plus the tail, applying the automation. */
+    juce::Result render(const MidiSong& song, double tailSeconds, RenderResult& result,
+                        const std::vector<AutomationPoint>& automation = {});
 
 private:
     juce::Result findDescription(const juce::File& pluginPath, juce::PluginDescription& description);
     juce::Result findLv2Description(const juce::File& bundle, juce::AudioPluginFormat& format,
                                     juce::PluginDescription& description);
+    void applyAutomation(const std::vector<AutomationPoint>& automation, size_t& next, juce::int64 blockStart) const;
     void collectMidiOut(const juce::MidiBuffer& midi, juce::int64 blockStart, RenderResult& result) const;
 
     void waitUntilSettled() const;

@@ -1,0 +1,198 @@
+// zorv-bench-amps: the cost of each amp head and pedal (4x oversampling included) beside Guitarix's
+// LV2 amps (Debian's guitarix-lv2), hosted with lilv in the same run.
+//
+//   zorv-bench-amps
+//
+// Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
+// (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
+// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1).
+
+#include "GuitarixHost.h"
+#include "dsp/amps/NXGuitarAmp57D.h"
+#include "dsp/amps/NXGuitarAmpJC120.h"
+#include "dsp/amps/NXGuitarAmpJCM800.h"
+#include "dsp/amps/NXGuitarAmpTwinReverb.h"
+#include "dsp/amps/NXGuitarPedalModule.h"
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSizes[] = { 64, 512 };
+using Block = std::function<void(int n, float* const* channels)>;
+
+/** Best nanoseconds per frame over five runs of one second of audio each. */
+double nsPerFrame(const Block& block, int blockSize)
+{
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    juce::Random random(1);
+    const int blocks = std::max(1, static_cast<int>(rate) / blockSize);
+    float* channels[2] = { left.data(), right.data() };
+    double best = 1e30;
+    for (int run = 0; run < 5; ++run)
+    {
+        double ns = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.5f * (random.nextFloat() - 0.5f);
+            const auto start = std::chrono::steady_clock::now();
+            block(blockSize, channels);
+            ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        }
+        best = std::min(best, ns / (static_cast<double>(blocks) * blockSize));
+    }
+    return best;
+}
+
+struct Ours
+{
+    const char* name;
+    std::function<std::unique_ptr<AmpProcessor>()> make;
+};
+
+template <class Model> std::unique_ptr<AmpProcessor> built()
+{
+    return std::make_unique<Model>();
+}
+
+std::unique_ptr<AmpProcessor> pedal(int index)
+{
+    auto module = std::make_unique<NXGuitarPedalModule>();
+    module->selectPedal(index);
+    module->setEnabled(true);
+    return module;
+}
+
+const Ours ours[] = {
+    { "57 Tweed", built<NXGuitarAmp57D> },
+    { "65 Twang", built<NXGuitarAmpTwinReverb> },
+    { "Jazz 120", built<NXGuitarAmpJC120> },
+    { "Jazz 120, distortion + chorus",
+      []
+      {
+          auto a = std::make_unique<NXGuitarAmpJC120>();
+          a->setDistortion(5.0f);
+          a->chorusSwitch.setEnabled(true);
+          return std::unique_ptr<AmpProcessor>(std::move(a));
+      } },
+    { "Lead 800", built<NXGuitarAmpJCM800> },
+    { "pedal delux", [] { return pedal(0); } },
+    { "pedal champ", [] { return pedal(1); } },
+    { "pedal ts808", [] { return pedal(2); } },
+    { "pedal bossHm2", [] { return pedal(3); } },
+};
+
+struct Peer
+{
+    const char* name;
+    const char* mono;
+    const char* stereo;
+};
+
+const Peer peers[] = {
+    { "Guitarix JCM800 preamp", "http://guitarix.sourceforge.net/plugins/gx_jcm800pre_#_jcm800pre_",
+      "http://guitarix.sourceforge.net/plugins/gx_jcm800pre_st#_jcm800pre_st" },
+    { "Guitarix tube amp (GxAmplifier)", "http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX",
+      "http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST" },
+};
+
+/** ns per frame for [block size][mono, stereo]. */
+using Figures = std::array<std::array<double, 2>, 2>;
+
+Figures measureOurs(const Ours& o)
+{
+    Figures f {};
+    for (size_t b = 0; b < 2; ++b)
+        for (int stereo = 0; stereo < 2; ++stereo)
+        {
+            auto p = o.make();
+            p->setSampleRate(static_cast<float>(rate));
+            p->reset();
+            f[b][static_cast<size_t>(stereo)] = nsPerFrame(
+                [&p, stereo](int n, float* const* x)
+                {
+                    if (stereo != 0)
+                        p->process(n, x);
+                    else
+                        p->process(n, x[0]);
+                },
+                blockSizes[b]);
+        }
+    return f;
+}
+
+/** The output level over the input level of one second of a 220 Hz tone, in dB: a plug-in that
+    passes its input unchanged (still starting, or bypassed) reads 0 and is not a fair peer. */
+double levelChangeDb(const Block& block, int blockSize)
+{
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    float* channels[2] = { left.data(), right.data() };
+    double in = 0.0, out = 0.0, difference = 0.0;
+    for (int start = 0; start < static_cast<int>(rate); start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] =
+                0.1f * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 220.0 * (start + i) / rate));
+        std::vector<float> dry(left);
+        block(blockSize, channels);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            in += dry[static_cast<size_t>(i)] * dry[static_cast<size_t>(i)];
+            out += left[static_cast<size_t>(i)] * left[static_cast<size_t>(i)];
+            difference += std::abs(left[static_cast<size_t>(i)] - dry[static_cast<size_t>(i)]);
+        }
+    }
+    return difference == 0.0 ? 0.0 : 10.0 * std::log10(out / in);
+}
+
+/** A plug-in that will not load reads as -1. */
+Figures measurePeer(LilvWorld* world, const Peer& peer)
+{
+    Figures f {};
+    for (size_t b = 0; b < 2; ++b)
+        for (int stereo = 0; stereo < 2; ++stereo)
+        {
+            GuitarixHost host(world, stereo != 0 ? peer.stereo : peer.mono, rate, 512);
+            const Block run = [&host](int n, float* const* x) { host.run(n, x); };
+            f[b][static_cast<size_t>(stereo)] = host.ok() ? nsPerFrame(run, blockSizes[b]) : -1.0;
+            if (host.ok())
+                std::printf("%s, %s, block %d: level change %.1f dB after the run\n", peer.name,
+                            stereo != 0 ? "stereo" : "mono", blockSizes[b], levelChangeDb(run, blockSizes[b]));
+        }
+    return f;
+}
+
+void print(const char* name, const Figures& f, const Figures& reference)
+{
+    std::printf("%-34s", name);
+    for (size_t b = 0; b < 2; ++b)
+        for (size_t s = 0; s < 2; ++s)
+            std::printf(f[b][s] < 0 ? "      n/a" : "  %7.1f", f[b][s]);
+    for (size_t b = 0; b < 2; ++b)
+        for (size_t s = 0; s < 2; ++s)
+            std::printf(reference[b][s] > 0 && f[b][s] > 0 ? "  %5.2f" : "      -", f[b][s] / reference[b][s]);
+    std::printf("\n");
+}
+} // namespace
+
+int main()
+{
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    std::printf("ns per frame at 44.1 kHz (best of 5 x 1 s); ratio = ours / Guitarix JCM800 preamp\n");
+    std::printf("%-34s  %7s  %7s  %7s  %7s  %5s  %5s  %5s  %5s\n", "", "64 mono", "64 st", "512 mono", "512 st", "r64m",
+                "r64s", "r512m", "r512s");
+    std::vector<Figures> peerFigures;
+    for (const auto& peer : peers)
+        peerFigures.push_back(measurePeer(world, peer));
+    const Figures& reference = peerFigures.front();
+    for (size_t k = 0; k < std::size(peers); ++k)
+        print(peers[k].name, peerFigures[k], reference);
+    for (const auto& o : ours)
+        print(o.name, measureOurs(o), reference);
+    lilv_world_free(world);
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The plate-current table cache: one file per (table, port resistances) in cacheDirPath, loaded
+// once per process and shared by every stage that needs it.
+//
+//   acquire() ──file valid──> slot published at once (read on the calling thread)
+//            └─missing/damaged─> slot empty; the background worker computes the table into a
+//                                temporary file, renames it into place, loads it and publishes
+//                                the slot. Stages solve every sample until then.
+//
+// The file name carries a hash of the port resistances (they depend on the sample rate), so a
+// table solved for one rate is never read at another. A file is accepted only when its blocks are
+// exactly the grids the ranges describe and its size matches to the byte; anything else is
+// recomputed. A failure (folder not writable, disk full) is kept as an error message for the
+// owner to report; the stages keep working without the table.
+//
+// Threads: acquire() runs on the thread that builds a model (never the audio thread); the worker
+// is one background thread owned by the cache; slots are read lock-free on the audio thread.
+
+#include "dsp/TriodeWdf.h"
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+class TriodeTableCache
+{
+public:
+    /** The folder of the table files ($XDG_CACHE_HOME or ~/.cache, then "Norvox/Table"). Tests and
+        tools point it elsewhere before building a model. */
+    static juce::String cacheDirPath;
+    /** When false, a missing table is not computed: its stages solve every sample (the unit tests
+        run so, apart from those that test the computation). */
+    static std::atomic<bool> computeMissingTables;
+    static TriodeTableCache& instance();
+
+    TriodeTableCache() = default;
+    ~TriodeTableCache();
+
+    /** The shared slot of a table; computes it in the background when the file is not usable. */
+    std::shared_ptr<TriodeTableSlot> acquire(const juce::String& fileName, const TriodeRanges& ranges,
+                                             const std::vector<double>& portResistances);
+    /** Waits until no table is being computed; false on timeout. */
+    bool waitUntilIdle(int timeoutMs);
+    /** Errors met since the last call (one line each), oldest first. */
+    juce::StringArray takeErrors();
+
+    /** "<base>.r<hash>.lktable.dat" for a file named "<base>.lktable.dat". */
+    static juce::String rateFileName(const juce::String& fileName, const std::vector<double>& portResistances);
+    /** The exact byte size of a table file over the ranges. */
+    static juce::int64 expectedSize(const TriodeRanges& ranges);
+    /** True when the file holds exactly the grids of the ranges. */
+    static bool isValidTable(const juce::File& file, const TriodeRanges& ranges);
+    /** Computes and writes the file through a temporary file and a rename; returns an error or "". */
+    static juce::String computeTable(const juce::File& file, const TriodeRanges& ranges,
+                                     const std::vector<double>& portResistances,
+                                     const std::atomic<bool>* cancel = nullptr);
+
+private:
+    struct Job
+    {
+        juce::File file;
+        TriodeRanges ranges;
+        std::vector<double> portResistances;
+        std::shared_ptr<TriodeTableSlot> slot;
+    };
+    void run();
+    /** Loads a valid file into a new tree, or null. */
+    static std::unique_ptr<interpolator3d_node> loadValid(const juce::File& file, const TriodeRanges& ranges);
+
+    std::mutex lock;
+    std::condition_variable wake, idle;
+    std::map<juce::String, std::weak_ptr<TriodeTableSlot>> slots;
+    std::deque<Job> jobs;
+    bool busy = false;
+    std::atomic<bool> stopping { false };
+    std::thread worker;
+    juce::StringArray errors;
+};

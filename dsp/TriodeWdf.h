@@ -1,0 +1,169 @@
+#pragma once
+// The triode root of the wave-digital tube stages and its plate-current tables.
+//
+// A stage's root has three ports (0 grid, 1 cathode, 2 plate). Given the incident waves it finds
+// the plate-current variable i (V_p = a_p + R_p i, V_k = a_k − R_k i; i < 0 while conducting) from
+// Koren's equations by Newton's method, or reads it from precomputed 3-D tables interpolated
+// trilinearly. A table file ("*.lktable.dat") holds one or more grids; a table tree files them by
+// cathode, plate and grid wave range.
+//
+// Threads: a loaded table tree is immutable and shared by every stage that uses it; each solver
+// keeps its own interpolation cell, so the audio thread reads tables without locks. A table slot
+// is published once (atomically) by whoever loads or computes it; until then the stage solves
+// every sample. Computing and writing tables runs off the audio thread (TriodeTableCache).
+
+#include "dsp/WaveDigitalFilter.h"
+#include <atomic>
+#include <memory>
+#include <vector>
+
+struct params_TriodeK_struct
+{
+    double mu, ex, kg1, kp, kvb, gridResistance, unused, invMu, invKg1, invKp;
+};
+
+namespace params_triodek_model
+{
+extern const params_TriodeK_struct array_params_triodek_struct[2];
+}
+
+/** One grid: (min, max, step) of the cathode wave (outer axis), plate wave, grid wave (inner). */
+struct wdf_variables_ranges_of_triodecc
+{
+    float kMin, kMax, kStep, pMin, pMax, pStep, gMin, gMax, gStep;
+};
+using TriodeRanges = std::vector<wdf_variables_ranges_of_triodecc>;
+
+/** One grid of plate-current values: x the cathode wave, y the plate wave, z the grid wave. */
+class triodecc_d3_interpolator
+{
+public:
+    /** The interpolation cell a reader last used; each reader keeps its own. */
+    struct Cell
+    {
+        const triodecc_d3_interpolator* grid = nullptr;
+        int ix = 0, iy = 0, iz = 0;
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0, zLo = 0, zHi = 0;
+    };
+
+    triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
+
+    /** Trilinear interpolation; NaN when a corner holds a point that failed to solve. */
+    double interpolate(double x, double y, double z, Cell& cell) const noexcept;
+    float valueAt(int ix, int iy, int iz) const noexcept
+    {
+        return values[(static_cast<size_t>(ix) * static_cast<size_t>(nY) + static_cast<size_t>(iy)) *
+                          static_cast<size_t>(nZ) +
+                      static_cast<size_t>(iz)];
+    }
+
+    float x0, x1, dx, y0, y1, dy, z0, z1, dz;
+    double normalisation;
+    float invDx, invDy, invDz;
+    int nX, nY, nZ;
+    std::vector<float> X, Y, Z;
+    std::vector<float> values;
+
+private:
+    static void locate(double c, float start, float inv, const std::vector<float>& grid, int& index, double& lo,
+                       double& hi) noexcept;
+};
+
+/** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a
+    node of axis 3 holds one grid. */
+class interpolator3d_node
+{
+public:
+    interpolator3d_node(float lo = 0.0f, float hi = 0.0f, float step = 0.0f, int axis = 0)
+        : lo(lo), hi(hi), step(step), axis(axis)
+    {
+    }
+
+    /** Files t under its ranges (takes ownership); a grid with the same ranges is replaced. */
+    void addInterpolator(std::unique_ptr<triodecc_d3_interpolator> t);
+    /** The child strictly containing x (float comparison with a relative epsilon), or null. */
+    const interpolator3d_node* findNode(double x) const noexcept;
+    /** The grid holding (a_k, a_p, a_g), or null outside every grid. */
+    const triodecc_d3_interpolator* findGrid(double ak, double ap, double ag) const noexcept;
+    bool empty() const noexcept { return children.empty() && interpolator == nullptr; }
+    int countGrids() const noexcept;
+
+    /** Reads every complete block of a table file into a new tree; null when nothing was read. A
+        truncated or damaged block ends the reading; the blocks before it are kept. */
+    static std::unique_ptr<interpolator3d_node> loadTable(const juce::File& file, juce::int64 maxBytes);
+    static std::unique_ptr<interpolator3d_node> loadTable(const juce::MemoryBlock& data);
+
+    float lo, hi, step;
+    std::vector<std::unique_ptr<interpolator3d_node>> children;
+    std::unique_ptr<triodecc_d3_interpolator> interpolator;
+    int axis;
+};
+
+/** Where a stage finds its table: empty until someone publishes a loaded tree (once). */
+class TriodeTableSlot
+{
+public:
+    const interpolator3d_node* get() const noexcept { return tree.load(std::memory_order_acquire); }
+    /** Keeps the first tree published; later ones are dropped. */
+    void publish(std::unique_ptr<interpolator3d_node> t);
+
+private:
+    std::atomic<const interpolator3d_node*> tree { nullptr };
+    std::unique_ptr<interpolator3d_node> owned;
+};
+
+class triodecc_ip_solver
+{
+public:
+    triodecc_ip_solver(const params_TriodeK_struct* parameters, std::shared_ptr<TriodeTableSlot> table,
+                       const std::vector<double>& portResistances, const juce::String& name);
+
+    /** a = (a_g, a_k, a_p). True when Newton converged within 20 steps. */
+    bool solve_ip_without_grid_current(const double* a) noexcept;
+    bool solve_ip_with_grid_current(const double* a) noexcept;
+
+    /** Computes a table over the ranges and writes it to path. A point that fails to solve is
+        stored as NaN (read back as "solve here"). Stops early, returning false, when cancel turns
+        true or a write fails. */
+    bool export_table(const juce::File& path, const TriodeRanges& ranges, const std::atomic<bool>* cancel = nullptr);
+    /** The plate-current variable at one grid point, NaN when both branches fail. */
+    float tablePoint(double ag, double ak, double ap) noexcept;
+
+    juce::String name;
+    const params_TriodeK_struct* parameters;
+    std::vector<double> R; // grid, cathode, plate
+    std::shared_ptr<TriodeTableSlot> table;
+    triodecc_d3_interpolator::Cell cell;
+    double W = 0.3856237167599589;
+    double exOverKg1;
+    double invRg, c, Rk, RkPlusRp, gridSlope, RkEffPlusRp, Rgc, Rk2000c, minusRgcRk;
+    double F = 0.0, dF = 0.0;
+    double Vg = 0.0, gridTerm = 0.0, Vk = 0.0, cathodeTerm = 0.0, Vp = 0.0, i = 0.0;
+    int maxSteps = 20;
+    double apMin = 0, apMax = 0, akMin = 0, akMax = 0, agMin = 0, agMax = 0;
+    std::vector<double> initialWaves = std::vector<double>(3, 0.0);
+    bool trackRanges = false;
+
+private:
+    /** Newton's method on F(i) from the stored i; voltages(x) sets the port voltages for x, and
+        dVgk, dVpk are their slopes in x. */
+    template <class Voltages> bool newton(Voltages voltages, double dVgk, double dVpk) noexcept;
+    /** E1 and the Koren terms at (Vgk, Vpk); false when E1 is not positive. */
+    bool koren(double Vgk, double Vpk, double& E1, double& v, double& w, double& su) const noexcept;
+};
+
+class triode_cc : public WDFRoot
+{
+public:
+    triode_cc(triodecc_ip_solver* solver, const std::vector<WDF*>& ports, const juce::String& name);
+
+    std::unique_ptr<juce::XmlElement> get_xml_status() const override;
+    /** Reads a/b followed by g, k or p; seeds the solver's Newton start from the plate port. */
+    void set_xml_status(const juce::XmlElement* e) override;
+    void process_ascending_wave() noexcept override;
+
+    triodecc_ip_solver* solver;
+
+private:
+    void solveNumerically() noexcept;
+};

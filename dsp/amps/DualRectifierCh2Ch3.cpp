@@ -1,0 +1,218 @@
+#include "dsp/amps/DualRectifierCh2Ch3.h"
+#include "dsp/TriodeTableCache.h"
+
+namespace MesaDouble3CH
+{
+const std::unique_ptr<LKTable> Ch3V1a::odTablePos_ = makeOverdriveTable(30.0f, 1.0f, 3.0f, 4.0f);
+const std::unique_ptr<LKTable> Ch3V1a::odTableNeg_ = makeOverdriveTable(30.0f, 1.0f, 15.0f, 21.0f);
+const std::unique_ptr<LKTable> Ch3V2a::odTablePos_ = makeOverdriveTable(100.0f, 1.0f, 80.0f, 88.0f);
+const std::unique_ptr<LKTable> Ch3V2a::odTableNeg_ = makeOverdriveTable(150.0f, 0.5f, 100.0f, 112.0f);
+const std::unique_ptr<LKTable> Ch3V2b::odTablePos_ = makeOverdriveTable(65.0f, 1.0f, 1.5f, 3.1f);
+const std::unique_ptr<LKTable> Ch3V2b::odTableNeg_ = makeOverdriveTable(165.0f, 1.0f, 80.0f, 140.0f);
+
+namespace
+{
+// Plate voltage of the third stage over its grid voltage, −6.5 V to +4 V in steps of 0.25 V.
+const double thirdStagePlate[43] = {
+    359.6,  359.4,  359.09, 358.64, 357.98, 357.08, 355.87, 354.24, 352.19, 349.71, 346.71,
+    343.41, 339.59, 335.32, 330.61, 325.33, 318.91, 310.55, 300.6,  290.14, 279.47, 268.6,
+    257.59, 246.42, 235.03, 223.57, 211.87, 200.01, 188.05, 175.82, 163.6,  151.4,  139.24,
+    127.2,  115.45, 104.12, 93.383, 83.458, 74.483, 66.985, 61.489, 57.458, 54.12,
+};
+constexpr float toneStackOffset = -213.0f;
+} // namespace
+
+void Ch3V2b::process(int n, float* const* buffers) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < n; ++k)
+            buffers[side][k] = shape(buffers[side][k]);
+}
+
+float Ch3V2b::shape(float x) noexcept
+{
+    if (x >= 0.0f)
+    {
+        const float y = x * -1.7f;
+        return y < -60.0f ? -static_cast<float>(shapingLookup(*odTableNeg_, -y)) : y;
+    }
+    return static_cast<float>(shapingLookup(*odTablePos_, -x));
+}
+
+DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueControl* gainKnob,
+                                                     const GainHelperV2& curve)
+    : v1a { { rate, false }, { rate, false } }, gain(gainKnob, curve), v2a { Ch3V2a(rate), Ch3V2a(rate) }
+{
+    plateTable.values.assign(std::begin(thirdStagePlate), std::end(thirdStagePlate));
+    plateTable.firstX = -6.5;
+    plateTable.step = 0.25;
+    plateTable.invStep = 4.0;
+    gain.setSampleRate(rate);
+    gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
+    auto& cache = TriodeTableCache::instance();
+    setTables(
+        cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, v1a[0].portResistances()),
+        cache.acquire("dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, v2a[0].portResistances()));
+}
+
+void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>& first,
+                                          const std::shared_ptr<TriodeTableSlot>& second)
+{
+    for (auto& stage : v1a)
+        stage.setTable(first);
+    for (auto& stage : v2a)
+        stage.setTable(second);
+}
+
+float DualRectifierCh2Ch3Common::firstStageShape(float v) noexcept
+{
+    if (!std::signbit(v))
+        return static_cast<float>(shapingLookup(*Ch3V1a::odTablePos_, v));
+    if (v >= -30.0f)
+        return -static_cast<float>(shapingLookup(*Ch3V1a::odTableNeg_, -v));
+    return -21.0f;
+}
+
+float DualRectifierCh2Ch3Common::secondStageShape(float y) noexcept
+{
+    if (y > 20.0f)
+        return static_cast<float>(shapingLookup(*Ch3V2a::odTablePos_, y));
+    if (y < -70.0f)
+        return -static_cast<float>(shapingLookup(*Ch3V2a::odTableNeg_, -y));
+    return y;
+}
+
+float DualRectifierCh2Ch3Common::plate(float x) const noexcept
+{
+    if (x <= -6.5f)
+        return static_cast<float>(plateTable.values.front());
+    if (x >= 4.0f)
+        return static_cast<float>(plateTable.values.back());
+    return static_cast<float>(shapingLookup(plateTable, x));
+}
+
+void DualRectifierCh2Ch3Common::runChannel(int side, int n, float* x) noexcept
+{
+    auto& stage = v1a[side];
+    for (int k = 0; k < n; ++k)
+    {
+        stage.tick(x[k]);
+        x[k] = firstStageShape(static_cast<float>(stage.output()));
+    }
+}
+
+void DualRectifierCh2Ch3Common::runSecond(int side, int n, float* x) noexcept
+{
+    auto& stage = v2a[side];
+    for (int k = 0; k < n; ++k)
+    {
+        stage.tick(x[k]);
+        const float y = static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
+        x[k] = secondStageShape(y);
+    }
+}
+
+void DualRectifierCh2Ch3Common::runPlate(int n, float* x) const noexcept
+{
+    for (int k = 0; k < n; ++k)
+        x[k] = plate(x[k]);
+}
+
+void DualRectifierCh2Ch3Common::process(int n, float* x) noexcept
+{
+    if (n < 1)
+    {
+        gain.process(n, x);
+        return;
+    }
+    runChannel(0, n, x);
+    gain.process(n, x);
+    runSecond(0, n, x);
+    for (int k = 0; k < n; ++k)
+        x[k] = Ch3V2b::shape(x[k]);
+    runPlate(n, x);
+}
+
+void DualRectifierCh2Ch3Common::process(int n, float* const* x) noexcept
+{
+    if (n < 1)
+    {
+        gain.process(n, x);
+        Ch3V2b::process(n, x);
+        return;
+    }
+    runChannel(0, n, x[0]);
+    runChannel(1, n, x[1]);
+    gain.process(n, x);
+    runSecond(0, n, x[0]);
+    runSecond(1, n, x[1]);
+    Ch3V2b::process(n, x);
+    runPlate(n, x[0]);
+    runPlate(n, x[1]);
+}
+
+template <bool Modern>
+Ch3ToneStackPair<Modern>::Ch3ToneStackPair(float rate)
+    : stack { Ch3ToneStack<Modern>(rate), Ch3ToneStack<Modern>(rate) }
+{
+}
+
+template <bool Modern> double Ch3ToneStackPair<Modern>::settleAt(double plateVolts)
+{
+    double out = 0.0;
+    for (auto& s : stack)
+        out = s.settleAt(plateVolts + toneStackOffset, static_cast<int>(sampleRate) * 4);
+    return out;
+}
+
+template <bool Modern> void Ch3ToneStackPair<Modern>::run(int side, int n, float* x) noexcept
+{
+    juce::FloatVectorOperations::add(x, toneStackOffset, n);
+    auto& s = stack[side];
+    for (int k = 0; k < n; ++k)
+        x[k] = static_cast<float>(s.process(x[k]));
+}
+
+template class Ch3ToneStackPair<true>;
+template class Ch3ToneStackPair<false>;
+
+Ch3MasterModernWrapped::Ch3MasterModernWrapped(float rate) : master { Ch3MasterModern(rate), Ch3MasterModern(rate) } {}
+
+void Ch3MasterModernWrapped::settleAt(double volts)
+{
+    for (auto& m : master)
+        m.settleAt(volts, static_cast<int>(sampleRate) * 4);
+}
+
+void Ch3MasterModernWrapped::run(int side, int n, float* x) noexcept
+{
+    auto& m = master[side];
+    for (int k = 0; k < n; ++k)
+        x[k] = -static_cast<float>(m.process(x[k]));
+}
+
+namespace
+{
+const GainHelperV2 preampGainCurve(0, 0, 10, -60, -60, 0);
+}
+
+DualRectifierCh3Core::DualRectifierCh3Core(float rate, SingleValueControl* gainKnob)
+    : common(rate, gainKnob, preampGainCurve), toneStack(rate)
+{
+    toneStack.setSampleRate(rate);
+    toneStack.settleAt(common.plate(0.0f));
+    addSubProcessor(&common);
+    addSubProcessor(&toneStack);
+}
+
+DualRectifierCh2Core::DualRectifierCh2Core(float rate, SingleValueControl* gainKnob)
+    : common(rate, gainKnob, preampGainCurve), toneStack(rate), masterNetwork(rate)
+{
+    toneStack.setSampleRate(rate);
+    masterNetwork.setSampleRate(rate);
+    masterNetwork.settleAt(toneStack.settleAt(common.plate(0.0f)));
+    addSubProcessor(&common);
+    addSubProcessor(&toneStack);
+    addSubProcessor(&masterNetwork);
+}
+} // namespace MesaDouble3CH

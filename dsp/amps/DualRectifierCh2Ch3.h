@@ -1,0 +1,118 @@
+#pragma once
+// The stages channels 2 and 3 of the Mesa Double share: the preamp (two triode circuits, the gain
+// knob, a table-driven third stage and plate), the two tone stacks and channel 2's master network.
+//
+//   in ─ Ch3V1a ─ soft clip ─ gain ─ Ch3V2a ─ soft clip ─ Ch3V2b ─ plate table ─ (volts, 54..360)
+//      ─ tone stack (input − 213 V) ─ [channel 2: master network] ─ out
+//
+// The tone stacks and the master network start at rest for the preamp's quiet plate voltage, so a
+// new channel is silent from its first sample. Threads: built off the audio thread; processed on
+// the audio thread; nothing allocates while processing.
+
+#include "dsp/NXAmpGainWrap.h"
+#include "dsp/amps/DualRectifierControls.h"
+#include "dsp/amps/DualRectifierTubeStages.h"
+
+namespace MesaDouble3CH
+{
+/** The third stage: no circuit, only its static curves. */
+struct Ch3V2b
+{
+    static void process(int numSamples, float* const* buffers) noexcept;
+    static float shape(float x) noexcept;
+    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
+};
+
+class DualRectifierCh2Ch3Common : public AmpProcessor
+{
+public:
+    DualRectifierCh2Ch3Common(float sampleRate, SingleValueControl* gainKnob, const GainHelperV2& curve);
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+
+    /** First-stage output after its soft clip. */
+    static float firstStageShape(float v) noexcept;
+    /** Second-stage output (already scaled) after its soft clip. */
+    static float secondStageShape(float y) noexcept;
+    /** Plate voltage for the third stage's grid voltage. */
+    float plate(float x) const noexcept;
+    /** Points the stages at the shared tables (off the audio thread). */
+    void setTables(const std::shared_ptr<TriodeTableSlot>& first, const std::shared_ptr<TriodeTableSlot>& second);
+
+    Ch3V1a v1a[2];
+    NXAmpGainWrap gain;
+    Ch3V2a v2a[2];
+    LKTable plateTable;
+
+private:
+    void runChannel(int side, int numSamples, float* x) noexcept;
+    void runSecond(int side, int numSamples, float* x) noexcept;
+    void runPlate(int numSamples, float* x) const noexcept;
+};
+
+/** Left and right tone stacks fed with the plate voltage less 213 V. */
+template <bool Modern> class Ch3ToneStackPair : public AmpProcessor
+{
+public:
+    explicit Ch3ToneStackPair(float sampleRate);
+    void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
+    void process(int numSamples, float* const* channels) noexcept override
+    {
+        run(0, numSamples, channels[0]);
+        run(1, numSamples, channels[1]);
+    }
+    /** Brings both stacks to rest for a constant plate voltage; returns their output then. */
+    double settleAt(double plateVolts);
+
+    Ch3ToneStack<Modern> stack[2];
+
+private:
+    void run(int side, int numSamples, float* x) noexcept;
+};
+
+struct Ch3ToneStackNonModern : Ch3ToneStackPair<false>
+{
+    using Ch3ToneStackPair<false>::Ch3ToneStackPair;
+};
+struct Ch3ToneStackModern : Ch3ToneStackPair<true>
+{
+    using Ch3ToneStackPair<true>::Ch3ToneStackPair;
+};
+
+class Ch3MasterModernWrapped : public AmpProcessor
+{
+public:
+    explicit Ch3MasterModernWrapped(float sampleRate);
+    void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
+    void process(int numSamples, float* const* channels) noexcept override
+    {
+        run(0, numSamples, channels[0]);
+        run(1, numSamples, channels[1]);
+    }
+    void settleAt(double volts);
+
+    Ch3MasterModern master[2];
+
+private:
+    void run(int side, int numSamples, float* x) noexcept;
+};
+
+/** Channel 3's core: the preamp and the vintage-style tone stack. */
+class DualRectifierCh3Core : public AmpProcessor
+{
+public:
+    DualRectifierCh3Core(float sampleRate, SingleValueControl* gainKnob);
+    DualRectifierCh2Ch3Common common;
+    Ch3ToneStackNonModern toneStack;
+};
+
+/** Channel 2's core: the preamp, the modern tone stack and the master network. */
+class DualRectifierCh2Core : public AmpProcessor
+{
+public:
+    DualRectifierCh2Core(float sampleRate, SingleValueControl* gainKnob);
+    DualRectifierCh2Ch3Common common;
+    Ch3ToneStackModern toneStack;
+    Ch3MasterModernWrapped masterNetwork;
+};
+} // namespace MesaDouble3CH

@@ -1,0 +1,50 @@
+#pragma once
+// The knobs of the Mesa Double's channels and the soft-saturation lookup its stages share.
+
+#include "dsp/MasterControl.h"
+#include "dsp/PivotPointCurves.h"
+#include "dsp/SingleValueControl.h"
+#include <cmath>
+
+namespace MesaDouble3CH
+{
+struct GainControl : SingleValueControl
+{
+    using SingleValueControl::SingleValueControl;
+};
+struct BassControl : SingleValueControl
+{
+    using SingleValueControl::SingleValueControl;
+};
+struct MidControl : SingleValueControl
+{
+    using SingleValueControl::SingleValueControl;
+};
+struct TrebleControl : SingleValueControl
+{
+    using SingleValueControl::SingleValueControl;
+};
+struct PrsncControl : SingleValueControl
+{
+    using SingleValueControl::SingleValueControl;
+};
+
+/** Linear interpolation in a table; beyond its ends the first or last segment goes on straight. */
+inline double shapingLookup(const LKTable& t, double u) noexcept
+{
+    const int last = static_cast<int>(t.values.size()) - 2;
+    int i = static_cast<int>(std::floor((u - t.firstX) * t.invStep));
+    i = i > last ? last : (i < 0 ? 0 : i);
+    const double xi = t.firstX + i * t.step;
+    return ((xi + t.step - u) * t.values[static_cast<size_t>(i)] + (u - xi) * t.values[static_cast<size_t>(i) + 1]) *
+           t.invStep;
+}
+
+/** Gives a new master the rate and sets it at its knob's level at once (a new channel must not
+    ramp in from unity gain). */
+void snapMaster(MasterControl& master, float rate) noexcept;
+
+/** An overdrive table: the identity up to a rounded knee at (mid, mid), then straight to
+    (range, end); entries every 0.05. */
+std::unique_ptr<LKTable> makeOverdriveTable(float range, float knee, float mid, float end);
+} // namespace MesaDouble3CH

@@ -1,0 +1,135 @@
+#pragma once
+// The four triode stages of the Mesa Double as wave-digital circuits with a triode root, and the
+// warm-start states they begin from.
+//
+// A stage's capacitors hold up to a few hundred volts at rest; started from zero it would first
+// charge them (a loud thump). Each stage therefore restores, at the end of its constructor, a
+// snapshot of itself at rest for its sample rate and variant: an XML document compiled into the
+// product (tools/zorv-ampstates makes them). Documents are picked by name; a missing or
+// unparsable document cold-starts the stage.
+//
+// Threads: built off the audio thread; processed by one thread. The table slot is set by the
+// owner before processing starts (it may be published later, lock-free).
+
+#include "dsp/TriodeWdf.h"
+#include "dsp/amps/DualRectifierToneStacks.h"
+
+struct LKTable;
+
+namespace MesaDouble3CH
+{
+/** The text of the compiled-in state document of that resource name, or "" when there is none
+    (DualRectifierStates.cpp; the state generator links a version without documents). */
+juce::String findStateDocument(const juce::String& resourceName);
+
+/** The rate tag of the documents: "44100", "48000", "88200" or "96000" (every other rate). */
+juce::String stateRateTag(float sampleRate);
+
+/** A WDF tree with three ports and a triode root. */
+class TriodeStage : public WDFTree
+{
+public:
+    TriodeStage(const juce::String& name) : WDFTree(3, name) {}
+
+    /** One sample with the grid source at x (volts). */
+    void tick(double x) noexcept
+    {
+        input->Vs = x;
+        step();
+    }
+    /** Points the solver at a shared table (off the audio thread). */
+    void setTable(std::shared_ptr<TriodeTableSlot> slot) { solver->table = std::move(slot); }
+    const std::shared_ptr<TriodeTableSlot>& getTable() const noexcept { return solver->table; }
+    std::vector<double> portResistances() const { return solver->R; }
+    triodecc_ip_solver& getSolver() noexcept { return *solver; }
+    triode_cc& getTriode() noexcept { return *triode; }
+    /** The resource name of the state document this stage restored (or tried to). */
+    const juce::String& getStateName() const noexcept { return stateName; }
+
+protected:
+    WDF* selfBiasedCathode(double rate, const char* resistor, const char* series, const char* capacitor);
+    /** Sets the ports, builds solver and triode, then restores the named document. */
+    void finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const juce::String& solverName,
+                const juce::String& triodeName, const juce::String& documentName);
+
+    WdfParts parts;
+    ResVoltageSource* input = nullptr;
+
+private:
+    std::unique_ptr<triodecc_ip_solver> solver;
+    std::unique_ptr<triode_cc> triode;
+    juce::String stateName;
+};
+
+/** Channel 1, first triode; its plate load holds the tone stack. true builds the clean variant. */
+class Ch1V1a : public TriodeStage
+{
+public:
+    Ch1V1a(float sampleRate, bool clean);
+    double output() const noexcept { return toneStack->output(); }
+
+    static const TriodeRanges wvrsForClnMode_, wvrsForPshMode_;
+    const bool clean;
+
+private:
+    Ch1ToneStack* toneStack;
+};
+
+/** Channel 1, second triode. */
+class Ch1V2a : public TriodeStage
+{
+public:
+    Ch1V2a(float sampleRate, bool clean);
+    double output() const noexcept { return cpNext->voltage(); }
+
+    static const TriodeRanges wvrsForClnMode_, wvrsForPshMode_;
+    const bool clean;
+
+private:
+    TerminatedCapacitor* cpNext;
+};
+
+/** Channels 2 and 3, first triode. The flag is accepted and ignored: one circuit, one document per
+    rate (the "raw" documents alias the others). */
+class Ch3V1a : public TriodeStage
+{
+public:
+    Ch3V1a(float sampleRate, bool unused = false);
+    double output() const noexcept { return cpNext->voltage(); }
+
+    static const TriodeRanges wvrsForNonRawMode_;
+    /** The soft clip of its output (DualRectifierCh2Ch3.cpp). */
+    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
+    bool raw = false;
+    float outputPot = 250000.0f;
+    TerminatedResistor *Ro, *Roc;
+
+private:
+    TerminatedCapacitor* cpNext;
+};
+
+/** Channels 2 and 3, second triode; the output is the voltage across the plate resistor. */
+class Ch3V2a : public TriodeStage
+{
+public:
+    explicit Ch3V2a(float sampleRate);
+    double output() const noexcept { return rp->voltage(); }
+
+    static const TriodeRanges wvrs_;
+    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
+
+private:
+    TerminatedResistor* rp;
+};
+/** One plate-current table file of the model: its name, grids and the port resistances of the
+    stages that read it. */
+struct TriodeTableFile
+{
+    juce::String name;
+    const TriodeRanges* ranges;
+    std::vector<double> portResistances;
+};
+
+/** The six table files the model reads at a sample rate. */
+std::vector<TriodeTableFile> tableFiles(float sampleRate);
+} // namespace MesaDouble3CH

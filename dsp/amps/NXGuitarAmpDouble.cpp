@@ -1,0 +1,90 @@
+#include "dsp/amps/NXGuitarAmpDouble.h"
+
+using namespace MesaDouble3CH;
+
+NXGuitarAmpDouble::NXGuitarAmpDouble()
+{
+    std::fill(std::begin(knobValues), std::end(knobValues), 5.0f);
+    rebuild(44100.0f);
+}
+
+NXGuitarAmpDouble::~NXGuitarAmpDouble()
+{
+    selector.reset();
+    channel1.reset();
+    channel2.reset();
+    channel3.reset();
+}
+
+void NXGuitarAmpDouble::setSampleRate(float rate) noexcept
+{
+    if (std::abs(rate - sampleRate) <= 1.1920929e-7f)
+        return;
+    rebuild(rate);
+}
+
+void NXGuitarAmpDouble::rebuild(float rate)
+{
+    sampleRate = rate;
+    subProcessors.clear();
+    selector.reset();
+    channel3 = std::make_unique<DualRectifierCh3>(rate);
+    channel2 = std::make_unique<DualRectifierCh2>(rate);
+    channel1 = std::make_unique<DualRectifierCh1>(rate, 0);
+    selector = std::make_unique<SwitchableNodes>(
+        std::vector<AmpProcessor*> { channel1.get(), channel2.get(), channel3.get() });
+    selector->setSampleRate(rate);
+    selector->selectNode(channelIndex);
+    addSubProcessor(selector.get());
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        for (int knob = 0; knob < numKnobs; ++knob)
+            knobOf(channel, static_cast<Knob>(knob)).setValue(getKnob(channel, static_cast<Knob>(knob)));
+        applyMode(channel);
+    }
+}
+
+SingleValueControl& NXGuitarAmpDouble::knobOf(int channel, Knob knob) noexcept
+{
+    SingleValueControl* knobs[3][numKnobs] = {
+        { &channel1->gain, &channel1->master, &channel1->bass, &channel1->middle, &channel1->treble,
+          &channel1->presence },
+        { &channel2->gain, &channel2->master, &channel2->bass, &channel2->mid, &channel2->treble, &channel2->presence },
+        { &channel3->gain, &channel3->master, &channel3->bass, &channel3->mid, &channel3->treble, &channel3->presence },
+    };
+    return *knobs[channel][knob];
+}
+
+void NXGuitarAmpDouble::applyMode(int channel) noexcept
+{
+    if (channel == 0)
+        channel1->setMode(modes[0]);
+    else if (channel == 1)
+        channel2->mode = static_cast<unsigned>(modes[1]);
+    else
+        channel3->mode = static_cast<unsigned>(modes[2]);
+}
+
+void NXGuitarAmpDouble::setKnob(int channel, Knob knob, float value) noexcept
+{
+    if (channel < 0 || channel > 2 || knob < 0 || knob >= numKnobs)
+        return;
+    knobValues[knob * 3 + channel] = value;
+    knobOf(channel, knob).setValue(value);
+}
+
+void NXGuitarAmpDouble::setMode(int channel, int mode) noexcept
+{
+    if (channel < 0 || channel > 2)
+        return;
+    modes[channel] = std::clamp(mode, 0, channel == 0 ? 1 : 2);
+    applyMode(channel);
+}
+
+void NXGuitarAmpDouble::selectChannel(int channel) noexcept
+{
+    if (channel < 0 || channel > 2)
+        return;
+    channelIndex = channel;
+    selector->selectNode(channel);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The "Mesa Double" amp model: three channels of wave-digital circuit simulation behind a channel
+// selector. The circuits are discretised for one sample rate, so a change of rate builds all three
+// channels anew and restores every knob and mode from the values kept here.
+//
+// Lifecycle: built at 44100 Hz with channel 3 selected; setSampleRate replaces the channels and
+// the selector outright (the caller must not process meanwhile). The plate-current tables come
+// from TriodeTableCache and are shared by every channel and instance at a rate.
+//
+// Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
+// parameter hand-over); construction and setSampleRate run where the owner builds the model.
+
+#include "dsp/SwitchableNodes.h"
+#include "dsp/amps/DualRectifierCh1.h"
+#include "dsp/amps/DualRectifierChannels.h"
+
+class NXGuitarAmpDouble : public AmpProcessor
+{
+public:
+    enum Knob
+    {
+        gainKnob = 0,
+        masterKnob,
+        bassKnob,
+        middleKnob,
+        trebleKnob,
+        presenceKnob,
+        numKnobs
+    };
+
+    NXGuitarAmpDouble();
+    ~NXGuitarAmpDouble() override;
+
+    /** Rebuilds the channels for a rate that differs by more than 1.1920929e-7. */
+    void setSampleRate(float rate) noexcept override;
+
+    /** Sets a knob (channel 0..2) on the live channel and keeps it for later rebuilds. */
+    void setKnob(int channel, Knob knob, float value) noexcept;
+    /** Channel 1: 0 "Push", 1 "Clean"; channels 2 and 3: 0 Modern, 1 Vintage, 2 Raw (clamped). */
+    void setMode(int channel, int mode) noexcept;
+    /** Selects channel 0..2 (crossfaded by the selector). */
+    void selectChannel(int channel) noexcept;
+
+    float getKnob(int channel, Knob knob) const noexcept { return knobValues[knob * 3 + channel]; }
+    int getMode(int channel) const noexcept { return modes[channel]; }
+    int getChannel() const noexcept { return channelIndex; }
+
+    std::unique_ptr<MesaDouble3CH::DualRectifierCh3> channel3;
+    std::unique_ptr<MesaDouble3CH::DualRectifierCh2> channel2;
+    std::unique_ptr<MesaDouble3CH::DualRectifierCh1> channel1;
+    std::unique_ptr<SwitchableNodes> selector;
+
+private:
+    void rebuild(float rate);
+    SingleValueControl& knobOf(int channel, Knob knob) noexcept;
+    void applyMode(int channel) noexcept;
+
+    float knobValues[numKnobs * 3];
+    int modes[3] = { 0, 0, 0 };
+    int channelIndex = 2;
+};
