@@ -68,6 +68,8 @@ public:
     /** Applies a sample tune file: tune and gain of the samples it names, in this set and its
         companion sets. A missing or unreadable file changes nothing. */
     void loadTuning(const std::string& path);
+    /** The "Infos" tree of a sample tune file for the listed samples, in their order. */
+    std::unique_ptr<juce::XmlElement> createTuningXml(const std::vector<NXSample*>& samples) const;
 
     /** The samples of the named sets that a user may retune, in the order the editors list them. */
     std::vector<NXSample*> getTuneEnabledSamples(const std::vector<std::string>& dbNames) const;

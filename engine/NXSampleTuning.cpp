@@ -71,6 +71,31 @@ void NXSamplePool::loadTuning(const std::string& path)
             applyTuneEntry(*entry);
 }
 
+std::unique_ptr<juce::XmlElement> NXSamplePool::createTuningXml(const std::vector<NXSample*>& samples) const
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    auto root = std::make_unique<juce::XmlElement>("Infos");
+    root->createNewChildElement("AuthorInfo")->setAttribute("Name", "Norvox");
+    root->createNewChildElement("InstDB")
+        ->setAttribute("DBName", databases.empty() ? juce::String() : juce::String(databases.back().name));
+    auto* list = root->createNewChildElement("SampleInfo");
+    for (const auto* sample : samples)
+    {
+        auto* entry = list->createNewChildElement("sample");
+        entry->setAttribute("ID", sample->sampleID);
+        // A sample of a set that has left the pool is still written, without its set.
+        if (findDatabase(sample->dbName) != nullptr)
+            entry->setAttribute("DBName", juce::String(sample->dbName));
+        entry->setAttribute("Articulation", juce::String(sample->groupName));
+        entry->setAttribute("RootNote", sample->rootNote);
+        entry->setAttribute("VelLayer", sample->velLayer);
+        entry->setAttribute("Cycle", sample->cycle);
+        entry->setAttribute("Tune", sample->tune);
+        entry->setAttribute("Gain", static_cast<double>(sample->gain));
+    }
+    return root;
+}
+
 std::vector<NXSample*> NXSamplePool::getTuneEnabledSamples(const std::vector<std::string>& dbNames) const
 {
     std::vector<NXSample*> samples;

@@ -129,6 +129,15 @@
     X(reverbTrebleGain, 202, "FX-Reverb-TrebleGain")                                                                   \
     X(reverbVolume, 203, "FX-Reverb-VolumeGain")                                                                       \
     X(reverbSend, 204, "FX-Reverb-Send")                                                                               \
+    /* the effect presets' ranges: compressor, EQ, delay, reverb */                                                     \
+    X(firstCompressor, 61, "FX-Comp-Toggle")                                                                           \
+    X(lastCompressor, 72, "FX-Comp-CFReleaseTime")                                                                     \
+    X(firstEq, 73, "FX-EQ-Toggle")                                                                                     \
+    X(lastEq, 130, "FX-EQ-Enabled8")                                                                                   \
+    X(firstDelay, 131, "FX-Delay-Toggle")                                                                              \
+    X(lastDelay, 194, "FX-Delay-LowcutFreq6")                                                                          \
+    X(firstReverb, 195, "FX-Reverb-Toggle")                                                                            \
+    X(lastReverb, 204, "FX-Reverb-Send")                                                                               \
     /* the amp model (0..5) and the pre-overdrive switches and knobs of its pedal module */                            \
     X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
     X(tweedPreODEnabled, 210, "AMP-57D-PreODEnabled")                                                                  \
@@ -147,6 +156,7 @@
     X(doubleCh1Mode, 280, "AMP-Double-Ch1-Mode")                                                                       \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \
     X(cabinetMic1Index, 281, "AMP-Cabinet Mic1 Index")                                                                 \
+    X(cabinetMic2Index, 282, "AMP-Cabinet Mic2 Index")                                                                 \
     X(cabinetTypeIndex, 283, "AMP-Cabinet Type Index")                                                                 \
     /* Mic1, Mic2, Room pan; 287 DI delay; 288 module pan */                                                           \
     X(firstChannelPan, 284, "AMP-Cabinet Mic1 Pan")                                                                    \
@@ -158,6 +168,7 @@
     X(ampMaster, 293, "AMP-Cabinet Master")                                                                            \
     /* Mic1, Mic2, Room, DI polarity */                                                                                \
     X(firstChannelInverted, 294, "AMP-Cabinet Mic1 Inverted")                                                          \
+    X(cabinetDIInverted, 297, "AMP-Cabinet DI Inverted")                                                               \
     X(soundMode, 299, "Sound Mode")                                                                                    \
     /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
     X(firstStringTuning, 300, "Str 6 Tuner")                                                                           \
@@ -238,8 +249,14 @@
     X(pedal808Drive, 450, "Pedal-808-Drive")                                                                           \
     X(pedal808Level, 451, "Pedal-808-Level")                                                                           \
     /* the four values that only the amp's pedal presets write */                                                     \
+    /* the pre-drive pedal of each amp model: 0 delux, 1 champ, 2 ts808, 3 bossHm2 */                                  \
+    X(preDrive57Type, 435, "AMP-57D-PreODType")                                                                        \
+    X(preDrive65Type, 436, "AMP-65T-PreODType")                                                                        \
+    X(preDriveJC120Type, 438, "AMP-JC120-PreODType")                                                                   \
+    X(preDriveRock800Type, 439, "AMP-Rock800-PreODType")                                                               \
     X(firstHm2Pedal, 452, "Pedal-HM2-Dist")                                                                            \
-    X(lastHm2Pedal, 455, "Pedal-HM2-Treble")
+    X(lastHm2Pedal, 455, "Pedal-HM2-Treble")                                                                           \
+    X(lastPedal, 461, "Pedal-MT2-Treble")
 
 namespace QOMParamId
 {

@@ -9,6 +9,7 @@
 
 #include "params/NXHostTiming.h"
 #include "params/NXParam.h"
+#include "state/PresetInfo.h"
 #include <array>
 #include <atomic>
 #include <thread>
@@ -36,6 +37,15 @@ public:
     virtual void initParams() = 0;
     /** Sets up what follows the sample rate, once it is known. */
     virtual void initParamsThatNeedSR() = 0;
+
+    // The loaders the preset managers call (message thread); each parses its file before it
+    // changes anything and returns false, with nothing changed, for a file it cannot use.
+    /** Applies a whole state, as the host's restore and a global preset do. */
+    virtual void loadState(const juce::XmlElement& state) = 0;
+    /** Applies an effect preset of kind 1 to 4. */
+    virtual bool loadFXPreset(const juce::String& path, PresetType kind) = 0;
+    /** Applies the amp, cabinet and pedal parameters of an amp preset. */
+    virtual bool loadAmpPreset(const juce::String& path) = 0;
 
     static bool isParameterId(int id) noexcept { return id >= 0 && id < numParameters; }
     /** Whether a switch is on, by the one on/off rule of the parameter objects. */

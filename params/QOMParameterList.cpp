@@ -1,6 +1,9 @@
 #include "params/QOMParameterList.h"
 #include "dsp/NXFxModuleV1.h"
 #include "dsp/NXGuitarAmpModule.h"
+#include "dsp/AmpCabinet.h"
+#include "dsp/NXAmpModule.h"
+#include "dsp/amps/NXGuitarPedalModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/NXLocalGroupUtility.h"
@@ -14,6 +17,8 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSafeXml.h"
+#include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,14 +103,10 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
         instrument->velocityThresholds.push_back(limit);
     instrument->midiChannelMap = stringChannels.data();
 
-    controllerMap[3] = id::pitchBend;  // pitch bend
-    controllerMap[5] = id::vibrato;    // modulation wheel
-    controllerMap[11] = id::masterVol; // volume
-    controllerMap[14] = id::pan;       // pan
-    controllerMap[68] = id::holdPedal; // sustain pedal
+    assignDefaultControllers();
 
     for (int id = 0; id < numParameters; ++id)
-        nameMap[params[id]->shortName] = id;
+        nameMap[params[id]->shortName.toLowerCase()] = id;
 
     effects[id::pan] = &QOMParameterList::applyPan;
     effects[id::strumTimingHuman] = &QOMParameterList::applyStrumHumanisation;
@@ -145,6 +146,16 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     registerPedalEffects();
     registerRiffEffects();
     registerAmpChannelEffects();
+}
+
+void QOMParameterList::assignDefaultControllers()
+{
+    controllerMap.fill(-1);
+    controllerMap[3] = id::pitchBend;  // pitch bend
+    controllerMap[5] = id::vibrato;    // modulation wheel
+    controllerMap[11] = id::masterVol; // volume
+    controllerMap[14] = id::pan;       // pan
+    controllerMap[68] = id::holdPedal; // sustain pedal
 }
 
 void QOMParameterList::readPreferences(const KeyReader& readKey)
@@ -194,18 +205,39 @@ void QOMParameterList::buildParameters()
 
 void QOMParameterList::createPresetManagers()
 {
-    const auto make = [](const juce::String& pattern) { return std::make_unique<NXPresetManager>(pattern); };
+    const auto make = [this](const char* title, const juce::String& pattern, PresetType kind)
+    { return std::make_unique<NXPresetManager>(this, presetAuthor, title, pattern, kind); };
     const auto& info = LocalAppInfo::getInstance();
 
-    globalPresetManager = std::make_unique<NXPresetManager>(
-        "*." + appName().toLowerCase() + "state", [this](const juce::XmlElement& state) { loadState(state); });
+    globalPresetManager = make("Presets", "*." + appName().toLowerCase() + "state", PresetGlobal);
     for (int k = 0; k < info.getNumSupportedDB(); ++k)
-        sampleTuneManagers.push_back(make("*." + juce::String(info.getSupportedDBName(k))));
-    fxPresetManagers = { make("*.fxcompstate"), make("*.fxeqstate"), make("*.fxechostate"), make("*.fxreverbstate") };
-    riffManager = make("*.griff");
-    chordBankManager = make("*.chords");
-    patternManager = make("*.strumseq");
-    ampPresetManager = make("*.gamp");
+        sampleTuneManagers.push_back(make("Samples", "*." + juce::String(info.getSupportedDBName(k)), PresetTune));
+    fxPresetManagers = { make("FX-Comp", "*.fxcompstate", PresetFXComp), make("FX-EQ", "*.fxeqstate", PresetFXEQ),
+                         make("FX-Echo", "*.fxechostate", PresetFXEcho),
+                         make("FX-Reverb", "*.fxreverbstate", PresetFXReverb) };
+    riffManager = make("Riffer", "*.griff", PresetRiff);
+    chordBankManager = make("Strummer - Chord", "*.chords", PresetChord);
+    patternManager = make("Strummer - Pattern", "*.strumseq", PresetPattern);
+    ampPresetManager = make("Amp", "*.gamp", PresetAmp);
+}
+
+NXPresetManager* QOMParameterList::getPresetManager(PresetType kind) const
+{
+    switch (kind)
+    {
+    case PresetGlobal: return globalPresetManager.get();
+    case PresetFXComp: return fxPresetManagers[0].get();
+    case PresetFXEQ: return fxPresetManagers[1].get();
+    case PresetFXEcho: return fxPresetManagers[2].get();
+    case PresetFXReverb: return fxPresetManagers[3].get();
+    case PresetRiff: return riffManager.get();
+    case PresetChord: return chordBankManager.get();
+    case PresetPattern: return patternManager.get();
+    case PresetAmp: return ampPresetManager.get();
+    case PresetTune:
+    case PresetFXChain: break;
+    }
+    return nullptr;
 }
 
 void QOMParameterList::fillSharedState()
@@ -564,23 +596,45 @@ juce::String generalNotation(float value)
     return text;
 }
 
-juce::String valueOf(const juce::XmlElement& element)
+/** The name table of a parameter that the state writes as a name; null for a number. */
+const juce::StringArray* nameTable(int id, const juce::StringArray& soundModes)
 {
-    return element.getStringAttribute("Value");
+    switch (id)
+    {
+    case id::ampTypeIndex: return &NXAmpModule::ampTypeStrings_;
+    case id::cabinetMic1Index:
+    case id::cabinetMic2Index: return &AmpCabinet::micTypeStrings_;
+    case id::cabinetTypeIndex: return &AmpCabinet::cabTypeStrings_;
+    case id::preDrive57Type:
+    case id::preDrive65Type:
+    case id::preDriveRock800Type:
+    case id::triplePreODType: return &QOMParameterList::pedalTypeNames();
+    case id::soundMode: return &soundModes;
+    default: return nullptr;
+    }
 }
 } // namespace
 
-juce::String QOMParameterList::convertParameterToString(int id) const
+const juce::StringArray& QOMParameterList::pedalTypeNames()
 {
-    const float value = getParameter(id);
-    if (id == id::soundMode)
-        return soundModeNames[static_cast<int>(
-            juce::jlimit(0.0f, static_cast<float>(soundModeNames.size() - 1), value))];
-    return generalNotation(value);
+    return NXGuitarPedalModule::pedalTypeStrings_;
 }
 
-float QOMParameterList::convertStringToParameter(int id, const juce::String& text) const
+juce::String QOMParameterList::convertParameterToString(int id, float value) const
 {
+    const auto* names = nameTable(id, soundModeNames);
+    if (names == nullptr)
+        return generalNotation(value);
+    if (names->isEmpty())
+        return {};
+    // Truncated toward zero, then kept inside the table.
+    const float last = static_cast<float>(names->size() - 1);
+    return (*names)[static_cast<int>(std::isfinite(value) ? juce::jlimit(0.0f, last, value) : 0.0f)];
+}
+
+float QOMParameterList::convertStringToParameter(const juce::XmlElement& element, int id) const
+{
+    const auto text = element.getStringAttribute("Value");
     if (id == id::soundMode)
     {
         if (text.containsAnyOf("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
@@ -588,13 +642,25 @@ float QOMParameterList::convertStringToParameter(int id, const juce::String& tex
         const int n = text.getIntValue();
         return n >= 0 && n < soundModeNames.size() ? static_cast<float>(n) : 0.0f;
     }
+    if (const auto* names = nameTable(id, soundModeNames))
+        return static_cast<float>(juce::jmax(0, names->indexOf(text, true)));
     return static_cast<float>(text.getDoubleValue());
+}
+
+void QOMParameterList::setParameterAndNotifyHostAndUI(int id, float value)
+{
+    if (!isParameterId(id))
+        return;
+    setParameter(id, value);
+    if (id < numHostParameters && notifyHost)
+        notifyHost(id, params[static_cast<size_t>(id)]->transParamFromUi(getParameter(id)));
+    markEcho(id);
 }
 
 std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
 {
     auto state = std::make_unique<juce::XmlElement>("QEF_STATE");
-    state->setAttribute("Name", juce::File(globalPresetManager->getCurrentPreset()).getFileNameWithoutExtension());
+    state->setAttribute("Name", globalPresetManager->getCurrentInfo().name);
     state->setAttribute("Ver", "3.2.0");
     const auto articulationName = NXLocalGroupUtility::articulationNames_[static_cast<size_t>(
         juce::jlimit(0, 7, articulation - NXLocalGroupUtility::firstArticulation))];
@@ -604,53 +670,116 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     writeStrumStateRows(*state);
     writeRiffStateRows(*state);
     writeTabStateRow(*state);
+    writeLearnRows(*state);
     for (int id = 0; id < numParameters; ++id)
     {
         auto* parameter = state->createNewChildElement("Parameter");
         parameter->setAttribute("Name", params[static_cast<size_t>(id)]->shortName);
-        parameter->setAttribute("Value", convertParameterToString(id));
+        parameter->setAttribute("Value", convertParameterToString(id, getParameter(id)));
         parameter->setAttribute("Index", id);
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
-    state->createNewChildElement("PresetDirectory")
-        ->setAttribute("PresetDir", LocalAppInfo::getInstance().getPresetsPath());
+    state->createNewChildElement("PresetDirectory")->setAttribute("PresetDir", globalPresetManager->rootNode.path);
     return state;
 }
 
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
     loading = true;
+    globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
+    controllerMap.fill(-1);
+    bool learnRows = false;
     juce::String setName, tunePath;
     for (auto* child : state.getChildIterator())
     {
         const auto tag = child->getTagName();
         if (tag.equalsIgnoreCase("Articulation"))
-            loadArticulation(valueOf(*child));
+            loadArticulation(child->getStringAttribute("Value"));
         else if (tag.equalsIgnoreCase("Position"))
-            moveHand(child->getIntAttribute("Value"));
+            loadPosition(NXSafeXml::readInt(*child, "Value", 0));
+        else if (readLearnRow(*child))
+            learnRows = true;
         else if (readStrumStateRow(*child) || readRiffStateRow(*child))
             continue;
         else if (readTabStateRow(*child))
             continue;
         else if (tag.equalsIgnoreCase("Parameter"))
         {
-            const auto found = nameMap.find(child->getStringAttribute("Name"));
+            const auto found = nameMap.find(child->getStringAttribute("Name").toLowerCase());
             if (found != nameMap.end())
-                setParameter(found->second, convertStringToParameter(found->second, valueOf(*child)));
+                setParameterAndNotifyHostAndUI(found->second, convertStringToParameter(*child, found->second));
         }
         else if (tag.equalsIgnoreCase("DBName"))
-            setName = valueOf(*child);
+            setName = child->getStringAttribute("Value");
         else if (tag.equalsIgnoreCase("Tune-Path"))
-            tunePath = valueOf(*child);
+            tunePath = child->getStringAttribute("Value");
     }
-    if (juce::File::isAbsolutePath(tunePath) && juce::File(tunePath).existsAsFile())
+    // States of earlier builds hold no learn rows: they keep the bender, wheel, volume, pan and
+    // sustain pedal on their controllers rather than losing them.
+    if (!learnRows)
+        assignDefaultControllers();
+    updateAmpChannelStatus();
+    if (NXSafeXml::isRegularFile(juce::File(tunePath)))
         tuneFilePath = tunePath;
     // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set
     // without a name would only fail to load and leave the instrument silent.
     if (setName.isNotEmpty() && changeSampleSet)
-        changeSampleSet(setName.toStdString(), false);
+        changeSampleSet(setName.toStdString(), firstPreparation != 0);
+    if (controller != nullptr)
+        for (int flag : { KRLocalPluginController::sampleSetFlag, KRLocalPluginController::eqViewFlag,
+                          KRLocalPluginController::fxViewFlag, KRLocalPluginController::ampViewFlag })
+            controller->raiseRefreshFlag(flag);
+
+    // A global preset names its author; the riff page offers it for the next riff saved.
+    const auto author = state.getStringAttribute("Author", presetAuthor);
+    riffManager->setCurrentAuthor(author.isNotEmpty() ? author : presetAuthor);
+    for (auto* manager : { fxPresetManagers[0].get(), fxPresetManagers[1].get(), fxPresetManagers[2].get(),
+                           fxPresetManagers[3].get(), ampPresetManager.get(), patternManager.get(),
+                           chordBankManager.get() })
+        manager->setCurrentAuthor(manager->getDefaultAuthor());
     loading = false;
+}
+
+void QOMParameterList::loadPosition(int fret)
+{
+    // The capo wins over the highest position the capo logic allows.
+    const int capo = static_cast<int>(getParameter(id::capo));
+    const int highest = isOn(id::capoLogic) ? 18 : 10;
+    const int kept = capo > fret ? capo : std::min(fret, highest);
+    position = kept;
+    moveHand(kept);
+    if (controller != nullptr)
+        controller->raiseRefreshFlag(KRLocalPluginController::fretboardFlag);
+}
+
+void QOMParameterList::writeLearnRows(juce::XmlElement& state) const
+{
+    for (int slot = 0; slot < numControllerSlots; ++slot)
+        if (const int assigned = controllerMap[static_cast<size_t>(slot)]; isParameterId(assigned))
+        {
+            auto* row = state.createNewChildElement("Control");
+            row->setAttribute("ID", slot + 1);
+            row->setAttribute("Parameter", params[static_cast<size_t>(assigned)]->shortName);
+        }
+}
+
+bool QOMParameterList::readLearnRow(const juce::XmlElement& row)
+{
+    if (!row.getTagName().equalsIgnoreCase("Control"))
+        return false;
+    const int slot = NXSafeXml::readInt(row, "ID", 0);
+    const auto name = row.getStringAttribute("Parameter");
+    if (slot < 1 || slot > numControllerSlots)
+        return true;
+    // Only the host's parameters can be learnt, by their exact names.
+    for (int id = 0; id < numHostParameters; ++id)
+        if (params[static_cast<size_t>(id)]->shortName == name)
+        {
+            controllerMap[static_cast<size_t>(slot - 1)] = id;
+            break;
+        }
+    return true;
 }
 
 void QOMParameterList::loadArticulation(const juce::String& name)

@@ -27,6 +27,7 @@ class NXGuitarAmpModule;
 class SingleValueControl;
 class NXGuitarAmpTriple;
 class NXClock;
+class NXSample;
 class NXSequencer;
 class NXStrummer;
 class NXRiffer;
@@ -49,18 +50,63 @@ public:
         file or key reads as a text containing "NotFound". */
     void readPreferences(const KeyReader& readKey);
 
-    /** A new state element (root QEF_STATE) that the caller owns. */
+    /** A new state element (root QEF_STATE) that the caller owns: the articulation, hand position,
+        chord bank, patterns, riff, tab, MIDI-learn map, every parameter, the set and its tune file. */
     std::unique_ptr<juce::XmlElement> saveState() const;
-    /** Applies a state: the articulation, the hand position, the parameters it names, the tune file
-        and the sample set it uses. */
-    void loadState(const juce::XmlElement& state);
+    /** Applies a state (a host's restore or a global preset) in document order. Rows it does not
+        know, parameters it cannot find and paths that no longer exist are skipped. */
+    void loadState(const juce::XmlElement& state) override;
 
     /** How a loaded state switches the sample set (the processor's changeDB): set name, removeOld. */
     std::function<void(const std::string&, bool)> changeSampleSet;
+    /** How a value set from a state or preset reaches the host: id below 325, normalised value. */
+    std::function<void(int, float)> notifyHost;
 
-    /** A parameter's value as the state stores it, and back. */
-    juce::String convertParameterToString(int id) const;
-    float convertStringToParameter(int id, const juce::String& text) const;
+    /** A parameter's value as the state stores it: a name for the amp model, microphones, cabinet,
+        four pre-drive types and the sound mode, else a number in general notation. */
+    juce::String convertParameterToString(int id, float value) const;
+    /** The value of an element's "Value" text for an id, as convertParameterToString writes it. */
+    float convertStringToParameter(const juce::XmlElement& element, int id) const;
+    /** Applies a value read from a file and tells the host and the editor. */
+    void setParameterAndNotifyHostAndUI(int id, float value);
+
+    // Effect, amp and global preset files (QOMParameterListPresets.cpp). Loaders parse the whole
+    // file first: a file that is missing, damaged or of another kind changes nothing.
+    /** Appends a "Parameter" child per id of first..last. */
+    void getParametersXml(juce::XmlElement& parent, int first, int last) const;
+    /** The "Reverb" element of a reverb preset: its parameters and the user's impulse response. */
+    std::unique_ptr<juce::XmlElement> createXmlForReverb() const;
+    /** The root element of an effect (kinds 1 to 4) or amp preset, without its author attributes. */
+    std::unique_ptr<juce::XmlElement> createPresetXml(PresetType kind) const;
+    bool loadFXPreset(const juce::String& path, PresetType kind) override;
+    bool loadAmpPreset(const juce::String& path) override;
+    /** Applies one "Parameter" element whose name (with case) is that of an id of first..last. */
+    void loadParameters(const juce::XmlElement& element, int first, int last);
+    /** Applies the children of a "Reverb" preset from its first one on. */
+    void loadXmlForReverb(const juce::XmlElement* first);
+    /** Writes an effect or amp preset (the preset browser's save); on success the kind's manager
+        lists it and makes it current. A failed write changes nothing and says why. */
+    juce::Result saveFXPreset(const juce::File& file, PresetType kind, const juce::String& author, int categoryIndex);
+    /** What the global preset save dialog adds to the state. */
+    struct GlobalPresetTexts
+    {
+        juce::String author, category, dist, type;
+    };
+    /** Writes the state as a global preset; the global manager lists it and makes it current. */
+    juce::Result saveGlobalPreset(const juce::File& file, const GlobalPresetTexts& texts);
+    /** Writes a sample tune file of the listed samples (the sample editor's save); on success it
+        becomes the tune file of the set, saved, and current in its manager. */
+    juce::Result saveTuneFile(const juce::File& file, const std::vector<NXSample*>& samples);
+    /** Writes the state alone (the processor's saveStateToFile). */
+    juce::Result saveStateFile(const juce::File& file) const;
+    /** The manager of a preset kind with a folder; null for the tune and effects-chain kinds. */
+    NXPresetManager* getPresetManager(PresetType kind) const;
+    /** The user's own reverb impulse response, as the last reverb preset named it. */
+    juce::String reverbUserIRPath;
+    /** Why the last reverb preset's impulse response was refused; empty when it was taken. */
+    juce::String reverbUserIRMessage;
+    /** Longest user impulse response file we take: 30 s of 32-bit stereo at 192 kHz. */
+    static constexpr juce::int64 maxImpulseResponseBytes = 48 * 1024 * 1024;
 
     NXPresetManager& getGlobalPresetManager() noexcept { return *globalPresetManager; }
 
@@ -104,6 +150,8 @@ public:
     /** Loads the tab file a "Tab-Path" row names; false for a row of another kind. */
     bool readTabStateRow(const juce::XmlElement& row);
 
+    /** The pre-drive pedals' names as the state writes them. */
+    static const juce::StringArray& pedalTypeNames();
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
     /** Left and right gains of the pan (id 3), smoothed by their readers like float parameters. */
@@ -182,8 +230,8 @@ public:
     int seqDefaultVelocity = 90;
     juce::String tabPath;
 
-    /** Short name to id, for every id, exactly as the names are written (case counts); the state
-        reader finds parameters by name. */
+    /** Short name in lower case to id, for every id; the state and amp preset readers find
+        parameters by name, letter case ignored. */
     std::map<juce::String, int> nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state.
@@ -347,6 +395,14 @@ private:
     /** Moves the control module's hand and playing window; the module keeps it within its limits. */
     void moveHand(int fret);
     void loadArticulation(const juce::String& name);
+    /** The hand position a state names, kept between the capo and the highest position. */
+    void loadPosition(int fret);
+    /** Takes a reverb preset's impulse response path when it names a usable file, or nothing. */
+    void takeUserImpulseResponse(const juce::String& path);
+    /** The controller map of a new instance: bender, wheel, volume, pan and sustain pedal. */
+    void assignDefaultControllers();
+    void writeLearnRows(juce::XmlElement& state) const;
+    bool readLearnRow(const juce::XmlElement& row);
 
     std::vector<std::unique_ptr<NXParam>> paramObjects;
     /** What a change of each id does beyond storing its value; null where it only stores. */

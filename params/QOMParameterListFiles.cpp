@@ -223,6 +223,11 @@ void QOMParameterList::writeStrumStateRows(juce::XmlElement& state) const
     chordsRow->setAttribute("Name", chordFile.name);
     state.addChildElement(chordsRow.release());
     state.createNewChildElement("Pattern-Path")->setAttribute("Value", patternFolder);
+    // A host may save while a page loads a pattern into a slot: the slots are read under the lock
+    // that the loads swap them under (the sequencer only tries it).
+    std::unique_lock<NXRecursiveMutex> loads;
+    if (sequencer != nullptr)
+        loads = std::unique_lock<NXRecursiveMutex>(sequencer->lock);
     for (size_t k = 0; k < patterns.size(); ++k)
     {
         auto row = createPatternXml(patterns[k]);

@@ -7,6 +7,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginExtAPI.h"
+#include "shell/NXSafeXml.h"
 #include "tab/NXTabPlayer.h"
 
 namespace
@@ -84,6 +85,10 @@ bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
                           ? juce::File(path)
                           : juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile(path);
     if (!juce::File::isAbsolutePath(path) && juce::File::createLegalFileName(path) != path)
+        return true;
+    // The song is swapped only while the tab player is stopped; a playing tab keeps its song. A
+    // device or folder in its place is no tab (and a device may never end).
+    if (isRunning(&ctrlModule->tabPlayer) || !NXSafeXml::isRegularFile(file))
         return true;
     if (ctrlModule->tabPlayer.load(file.getFullPathName()))
     {

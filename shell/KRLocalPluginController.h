@@ -34,6 +34,14 @@ public:
     static constexpr int32_t lastTabCommand = 26;
     /** Refresh request: a strum pattern was loaded. */
     static constexpr int patternLoadedFlag = 18;
+    /** Refresh requests of the state and preset loaders: a tab file, the sample set, the EQ view,
+        the effects view, the amp view (no refresh of its own) and the fretboard. */
+    static constexpr int tabLoadedFlag = 11;
+    static constexpr int sampleSetFlag = 19;
+    static constexpr int eqViewFlag = 20;
+    static constexpr int fxViewFlag = 21;
+    static constexpr int ampViewFlag = 22;
+    static constexpr int fretboardFlag = 15;
 
     explicit KRLocalPluginController(Zorv3AudioProcessor* owner);
     ~KRLocalPluginController() override;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace NXSafeXml
@@ -32,23 +33,51 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
     return juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes)
+namespace
+{
+std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes, size_t maxBytes, bool outerOnly)
 {
     if (!isAcceptable(data, numBytes, maxBytes))
         return nullptr;
     // The bytes carry no terminator: the text is built from their count, never by scanning for one.
     const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
-    return juce::XmlDocument(text).getDocumentElement();
+    return juce::XmlDocument(text).getDocumentElement(outerOnly);
+}
+
+std::unique_ptr<juce::XmlElement> parseFileChecked(const juce::File& file, size_t maxBytes, bool outerOnly)
+{
+    if (!isRegularFile(file) || file.getSize() > static_cast<juce::int64>(maxBytes))
+        return nullptr;
+    // Never more than the cap, even when the file grows while it is read.
+    juce::MemoryBlock bytes;
+    juce::FileInputStream stream(file);
+    if (!stream.openedOk())
+        return nullptr;
+    stream.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maxBytes) + 1);
+    return parseChecked(bytes.getData(), bytes.getSize(), maxBytes, outerOnly);
+}
+} // namespace
+
+bool isRegularFile(const juce::File& file)
+{
+    std::error_code error;
+    return juce::File::isAbsolutePath(file.getFullPathName()) &&
+           std::filesystem::is_regular_file(file.getFullPathName().toStdString(), error);
+}
+
+std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes)
+{
+    return parseChecked(data, numBytes, maxBytes, false);
 }
 
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes)
 {
-    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64>(maxBytes))
-        return nullptr;
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return nullptr;
-    return parse(bytes.getData(), bytes.getSize(), maxBytes);
+    return parseFileChecked(file, maxBytes, false);
+}
+
+std::unique_ptr<juce::XmlElement> parseFileOuterElement(const juce::File& file, size_t maxBytes)
+{
+    return parseFileChecked(file, maxBytes, true);
 }
 
 int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback)

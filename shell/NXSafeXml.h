@@ -17,8 +17,16 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes = maxDocume
 /** Parses the bytes as a document; null when they fail the checks or do not parse. */
 std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes = maxDocumentBytes);
 
-/** Reads and parses a file; null when it is missing, too large, unsafe or not XML. */
+/** True for a regular file (after links): devices, pipes and folders are never read as documents,
+    since a path from outside could name one that never ends. */
+bool isRegularFile(const juce::File& file);
+
+/** Reads and parses a regular file; null when it is missing, too large, unsafe or not XML. */
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes = maxDocumentBytes);
+
+/** Reads a file and parses only its outermost element (tag and attributes), for listings; null as
+    parseFile gives it. */
+std::unique_ptr<juce::XmlElement> parseFileOuterElement(const juce::File& file, size_t maxBytes = maxDocumentBytes);
 
 /** An integer attribute read as C reads one: leading blanks, a sign, the digits up to the first
     other character (none reads 0); numbers beyond 32 bits saturate instead of overflowing. */

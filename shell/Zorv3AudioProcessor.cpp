@@ -65,6 +65,14 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     NXSamplePool::purgeAtStart_ = NXProperty::readKey("info", appName(), "PurgeAtStart").toString() == "1";
     parameterList.changeSampleSet = [this](const std::string& setName, bool removeOld)
     { changeDB(setName, removeOld); };
+    // Presets loaded from the editor tell the host of every value they change, in a gesture. A
+    // host restoring its own state is not told: it asks for the values it restored, and reports
+    // during a restore would be recorded as automation.
+    parameterList.notifyHost = [this](int id, float normalisedValue)
+    {
+        if (!restoringHostState)
+            reportToHost(id, normalisedValue, true);
+    };
     parameterList.initParams();
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
@@ -348,7 +356,9 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     waitForLoadingThread();
     if (state == nullptr)
         return;
+    restoringHostState = true;
     parameterList.loadState(*state);
+    restoringHostState = false;
     announceHostValues();
 }
 
@@ -402,16 +412,16 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
 
 void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
 {
-    if (auto state = parameterList.saveState())
-        state->writeTo(juce::File(path), {});
+    if (juce::File::isAbsolutePath(path))
+        parameterList.saveStateFile(juce::File(path));
 }
 
 bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)
 {
-    auto state = NXSafeXml::parseFile(juce::File(path));
-    if (state == nullptr)
+    auto& globalPresets = parameterList.getGlobalPresetManager();
+    if (!globalPresets.loadGlobalPreset(path))
         return false;
-    parameterList.loadState(*state);
+    globalPresets.usePreset(path, true);
     announceHostValues();
     return true;
 }

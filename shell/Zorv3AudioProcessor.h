@@ -142,6 +142,8 @@ private:
     NXHostReports hostReports;
 
     std::mutex changeDBLock;
+    /** Set while setStateInformation applies the host's own state. */
+    std::atomic<bool> restoringHostState { false };
     // The loading suspension is our own switch, not the framework's: the format wrappers skip a
     // block that the framework's switch suspends, so an offline render could not wait for the load.
     std::atomic<bool> loadingSuspended { false };

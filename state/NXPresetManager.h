@@ -1,29 +1,104 @@
 #pragma once
-// Lists the preset files of one kind and keeps the current one. (Least form: the current path and
-// the global preset's load; listings come with the preset browser.)
+// Lists the preset files of one kind: scans the kind's folder into a tree, keeps the flat list that
+// the preset bars step through and the current preset, loads a chosen file and tells the pages of
+// every change with a short message ("0", "1:", "3:", "4:", "5:" followed by a path).
+//
+// Threads: built, scanned and changed on the message thread (the owner's constructor first). The
+// controller steps and selects on the audio thread (getNextPreset, getPrevPreset, usePreset by
+// index): the list, the index and the current record sit behind a spin lock that those calls only
+// try, so they never wait; while the message thread swaps in a new list they find nothing to step
+// to. The manager does not own its parameter list.
 
-#include <juce_core/juce_core.h>
-#include <functional>
+#include "state/FileTreeNode.h"
+#include "state/PresetInfo.h"
+#include <juce_events/juce_events.h>
+#include <optional>
+#include <unordered_map>
 
-class NXPresetManager
+class NXParameterList;
+
+class NXPresetManager : public juce::ActionBroadcaster
 {
 public:
-    /** wildcard: "*.ext" patterns separated by ';'. applyState: what loading a preset document does. */
-    NXPresetManager(const juce::String& wildcard, std::function<void(const juce::XmlElement&)> applyState = {});
+    /** An index into the list and the path of that record; (-1, "") when there is none. */
+    using Step = std::pair<int, juce::String>;
 
-    /** The extensions of the wildcard, without their "*." prefix. */
-    const juce::StringArray& getExtensions() const noexcept { return extensions; }
+    /** Finds the kind's folder in the settings (writing the default folder back when it is missing)
+        and scans it. Sends no message. */
+    NXPresetManager(NXParameterList* list, juce::String defaultAuthor, juce::String title, juce::String wildcard,
+                    PresetType kind);
+    ~NXPresetManager() override;
 
-    /** Parses a preset file and applies it; false, and nothing changed, when it is not a readable document. */
+    /** (Re)scans one folder into a node; with filesOnly the node's sub-folders stay as they are. */
+    void fillTreeNode(FileTreeNode& node, juce::String path, bool filesOnly);
+    /** Rebuilds the flat list from the tree: each folder's files, then its sub-folders', depth first. */
+    void refreshPresetList();
+    /** Fills a record from a file's root attributes; the file's own extension decides which. */
+    static void updatePresetInfo(PresetInfo& info, const juce::File& file);
+    /** Whether a file's extension is one of this kind's (letter case ignored). */
+    bool isWantedFile(const juce::File& file) const;
+
+    /** Selects a record of the list; broadcasts "0". Any thread. */
+    void usePreset(int index, bool notify);
+    /** Selects the listed record of a path (letter case ignored); broadcasts "0" when asked. */
+    void usePreset(const juce::String& path, bool notify);
+    /** The current record of the list, or an empty record when there is none. */
+    PresetInfo getCurrentPresetInfo() const;
+    /** A copy of the current record the preset bars and save dialogs show. */
+    PresetInfo getCurrentInfo() const;
+    void setCurrentName(const juce::String& name);
+    void setCurrentAuthor(const juce::String& author);
+    int getCurrentIndex() const;
+    /** A copy of the flat list. */
+    std::vector<PresetInfo> getPresetList() const;
+
+    /** Rescans the whole kind folder and selects the current preset again. */
+    void refreshContent();
+    /** The node of a folder inside the kind folder: (0, root) for the kind folder itself,
+        (-1, null) for a folder that is not in the tree or lies outside the kind folder. */
+    std::pair<int, FileTreeNode*> findTreeNode(const juce::String& folder);
+    /** Takes note of a file that was just written: adds or re-reads its record, or the new folder. */
+    void fileCreated(const juce::File& file);
+    /** The records of the files directly in a folder of the tree. */
+    std::vector<PresetInfo> getPresets(const juce::String& folder);
+    Step getNextPreset() const;
+    Step getPrevPreset() const;
+    /** Moves files into a folder; a file whose name is taken there stays where it is. */
+    void moveFiles(const juce::StringArray& paths, const juce::String& destination);
+
+    /** Loads a file of this kind and makes it current; false, and nothing changed, when it fails. */
     bool loadPreset(const juce::String& path);
+    /** Applies a global preset file as a state. */
+    bool loadGlobalPreset(const juce::String& path);
 
-    /** Makes a preset current by path; announces it when asked. */
-    void usePreset(const juce::String& path, bool announce);
+    const juce::StringArray& getExtensions() const noexcept { return extensions; }
+    PresetType getPresetType() const noexcept { return presetType; }
+    const juce::String& getDefaultAuthor() const noexcept { return defaultAuthor; }
 
-    const juce::String& getCurrentPreset() const noexcept { return currentPath; }
+    /** The settings key of each kind's folder. */
+    static const std::unordered_map<int, juce::String> presetPathMap_;
+    /** Deepest folder level a scan enters; deeper folders are not listed. */
+    static constexpr int maxScanDepth = 16;
+
+    NXParameterList* parameterList;
+    const juce::String title;
+    FileTreeNode rootNode;
 
 private:
+    void fillTreeNode(FileTreeNode& node, juce::String path, bool filesOnly, int depth);
+    void fillPresetList(const FileTreeNode& node, std::vector<PresetInfo>& list) const;
+    /** The path below the kind folder, or nothing for a path outside it. */
+    std::optional<juce::String> relativeToRoot(const juce::String& folder) const;
+    void select(int index, bool notify);
+    juce::String defaultFolder() const;
+
+    int currentIndex = -1;
+    PresetInfo currentInfo;
+    const juce::String wildcard;
     juce::StringArray extensions;
-    std::function<void(const juce::XmlElement&)> apply;
-    juce::String currentPath;
+    std::vector<PresetInfo> presetList;
+    const PresetType presetType;
+    const juce::String defaultAuthor;
+    /** Guards presetList, currentIndex and currentInfo; the audio thread only tries it. */
+    mutable juce::SpinLock listLock;
 };

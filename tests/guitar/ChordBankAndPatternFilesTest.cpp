@@ -291,6 +291,10 @@ TEST_F(FilesTest, StartUpLoadsEachSlotFromItsOwnFile)
         p.folder = folder.getFullPathName();
     params().chordFile.folder = folder.getFullPathName();
     write("Default.chords", "<Chords Key=\"E\"><Chord ID=\"1\" Root=\"G\" Type=\"Maj\" Pos=\"2\"/></Chords>");
+    // The bank's manager lists that folder, as the browser makes it when the user picks a folder.
+    auto& banks = *params().chordBankManager;
+    banks.fillTreeNode(banks.rootNode, folder.getFullPathName(), false);
+    banks.refreshPresetList();
     params().loadStartUpChordsAndPatterns();
     EXPECT_EQ(params().patterns[2].notes, (std::vector<NXSEQNote> { { 76, 80, 2, 3 } }));
     for (size_t k : { 0, 1, 3, 4, 5, 6, 7 })
@@ -299,7 +303,7 @@ TEST_F(FilesTest, StartUpLoadsEachSlotFromItsOwnFile)
     EXPECT_EQ(slot(0).root, 7);
     EXPECT_EQ(slot(0).position, 1);
     EXPECT_EQ(params().chordFile.key, 4);
-    EXPECT_EQ(params().chordBankManager->getCurrentPreset(), folder.getChildFile("Default.chords").getFullPathName());
+    EXPECT_EQ(banks.getCurrentPresetInfo().path, folder.getChildFile("Default.chords").getFullPathName());
 }
 
 TEST_F(FilesTest, StateRowsCarryTheBankAndTheEightPatterns)

@@ -107,8 +107,8 @@ TEST_F(QOMParameterListTest, ShortNamesAreUniqueAndFoundByName)
 {
     ASSERT_EQ(list->nameMap.size(), static_cast<size_t>(NXParameterList::numParameters));
     for (int id = 0; id < NXParameterList::numParameters; ++id)
-        EXPECT_EQ(list->nameMap.at(param(id).shortName), id);
-    EXPECT_EQ(list->nameMap.count("m-capo"), 0u) << "names are exact: case counts";
+        EXPECT_EQ(list->nameMap.at(param(id).shortName.toLowerCase()), id);
+    EXPECT_EQ(list->nameMap.at("m-capo"), QOMParamId::capo) << "the map holds the names in lower case";
 }
 
 TEST_F(QOMParameterListTest, IdsCarryTheirNames)
@@ -290,6 +290,31 @@ TEST_F(QOMParameterListTest, ConstructionFillsTheSharedState)
     EXPECT_EQ(list->getGlobalPresetManager().getExtensions()[0], "zorvstate");
     EXPECT_EQ(list->sampleTuneManagers.size(), 3u);
     EXPECT_EQ(list->fxPresetManagers[2]->getExtensions()[0], "fxechostate");
+    struct Manager
+    {
+        NXPresetManager* manager;
+        const char* title;
+        PresetType kind;
+    };
+    for (const auto& [manager, title, kind] : {
+             Manager { list->globalPresetManager.get(), "Presets", PresetGlobal },
+             Manager { list->sampleTuneManagers[1].get(), "Samples", PresetTune },
+             Manager { list->fxPresetManagers[0].get(), "FX-Comp", PresetFXComp },
+             Manager { list->fxPresetManagers[1].get(), "FX-EQ", PresetFXEQ },
+             Manager { list->fxPresetManagers[2].get(), "FX-Echo", PresetFXEcho },
+             Manager { list->fxPresetManagers[3].get(), "FX-Reverb", PresetFXReverb },
+             Manager { list->riffManager.get(), "Riffer", PresetRiff },
+             Manager { list->chordBankManager.get(), "Strummer - Chord", PresetChord },
+             Manager { list->patternManager.get(), "Strummer - Pattern", PresetPattern },
+             Manager { list->ampPresetManager.get(), "Amp", PresetAmp },
+         })
+    {
+        EXPECT_EQ(manager->title, title);
+        EXPECT_EQ(manager->getPresetType(), kind) << title;
+        if (kind != PresetTune)
+            EXPECT_EQ(list->getPresetManager(kind), manager) << title;
+    }
+    EXPECT_EQ(list->getPresetManager(PresetFXChain), nullptr);
 }
 
 TEST_F(QOMParameterListTest, PreferencesTakeTheirDefaultsWithoutASettingsFile)

@@ -39,6 +39,9 @@ public:
     float getParameter(int id) const override;
     void initParams() override {}
     void initParamsThatNeedSR() override {}
+    void loadState(const juce::XmlElement&) override {}
+    bool loadFXPreset(const juce::String&, PresetType) override { return false; }
+    bool loadAmpPreset(const juce::String&) override { return false; }
 
     /** Gives an id a record: range, default, flags. */
     NXParam& define(int id, float minimum, float maximum, float defaultValue, bool automatable = true, bool resettable = true);
