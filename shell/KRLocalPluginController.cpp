@@ -7,27 +7,6 @@
 #include "tab/NXTabPlayer.h"
 #include <mutex>
 
-namespace
-{
-/** The file next to the current one (wrapping) among the folder's files with the manager's
-    extensions, by name; the folder's first file when the current one is not among them. */
-juce::File adjacentPreset(const NXPresetManager& manager, const juce::File& folder, const juce::File& current,
-                          int direction)
-{
-    juce::Array<juce::File> files;
-    for (const auto& extension : manager.getExtensions())
-        files.addArray(folder.findChildFiles(juce::File::findFiles, false, "*." + extension));
-    if (files.isEmpty())
-        return {};
-    std::sort(files.begin(), files.end(),
-              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    const int at = files.indexOf(current);
-    if (at < 0)
-        return files.getFirst();
-    return files[(at + direction + files.size()) % files.size()];
-}
-} // namespace
-
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
 {
     refreshFlags = new unsigned char[numRefreshFlags]();
@@ -152,31 +131,31 @@ void KRLocalPluginController::stepPattern(int direction)
 {
     auto& list = processor->getParameterList();
     auto& manager = *list.patternManager;
-    const auto file =
-        adjacentPreset(manager, juce::File(list.patternFolder), juce::File(manager.getCurrentPreset()), direction);
-    if (file == juce::File())
+    const auto [index, path] = direction < 0 ? manager.getPrevPreset() : manager.getNextPreset();
+    if (index < 0)
         return;
+    const juce::File file(path);
     auto pattern = list.patterns[static_cast<size_t>(
         juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex))))];
     pattern.folder = file.getParentDirectory().getFullPathName();
     pattern.name = file.getFileNameWithoutExtension();
     if (list.loadPattern(pattern).wasOk())
-        manager.usePreset(file.getFullPathName(), true);
+        manager.usePreset(index, true);
 }
 
 void KRLocalPluginController::stepRiff(int direction)
 {
     auto& list = processor->getParameterList();
     auto& manager = *list.riffManager;
-    const juce::File current = juce::File(list.riff.folder).getChildFile(list.riff.plainName() + ".griff");
-    const auto file = adjacentPreset(manager, juce::File(list.riffFolder), current, direction);
-    if (file == juce::File())
+    const auto [index, path] = direction < 0 ? manager.getPrevPreset() : manager.getNextPreset();
+    if (index < 0)
         return;
+    const juce::File file(path);
     NXRiff record;
     record.folder = file.getParentDirectory().getFullPathName().toStdString();
     record.name = file.getFileNameWithoutExtension().toStdString();
     if (list.loadRiff(record).wasOk())
-        manager.usePreset(file.getFullPathName(), true);
+        manager.usePreset(index, true);
 }
 
 void KRLocalPluginController::rollDice()
