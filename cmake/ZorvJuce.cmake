@@ -10,10 +10,7 @@ set(ZORV_JUCE_MODULES
 set(ZORV_JUCE_DEFINITIONS
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=1 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0
   JUCE_MODAL_LOOPS_PERMITTED=0 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0
-  JUCE_STRICT_REFCOUNTEDPOINTER=1
-  # Convolutions run twice as fast on FFTW's transforms (bench/convolution); JUCE opens libfftw3f.so
-  # when it runs and keeps its own transforms where the library is missing.
-  JUCE_DSP_USE_SHARED_FFTW=1)
+  JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
 
 # VST2 comes from Debian's fst headers behind our own two-line shim. fst declares two trailing arrays

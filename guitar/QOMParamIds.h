@@ -104,6 +104,7 @@
     X(eqFirstOrder, 107, "FX-EQ-Order1")                                                                               \
     X(eqFirstActivated, 115, "FX-EQ-Activated1")                                                                       \
     X(eqFirstEnabled, 123, "FX-EQ-Enabled1")                                                                           \
+    X(lastEq, 130, "FX-EQ-Enabled8")                                                                                   \
     X(delayOn, 131, "FX-Delay-Toggle")                                                                                 \
     X(delayGrid, 132, "FX-Delay-Grid")                                                                                 \
     X(delaySend, 133, "FX-Delay-Send")                                                                                 \
@@ -129,15 +130,6 @@
     X(reverbTrebleGain, 202, "FX-Reverb-TrebleGain")                                                                   \
     X(reverbVolume, 203, "FX-Reverb-VolumeGain")                                                                       \
     X(reverbSend, 204, "FX-Reverb-Send")                                                                               \
-    /* the effect presets' ranges: compressor, EQ, delay, reverb */                                                     \
-    X(firstCompressor, 61, "FX-Comp-Toggle")                                                                           \
-    X(lastCompressor, 72, "FX-Comp-CFReleaseTime")                                                                     \
-    X(firstEq, 73, "FX-EQ-Toggle")                                                                                     \
-    X(lastEq, 130, "FX-EQ-Enabled8")                                                                                   \
-    X(firstDelay, 131, "FX-Delay-Toggle")                                                                              \
-    X(lastDelay, 194, "FX-Delay-LowcutFreq6")                                                                          \
-    X(firstReverb, 195, "FX-Reverb-Toggle")                                                                            \
-    X(lastReverb, 204, "FX-Reverb-Send")                                                                               \
     /* the amp model (0..5) and the pre-overdrive switches and knobs of its pedal module */                            \
     X(ampTypeIndex, 206, "AMP-Type-Index")                                                                             \
     X(tweedPreODEnabled, 210, "AMP-57D-PreODEnabled")                                                                  \

@@ -56,14 +56,15 @@ void QOMParameterList::applyTripleParameter(const Change& change)
     if (ampModule != nullptr && metalTrebleAmp != nullptr)
         ampModule->post<&NXGuitarAmpTriple::Port::set>(
             metalTrebleAmp->port(tripleIndexOf[change.id - id::tripleChannelIndex]), change.value);
-    if (isChannelOrMode(change.id, id::tripleChannelIndex, id::tripleCh1Mode) &&
+    // A restored state or preset carries the pedal switches and knobs the channel logic chose.
+    if (!loading.load() && isChannelOrMode(change.id, id::tripleChannelIndex, id::tripleCh1Mode) &&
         static_cast<int>(getParameter(id::ampTypeIndex)) == metalTrebleType)
         tripleChannelChanged();
 }
 
 void QOMParameterList::applyDoubleChannelParameter(const Change&)
 {
-    if (static_cast<int>(getParameter(id::ampTypeIndex)) == mesaDoubleType)
+    if (!loading.load() && static_cast<int>(getParameter(id::ampTypeIndex)) == mesaDoubleType)
         doubleChannelChanged();
 }
 

@@ -28,10 +28,10 @@ struct PresetRange
 /** Root tag and parameter range of the effect preset kinds 1 to 4. */
 const PresetRange* effectRange(PresetType kind)
 {
-    static const PresetRange compressor { "Compressor", id::firstCompressor, id::lastCompressor };
-    static const PresetRange delay { "Delay", id::firstDelay, id::lastDelay };
-    static const PresetRange eq { "EQ", id::firstEq, id::lastEq };
-    static const PresetRange reverb { "Reverb", id::firstReverb, id::lastReverb };
+    static const PresetRange compressor { "Compressor", id::compressorOn, id::compressorDetectorRelease };
+    static const PresetRange delay { "Delay", id::delayOn, id::delayLastLowCutFrequency };
+    static const PresetRange eq { "EQ", id::eqOn, id::lastEq };
+    static const PresetRange reverb { "Reverb", id::reverbOn, id::reverbSend };
     switch (kind)
     {
     case PresetFXComp: return &compressor;
@@ -108,7 +108,7 @@ void QOMParameterList::getParametersXml(juce::XmlElement& parent, int first, int
 std::unique_ptr<juce::XmlElement> QOMParameterList::createXmlForReverb() const
 {
     auto root = std::make_unique<juce::XmlElement>("Reverb");
-    getParametersXml(*root, id::firstReverb, id::lastReverb);
+    getParametersXml(*root, id::reverbOn, id::reverbSend);
     root->createNewChildElement("third_IR")->setAttribute("path", reverbUserIRPath);
     return root;
 }
@@ -152,7 +152,7 @@ void QOMParameterList::loadXmlForReverb(const juce::XmlElement* first)
     for (const auto* element = first; element != nullptr; element = element->getNextElement())
     {
         if (element->getTagName().equalsIgnoreCase("Parameter"))
-            loadParameters(*element, id::firstReverb, id::lastReverb);
+            loadParameters(*element, id::reverbOn, id::reverbSend);
         else if (element->getTagName().equalsIgnoreCase("third_IR"))
             takeUserImpulseResponse(element->getStringAttribute("path"));
     }

@@ -104,14 +104,8 @@ void QOMParameterList::applyAmpPedalAssignment(const Change& change)
         setPedalKnob(pedals.ts808.drive, 10.0f, id::pedal808Drive);
         setPedalKnob(pedals.ts808.level, 7.5f, id::pedal808Level);
         break;
-    case metalTreble:
-        tripleChannelChanged();
-        break;
-    case mesaDouble:
-        doubleChannelChanged();
-        break;
     default:
-        break;
+        break; // the Metal Treble and the Mesa Double follow their channel logic
     }
 }
 

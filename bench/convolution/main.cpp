@@ -1,14 +1,14 @@
 // zorv-bench-convolution: what the amp stage's convolutions cost (two cabinet microphones and the
 // room, each stereo, as the amp module runs them), beside JUCE's uniform convolution doing the same
-// work with FFTW's transforms and with JUCE's own, in one run.
+// work with JUCE's own transforms and with FFTW's, in one run.
 //
 //   zorv-bench-convolution
 //
 // Prints nanoseconds per stereo frame at 48 kHz for host blocks of 1, 16, 64, 256 and 512 frames,
-// the best of five runs over one second of noise. The product's JUCE takes FFTW's transforms where
-// libfftw3f is installed; the figures with JUCE's own transforms come from a twin of this program
-// (zorv-bench-convolution-juce-fft) built without FFTW, which this program runs and whose line it
-// prints after its own.
+// the best of five runs over one second of noise. The FFTW figures come from a twin of this program
+// (zorv-bench-convolution-fftw) whose copy of JUCE's DSP module takes its transforms from libfftw3f;
+// this program runs it and prints its line after its own. The product keeps JUCE's transforms:
+// JUCE's FFTW path frees memory inside its transforms, on the audio thread.
 
 #include <ZorvImpulseResponses.h>
 #include <chrono>
@@ -122,14 +122,14 @@ void runTwin()
 int main()
 {
 #ifdef ZORV_BENCH_TWIN
-    printRow("JUCE uniform convolution, JUCE's FFT", juceUniform);
+    printRow("JUCE uniform convolution, FFTW", juceUniform);
 #else
     std::printf("ns per stereo frame at %.0f Hz (three stereo convolutions)\n%-44s", rate, "host block");
     for (int blockSize : blockSizes)
         std::printf(" %9d", blockSize);
     std::printf("\n");
     printRow("amp stage (cabinet, cabinet, room)", cabinetStage);
-    printRow("JUCE uniform convolution, FFTW", juceUniform);
+    printRow("JUCE uniform convolution, JUCE's FFT", juceUniform);
     runTwin();
 #endif
     return 0;

@@ -107,6 +107,8 @@ protected:
         host = new OfflineHost(rate, 256);
         host->setSettleSeconds(3.0); // the set loads on the plug-in's own thread; a busy machine is slow
         ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+        // The amp stage alone: the effects rack behind it (its delay and reverb are stereo) is off.
+        host->getPlugin().getParameters()[zorvtest::effectsOnParameter]->setValueNotifyingHost(0.0f);
     }
 
     static void TearDownTestSuite()

@@ -6,8 +6,7 @@
 
 namespace zorvtest
 {
-constexpr int micOneVolumeParameter = 0;
-constexpr int micTwoVolumeParameter = 1;
+constexpr int effectsOnParameter = 60;
 constexpr int ampEnabledParameter = 205;
 constexpr int micOneIndexParameter = 281;
 constexpr int cabinetIndexParameter = 283;

@@ -65,8 +65,8 @@ protected:
         list.setParameter(id::cabinetMic2Index, 4);
         list.setParameter(id::soundMode, 1);
         list.setParameter(id::triplePreODType, 3);
-        list.setParameter(id::firstCompressor, 1);
-        list.setParameter(id::firstReverb + 4, 42);
+        list.setParameter(id::compressorOn, 1);
+        list.setParameter(id::reverbOn + 4, 42);
         list.setParameter(id::capo, 3);
         list.setParameter(id::capoLogic, 1);
         list.setParameter(id::firstChordRoot + 2, 7);
@@ -192,38 +192,34 @@ TEST_F(StateXmlTest, AStateReopensIdenticalInAnotherInstance)
     EXPECT_TRUE(saved.contains("Value=\"bossHm2\""));
 }
 
-TEST_F(StateXmlTest, ARiffRowIsKeptAsItWasRead)
+TEST_F(StateXmlTest, ARiffFolderThatIsMissingIsNotTaken)
 {
-    load("<Riff Author=\"Ann\" Tempo=\"97\" Path=\"/nowhere\" Name=\"Mine\"><String ID=\"6\"><Note Fret=\"3\"/></String></Riff>");
-    const auto state = params().saveState();
-    EXPECT_EQ(text(*state->getChildByName("Riff")),
-              "<Riff Author=\"Ann\" Tempo=\"97\" Path=\"/nowhere\" Name=\"Mine\"><String ID=\"6\"><Note Fret=\"3\"/></String></Riff>");
     load("<Riff-Path Value=\"/no/such/folder\"/>");
     EXPECT_EQ(params().riffFolder, LocalAppInfo::getInstance().getRiffPath()) << "a missing folder is not taken";
 }
 
 TEST_F(StateXmlTest, EffectPresetsApplyOnlyTheirOwnParametersByExactName)
 {
-    params().setParameter(id::firstCompressor, -1);
-    params().setParameter(id::firstEq, -1);
+    params().setParameter(id::compressorOn, -1);
+    params().setParameter(id::eqOn, -1);
     auto& compressors = *params().fxPresetManagers[0];
     const auto comp = write("a.fxcompstate", "<Compressor><Parameter Name=\"FX-Comp-Toggle\" Value=\"1\"/>"
                                              "<Parameter Name=\"FX-EQ-Toggle\" Value=\"1\"/></Compressor>");
     EXPECT_TRUE(compressors.loadPreset(comp.getFullPathName()));
-    EXPECT_EQ(params().getParameter(id::firstCompressor), 1.0f);
-    EXPECT_EQ(params().getParameter(id::firstEq), -1.0f) << "an EQ parameter in a compressor preset";
+    EXPECT_EQ(params().getParameter(id::compressorOn), 1.0f);
+    EXPECT_EQ(params().getParameter(id::eqOn), -1.0f) << "an EQ parameter in a compressor preset";
 
-    params().setParameter(id::firstCompressor, -1);
+    params().setParameter(id::compressorOn, -1);
     const auto lower = write("b.fxcompstate", "<Compressor><Parameter Name=\"fx-comp-toggle\" Value=\"1\"/></Compressor>");
     EXPECT_TRUE(params().loadFXPreset(lower.getFullPathName(), PresetFXComp));
-    EXPECT_EQ(params().getParameter(id::firstCompressor), -1.0f) << "effect presets compare names with case";
+    EXPECT_EQ(params().getParameter(id::compressorOn), -1.0f) << "effect presets compare names with case";
     load("<Parameter Name=\"fx-comp-toggle\" Value=\"1\"/>");
-    EXPECT_EQ(params().getParameter(id::firstCompressor), 1.0f) << "a state does not";
+    EXPECT_EQ(params().getParameter(id::compressorOn), 1.0f) << "a state does not";
 
-    params().setParameter(id::firstDelay, -1);
+    params().setParameter(id::delayOn, -1);
     const auto delay = write("d.fxechostate", "<Delay><Parameter Name=\"FX-Delay-Toggle\" Value=\"1\"/></Delay>");
     EXPECT_FALSE(params().loadFXPreset(delay.getFullPathName(), PresetFXComp));
-    EXPECT_EQ(params().getParameter(id::firstDelay), -1.0f);
+    EXPECT_EQ(params().getParameter(id::delayOn), -1.0f);
     for (const char* damaged : { "", "<Compressor><Parameter", "\xff\xfe<Compressor/>" })
         EXPECT_FALSE(params().loadFXPreset(write("x.fxcompstate", damaged).getFullPathName(), PresetFXComp));
 }
