@@ -49,15 +49,17 @@ TEST(NXBoundedSemaphoreTest, AWaiterPassesOncePerReleaseFromAnyNumberOfThreads)
             }
         });
     std::thread releasers[4];
-    std::atomic<int> accepted { 0 };
+    std::atomic<int> claimed { 0 };
     for (auto& releaser : releasers)
         releaser = std::thread(
             [&]
             {
-                // Released until taken: a drop at the ceiling is retried, as a voice's next request would.
-                while (accepted.load() < releases)
-                    if (accepted.fetch_add(1) < releases && !semaphore.release())
-                        accepted.fetch_sub(1);
+                // Each thread claims a release, then repeats it until taken: a drop at the ceiling is
+                // retried, as a voice's next request would be.
+                for (int n = claimed.load(); n < releases; n = claimed.load())
+                    if (claimed.compare_exchange_weak(n, n + 1))
+                        while (!semaphore.release())
+                            std::this_thread::yield();
             });
     for (auto& releaser : releasers)
         releaser.join();
