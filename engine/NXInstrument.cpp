@@ -164,11 +164,17 @@ void NXInstrument::retireClock(NXClock* clock) noexcept
 
 void NXInstrument::removeClock(NXClock* clock)
 {
+    if (forgetClock(clock))
+        retireClock(clock);
+}
+
+bool NXInstrument::forgetClock(NXClock* clock) noexcept
+{
     auto entry = std::find(clocks.begin(), clocks.end(), clock);
     if (entry == clocks.end())
-        return;
+        return false;
     clocks.erase(entry);
-    retireClock(clock);
+    return true;
 }
 
 void NXInstrument::tickClocks() noexcept

@@ -72,6 +72,10 @@ public:
     void addClock(NXClock* clock, double interval, double multiplier, double* step, double start, bool immediate,
                   bool autoDelete, bool followHost);
     void removeClock(NXClock* clock);
+    /** Takes a clock off the list without turning it off, for an owner that is being destroyed (a
+        clock turning off tells its owner's parameters and processor, which may be gone already);
+        false when it was not listed. */
+    bool forgetClock(NXClock* clock) noexcept;
     void reset() noexcept;
 
     /** Any thread: every voice stops at once at the start of the next block. */

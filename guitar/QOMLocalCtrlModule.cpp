@@ -60,7 +60,7 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
 {
     // The instrument outlives the module: leave it no pointer to a clock or module that is gone.
     std::vector<NXClock*> owned = { &moduleDelay, &legatoKeyToggle, &noteSlider, &autoModWheel, &octaver,
-                                    &strummer,    &sequencer,       &riffer,     &tabPlayer };
+                                    &strummer };
     for (auto& delay : stringDelays)
         owned.push_back(&delay);
     for (auto& slider : stringSliders)
@@ -69,6 +69,10 @@ QOMLocalCtrlModule::~QOMLocalCtrlModule()
         owned.push_back(&delay);
     for (NXClock* clock : owned)
         instrument->removeClock(clock);
+    // The transports report their switch to the host as they stop, and the processor that would
+    // take the report may be gone already: they only leave the list.
+    for (NXClock* transport : std::initializer_list<NXClock*> { &sequencer, &riffer, &tabPlayer })
+        instrument->forgetClock(transport);
     if (instrument->controlModule == this)
         instrument->controlModule = nullptr;
     if (parameterList->strummer == &strummer)

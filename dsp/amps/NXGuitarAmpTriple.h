@@ -16,7 +16,8 @@
 class NXGuitarAmpTriple : public AmpProcessor
 {
 public:
-    enum ParamIndex
+    // Any int is a value of the type, so that an index from outside (past the end) can be refused.
+    enum ParamIndex : int
     {
         ChannelIndex,
         Ch1Mode,

@@ -224,8 +224,7 @@ TEST(Jazz120, KnobsFollowTheirCurvesAndBassAndMidMoveTheVoicing)
         EXPECT_NEAR(amp.fundamentalEQ[3].getGain(), c.peak4400Db, 1e-4);
         EXPECT_NEAR(amp.treble[0].getGain(), c.trebleShelfDb, 1e-4);
     }
-    const auto& chain = NXGuitarAmpJC120().getSubProcessors();
-    EXPECT_EQ(chain.size(), 6u); // bass and middle own no stage
+    EXPECT_EQ(NXGuitarAmpJC120().getSubProcessors().size(), 6u); // bass and middle own no stage
 }
 
 TEST(Jazz120, BrightRevoicesWithKnobOffsetsAndSwitchingBackRestores)

@@ -1,4 +1,5 @@
 // The attack table of a sample library is a text file a user may edit or damage.
+#include <string>
 #include "FuzzEnvironment.h"
 #include "engine/NXSample.h"
 #include "guitar/ZORVConfigurator.h"
@@ -13,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Read as the configurator reads the file; every key names a sample while its numbers are small,
     // so that the entries are applied, not only parsed.
-    const auto text = juce::String::createStringFromData(data, static_cast<int>(size));
+    // A file's bytes reach the reader in a larger, zero-padded block; JUCE's decoder reads one byte
+    // past a lone byte-order mark.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const auto text = juce::String::createStringFromData(bytes.c_str(), static_cast<int>(size));
     NXSample sample;
     ZORVConfigurator::applyAttackTable(text,
                                        [&](const std::string& group, int note, int layer, int cycle) -> NXSample*
