@@ -53,6 +53,38 @@ juce::MemoryBlock cleanWave(const juce::MemoryBlock& file)
     out.write(data.getData(), data.getSize());
     return out.getMemoryBlock();
 }
+
+/** The response as the engine plays it: at most two channels, at the processing rate, scaled so
+    that its louder channel has an energy of 1/64 (the level the reverb's gains are set for). */
+juce::AudioBuffer<float> playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
+{
+    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
+    for (int c = 0; c < response.getNumChannels(); ++c)
+        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
+    if (responseRate != rate)
+    {
+        const double ratio = responseRate / rate;
+        juce::MemoryAudioSource source(response, false);
+        juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
+        juce::AudioBuffer<float> resampled(response.getNumChannels(),
+                                           juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
+        resampler.setResamplingRatio(ratio);
+        resampler.prepareToPlay(resampled.getNumSamples(), responseRate);
+        resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(resampled));
+        response = std::move(resampled);
+    }
+    float energy = 0.0f;
+    for (int c = 0; c < response.getNumChannels(); ++c)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            sum += response.getSample(c, i) * response.getSample(c, i);
+        energy = std::max(energy, sum);
+    }
+    if (energy >= 1e-8f)
+        response.applyGain(0.125f / std::sqrt(energy));
+    return response;
+}
 } // namespace
 
 const std::array<float, 5> NXReverbV1::typeGains = { 1.9952623f, 3.9810717f, 3.5481339f, 3.1622777f, 1.0f };
@@ -88,9 +120,6 @@ void NXReverbV1::setSampleRate(float rate)
     const juce::ScopedLock guard(responseLock);
     fadeOut.setSampleRate(rate);
     spec.sampleRate = rate;
-    // Preparing an engine resets it: the response it holds plays from silence.
-    engineA.prepare(spec);
-    engineB.prepare(spec);
     reloadResponse();
     prepared = true;
 }
@@ -280,11 +309,8 @@ void NXReverbV1::loadIRToConvolver(int t)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     juce::AudioBuffer<float> view;
     response.getProcessedAudioBuffer(view, area - response.preDelay);
-    juce::AudioBuffer<float> copy(view);
-    // Loaded before preparing, so the response is in place when this returns.
-    engine(idle).loadImpulseResponse(std::move(copy), response.sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
-    engine(idle).prepare(spec);
+    // Loading clears the engine: the new response plays from silence, as after a prepare.
+    engine(idle).load(playableResponse(view, response.sampleRate, spec.sampleRate));
     playingEngine = idle;
 }
 
@@ -298,11 +324,7 @@ void NXReverbV1::convolve(int e, const float* const* input, float* const* output
         for (int c = 0; c < numChannels; ++c)
             juce::FloatVectorOperations::multiply(scratch.getWritePointer(c), input[c] + done, gain, m);
         float* out[2] = { output[0] + done, numChannels > 1 ? output[1] + done : nullptr };
-        juce::dsp::AudioBlock<float> in(scratch.getArrayOfWritePointers(), static_cast<size_t>(numChannels),
-                                        static_cast<size_t>(m));
-        juce::dsp::AudioBlock<float> wet(out, static_cast<size_t>(numChannels), static_cast<size_t>(m));
-        juce::dsp::ProcessContextNonReplacing<float> context(in, wet);
-        engine(e).process(context);
+        engine(e).process(scratch.getArrayOfReadPointers(), out, numChannels, m);
     }
 }
 

@@ -1,0 +1,355 @@
+#include "dsp/PartitionedConvolution.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+/** Work per step, in butterflies: transform slices are cut to this size, bin ranges to twice it. */
+constexpr int sliceButterflies = 1024;
+
+int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
+{
+    return std::min(side, response.getNumChannels() - 1);
+}
+
+void clear(std::vector<float>& v) noexcept
+{
+    std::fill(v.begin(), v.end(), 0.0f);
+}
+} // namespace
+
+PartitionedConvolution::PartitionedConvolution(int head, int largest) : headSize(head), largestPartition(largest)
+{
+}
+
+void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
+{
+    responseLength = response.getNumChannels() > 0 ? response.getNumSamples() : 0;
+    // Silence in front of the response (a pre-delay) delays the input instead of being convolved:
+    // it costs nothing, and the output stays exactly silent until the response begins.
+    silence = 0;
+    while (silence < responseLength && response.getSample(0, silence) == 0.0f &&
+           response.getSample(channelOf(response, 1), silence) == 0.0f)
+        ++silence;
+    if (silence == responseLength)
+        responseLength = silence = 0;
+    for (int side = 0; side < 2; ++side)
+    {
+        head[side].assign(static_cast<size_t>(headSize), 0.0f);
+        for (int i = 0; i < std::min(headSize, responseLength - silence); ++i)
+            head[side][static_cast<size_t>(headSize - 1 - i)] =
+                response.getSample(channelOf(response, side), silence + i);
+    }
+    levels.clear();
+    // The first level starts right behind the head and has no slack; each later one starts at
+    // twice its size, where the levels before it end.
+    for (int size = headSize, start = headSize; start < responseLength - silence; start += levels.back().count * size,
+             size = std::min(2 * size, largestPartition))
+    {
+        auto& level = levels.emplace_back();
+        level.size = size;
+        level.start = start;
+        level.slack = start - size;
+        const int wanted = size == largestPartition ? (responseLength - silence - start + size - 1) / size
+                                                    : (start == size ? 3 : 2);
+        level.count = std::min(wanted, (responseLength - silence - start + size - 1) / size);
+        buildLevel(level, response);
+    }
+    const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
+    ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
+    for (auto& r : ring)
+        r.assign(static_cast<size_t>(2 * ringSize), 0.0f);
+    reset();
+}
+
+void PartitionedConvolution::buildLevel(Level& level, const juce::AudioBuffer<float>& response)
+{
+    const int n = 2 * level.size;
+    level.fft = std::make_unique<StagedFft>(n);
+    level.bins = level.size + 1;
+    level.re.assign(static_cast<size_t>(n), 0.0f);
+    level.im.assign(static_cast<size_t>(n), 0.0f);
+    level.response.assign(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
+    level.history.assign(level.response.size(), 0.0f);
+    level.sum.assign(static_cast<size_t>(4 * level.bins), 0.0f);
+    level.out.assign(static_cast<size_t>(4 * level.size), 0.0f);
+    for (int p = 0; p < level.count; ++p)
+    {
+        clear(level.re);
+        clear(level.im);
+        const int from = silence + level.start + p * level.size;
+        const int length = std::min(level.size, responseLength - from);
+        std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re.begin());
+        std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im.begin());
+        level.fft->forward(level.re.data(), level.im.data());
+        auto* spectrum = level.spectrum(level.response, p);
+        split(level, spectrum);
+        // Neither transform scales: the partition's spectrum carries the 1/N.
+        juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.bins);
+    }
+    buildSteps(level);
+}
+
+void PartitionedConvolution::buildSteps(Level& level)
+{
+    const int n = 2 * level.size;
+    float cost = 0.0f;
+    const auto add = [&](Step::Kind kind, int a, int b, int c, float work) {
+        cost += work;
+        level.steps.push_back({ kind, a, b, c, cost });
+    };
+    const auto addPasses = [&](Step::Kind kind) {
+        for (int pass = 0; pass < level.fft->getNumPasses(); ++pass)
+            for (int first = 0; first < n / 2; first += sliceButterflies)
+                add(kind, pass, first, std::min(n / 2, first + sliceButterflies),
+                    static_cast<float>(std::min(sliceButterflies, n / 2 - first)));
+    };
+    level.steps.clear();
+    add(Step::gather, 0, 0, 0, 0.25f * n);
+    addPasses(Step::forwardSlice);
+    add(Step::split, 0, 0, 0, 0.5f * n);
+    for (int p = 0; p < level.count; ++p)
+        for (int first = 0; first < level.bins; first += 2 * sliceButterflies)
+            add(Step::multiply, p, first, std::min(level.bins, first + 2 * sliceButterflies),
+                static_cast<float>(std::min(2 * sliceButterflies, level.bins - first)));
+    add(Step::merge, 0, 0, 0, 0.5f * n);
+    addPasses(Step::inverseSlice);
+    add(Step::scatter, 0, 0, 0, 0.25f * n);
+}
+
+void PartitionedConvolution::reset() noexcept
+{
+    for (auto& r : ring)
+        clear(r);
+    for (auto& level : levels)
+    {
+        clear(level.history);
+        clear(level.out);
+        level.jobStart = -1;
+        level.nextStep = level.steps.size();
+    }
+    now = 0;
+}
+
+// Bins of one side are kept as [re | im] of `bins` values each, DC and Nyquist first, then for each
+// block [2^j, 2^(j+1)) of the bit-reversed order the first half of it; the other half holds the
+// mirror bins, which for a real signal are conjugates.
+//
+//   spectrum: [ left re | left im | right re | right im ]
+void PartitionedConvolution::split(Level& level, float* spectrum) noexcept
+{
+    const int n = 2 * level.size, k = level.bins;
+    const float* re = level.re.data();
+    const float* im = level.im.data();
+    float *lr = spectrum, *li = spectrum + k, *rr = spectrum + 2 * k, *ri = spectrum + 3 * k;
+    for (int p = 0; p < 2; ++p)
+    {
+        lr[p] = re[p];
+        rr[p] = im[p];
+        li[p] = ri[p] = 0.0f;
+    }
+    for (int block = 2; block < n; block *= 2)
+    {
+        const int half = block / 2, q = half + 1;
+        for (int j = 0; j < half; ++j)
+        {
+            const int p = block + j, m = 2 * block - 1 - j;
+            lr[q + j] = 0.5f * (re[p] + re[m]);
+            li[q + j] = 0.5f * (im[p] - im[m]);
+            rr[q + j] = 0.5f * (im[p] + im[m]);
+            ri[q + j] = 0.5f * (re[m] - re[p]);
+        }
+    }
+}
+
+void PartitionedConvolution::merge(Level& level) noexcept
+{
+    const int n = 2 * level.size, k = level.bins;
+    float* re = level.re.data();
+    float* im = level.im.data();
+    const float *lr = level.sum.data(), *li = lr + k, *rr = lr + 2 * k, *ri = lr + 3 * k;
+    for (int p = 0; p < 2; ++p)
+    {
+        re[p] = lr[p];
+        im[p] = rr[p];
+    }
+    for (int block = 2; block < n; block *= 2)
+    {
+        const int half = block / 2, q = half + 1;
+        for (int j = 0; j < half; ++j)
+        {
+            const int p = block + j, m = 2 * block - 1 - j;
+            re[p] = lr[q + j] - ri[q + j];
+            im[p] = li[q + j] + rr[q + j];
+            re[m] = lr[q + j] + ri[q + j];
+            im[m] = rr[q + j] - li[q + j];
+        }
+    }
+}
+
+void PartitionedConvolution::multiply(Level& level, int partition, int first, int last) noexcept
+{
+    const int k = level.bins;
+    const int slot = static_cast<int>(((level.jobIndex - partition) % level.count + level.count) % level.count);
+    const float* x = level.spectrum(level.history, slot);
+    const float* h = level.spectrum(level.response, partition);
+    float* y = level.sum.data();
+    for (int side = 0; side < 2; ++side)
+    {
+        const float* __restrict xr = x + 2 * side * k;
+        const float* __restrict xi = xr + k;
+        const float* __restrict hr = h + 2 * side * k;
+        const float* __restrict hi = hr + k;
+        float* __restrict yr = y + 2 * side * k;
+        float* __restrict yi = yr + k;
+        if (partition == 0)
+            for (int b = first; b < last; ++b)
+            {
+                yr[b] = xr[b] * hr[b] - xi[b] * hi[b];
+                yi[b] = xr[b] * hi[b] + xi[b] * hr[b];
+            }
+        else
+            for (int b = first; b < last; ++b)
+            {
+                yr[b] += xr[b] * hr[b] - xi[b] * hi[b];
+                yi[b] += xr[b] * hi[b] + xi[b] * hr[b];
+            }
+    }
+}
+
+const float* PartitionedConvolution::ringAt(int channel, std::int64_t time) const noexcept
+{
+    return ring[channel].data() + (time & (ringSize - 1));
+}
+
+void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
+{
+    const int n = 2 * level.size;
+    switch (step.kind)
+    {
+    case Step::gather:
+        std::copy_n(ringAt(0, level.jobStart - silence - n), n, level.re.begin());
+        std::copy_n(ringAt(1, level.jobStart - silence - n), n, level.im.begin());
+        break;
+    case Step::forwardSlice:
+        level.fft->forwardPass(step.a, step.b, step.c, level.re.data(), level.im.data());
+        break;
+    case Step::split:
+        split(level, level.spectrum(level.history, static_cast<int>(level.jobIndex % level.count)));
+        break;
+    case Step::multiply:
+        multiply(level, step.a, step.b, step.c);
+        break;
+    case Step::merge:
+        merge(level);
+        break;
+    case Step::inverseSlice:
+        level.fft->inversePass(step.a, step.b, step.c, level.re.data(), level.im.data());
+        break;
+    case Step::scatter:
+    {
+        // Overlap-save: the second half of the window is the level's output.
+        float* out = level.out.data() + 2 * level.size * (level.jobIndex & 1);
+        std::copy_n(level.re.begin() + level.size, level.size, out);
+        std::copy_n(level.im.begin() + level.size, level.size, out + level.size);
+        break;
+    }
+    }
+}
+
+void PartitionedConvolution::advance(Level& level, std::int64_t until) noexcept
+{
+    if (level.jobStart < 0)
+        return;
+    const float total = level.steps.back().costUntilEnd;
+    const float due = level.slack == 0 ? total
+                                       : total * static_cast<float>(until - level.jobStart) / static_cast<float>(level.slack);
+    // A step runs once the work before it is due; the last block before the deadline runs the rest.
+    while (level.nextStep < level.steps.size() &&
+           (due >= total || (level.nextStep == 0 ? 0.0f : level.steps[level.nextStep - 1].costUntilEnd) < due))
+        runStep(level, level.steps[level.nextStep++]);
+}
+
+void PartitionedConvolution::writeInput(const float* const* input, int numChannels, int offset, int n) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        float* at = ring[side].data() + (now & (ringSize - 1));
+        float* twin = at + ringSize;
+        if (side < numChannels)
+        {
+            std::copy_n(input[side] + offset, n, at);
+            std::copy_n(input[side] + offset, n, twin);
+        }
+        else
+        {
+            std::fill_n(at, n, 0.0f);
+            std::fill_n(twin, n, 0.0f);
+        }
+    }
+}
+
+void PartitionedConvolution::addHead(float* const* output, int numChannels, int offset, int n) noexcept
+{
+    for (int side = 0; side < numChannels; ++side)
+    {
+        const float* __restrict h = head[side].data();
+        const float* x = ringAt(side, now - silence - headSize + 1);
+        float* y = output[side] + offset;
+        for (int i = 0; i < n; ++i)
+        {
+            // Eight partial sums, so the dot product runs on vectors.
+            float partial[8] = {};
+            for (int k = 0; k < headSize; k += 8)
+                for (int j = 0; j < 8; ++j)
+                    partial[j] += h[k + j] * x[i + k + j];
+            y[i] = ((partial[0] + partial[4]) + (partial[1] + partial[5])) +
+                   ((partial[2] + partial[6]) + (partial[3] + partial[7]));
+        }
+    }
+}
+
+void PartitionedConvolution::addLevels(float* const* output, int numChannels, int offset, int n) noexcept
+{
+    for (auto& level : levels)
+    {
+        const std::int64_t t = now - level.slack;
+        if (t < 0)
+            continue;
+        const std::int64_t job = t / level.size;
+        const float* out = level.out.data() + 2 * level.size * (job & 1) + (t - job * level.size);
+        for (int side = 0; side < numChannels; ++side)
+            juce::FloatVectorOperations::add(output[side] + offset, out + side * level.size, n);
+    }
+}
+
+void PartitionedConvolution::process(const float* const* input, float* const* output, int numChannels,
+                                     int numSamples) noexcept
+{
+    if (responseLength == 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear(output[c], numSamples);
+        return;
+    }
+    // Chunks never cross a multiple of the head size, where levels start their jobs.
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min(numSamples - done, headSize - static_cast<int>(now % headSize));
+        writeInput(input, numChannels, done, n);
+        for (auto& level : levels)
+            if (now % level.size == 0)
+            {
+                advance(level, level.jobStart + level.slack); // finishes a late job (never expected)
+                level.jobStart = now;
+                level.jobIndex = now / level.size;
+                level.nextStep = 0;
+            }
+        for (auto& level : levels)
+            advance(level, now + n);
+        addHead(output, numChannels, done, n);
+        addLevels(output, numChannels, done, n);
+        now += n;
+        done += n;
+    }
+}
