@@ -12,13 +12,42 @@ int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
     return std::min(side, response.getNumChannels() - 1);
 }
 
+/** y += xa ha (+ xb hb) over bins [first, last); each spectrum is k real parts, then k imaginary. */
+template <bool pair>
+void multiplyAdd(const float* xa, const float* ha, const float* xb, const float* hb, float* y, int k, int first,
+                 int last) noexcept
+{
+    const float* __restrict ar = xa;
+    const float* __restrict ai = xa + k;
+    const float* __restrict gr = ha;
+    const float* __restrict gi = ha + k;
+    const float* __restrict br = xb;
+    const float* __restrict bi = xb + k;
+    const float* __restrict fr = hb;
+    const float* __restrict fi = hb + k;
+    float* __restrict yr = y;
+    float* __restrict yi = y + k;
+    for (int b = first; b < last; ++b)
+    {
+        float re = ar[b] * gr[b] - ai[b] * gi[b], im = ar[b] * gi[b] + ai[b] * gr[b];
+        if constexpr (pair)
+        {
+            re += br[b] * fr[b] - bi[b] * fi[b];
+            im += br[b] * fi[b] + bi[b] * fr[b];
+        }
+        yr[b] += re;
+        yi[b] += im;
+    }
+}
+
 void clear(std::vector<float>& v) noexcept
 {
     std::fill(v.begin(), v.end(), 0.0f);
 }
 } // namespace
 
-PartitionedConvolution::PartitionedConvolution(int head, int largest) : headSize(head), largestPartition(largest)
+PartitionedConvolution::PartitionedConvolution(int head, int largest, int growthFactor)
+    : headSize(head), largestPartition(largest), growth(growthFactor)
 {
 }
 
@@ -44,15 +73,15 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
     // The first level starts right behind the head and has no slack; each later one starts at
     // twice its size, where the levels before it end.
     for (int size = headSize, start = headSize; start < responseLength - silence; start += levels.back().count * size,
-             size = std::min(2 * size, largestPartition))
+             size = std::min(growth * size, largestPartition))
     {
         auto& level = levels.emplace_back();
         level.size = size;
         level.start = start;
         level.slack = start - size;
-        const int wanted = size == largestPartition ? (responseLength - silence - start + size - 1) / size
-                                                    : (start == size ? 3 : 2);
-        level.count = std::min(wanted, (responseLength - silence - start + size - 1) / size);
+        const int left = (responseLength - silence - start + size - 1) / size;
+        const int next = std::min(growth * size, largestPartition);
+        level.count = size == largestPartition ? left : std::min(left, (2 * next - start) / size);
         buildLevel(level, response);
     }
     const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
@@ -99,19 +128,25 @@ void PartitionedConvolution::buildSteps(Level& level)
         level.steps.push_back({ kind, a, b, c, cost });
     };
     const auto addPasses = [&](Step::Kind kind) {
-        for (int pass = 0; pass < level.fft->getNumPasses(); ++pass)
-            for (int first = 0; first < n / 2; first += sliceButterflies)
-                add(kind, pass, first, std::min(n / 2, first + sliceButterflies),
-                    static_cast<float>(std::min(sliceButterflies, n / 2 - first)));
+        const bool inverse = kind == Step::inverseSlice;
+        for (int stage = 0; stage < level.fft->getNumStages(); ++stage)
+        {
+            const int length = level.fft->getStageLength(stage, inverse);
+            const float unitCost = level.fft->getUnitCost(stage, inverse);
+            const int slice = std::max(1, static_cast<int>(sliceButterflies / unitCost));
+            for (int first = 0; first < length; first += slice)
+                add(kind, stage, first, std::min(length, first + slice),
+                    unitCost * static_cast<float>(std::min(slice, length - first)));
+        }
     };
     level.steps.clear();
     add(Step::gather, 0, 0, 0, 0.25f * n);
     addPasses(Step::forwardSlice);
     add(Step::split, 0, 0, 0, 0.5f * n);
-    for (int p = 0; p < level.count; ++p)
-        for (int first = 0; first < level.bins; first += 2 * sliceButterflies)
-            add(Step::multiply, p, first, std::min(level.bins, first + 2 * sliceButterflies),
-                static_cast<float>(std::min(2 * sliceButterflies, level.bins - first)));
+    for (int p = 0; p < level.count; p += 2)
+        for (int first = 0; first < level.bins; first += sliceButterflies)
+            add(Step::multiply, p, first, std::min(level.bins, first + sliceButterflies),
+                static_cast<float>(std::min(p + 2, level.count) - p) * static_cast<float>(std::min(sliceButterflies, level.bins - first)));
     add(Step::merge, 0, 0, 0, 0.5f * n);
     addPasses(Step::inverseSlice);
     add(Step::scatter, 0, 0, 0, 0.25f * n);
@@ -190,30 +225,25 @@ void PartitionedConvolution::merge(Level& level) noexcept
 void PartitionedConvolution::multiply(Level& level, int partition, int first, int last) noexcept
 {
     const int k = level.bins;
-    const int slot = static_cast<int>(((level.jobIndex - partition) % level.count + level.count) % level.count);
-    const float* x = level.spectrum(level.history, slot);
-    const float* h = level.spectrum(level.response, partition);
-    float* y = level.sum.data();
+    const auto slotOf = [&](int p) {
+        return static_cast<int>(((level.jobIndex - p) % level.count + level.count) % level.count);
+    };
+    // Two partitions at a time: the sum is read and written half as often.
+    const bool pair = partition + 1 < level.count;
+    const float* xa = level.spectrum(level.history, slotOf(partition));
+    const float* ha = level.spectrum(level.response, partition);
+    const float* xb = pair ? level.spectrum(level.history, slotOf(partition + 1)) : xa;
+    const float* hb = pair ? level.spectrum(level.response, partition + 1) : nullptr;
     for (int side = 0; side < 2; ++side)
     {
-        const float* __restrict xr = x + 2 * side * k;
-        const float* __restrict xi = xr + k;
-        const float* __restrict hr = h + 2 * side * k;
-        const float* __restrict hi = hr + k;
-        float* __restrict yr = y + 2 * side * k;
-        float* __restrict yi = yr + k;
+        const int at = 2 * side * k;
+        float* y = level.sum.data() + at;
         if (partition == 0)
-            for (int b = first; b < last; ++b)
-            {
-                yr[b] = xr[b] * hr[b] - xi[b] * hi[b];
-                yi[b] = xr[b] * hi[b] + xi[b] * hr[b];
-            }
+            std::fill(y + first, y + last, 0.0f), std::fill(y + k + first, y + k + last, 0.0f);
+        if (pair)
+            multiplyAdd<true>(xa + at, ha + at, xb + at, hb + at, y, k, first, last);
         else
-            for (int b = first; b < last; ++b)
-            {
-                yr[b] += xr[b] * hr[b] - xi[b] * hi[b];
-                yi[b] += xr[b] * hi[b] + xi[b] * hr[b];
-            }
+            multiplyAdd<false>(xa + at, ha + at, xb + at, ha + at, y, k, first, last);
     }
 }
 
@@ -232,7 +262,7 @@ void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
         std::copy_n(ringAt(1, level.jobStart - silence - n), n, level.im.begin());
         break;
     case Step::forwardSlice:
-        level.fft->forwardPass(step.a, step.b, step.c, level.re.data(), level.im.data());
+        level.fft->forwardStage(step.a, step.b, step.c, level.re.data(), level.im.data());
         break;
     case Step::split:
         split(level, level.spectrum(level.history, static_cast<int>(level.jobIndex % level.count)));
@@ -244,7 +274,7 @@ void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
         merge(level);
         break;
     case Step::inverseSlice:
-        level.fft->inversePass(step.a, step.b, step.c, level.re.data(), level.im.data());
+        level.fft->inverseStage(step.a, step.b, step.c, level.re.data(), level.im.data());
         break;
     case Step::scatter:
     {

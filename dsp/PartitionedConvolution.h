@@ -2,9 +2,9 @@
 // A stereo convolution without latency for long responses, cheap at every block length and even
 // in its cost from block to block.
 //
-// The response is cut into a direct head and partitions that double in size along the response:
+// The response is cut into a direct head and partitions that grow along the response:
 //
-//   response: [head][P][P][P][2P 2P][4P 4P] ... [Pmax Pmax Pmax ... Pmax]
+//   response: [head][P x 7][4P x 6][16P x 6] ... [Pmax Pmax Pmax ... Pmax]    (growth 4)
 //              FIR   `--------- one level per size, run in the frequency domain ---------'
 //
 // The head (P samples) is a direct filter, so a one-sample block costs P multiplies, never a
@@ -27,9 +27,9 @@
 class PartitionedConvolution
 {
 public:
-    /** headSize: the direct head and the smallest partition; largestPartition: where sizes stop
-        doubling. Both powers of two. */
-    explicit PartitionedConvolution(int headSize = 64, int largestPartition = 8192);
+    /** headSize: the direct head and the smallest partition; growth: the factor from one size
+        to the next; largestPartition: where sizes stop growing. All powers of two. */
+    explicit PartitionedConvolution(int headSize = 64, int largestPartition = 16384, int growth = 4);
 
     /** Takes a response of one or two channels (one feeds both sides) at the processing rate and
         clears the state. Allocates: not on the audio thread, never beside process. */
@@ -78,7 +78,7 @@ private:
     void addLevels(float* const* output, int numChannels, int offset, int n) noexcept;
     const float* ringAt(int channel, std::int64_t time) const noexcept;
 
-    const int headSize, largestPartition;
+    const int headSize, largestPartition, growth;
     int responseLength = 0;
     /** Zero samples in front of the response, played as a delay of the input. */
     int silence = 0;

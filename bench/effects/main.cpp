@@ -19,6 +19,7 @@
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -82,12 +83,30 @@ Figures reverbFigures(int blockSize)
     return measure(blockSize, [&](int n, float* const* in) { reverb.process(in, out, 2, n); });
 }
 
-#if ZORV_BENCH_ZITA
-Figures zitaFigures(int blockSize)
+juce::AudioBuffer<float> largeHallResponse()
 {
     NXReverbV1 reverb; // the same response, read the same way
     juce::AudioBuffer<float> response;
     reverb.responses[largeHall]->getProcessedAudioBuffer(response, reverb.responses[largeHall]->area);
+    juce::AudioBuffer<float> copy; // a copy of a view would be another view
+    copy.makeCopyOf(response);
+    return copy;
+}
+
+/** The reverb's engine alone with another layout of partitions. */
+Figures layoutFigures(int blockSize, int head, int largest, int growth)
+{
+    PartitionedConvolution engine(head, largest, growth);
+    engine.load(largeHallResponse());
+    std::vector<float> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
+    float* out[2] = { outL.data(), outR.data() };
+    return measure(blockSize, [&](int n, float* const* in) { engine.process(in, out, 2, n); });
+}
+
+#if ZORV_BENCH_ZITA
+Figures zitaFigures(int blockSize)
+{
+    auto response = largeHallResponse();
     const auto length = static_cast<uint32_t>(response.getNumSamples());
     Convproc zita;
     zita.configure(2, 2, length, static_cast<uint32_t>(blockSize), static_cast<uint32_t>(std::max(64, blockSize)),
@@ -166,5 +185,16 @@ int main()
 #endif
     }
     print("whole rack (comp, EQ 8, delay 6, reverb)", 256, rackFigures(256));
+    if (const char* layouts = std::getenv("ZORV_BENCH_LAYOUTS"))
+    {
+        // Other layouts of the reverb's engine ("head,largest,growth;..."), to choose one by.
+        for (const auto& layout : juce::StringArray::fromTokens(layouts, ";", ""))
+        {
+            const auto v = juce::StringArray::fromTokens(layout, ",", "");
+            for (const int blockSize : { 64, 256 })
+                print(("engine " + layout).toRawUTF8(), blockSize,
+                      layoutFigures(blockSize, v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue()));
+        }
+    }
     return 0;
 }
