@@ -12,21 +12,13 @@ int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
     return std::min(side, response.getNumChannels() - 1);
 }
 
-/** y += xa ha (+ xb hb) over bins [first, last); each spectrum is k real parts, then k imaginary. */
+/** y += a g (+ b f) over bins [first, last), on vectors: every array is a restricted parameter. */
 template <bool pair>
-void multiplyAdd(const float* xa, const float* ha, const float* xb, const float* hb, float* y, int k, int first,
-                 int last) noexcept
+void multiplyAdd(const float* __restrict ar, const float* __restrict ai, const float* __restrict gr,
+                 const float* __restrict gi, const float* __restrict br, const float* __restrict bi,
+                 const float* __restrict fr, const float* __restrict fi, float* __restrict yr, float* __restrict yi,
+                 int first, int last) noexcept
 {
-    const float* __restrict ar = xa;
-    const float* __restrict ai = xa + k;
-    const float* __restrict gr = ha;
-    const float* __restrict gi = ha + k;
-    const float* __restrict br = xb;
-    const float* __restrict bi = xb + k;
-    const float* __restrict fr = hb;
-    const float* __restrict fi = hb + k;
-    float* __restrict yr = y;
-    float* __restrict yi = y + k;
     for (int b = first; b < last; ++b)
     {
         float re = ar[b] * gr[b] - ai[b] * gi[b], im = ar[b] * gi[b] + ai[b] * gr[b];
@@ -240,10 +232,11 @@ void PartitionedConvolution::multiply(Level& level, int partition, int first, in
         float* y = level.sum.data() + at;
         if (partition == 0)
             std::fill(y + first, y + last, 0.0f), std::fill(y + k + first, y + k + last, 0.0f);
+        const float *a = xa + at, *g = ha + at, *b = xb + at, *f = pair ? hb + at : g;
         if (pair)
-            multiplyAdd<true>(xa + at, ha + at, xb + at, hb + at, y, k, first, last);
+            multiplyAdd<true>(a, a + k, g, g + k, b, b + k, f, f + k, y, y + k, first, last);
         else
-            multiplyAdd<false>(xa + at, ha + at, xb + at, ha + at, y, k, first, last);
+            multiplyAdd<false>(a, a + k, g, g + k, b, b + k, f, f + k, y, y + k, first, last);
     }
 }
 

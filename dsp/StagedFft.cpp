@@ -52,46 +52,124 @@ void forEachGroupSlice(int span, int first, int last, Butterflies&& butterflies)
         b += end - j;
     }
 }
+
+// The kernels take every array as a restricted parameter of their own, so that the compiler may run
+// them on vectors.
+
+void forwardPair(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 const float* __restrict wr, const float* __restrict wi, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const float dr = r0[j] - r1[j], di = i0[j] - i1[j];
+        r0[j] += r1[j];
+        i0[j] += i1[j];
+        r1[j] = dr * wr[j] - di * wi[j];
+        i1[j] = dr * wi[j] + di * wr[j];
+    }
+}
+
+void inversePair(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 const float* __restrict wr, const float* __restrict wi, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        // The conjugate twiddle: the inverse turns the other way.
+        const float cr = r1[j] * wr[j] + i1[j] * wi[j], ci = i1[j] * wr[j] - r1[j] * wi[j];
+        r1[j] = r0[j] - cr;
+        i1[j] = i0[j] - ci;
+        r0[j] += cr;
+        i0[j] += ci;
+    }
+}
+
+struct Twiddles
+{
+    const float *w1r, *w1i, *w2r, *w2i, *w3r, *w3i;
+    Twiddles from(int j) const noexcept { return { w1r + j, w1i + j, w2r + j, w2i + j, w3r + j, w3i + j }; }
+};
+
+// Radix 4 is two radix-2 passes (spans 2q, then q) in one sweep. With W = exp(-2 pi i / 4q), for
+// the values x0..x3 at j, j + q, j + 2q, j + 3q of each group of 4q:
+//   y0 = (x0 + x2) + (x1 + x3)            y1 = ((x0 + x2) - (x1 + x3)) W^2j
+//   y2 = ((x0 - x2) - i (x1 - x3)) W^j    y3 = ((x0 - x2) + i (x1 - x3)) W^3j
+void forwardQuad(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                 Twiddles w, int n) noexcept
+{
+    const float* __restrict w1r = w.w1r;
+    const float* __restrict w1i = w.w1i;
+    const float* __restrict w2r = w.w2r;
+    const float* __restrict w2i = w.w2i;
+    const float* __restrict w3r = w.w3r;
+    const float* __restrict w3i = w.w3i;
+    for (int j = 0; j < n; ++j)
+    {
+        const float sr = r0[j] + r2[j], si = i0[j] + i2[j], dr = r0[j] - r2[j], di = i0[j] - i2[j];
+        const float tr = r1[j] + r3[j], ti = i1[j] + i3[j], er = r1[j] - r3[j], ei = i1[j] - i3[j];
+        r0[j] = sr + tr;
+        i0[j] = si + ti;
+        const float ar = sr - tr, ai = si - ti;
+        r1[j] = ar * w2r[j] - ai * w2i[j];
+        i1[j] = ar * w2i[j] + ai * w2r[j];
+        const float br = dr + ei, bi = di - er; // (x0 - x2) - i (x1 - x3)
+        r2[j] = br * w1r[j] - bi * w1i[j];
+        i2[j] = br * w1i[j] + bi * w1r[j];
+        const float cr = dr - ei, ci = di + er; // (x0 - x2) + i (x1 - x3)
+        r3[j] = cr * w3r[j] - ci * w3i[j];
+        i3[j] = cr * w3i[j] + ci * w3r[j];
+    }
+}
+
+// The inverse of the above with conjugate twiddles: b1 = y1 W*^2j, b2 = y2 W*^j, b3 = y3 W*^3j;
+//   x0 = y0 + b1 + (b2 + b3)   x2 = y0 + b1 - (b2 + b3)
+//   x1 = y0 - b1 + i (b2 - b3) x3 = y0 - b1 - i (b2 - b3)
+void inverseQuad(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                 Twiddles w, int n) noexcept
+{
+    const float* __restrict w1r = w.w1r;
+    const float* __restrict w1i = w.w1i;
+    const float* __restrict w2r = w.w2r;
+    const float* __restrict w2i = w.w2i;
+    const float* __restrict w3r = w.w3r;
+    const float* __restrict w3i = w.w3i;
+    for (int j = 0; j < n; ++j)
+    {
+        const float b1r = r1[j] * w2r[j] + i1[j] * w2i[j], b1i = i1[j] * w2r[j] - r1[j] * w2i[j];
+        const float b2r = r2[j] * w1r[j] + i2[j] * w1i[j], b2i = i2[j] * w1r[j] - r2[j] * w1i[j];
+        const float b3r = r3[j] * w3r[j] + i3[j] * w3i[j], b3i = i3[j] * w3r[j] - r3[j] * w3i[j];
+        const float ar = r0[j] + b1r, ai = i0[j] + b1i, cr = r0[j] - b1r, ci = i0[j] - b1i;
+        const float sr = b2r + b3r, si = b2i + b3i, dr = b2r - b3r, di = b2i - b3i;
+        r0[j] = ar + sr;
+        i0[j] = ai + si;
+        r2[j] = ar - sr;
+        i2[j] = ai - si;
+        r1[j] = cr - di; // plus i (b2 - b3)
+        i1[j] = ci + dr;
+        r3[j] = cr + di;
+        i3[j] = ci - dr;
+    }
+}
 } // namespace
 
 void StagedFft::forwardPass(int span, int first, int last, float* re, float* im) const noexcept
 {
-    const float* __restrict wr = twiddleRe.data() + span - 1;
-    const float* __restrict wi = twiddleIm.data() + span - 1;
+    const float* wr = twiddleRe.data() + span - 1;
+    const float* wi = twiddleIm.data() + span - 1;
     forEachGroupSlice(span, first, last, [&](int offset, int j0, int j1) {
-        float* __restrict r0 = re + offset;
-        float* __restrict i0 = im + offset;
-        float* __restrict r1 = r0 + span;
-        float* __restrict i1 = i0 + span;
-        for (int j = j0; j < j1; ++j)
-        {
-            const float dr = r0[j] - r1[j], di = i0[j] - i1[j];
-            r0[j] += r1[j];
-            i0[j] += i1[j];
-            r1[j] = dr * wr[j] - di * wi[j];
-            i1[j] = dr * wi[j] + di * wr[j];
-        }
+        forwardPair(re + offset + j0, im + offset + j0, re + offset + span + j0, im + offset + span + j0, wr + j0,
+                    wi + j0, j1 - j0);
     });
 }
 
 void StagedFft::inversePass(int span, int first, int last, float* re, float* im) const noexcept
 {
-    const float* __restrict wr = twiddleRe.data() + span - 1;
-    const float* __restrict wi = twiddleIm.data() + span - 1;
+    const float* wr = twiddleRe.data() + span - 1;
+    const float* wi = twiddleIm.data() + span - 1;
     forEachGroupSlice(span, first, last, [&](int offset, int j0, int j1) {
-        float* __restrict r0 = re + offset;
-        float* __restrict i0 = im + offset;
-        float* __restrict r1 = r0 + span;
-        float* __restrict i1 = i0 + span;
-        for (int j = j0; j < j1; ++j)
-        {
-            // The conjugate twiddle: the inverse turns the other way.
-            const float cr = r1[j] * wr[j] + i1[j] * wi[j], ci = i1[j] * wr[j] - r1[j] * wi[j];
-            r1[j] = r0[j] - cr;
-            i1[j] = i0[j] - ci;
-            r0[j] += cr;
-            i0[j] += ci;
-        }
+        inversePair(re + offset + j0, im + offset + j0, re + offset + span + j0, im + offset + span + j0, wr + j0,
+                    wi + j0, j1 - j0);
     });
 }
 
@@ -232,38 +310,12 @@ void StagedFft::inverseStage(int stage, int first, int last, float* re, float* i
 //   y2 = ((x0 - x2) - i (x1 - x3)) W^j    y3 = ((x0 - x2) + i (x1 - x3)) W^3j
 void StagedFft::forwardQuads(int q, int first, int last, float* re, float* im) const noexcept
 {
-    const float* __restrict w1r = twiddleRe.data() + 2 * q - 1;
-    const float* __restrict w1i = twiddleIm.data() + 2 * q - 1;
-    const float* __restrict w2r = twiddleRe.data() + q - 1;
-    const float* __restrict w2i = twiddleIm.data() + q - 1;
-    const float* __restrict w3r = tripleRe.data() + q - 1;
-    const float* __restrict w3i = tripleIm.data() + q - 1;
+    const Twiddles w { twiddleRe.data() + 2 * q - 1, twiddleIm.data() + 2 * q - 1, twiddleRe.data() + q - 1,
+                       twiddleIm.data() + q - 1, tripleRe.data() + q - 1, tripleIm.data() + q - 1 };
     forEachGroupSlice(q, first, last, [&](int half, int j0, int j1) {
-        const int offset = 2 * half; // groups of 4q values
-        float* __restrict r0 = re + offset;
-        float* __restrict i0 = im + offset;
-        float* __restrict r1 = r0 + q;
-        float* __restrict i1 = i0 + q;
-        float* __restrict r2 = r1 + q;
-        float* __restrict i2 = i1 + q;
-        float* __restrict r3 = r2 + q;
-        float* __restrict i3 = i2 + q;
-        for (int j = j0; j < j1; ++j)
-        {
-            const float sr = r0[j] + r2[j], si = i0[j] + i2[j], dr = r0[j] - r2[j], di = i0[j] - i2[j];
-            const float tr = r1[j] + r3[j], ti = i1[j] + i3[j], er = r1[j] - r3[j], ei = i1[j] - i3[j];
-            r0[j] = sr + tr;
-            i0[j] = si + ti;
-            const float ar = sr - tr, ai = si - ti;
-            r1[j] = ar * w2r[j] - ai * w2i[j];
-            i1[j] = ar * w2i[j] + ai * w2r[j];
-            const float br = dr + ei, bi = di - er; // (x0 - x2) - i (x1 - x3)
-            r2[j] = br * w1r[j] - bi * w1i[j];
-            i2[j] = br * w1i[j] + bi * w1r[j];
-            const float cr = dr - ei, ci = di + er; // (x0 - x2) + i (x1 - x3)
-            r3[j] = cr * w3r[j] - ci * w3i[j];
-            i3[j] = cr * w3i[j] + ci * w3r[j];
-        }
+        float* r = re + 2 * half + j0; // groups of 4q values
+        float* i = im + 2 * half + j0;
+        forwardQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0), j1 - j0);
     });
 }
 
@@ -272,38 +324,12 @@ void StagedFft::forwardQuads(int q, int first, int last, float* re, float* im) c
 //   x1 = y0 - b1 + i (b2 - b3) x3 = y0 - b1 - i (b2 - b3)
 void StagedFft::inverseQuads(int q, int first, int last, float* re, float* im) const noexcept
 {
-    const float* __restrict w1r = twiddleRe.data() + 2 * q - 1;
-    const float* __restrict w1i = twiddleIm.data() + 2 * q - 1;
-    const float* __restrict w2r = twiddleRe.data() + q - 1;
-    const float* __restrict w2i = twiddleIm.data() + q - 1;
-    const float* __restrict w3r = tripleRe.data() + q - 1;
-    const float* __restrict w3i = tripleIm.data() + q - 1;
+    const Twiddles w { twiddleRe.data() + 2 * q - 1, twiddleIm.data() + 2 * q - 1, twiddleRe.data() + q - 1,
+                       twiddleIm.data() + q - 1, tripleRe.data() + q - 1, tripleIm.data() + q - 1 };
     forEachGroupSlice(q, first, last, [&](int half, int j0, int j1) {
-        const int offset = 2 * half;
-        float* __restrict r0 = re + offset;
-        float* __restrict i0 = im + offset;
-        float* __restrict r1 = r0 + q;
-        float* __restrict i1 = i0 + q;
-        float* __restrict r2 = r1 + q;
-        float* __restrict i2 = i1 + q;
-        float* __restrict r3 = r2 + q;
-        float* __restrict i3 = i2 + q;
-        for (int j = j0; j < j1; ++j)
-        {
-            const float b1r = r1[j] * w2r[j] + i1[j] * w2i[j], b1i = i1[j] * w2r[j] - r1[j] * w2i[j];
-            const float b2r = r2[j] * w1r[j] + i2[j] * w1i[j], b2i = i2[j] * w1r[j] - r2[j] * w1i[j];
-            const float b3r = r3[j] * w3r[j] + i3[j] * w3i[j], b3i = i3[j] * w3r[j] - r3[j] * w3i[j];
-            const float ar = r0[j] + b1r, ai = i0[j] + b1i, cr = r0[j] - b1r, ci = i0[j] - b1i;
-            const float sr = b2r + b3r, si = b2i + b3i, dr = b2r - b3r, di = b2i - b3i;
-            r0[j] = ar + sr;
-            i0[j] = ai + si;
-            r2[j] = ar - sr;
-            i2[j] = ai - si;
-            r1[j] = cr - di; // plus i (b2 - b3)
-            i1[j] = ci + dr;
-            r3[j] = cr + di;
-            i3[j] = ci - dr;
-        }
+        float* r = re + 2 * half + j0;
+        float* i = im + 2 * half + j0;
+        inverseQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0), j1 - j0);
     });
 }
 
