@@ -32,6 +32,15 @@ void multiplyAdd(const float* __restrict ar, const float* __restrict ai, const f
     }
 }
 
+/** y[i] = sum over k of h[k] x[i + k], tap by tap so that the samples of a block run on vectors. */
+void directFilter(const float* __restrict h, int taps, const float* __restrict x, float* __restrict y, int n) noexcept
+{
+    std::fill_n(y, n, 0.0f);
+    for (int k = 0; k < taps; ++k)
+        for (int i = 0; i < n; ++i)
+            y[i] += h[k] * x[i + k];
+}
+
 void clear(std::vector<float>& v) noexcept
 {
     std::fill(v.begin(), v.end(), 0.0f);
@@ -315,21 +324,7 @@ void PartitionedConvolution::writeInput(const float* const* input, int numChanne
 void PartitionedConvolution::addHead(float* const* output, int numChannels, int offset, int n) noexcept
 {
     for (int side = 0; side < numChannels; ++side)
-    {
-        const float* __restrict h = head[side].data();
-        const float* x = ringAt(side, now - silence - headSize + 1);
-        float* y = output[side] + offset;
-        for (int i = 0; i < n; ++i)
-        {
-            // Eight partial sums, so the dot product runs on vectors.
-            float partial[8] = {};
-            for (int k = 0; k < headSize; k += 8)
-                for (int j = 0; j < 8; ++j)
-                    partial[j] += h[k + j] * x[i + k + j];
-            y[i] = ((partial[0] + partial[4]) + (partial[1] + partial[5])) +
-                   ((partial[2] + partial[6]) + (partial[3] + partial[7]));
-        }
-    }
+        directFilter(head[side].data(), headSize, ringAt(side, now - silence - headSize + 1), output[side] + offset, n);
 }
 
 void PartitionedConvolution::addLevels(float* const* output, int numChannels, int offset, int n) noexcept
