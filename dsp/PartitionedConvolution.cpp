@@ -6,29 +6,58 @@ namespace
 {
 /** Work per step, in butterflies: transform slices are cut to this size, bin ranges to twice it. */
 constexpr int sliceButterflies = 1024;
+constexpr int partitionsPerSweep = 4;
 
 int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
 {
     return std::min(side, response.getNumChannels() - 1);
 }
 
-/** y += a g (+ b f) over bins [first, last), on vectors: every array is a restricted parameter. */
-template <bool pair>
-void multiplyAdd(const float* __restrict ar, const float* __restrict ai, const float* __restrict gr,
-                 const float* __restrict gi, const float* __restrict br, const float* __restrict bi,
-                 const float* __restrict fr, const float* __restrict fi, float* __restrict yr, float* __restrict yi,
-                 int first, int last) noexcept
+/** One side's spectra meeting in a multiply sweep: input spectra x and partition spectra h, each
+    `bins` real parts followed by `bins` imaginary parts. */
+struct Operands
 {
+    const float* x[4];
+    const float* h[4];
+};
+
+// The arrays of one multiply sweep never overlap: the loop may run on vectors.
+#if defined(__clang__)
+#define ZORV_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define ZORV_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#else
+#define ZORV_INDEPENDENT_ITERATIONS
+#endif
+
+/** y += the sum of x[p] h[p] over `count` partitions and bins [first, last). */
+template <int count>
+void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noexcept
+{
+    const float* __restrict xr[count];
+    const float* __restrict xi[count];
+    const float* __restrict hr[count];
+    const float* __restrict hi[count];
+    for (int p = 0; p < count; ++p)
+    {
+        xr[p] = o.x[p];
+        xi[p] = o.x[p] + bins;
+        hr[p] = o.h[p];
+        hi[p] = o.h[p] + bins;
+    }
+    float* __restrict yr = y;
+    float* __restrict yi = y + bins;
+    ZORV_INDEPENDENT_ITERATIONS
     for (int b = first; b < last; ++b)
     {
-        float re = ar[b] * gr[b] - ai[b] * gi[b], im = ar[b] * gi[b] + ai[b] * gr[b];
-        if constexpr (pair)
+        float re = yr[b], im = yi[b];
+        for (int p = 0; p < count; ++p)
         {
-            re += br[b] * fr[b] - bi[b] * fi[b];
-            im += br[b] * fi[b] + bi[b] * fr[b];
+            re += xr[p][b] * hr[p][b] - xi[p][b] * hi[p][b];
+            im += xr[p][b] * hi[p][b] + xi[p][b] * hr[p][b];
         }
-        yr[b] += re;
-        yi[b] += im;
+        yr[b] = re;
+        yi[b] = im;
     }
 }
 
@@ -144,10 +173,11 @@ void PartitionedConvolution::buildSteps(Level& level)
     add(Step::gather, 0, 0, 0, 0.25f * n);
     addPasses(Step::forwardSlice);
     add(Step::split, 0, 0, 0, 0.5f * n);
-    for (int p = 0; p < level.count; p += 2)
-        for (int first = 0; first < level.bins; first += sliceButterflies)
-            add(Step::multiply, p, first, std::min(level.bins, first + sliceButterflies),
-                static_cast<float>(std::min(p + 2, level.count) - p) * static_cast<float>(std::min(sliceButterflies, level.bins - first)));
+    for (int p = 0; p < level.count; p += partitionsPerSweep)
+        for (int first = 0; first < level.bins; first += sliceButterflies / 2)
+            add(Step::multiply, p, first, std::min(level.bins, first + sliceButterflies / 2),
+                static_cast<float>(std::min(p + partitionsPerSweep, level.count) - p) *
+                    static_cast<float>(std::min(sliceButterflies / 2, level.bins - first)));
     add(Step::merge, 0, 0, 0, 0.5f * n);
     addPasses(Step::inverseSlice);
     add(Step::scatter, 0, 0, 0, 0.25f * n);
@@ -226,26 +256,28 @@ void PartitionedConvolution::merge(Level& level) noexcept
 void PartitionedConvolution::multiply(Level& level, int partition, int first, int last) noexcept
 {
     const int k = level.bins;
-    const auto slotOf = [&](int p) {
-        return static_cast<int>(((level.jobIndex - p) % level.count + level.count) % level.count);
-    };
-    // Two partitions at a time: the sum is read and written half as often.
-    const bool pair = partition + 1 < level.count;
-    const float* xa = level.spectrum(level.history, slotOf(partition));
-    const float* ha = level.spectrum(level.response, partition);
-    const float* xb = pair ? level.spectrum(level.history, slotOf(partition + 1)) : xa;
-    const float* hb = pair ? level.spectrum(level.response, partition + 1) : nullptr;
+    // Up to four partitions at a time: the sum is read and written once for all of them.
+    const int count = std::min(partitionsPerSweep, level.count - partition);
     for (int side = 0; side < 2; ++side)
     {
         const int at = 2 * side * k;
+        Operands o {};
+        for (int p = 0; p < count; ++p)
+        {
+            const int slot = static_cast<int>(((level.jobIndex - partition - p) % level.count + level.count) % level.count);
+            o.x[p] = level.spectrum(level.history, slot) + at;
+            o.h[p] = level.spectrum(level.response, partition + p) + at;
+        }
         float* y = level.sum.data() + at;
         if (partition == 0)
             std::fill(y + first, y + last, 0.0f), std::fill(y + k + first, y + k + last, 0.0f);
-        const float *a = xa + at, *g = ha + at, *b = xb + at, *f = pair ? hb + at : g;
-        if (pair)
-            multiplyAdd<true>(a, a + k, g, g + k, b, b + k, f, f + k, y, y + k, first, last);
-        else
-            multiplyAdd<false>(a, a + k, g, g + k, b, b + k, f, f + k, y, y + k, first, last);
+        switch (count)
+        {
+        case 1: multiplyAdd<1>(o, k, y, first, last); break;
+        case 2: multiplyAdd<2>(o, k, y, first, last); break;
+        case 3: multiplyAdd<3>(o, k, y, first, last); break;
+        default: multiplyAdd<4>(o, k, y, first, last); break;
+        }
     }
 }
 
