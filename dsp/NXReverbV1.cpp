@@ -54,37 +54,6 @@ juce::MemoryBlock cleanWave(const juce::MemoryBlock& file)
     return out.getMemoryBlock();
 }
 
-/** The response as the engine plays it: at most two channels, at the processing rate, scaled so
-    that its louder channel has an energy of 1/64 (the level the reverb's gains are set for). */
-juce::AudioBuffer<float> playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
-{
-    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
-    for (int c = 0; c < response.getNumChannels(); ++c)
-        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
-    if (responseRate != rate)
-    {
-        const double ratio = responseRate / rate;
-        juce::MemoryAudioSource source(response, false);
-        juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
-        juce::AudioBuffer<float> resampled(response.getNumChannels(),
-                                           juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
-        resampler.setResamplingRatio(ratio);
-        resampler.prepareToPlay(resampled.getNumSamples(), responseRate);
-        resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(resampled));
-        response = std::move(resampled);
-    }
-    float energy = 0.0f;
-    for (int c = 0; c < response.getNumChannels(); ++c)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < response.getNumSamples(); ++i)
-            sum += response.getSample(c, i) * response.getSample(c, i);
-        energy = std::max(energy, sum);
-    }
-    if (energy >= 1e-8f)
-        response.applyGain(0.125f / std::sqrt(energy));
-    return response;
-}
 } // namespace
 
 const std::array<float, 5> NXReverbV1::typeGains = { 1.9952623f, 3.9810717f, 3.5481339f, 3.1622777f, 1.0f };
@@ -310,7 +279,7 @@ void NXReverbV1::loadIRToConvolver(int t)
     juce::AudioBuffer<float> view;
     response.getProcessedAudioBuffer(view, area - response.preDelay);
     // Loading clears the engine: the new response plays from silence, as after a prepare.
-    engine(idle).load(playableResponse(view, response.sampleRate, spec.sampleRate));
+    engine(idle).load(PartitionedConvolution::playableResponse(view, response.sampleRate, spec.sampleRate));
     playingEngine = idle;
 }
 

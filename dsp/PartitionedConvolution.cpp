@@ -1,5 +1,6 @@
 #include "dsp/PartitionedConvolution.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -81,6 +82,35 @@ PartitionedConvolution::PartitionedConvolution(int head, int largest, int growth
 {
 }
 
+juce::AudioBuffer<float> PartitionedConvolution::playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
+{
+    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
+    for (int c = 0; c < response.getNumChannels(); ++c)
+        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
+    if (responseRate != rate)
+    {
+        const double ratio = responseRate / rate;
+        juce::MemoryAudioSource source(response, false);
+        juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
+        juce::AudioBuffer<float> resampled(response.getNumChannels(),
+                                           juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
+        resampler.setResamplingRatio(ratio);
+        resampler.prepareToPlay(resampled.getNumSamples(), responseRate);
+        resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(resampled));
+        response = std::move(resampled);
+    }
+    float energy = 0.0f;
+    for (int c = 0; c < response.getNumChannels(); ++c)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            sum += response.getSample(c, i) * response.getSample(c, i);
+        energy = std::max(energy, sum);
+    }
+    if (energy >= 1e-8f)
+        response.applyGain(0.125f / std::sqrt(energy));
+    return response;
+}
 void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
 {
     responseLength = response.getNumChannels() > 0 ? response.getNumSamples() : 0;

@@ -41,6 +41,12 @@ public:
 
     int getResponseLength() const noexcept { return responseLength; }
 
+    /** A response as the engine plays it: at most two channels, resampled to the processing rate,
+        scaled so that its louder channel has an energy of 1/64 (the level the effects' gains were
+        set for). Allocates. */
+    static juce::AudioBuffer<float> playableResponse(const juce::AudioBuffer<float>& response, double responseRate,
+                                                     double rate);
+
 private:
     struct Step
     {

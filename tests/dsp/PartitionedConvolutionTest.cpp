@@ -1,10 +1,15 @@
 // The partitioned convolution against the plain sum it stands for, over every way a host can cut
-// the signal into blocks, and its transform against the discrete Fourier transform.
+// the signal into blocks, its transform against the discrete Fourier transform, and the amp
+// stage's convolution taking a new response over on it.
 
+#include "dsp/ConvolutionProcessor.h"
 #include "dsp/PartitionedConvolution.h"
+#include <ZorvImpulseResponses.h>
+#include <chrono>
 #include <complex>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -160,4 +165,49 @@ TEST(PartitionedConvolution, ResetForgetsTheInputAndAnEmptyResponseIsSilent)
     convolution.process(io, io, 2, 500);
     for (float v : left)
         ASSERT_EQ(v, 0.0f);
+}
+
+TEST(ConvolutionProcessor, ARequestedResponseTakesOverAndThenPlaysAsItsOwnProcessorDoes)
+{
+    ConvolutionProcessor cabinet(ZorvIR::_57Deluxe4212_wav, ZorvIR::_57Deluxe4212_wavSize);
+    ConvolutionProcessor reference(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize);
+    for (auto* p : { &cabinet, &reference })
+    {
+        p->setSampleRate(48000.0f);
+        p->setMaximumBlockSize(64);
+    }
+    cabinet.request(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize);
+    EXPECT_FALSE(cabinet.isRequestLoaded());
+    std::vector<float> left(64), right(64);
+    float* io[2] = { left.data(), right.data() };
+    // The loader builds the response in the background; the audio thread never waits for it.
+    for (int block = 0; block < 5000 && !cabinet.isRequestLoaded(); ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        cabinet.process(64, io);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(cabinet.isRequestLoaded());
+
+    // Once the crossfade has ended, an impulse sounds as through the response's own processor (to a
+    // rounding: the two engines' partitions fall at other times).
+    std::vector<float> refLeft(64), refRight(64);
+    float* ref[2] = { refLeft.data(), refRight.data() };
+    for (int block = 0; block < 100; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        std::fill(refLeft.begin(), refLeft.end(), 0.0f);
+        std::fill(refRight.begin(), refRight.end(), 0.0f);
+        if (block == 0)
+            left[0] = right[0] = refLeft[0] = refRight[0] = 1.0f;
+        cabinet.process(64, io);
+        reference.process(64, ref);
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_NEAR(left[static_cast<size_t>(i)], refLeft[static_cast<size_t>(i)], 1e-6f) << block << ", " << i;
+            ASSERT_NEAR(right[static_cast<size_t>(i)], refRight[static_cast<size_t>(i)], 1e-6f) << block << ", " << i;
+        }
+    }
 }
