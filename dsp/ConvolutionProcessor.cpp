@@ -41,8 +41,8 @@ void ConvolutionProcessor::setSampleRate(float rate) noexcept
 {
     if (rate == sampleRate)
         return;
+    stopLoader(); // the loader builds at the stored rate
     sampleRate = rate;
-    stopLoader();
     current = build(readRequest());
     fadeLength = std::max(1, juce::roundToInt(crossfadeSeconds * rate));
     startLoader();
