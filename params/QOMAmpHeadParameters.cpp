@@ -76,10 +76,9 @@ void QOMParameterList::applyAmpType(const Change& change)
         ampModule->post<&SwitchableNodes::selectNode>(ampModule->ampSelector_,
                                                       static_cast<float>(ampModule->ampTypeIndex_));
     }
-    // Choosing the amp that plays again re-applies its pre-overdrive.
+    // Choosing the amp that plays again re-applies its pre-overdrive. In a restored state the rows
+    // after this one (channels, modes, pedal switches and types) then refine what it chose.
     applyAmpPedalAssignment(change);
-    if (loading.load())
-        return; // a restored state carries the pedal settings the channel logic chose
     if (change.whole == metalTrebleType)
         tripleChannelChanged();
     else if (change.whole == mesaDoubleType)
