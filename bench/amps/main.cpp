@@ -17,6 +17,7 @@
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -235,27 +236,29 @@ void benchWholeChains(const Figures& reference)
                 "r", "sweep512", "r");
     for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
     {
+        // Measured first, printed after: building a chain prints from the engine.
+        std::array<double, 4> figures {};
+        for (size_t b = 0; b < 2; ++b)
+        {
+            WholeChain chain(rate, blockSizes[b], head);
+            figures[b] = nsPerFrame([&chain](int n, float* const* x) { chain.process(n, x); }, blockSizes[b]);
+            figures[b + 2] = sweptNsPerFrame(chain, WholeChain::butterworthKnobs(head), blockSizes[b]);
+        }
         std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
-        for (size_t b = 0; b < 2; ++b)
-        {
-            WholeChain chain(rate, blockSizes[b], head);
-            printRatio(nsPerFrame([&chain](int n, float* const* x) { chain.process(n, x); }, blockSizes[b]),
-                       reference[b][1]);
-        }
-        for (size_t b = 0; b < 2; ++b)
-        {
-            WholeChain chain(rate, blockSizes[b], head);
-            printRatio(sweptNsPerFrame(chain, WholeChain::butterworthKnobs(head), blockSizes[b]), reference[b][1]);
-        }
+        for (size_t k = 0; k < 4; ++k)
+            printRatio(figures[k], reference[k % 2][1]);
         std::printf("\n");
+        std::fflush(stdout);
     }
     for (const auto& [from, to] : { std::pair { 4, 5 }, { 0, 3 } })
     {
-        std::printf("switch %s <-> %s", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
+        const double figures[2] = { switchNsPerFrame(from, to, blockSizes[0]), switchNsPerFrame(from, to, blockSizes[1]) };
+        std::printf("switch %s <-> %s, blocks 64 and 512:", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
                     NXAmpModule::ampTypeStrings_[to].toRawUTF8());
         for (size_t b = 0; b < 2; ++b)
-            printRatio(switchNsPerFrame(from, to, blockSizes[b]), reference[b][1]);
-        std::printf("  (blocks 64, 512)\n");
+            printRatio(figures[b], reference[b][1]);
+        std::printf("\n");
+        std::fflush(stdout);
     }
 }
 } // namespace

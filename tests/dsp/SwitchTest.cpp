@@ -78,17 +78,26 @@ TEST(SwitchableAmpProcessor, DisabledIsBitIdenticalAndResetsOnceAfterEachFadeOut
     }
 }
 
-TEST(SwitchableAmpProcessor, ReversingMidFadeRestartsInTheNewDirection)
+TEST(SwitchableAmpProcessor, ReversingMidFadeTurnsBackFromTheMixItHadReached)
 {
+    // Dry 1, processed 0, a 4410-sample fade: 1000 samples into the fade-in the mix is 1000/4410
+    // processed; switched off there, the fade-out goes back from that mix without a jump.
     SwitchableAmpProcessor bypass;
     ConstantNode chain(0.0f);
     bypass.addSubProcessor(&chain);
     bypass.setEnabled(true);
-    run(bypass, 1000, 100, 1.0f);
+    const auto in = run(bypass, 1000, 100, 1.0f);
     bypass.setEnabled(true); // no change
     bypass.setEnabled(false);
-    const auto out = run(bypass, 2, 2, 1.0f);
-    EXPECT_EQ(out[0], 0.0f); // the fade-out starts fully processed
+    const auto out = run(bypass, 4410, 100, 1.0f);
+    EXPECT_NEAR(out[0], in.back(), 2.0f / 4410.0f);
+    EXPECT_GT(out[1], out[0]);
+    EXPECT_EQ(out[999], 1.0f) << "back to dry after as long as the fade-in had run";
+    // Switched on and off again before a sample has passed, it stays as it was.
+    bypass.setEnabled(true);
+    bypass.setEnabled(false);
+    EXPECT_FALSE(bypass.isFading());
+    EXPECT_EQ(run(bypass, 2, 2, 1.0f).back(), 1.0f);
 }
 
 TEST(SwitchableNodes, HoldsThenCrossfadesThenResetsTheOldNodeOnce)

@@ -54,9 +54,9 @@ float tone(long i, double rate)
 }
 
 /** Processes n samples of the tone inside a counting scope, after the audio thread's parameter
-    changes; returns the largest step between neighbouring output samples (last carries over). */
-float countedBlock(GuitarAmp& g, long& position, double rate, int n, const std::function<void()>& automate,
-                   AudioThreadCounts& total, float& last)
+    changes; appends the left output to heard when given. */
+void countedBlock(GuitarAmp& g, long& position, double rate, int n, const std::function<void()>& automate,
+                  AudioThreadCounts& total, std::vector<float>* heard = nullptr)
 {
     static std::vector<float> left(4096), right(4096);
     for (int i = 0; i < n; ++i)
@@ -73,12 +73,46 @@ float countedBlock(GuitarAmp& g, long& position, double rate, int n, const std::
     total.allocations += counts.allocations;
     total.frees += counts.frees;
     total.locks += counts.locks;
+    if (heard != nullptr)
+        heard->insert(heard->end(), left.begin(), left.begin() + n);
+}
+
+float largestStep(const std::vector<float>& audio, size_t from)
+{
     float largest = 0.0f;
-    for (int i = 0; i < n; ++i)
+    for (size_t i = std::max<size_t>(from, 1); i < audio.size(); ++i)
+        largest = std::max(largest, std::abs(audio[i] - audio[i - 1]));
+    return largest;
+}
+
+/** The largest step between neighbouring samples that any head makes on the tone on its own,
+    settled, behind each pedal or none, with the pedal knobs as the heads' assignments leave them:
+    a crossfade only mixes two such sounds, so it stays within this (plus its own slope). */
+float largestSteadyStep(double rate)
+{
+    GuitarAmp g(rate, automatedBlockSize);
+    AudioThreadCounts ignored;
+    long position = 0;
+    const auto play = [&](double seconds, const std::function<void()>& automate, std::vector<float>* heard)
     {
-        largest = std::max(largest, std::abs(left[static_cast<size_t>(i)] - last));
-        last = left[static_cast<size_t>(i)];
-    }
+        for (int done = 0; done < static_cast<int>(seconds * rate); done += automatedBlockSize)
+            countedBlock(g, position, rate, automatedBlockSize, done == 0 ? automate : [] {}, ignored, heard);
+    };
+    for (const int head : { 0, 1, 2, 5, 4, 3 }) // every assignment has set its pedal's knobs
+        play(0.3, [&] { g.list.setParameter(id::ampTypeIndex, static_cast<float>(head)); }, nullptr);
+    float largest = 0.0f;
+    for (int head = 0; head < 6; ++head)
+        for (int pedal = -1; pedal < NXGuitarPedalModule::numPedals; ++pedal)
+        {
+            play(0.45, [&] {
+                g.list.setParameter(id::ampTypeIndex, static_cast<float>(head));
+                g.amp.post<&SwitchableAmpProcessor::setEnabled>(g.amp.pedalModule_, pedal >= 0 ? 1.0f : 0.0f);
+                g.amp.post<&NXGuitarPedalModule::selectPedal>(g.amp.pedalModule_, static_cast<float>(std::max(pedal, 0)));
+            }, nullptr);
+            std::vector<float> heard;
+            play(0.25, [] {}, &heard);
+            largest = std::max(largest, largestStep(heard, 0));
+        }
     return largest;
 }
 
@@ -91,7 +125,6 @@ long driveEveryAmpParameter(double rate, int blockSize)
     juce::Random random(static_cast<juce::int64>(rate) + maximum);
     AudioThreadCounts total;
     long position = 0;
-    float last = 0.0f;
     for (int block = 0; block < blocks; ++block)
     {
         const int n = blockSize > 0 ? blockSize : 1 + random.nextInt(maximum);
@@ -105,52 +138,32 @@ long driveEveryAmpParameter(double rate, int blockSize)
         countedBlock(g, position, rate, n, [&] {
             for (int a = 0; a < 3; ++a)
                 g.list.setParameter(chosen[a], values[a]);
-        }, total, last);
+        }, total);
     }
     return reportRun(rate, blockSize, blocks, total, "guitar amp: every amp parameter");
 }
 
-/** The largest step each head makes on the tone alone, settled: what a switch may reach. */
-float largestHeadStep(double rate)
-{
-    float largest = 0.0f;
-    for (int head = 0; head < 6; ++head)
-    {
-        GuitarAmp g(rate, automatedBlockSize);
-        g.list.setParameter(id::ampTypeIndex, static_cast<float>(head));
-        AudioThreadCounts ignored;
-        long position = 0;
-        float last = 0.0f;
-        for (int block = 0; block < static_cast<int>(rate) / automatedBlockSize; ++block)
-        {
-            const float step = countedBlock(g, position, rate, automatedBlockSize, [] {}, ignored, last);
-            if (block * automatedBlockSize > rate * 0.5) // past the amp's own switch-on fade
-                largest = std::max(largest, step);
-        }
-    }
-    return largest;
-}
-
 long automateTheAmpTypeEveryBlock(double rate)
 {
-    const float headStep = largestHeadStep(rate);
     GuitarAmp g(rate, automatedBlockSize);
     juce::Random random(7);
     AudioThreadCounts total;
     long position = 0;
-    float last = 0.0f, largest = 0.0f;
+    std::vector<float> heard;
+    heard.reserve(static_cast<size_t>(automatedBlocks * automatedBlockSize));
     for (int block = 0; block < automatedBlocks; ++block)
     {
         const float type = static_cast<float>(random.nextInt(6));
-        const float step = countedBlock(g, position, rate, automatedBlockSize,
-                                        [&] { g.list.setParameter(id::ampTypeIndex, type); }, total, last);
-        if (block * automatedBlockSize > rate * 0.5)
-            largest = std::max(largest, step);
+        countedBlock(g, position, rate, automatedBlockSize, [&] { g.list.setParameter(id::ampTypeIndex, type); },
+                     total, &heard);
     }
-    long findings = reportRun(rate, automatedBlockSize, automatedBlocks, total, "guitar amp: amp type every block");
-    const bool clicks = largest > 1.25f * headStep;
-    std::cout << "         largest step " << largest << " while switching, " << headStep
-              << " from the heads alone" << (clicks ? ": a click" : "") << std::endl;
+    const long findings = reportRun(rate, automatedBlockSize, automatedBlocks, total, "guitar amp: amp type every block");
+    // Past the amp's own 0.4 s switch-on fade.
+    const float switching = largestStep(heard, static_cast<size_t>(0.5 * rate));
+    const float steady = largestSteadyStep(rate);
+    const bool clicks = switching > 1.1f * steady;
+    std::cout << "         largest step " << switching << " while the amp type changed every block, " << steady
+              << " from any head and pedal on its own" << (clicks ? ": a click" : "") << std::endl;
     return findings + (clicks ? 1 : 0);
 }
 } // namespace
