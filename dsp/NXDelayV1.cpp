@@ -213,62 +213,52 @@ void NXDelayV1::setReverbSend(float dB) noexcept
 
 void NXDelayV1::setTapActivated(int t, bool on) noexcept
 {
-    settings[static_cast<size_t>(t)].activated = on;
-    touch();
+    setTapField(t, &TapSettings::activated, on);
 }
 
 void NXDelayV1::setTapEnabled(int t, bool on) noexcept
 {
-    settings[static_cast<size_t>(t)].enabled = on;
-    touch();
+    setTapField(t, &TapSettings::enabled, on);
 }
 
 void NXDelayV1::setTapTime(int t, int units) noexcept
 {
-    settings[static_cast<size_t>(t)].units = std::max(1, units);
-    touch();
+    setTapField(t, &TapSettings::units, std::max(1, units));
 }
 
 void NXDelayV1::setTapFeedback(int t, float percent) noexcept
 {
-    settings[static_cast<size_t>(t)].feedbackPercent = percent;
-    touch();
+    setTapField(t, &TapSettings::feedbackPercent, percent);
 }
 
 void NXDelayV1::setTapPan(int t, float pan) noexcept
 {
-    settings[static_cast<size_t>(t)].pan = pan;
-    touch();
+    setTapField(t, &TapSettings::pan, pan);
 }
 
 void NXDelayV1::setTapVolume(int t, float dB) noexcept
 {
-    settings[static_cast<size_t>(t)].volumeLevel = dB;
-    touch();
+    setTapField(t, &TapSettings::volumeLevel, dB);
 }
 
 void NXDelayV1::setTapHighCutEnabled(int t, bool on) noexcept
 {
-    settings[static_cast<size_t>(t)].highCutOn = on;
-    touch();
+    setTapField(t, &TapSettings::highCutOn, on);
 }
 
 void NXDelayV1::setTapLowCutEnabled(int t, bool on) noexcept
 {
-    settings[static_cast<size_t>(t)].lowCutOn = on;
-    touch();
+    setTapField(t, &TapSettings::lowCutOn, on);
 }
 
 void NXDelayV1::setTapHighCutFrequency(int t, float hz) noexcept
 {
-    settings[static_cast<size_t>(t)].highCutFrequency = hz;
-    touch();
+    setTapField(t, &TapSettings::highCutFrequency, hz);
 }
 
 void NXDelayV1::setTapLowCutFrequency(int t, float hz) noexcept
 {
-    settings[static_cast<size_t>(t)].lowCutFrequency = hz;
-    touch();
+    setTapField(t, &TapSettings::lowCutFrequency, hz);
 }
 
 bool NXDelayV1::hasEnabledTap() const noexcept

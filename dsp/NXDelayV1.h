@@ -128,6 +128,11 @@ private:
         std::atomic<bool> activated { false }, enabled { false }, highCutOn { false }, lowCutOn { false };
     };
     void touch() noexcept { ++generation; }
+    template <class T, class V> void setTapField(int t, std::atomic<T> TapSettings::*field, V value) noexcept
+    {
+        (settings[static_cast<size_t>(t)].*field).store(static_cast<T>(value));
+        touch();
+    }
     void applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll) noexcept;
     void updateInstanceNumber_() noexcept;
 

@@ -189,10 +189,18 @@ std::unique_ptr<interpolator3d_node> interpolator3d_node::loadTable(const juce::
         for (int k = 0; k < 3; ++k)
             sane = sane && std::isfinite(bounds[2 * k]) && std::isfinite(bounds[2 * k + 1]) &&
                    bounds[2 * k + 1] > bounds[2 * k];
-        const auto count =
-            static_cast<juce::uint64>(n[0]) * static_cast<juce::uint64>(n[1]) * static_cast<juce::uint64>(n[2]);
         pos += headerBytes;
-        if (!sane || count > (size - pos) / 4)
+        // Multiplied a dimension at a time against what the file holds: three damaged counts must not
+        // wrap round to a small product.
+        const juce::uint64 available = (size - pos) / 4;
+        juce::uint64 count = 1;
+        bool fits = sane;
+        for (int k = 0; k < 3 && fits; ++k)
+        {
+            fits = static_cast<juce::uint64>(n[k]) <= available / count;
+            count *= fits ? static_cast<juce::uint64>(n[k]) : 1;
+        }
+        if (!fits)
             break;
         std::vector<float> values(static_cast<size_t>(count));
         for (size_t k = 0; k < values.size(); ++k)

@@ -100,6 +100,9 @@ bool readRiffNotes(const juce::XmlElement& root, NXRiff& riff)
     auto append = [&riff](int row, NXRiffNote note)
     {
         auto& notes = riff.rows[static_cast<size_t>(row)];
+        // A note that ends before it begins covers no step: the riffer could start it but never find it.
+        if (note.end < note.begin)
+            return true;
         note.row = row;
         notes.push_back(std::move(note));
         return notes.size() <= static_cast<size_t>(maxNotesPerRow);

@@ -169,6 +169,10 @@ TEST(TriodeTables, ADamagedOrShortFileKeepsTheBlocksBeforeTheDamage)
     const juce::int32 huge = 0x7fffffff;
     std::memcpy(static_cast<char*>(hugeCount.getData()) + 8, &huge, 4);
     EXPECT_EQ(interpolator3d_node::loadTable(hugeCount), nullptr);
+    auto wrappingCounts = bytes; // 2^22 * 2^21 * 2^21 is 0 in 64 bits
+    for (const auto& [offset, count] : { std::pair<int, juce::int32>{ 8, 1 << 22 }, { 12, 1 << 21 }, { 16, 1 << 21 } })
+        std::memcpy(static_cast<char*>(wrappingCounts.getData()) + offset, &count, 4);
+    EXPECT_EQ(interpolator3d_node::loadTable(wrappingCounts), nullptr);
 }
 
 TEST(TriodeTables, AFailedGridPointIsSolvedOnLookup)

@@ -60,6 +60,9 @@ void build(const juce::String& description)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The description is text; JUCE's tokeniser can step past the end of malformed UTF-8.
+    if (!juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), static_cast<int>(size)))
+        return 0;
     root().deleteRecursively();
     root().createDirectory();
     build(juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size)));

@@ -158,6 +158,28 @@ TEST(RiffFile, MissingAttributesTakeTheirDefaults)
         EXPECT_TRUE(riff.rows[r].empty()) << r;
 }
 
+TEST(RiffFile, NotesEndingBeforeTheyBeginAreDroppedAndTheRestPlays)
+{
+    GuitarRig rig;
+    ASSERT_TRUE(riffFolder()
+                    .getChildFile("Backwards.griff")
+                    .replaceWithText("<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"4\" End=\"2\"/>"
+                                     "<Note Fret=\"5\" Begin=\"1\" End=\"2\"/></String><Note Begin=\"4\" End=\"3\" "
+                                     "Chord-Root=\"A\" Chord-Type=\"min\"/><Note Begin=\"5\" End=\"8\"/></Riff>"));
+    ASSERT_TRUE(rig.params.loadRiff(recordOf("Backwards")).wasOk());
+    const NXRiff& riff = rig.params.riff;
+    ASSERT_EQ(riff.rows[0].size(), 1u);
+    EXPECT_EQ(riff.rows[0][0].fret, 5);
+    ASSERT_EQ(riff.rows[NXRiff::chordRow].size(), 1u);
+    EXPECT_EQ(riff.rows[NXRiff::chordRow][0].begin, 4);
+    auto& riffer = rig.control.riffer;
+    for (int n = 0; n < 2 * riffer.totalSteps; ++n)
+    {
+        riffer.eventIndex = n;
+        riffer.onHit();
+    }
+}
+
 TEST(RiffFile, ADamagedOrMissingFileChangesNothing)
 {
     GuitarRig rig;
