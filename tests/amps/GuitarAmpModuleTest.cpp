@@ -318,3 +318,56 @@ TEST_F(GuitarAmpModuleTest, EveryHeadModeAndPedalStaysFiniteAndBelowPlus24dBOnFu
         }
     }
 }
+
+TEST_F(GuitarAmpModuleTest, SoloAndMuteSwitchTheFourChannelsAsTheMixerShowsThem)
+{
+    list->initParams();
+    applyPosted();
+    using On = std::array<bool, 4>; // Mic1, Mic2, Room, DI
+    const auto channels = [this] {
+        return On { amp->micChannel1_.isOn(), amp->micChannel2_.isOn(), amp->roomChannel_.isOn(),
+                    amp->diChannel_.isOn() };
+    };
+    // Before the first preparation a solo only stores its flag.
+    set(id::firstChannelSolo + 1, 1.0f);
+    EXPECT_EQ(channels(), (On { true, false, false, false }));
+    set(id::firstChannelSolo + 1, 0.0f);
+    list->firstPreparation = 1;
+
+    struct Step
+    {
+        const char* what;
+        int parameterId;
+        float value;
+        On expected;
+    };
+    const Step steps[] = {
+        { "the room unmuted by hand", id::firstChannelMute + 2, 0, { true, false, true, false } },
+        { "Mic2 soloed", id::firstChannelSolo + 1, 1, { false, true, false, false } },
+        { "the solo cleared: the hand-set mutes return", id::firstChannelSolo + 1, 0, { true, false, true, false } },
+        { "the DI soloed", id::firstChannelSolo + 3, 1, { false, false, false, true } },
+        { "Mic1 unmuted by hand during the solo", id::firstChannelMute, 0, { true, false, false, true } },
+        { "Mute all", id::muteAll, 1, { false, false, false, false } },
+        { "Mute all off", id::muteAll, 0, { true, true, true, true } },
+        { "Solo all", id::soloAll, 1, { true, true, true, true } },
+    };
+    for (const auto& s : steps)
+    {
+        set(s.parameterId, s.value);
+        EXPECT_EQ(channels(), s.expected) << s.what;
+        if (s.parameterId == id::firstChannelMute)
+        {
+            // A hand mute during a solo makes every solo flag the opposite of its mute flag.
+            EXPECT_EQ(list->getParameter(id::firstChannelSolo), 1.0f);
+            EXPECT_EQ(list->getParameter(id::firstChannelSolo + 1), -1.0f);
+            EXPECT_EQ(list->getParameter(id::firstChannelSolo + 3), 1.0f);
+        }
+    }
+    EXPECT_EQ(list->getParameter(id::firstChannelMute + 1), -1.0f) << "an internal switch reads back as -1 or 1";
+
+    // The last response of the table: cabinet 6 with microphone 7; Mic2 keeps its microphone.
+    set(id::cabinetTypeIndex, 6.0f);
+    set(id::cabinetMic1Index, 7.0f);
+    EXPECT_EQ(amp->micChannel1_.cabinet.getCurrentIndex(), 55);
+    EXPECT_EQ(amp->micChannel2_.cabinet.getCurrentIndex(), 6 * 8 + 1);
+}
