@@ -3,7 +3,7 @@
 
 namespace id = QOMParamId;
 
-WholeChain::WholeChain(double sampleRate, int maximumBlock, int head) : rate(sampleRate)
+WholeChain::WholeChain(double sampleRate, int maximumBlock, int head, bool allChannels) : rate(sampleRate)
 {
     // The Mesa Double's plate-current tables, computed once into the user's cache when missing.
     TriodeTableCache::instance().waitUntilIdle(600000);
@@ -17,7 +17,7 @@ WholeChain::WholeChain(double sampleRate, int maximumBlock, int head) : rate(sam
     for (const int preOverdrive : { id::tweedPreODEnabled, id::twangPreODEnabled, id::lead800PreODEnabled })
         set(preOverdrive, 1.0f);
     set(id::ampTypeIndex, static_cast<float>(head)); // the Metal Treble and the Mesa Double bring their own
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4 && allChannels; ++k)
         set(id::firstChannelMute + k, 0.0f);
     settle(1.0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The whole guitar amp as the plug-in runs it, for the benchmark: the amp module with its
 // parameter list, switched on, one head chosen with its pedal on, and both microphones, the room
-// and the DI sounding.
+// and the DI sounding (or only the first microphone, as a new instance starts).
 
 #include "dsp/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
@@ -12,7 +12,7 @@
 class WholeChain
 {
 public:
-    WholeChain(double rate, int maximumBlock, int head);
+    WholeChain(double rate, int maximumBlock, int head, bool allChannels = true);
 
     /** Stereo, in place. */
     void process(int n, float* const* channels) noexcept { amp.process(n, channels); }

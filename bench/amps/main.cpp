@@ -7,8 +7,10 @@
 // (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
 // head's cost over the Guitarix JCM800 preamp's (the goal: at most 1). Then the whole amp chain per
 // head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
-// with the head's Butterworth-linked knobs swept every block, and the cost of an amp switch (both
-// heads running for 0.2 s), each over the same preamp's stereo cost.
+// with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
+// a new instance starts), and the cost of an amp switch (both heads running for 0.2 s), each over
+// the same preamp's stereo cost. (The preamp does no circuit work in blocks of 64: compare with
+// its 512 figure.)
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
@@ -232,20 +234,22 @@ void printRatio(double ours, double reference)
 void benchWholeChains(const Figures& reference)
 {
     std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo)\n");
-    std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512", "r512", "sweep64",
-                "r", "sweep512", "r");
+    std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512",
+                "r512", "sweep64", "r", "sweep512", "r", "mic1 64", "r", "mic1 512", "r");
     for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
     {
         // Measured first, printed after: building a chain prints from the engine.
-        std::array<double, 4> figures {};
+        std::array<double, 6> figures {};
         for (size_t b = 0; b < 2; ++b)
         {
             WholeChain chain(rate, blockSizes[b], head);
             figures[b] = nsPerFrame([&chain](int n, float* const* x) { chain.process(n, x); }, blockSizes[b]);
             figures[b + 2] = sweptNsPerFrame(chain, WholeChain::butterworthKnobs(head), blockSizes[b]);
+            WholeChain firstMicOnly(rate, blockSizes[b], head, false);
+            figures[b + 4] = nsPerFrame([&](int n, float* const* x) { firstMicOnly.process(n, x); }, blockSizes[b]);
         }
         std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
-        for (size_t k = 0; k < 4; ++k)
+        for (size_t k = 0; k < figures.size(); ++k)
             printRatio(figures[k], reference[k % 2][1]);
         std::printf("\n");
         std::fflush(stdout);
