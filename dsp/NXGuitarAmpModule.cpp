@@ -3,9 +3,12 @@
 #include "params/QOMParameterList.h"
 
 NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params)
-    : NXAmpModule(instrument, {}, &pedalModule_)
+    : NXAmpModule(instrument,
+                  { &amp57D_, &ampTwinReverb_, &ampJC120_, &ampJCM800_, &ampTriple_, &ampDouble_ },
+                  &pedalModule_)
 {
     instrument->ampModule = this;
     if (auto* list = dynamic_cast<QOMParameterList*>(params))
         list->ampModule = this;
+    ampSelector_.selectNode(0);
 }

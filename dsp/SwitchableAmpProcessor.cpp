@@ -32,7 +32,14 @@ void SwitchableAmpProcessor::setEnabled(bool b) noexcept
     if (b == enabled)
         return;
     enabled = b;
+    // Turned back during a fade, the new fade starts at the mix the old one had reached (the
+    // curves are linear), so that a host toggling the switch fast never makes the sound jump.
+    const int reached = crossfade.isRunning() ? crossfade.position : -1;
     crossfade.start();
+    if (reached == 0)
+        crossfade.stop();
+    else if (reached > 0)
+        crossfade.position = crossfade.length - reached;
     if (!b)
         resetDone = false;
 }

@@ -68,21 +68,46 @@ SwitchableNodes::SwitchableNodes(const std::vector<AmpProcessor*>& list) : nodes
 
 void SwitchableNodes::selectNode(int e) noexcept
 {
-    if (e == selected || !isNode(e))
+    if (!isNode(e))
         return;
-    previous = selected;
+    requested = e;
     if (!isNode(selected))
     {
+        previous = selected;
         selected = e;
         return;
     }
-    switcher.start(nodes[static_cast<size_t>(e)], nodes[static_cast<size_t>(selected)]);
-    selected = e;
+    if (!switcher.isSwitching())
+        beginSwitch();
+}
+
+void SwitchableNodes::beginSwitch() noexcept
+{
+    if (requested == selected)
+        return;
+    switcher.start(nodes[static_cast<size_t>(requested)], nodes[static_cast<size_t>(selected)]);
+    previous = selected;
+    selected = requested;
     resetDone = false;
+}
+
+void SwitchableNodes::resetPreviousOnce() noexcept
+{
+    if (!resetDone && isNode(previous))
+    {
+        nodes[static_cast<size_t>(previous)]->reset();
+        resetDone = true;
+    }
 }
 
 template <class Buffers> void SwitchableNodes::processSelected(int numSamples, Buffers buffers) noexcept
 {
+    if (!switcher.isSwitching() && requested != selected)
+    {
+        // A choice made during the switch that has just ended.
+        resetPreviousOnce();
+        beginSwitch();
+    }
     if (switcher.isSwitching())
     {
         switcher.process(numSamples, buffers);
@@ -90,11 +115,7 @@ template <class Buffers> void SwitchableNodes::processSelected(int numSamples, B
     }
     if (isNode(selected))
         nodes[static_cast<size_t>(selected)]->process(numSamples, buffers);
-    if (!resetDone && isNode(previous))
-    {
-        nodes[static_cast<size_t>(previous)]->reset();
-        resetDone = true;
-    }
+    resetPreviousOnce();
 }
 
 void SwitchableNodes::process(int numSamples, float* channel) noexcept

@@ -8,6 +8,10 @@
 //   new  (running on copies)░░░░▒▒▒▒▓▓▓▓██████████
 //        |<--- hold 0.1 s --->|<- fade 0.1 s ->|  old reset at the next block
 //
+// A choice made while a switch runs waits until that switch has ended and then switches on from
+// the node it ended on, so that a host that automates the choice every block never cuts between
+// nodes; only the last waiting choice counts.
+//
 // Blocks of at most 512 samples (it always runs inside a frame).
 
 #include "dsp/AmpProcessor.h"
@@ -45,10 +49,13 @@ class SwitchableNodes : public AmpProcessor
 public:
     explicit SwitchableNodes(const std::vector<AmpProcessor*>& nodes);
 
-    /** Switches to node e; the first selection is immediate. An index outside the list is
-        ignored. */
+    /** Switches to node e; the first selection is immediate, one during a switch waits for its
+        end. An index outside the list is ignored. */
     void selectNode(int e) noexcept;
-    int getSelected() const noexcept { return selected; }
+    /** The node chosen last (sounding, running in, or waiting for the running switch to end). */
+    int getSelected() const noexcept { return requested; }
+    /** A change-over runs or waits. */
+    bool isSwitching() const noexcept { return switcher.isSwitching() || requested != selected; }
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
@@ -59,9 +66,13 @@ public:
 
 private:
     template <class Buffers> void processSelected(int numSamples, Buffers buffers) noexcept;
+    /** Starts the switch from the selected node to the requested one. */
+    void beginSwitch() noexcept;
+    void resetPreviousOnce() noexcept;
     bool isNode(int index) const noexcept { return index >= 0 && index < static_cast<int>(nodes.size()); }
 
     int selected = -1;
+    int requested = -1;
     int previous = -1;
     AudioNodeSwitcher switcher;
     bool resetDone = false;

@@ -138,12 +138,41 @@
     X(twangPreODEnabled, 219, "AMP-65T-PreODEnabled")                                                                  \
     X(lead800PreODEnabled, 236, "AMP-Rock800-PreODEnabled")                                                            \
     X(ampEnabled, 205, "AMP-Enabled")                                                                                  \
+    /* the knobs and switches of the four single-channel heads */                                                      \
+    X(tweedTone, 207, "AMP-57D-Tone")                                                                                  \
+    X(tweedGain, 208, "AMP-57D-Gain")                                                                                  \
+    X(tweedMaster, 209, "AMP-57D-Master")                                                                              \
+    X(twangVolume, 211, "AMP-65T-Volume")                                                                              \
+    X(twangTreble, 212, "AMP-65T-Treble")                                                                              \
+    X(twangMid, 213, "AMP-65T-Mid")                                                                                    \
+    X(twangBass, 214, "AMP-65T-Bass")                                                                                  \
+    X(twangBright, 215, "AMP-65T-Bright")                                                                              \
+    X(twangMaster, 218, "AMP-65T-Master")                                                                              \
+    X(jazzBright, 220, "AMP-JC120-Bright")                                                                             \
+    X(jazzVolume, 221, "AMP-JC120-Volume")                                                                             \
+    X(jazzTreble, 222, "AMP-JC120-Treble")                                                                             \
+    X(jazzMid, 223, "AMP-JC120-Mid")                                                                                   \
+    X(jazzBass, 224, "AMP-JC120-Bass")                                                                                 \
+    X(jazzMaster, 225, "AMP-JC120-Master")                                                                             \
+    X(jazzDistortion, 226, "AMP-JC120-Distortion")                                                                     \
+    X(jazzSpeed, 227, "AMP-JC120-Speed")                                                                               \
+    X(jazzDepth, 228, "AMP-JC120-Depth")                                                                               \
+    X(jazzChorus, 229, "AMP-JC120-Chorus")                                                                             \
+    X(lead800Presence, 230, "AMP-Rock800-Presence")                                                                    \
+    X(lead800Bass, 231, "AMP-Rock800-Bass")                                                                            \
+    X(lead800Mid, 232, "AMP-Rock800-Mid")                                                                              \
+    X(lead800Treble, 233, "AMP-Rock800-Treble")                                                                        \
+    X(lead800Master, 234, "AMP-Rock800-Master")                                                                        \
+    X(lead800Preamp, 235, "AMP-Rock800-Preamp")                                                                        \
     /* 237..258: the Metal Treble's channel, knobs and modes (256 channel 3, 257 channel 2, 258 channel 1) */          \
     X(tripleChannelIndex, 237, "AMP-Triple-ChannelIndex")                                                              \
     X(tripleCh3Mode, 256, "AMP-Triple-Ch3-Mode")                                                                       \
     X(tripleCh1Mode, 258, "AMP-Triple-Ch1-Mode")                                                                       \
     /* 278 channel 3, 279 channel 2, 280 channel 1 */                                                                  \
     X(doubleChannelIndex, 259, "AMP-Double-ChannelIndex")                                                              \
+    /* 260..277: presence, master, gain of channels 3, 2, 1, then their bass, middle, treble */                        \
+    X(doubleFirstKnob, 260, "AMP-Double-Ch3-Presence")                                                                 \
+    X(doubleLastKnob, 277, "AMP-Double-Ch1-Treble")                                                                    \
     X(doubleCh3Mode, 278, "AMP-Double-Ch3-Mode")                                                                       \
     X(doubleCh1Mode, 280, "AMP-Double-Ch1-Mode")                                                                       \
     /* the amp module's output channels, in the order Mic1, Mic2, Room, DI where a block has four */                   \

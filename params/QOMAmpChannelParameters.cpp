@@ -53,17 +53,26 @@ void QOMParameterList::registerAmpChannelEffects()
 
 void QOMParameterList::applyTripleParameter(const Change& change)
 {
-    if (ampModule != nullptr && metalTrebleAmp != nullptr)
+    if (ampModule != nullptr)
         ampModule->post<&NXGuitarAmpTriple::Port::set>(
-            metalTrebleAmp->port(tripleIndexOf[change.id - id::tripleChannelIndex]), change.value);
+            ampModule->ampTriple_.port(tripleIndexOf[change.id - id::tripleChannelIndex]), change.value);
     // A restored state or preset carries the pedal switches and knobs the channel logic chose.
     if (!loading.load() && isChannelOrMode(change.id, id::tripleChannelIndex, id::tripleCh1Mode) &&
         static_cast<int>(getParameter(id::ampTypeIndex)) == metalTrebleType)
         tripleChannelChanged();
 }
 
-void QOMParameterList::applyDoubleChannelParameter(const Change&)
+void QOMParameterList::applyDoubleChannelParameter(const Change& change)
 {
+    if (ampModule != nullptr)
+    {
+        auto& amp = ampModule->ampDouble_;
+        if (change.id == id::doubleChannelIndex)
+            ampModule->post<&NXGuitarAmpDouble::selectChannel>(amp, static_cast<float>(change.whole));
+        else // the mode ids run channel 3, 2, 1
+            ampModule->post<&NXGuitarAmpDouble::Port::set>(
+                amp.port(id::doubleCh1Mode - change.id, NXGuitarAmpDouble::modeSetting), static_cast<float>(change.whole));
+    }
     if (!loading.load() && static_cast<int>(getParameter(id::ampTypeIndex)) == mesaDoubleType)
         doubleChannelChanged();
 }

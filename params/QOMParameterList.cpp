@@ -146,6 +146,7 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
     registerPedalEffects();
     registerRiffEffects();
     registerAmpChannelEffects();
+    registerAmpHeadEffects();
 }
 
 void QOMParameterList::assignDefaultControllers()

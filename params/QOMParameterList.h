@@ -25,7 +25,6 @@ class KRLocalPluginController;
 class NXFxModuleV1;
 class NXGuitarAmpModule;
 class SingleValueControl;
-class NXGuitarAmpTriple;
 class NXClock;
 class NXSample;
 class NXSequencer;
@@ -260,8 +259,6 @@ public:
     /** For amp 4 (Metal Treble) or 5 (Mesa Double): module on with the TS808 or the HM2 at their
         preset knobs, or off; records the amp's pedal switch and type and the knob values. */
     void applyPedalPreset(int amp, PedalPreset preset);
-    /** The Metal Treble model, set by whoever builds it; its parameters are posted through the amp module. */
-    NXGuitarAmpTriple* metalTrebleAmp = nullptr;
     /** Give the selected channel and mode of the Metal Treble (ids 237, 256-258) or the Mesa Double
         (259, 278-280) its pre-overdrive: the 808 preset, the HM2 preset or no pedal. */
     void tripleChannelChanged();
@@ -385,6 +382,12 @@ private:
     void setPedalModuleOn(bool on);
     /** Posts the knob's value and records it as recordId's value (none for -1). */
     void setPedalKnob(SingleValueControl& knob, float v, int recordId);
+    // The amp model choice and the heads' knobs and switches (QOMAmpHeadParameters.cpp).
+    void registerAmpHeadEffects();
+    void applyAmpType(const Change& change);
+    void applyHeadKnob(const Change& change);
+    void applyJazzOrTwangSetting(const Change& change);
+    void applyDoubleKnob(const Change& change);
     // The channels and modes of the two channel amps (QOMAmpChannelParameters.cpp).
     void registerAmpChannelEffects();
     void applyTripleParameter(const Change& change);

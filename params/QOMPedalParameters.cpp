@@ -50,7 +50,6 @@ float champKnobFor(float v)
 
 void QOMParameterList::registerPedalEffects()
 {
-    effects[id::ampTypeIndex] = &QOMParameterList::applyAmpPedalAssignment;
     for (int s : { id::tweedPreODEnabled, id::twangPreODEnabled, id::lead800PreODEnabled, id::triplePreODEnabled,
                    id::doublePreODEnabled })
         effects[static_cast<size_t>(s)] = &QOMParameterList::applyPreODSwitch;
@@ -124,6 +123,10 @@ void QOMParameterList::applyPreODSwitch(const Change& change)
                                                                  : (change.id == id::tweedPreODEnabled ? 0.0f : -1.0f));
     if (ampOfPreODSwitch(change.id) == static_cast<int>(params[id::ampTypeIndex]->readValue()))
         setPedalModuleOn(change.on);
+    // The Lead 800's switch also brings in its presence peak, whichever amp plays.
+    if (change.id == id::lead800PreODEnabled && ampModule != nullptr)
+        ampModule->post<&SwitchableAmpProcessor::setEnabled>(ampModule->ampJCM800_.postEQSwitch,
+                                                             change.on ? 1.0f : 0.0f);
 }
 
 void QOMParameterList::applyJazzPreODSwitch(const Change& change)

@@ -5,14 +5,21 @@
 //
 // Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
 // (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
-// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1).
+// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1). Then the whole amp chain per
+// head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
+// with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
+// a new instance starts), and the cost of an amp switch (both heads running for 0.2 s), each over
+// the same preamp's stereo cost. (The preamp does no circuit work in blocks of 64: compare with
+// its 512 figure.)
 
 #include "GuitarixHost.h"
+#include "WholeChain.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -176,10 +183,97 @@ void print(const char* name, const Figures& f, const Figures& reference)
             std::printf(reference[b][s] > 0 && f[b][s] > 0 ? "  %5.2f" : "      -", f[b][s] / reference[b][s]);
     std::printf("\n");
 }
+/** ns per frame of the chain with the knobs swept up and down by one step every block. */
+double sweptNsPerFrame(WholeChain& chain, const std::vector<int>& knobs, int blockSize)
+{
+    int step = 0;
+    return nsPerFrame(
+        [&](int n, float* const* x)
+        {
+            const float v = static_cast<float>(std::abs((step++ % 40) - 20)) * 0.5f; // 0..10 and back
+            for (const int knob : knobs)
+                chain.set(knob, v);
+            chain.process(n, x);
+        },
+        blockSize);
+}
+
+/** ns per frame over the 0.2 s of a switch between two heads (and the block after, which resets
+    the old head), best of five switches. */
+double switchNsPerFrame(int from, int to, int blockSize)
+{
+    WholeChain chain(rate, blockSize, from);
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    float* channels[2] = { left.data(), right.data() };
+    juce::Random random(3);
+    double best = 1e30;
+    for (int run = 0; run < 5; ++run)
+    {
+        chain.set(QOMParamId::ampTypeIndex, static_cast<float>(run % 2 == 0 ? to : from));
+        const int blocks = static_cast<int>(0.2 * rate) / blockSize + 2;
+        double ns = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.5f * (random.nextFloat() - 0.5f);
+            const auto start = std::chrono::steady_clock::now();
+            chain.process(blockSize, channels);
+            ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        }
+        best = std::min(best, ns / (static_cast<double>(blocks) * blockSize));
+        chain.settle(0.1);
+    }
+    return best;
+}
+
+void printRatio(double ours, double reference)
+{
+    std::printf(reference > 0 ? "  %8.1f  %5.2f" : "  %8.1f      -", ours, ours / reference);
+}
+
+void benchWholeChains(const Figures& reference)
+{
+    std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo)\n");
+    std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512",
+                "r512", "sweep64", "r", "sweep512", "r", "mic1 64", "r", "mic1 512", "r");
+    for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
+    {
+        // Measured first, printed after: building a chain prints from the engine.
+        std::array<double, 6> figures {};
+        for (size_t b = 0; b < 2; ++b)
+        {
+            WholeChain chain(rate, blockSizes[b], head);
+            figures[b] = nsPerFrame([&chain](int n, float* const* x) { chain.process(n, x); }, blockSizes[b]);
+            figures[b + 2] = sweptNsPerFrame(chain, WholeChain::butterworthKnobs(head), blockSizes[b]);
+            WholeChain firstMicOnly(rate, blockSizes[b], head, false);
+            figures[b + 4] = nsPerFrame([&](int n, float* const* x) { firstMicOnly.process(n, x); }, blockSizes[b]);
+        }
+        std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
+        for (size_t k = 0; k < figures.size(); ++k)
+            printRatio(figures[k], reference[k % 2][1]);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    for (const auto& [from, to] : { std::pair { 4, 5 }, { 0, 3 } })
+    {
+        const double figures[2] = { switchNsPerFrame(from, to, blockSizes[0]), switchNsPerFrame(from, to, blockSizes[1]) };
+        std::printf("switch %s <-> %s, blocks 64 and 512:", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
+                    NXAmpModule::ampTypeStrings_[to].toRawUTF8());
+        for (size_t b = 0; b < 2; ++b)
+            printRatio(figures[b], reference[b][1]);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
 } // namespace
 
 int main()
 {
+    // The amp module's parameter list reads and writes settings: keep them out of the user's folders.
+    const auto home = juce::File::createTempFile("zorv-bench-amps");
+    home.createDirectory();
+    setenv("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI juceRunning;
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
     std::printf("ns per frame at 44.1 kHz (best of 5 x 1 s); ratio = ours / Guitarix JCM800 preamp\n");
@@ -193,6 +287,8 @@ int main()
         print(peers[k].name, peerFigures[k], reference);
     for (const auto& o : ours)
         print(o.name, measureOurs(o), reference);
+    benchWholeChains(reference);
     lilv_world_free(world);
+    home.deleteRecursively();
     return 0;
 }

@@ -5,6 +5,9 @@ using namespace MesaDouble3CH;
 NXGuitarAmpDouble::NXGuitarAmpDouble()
 {
     std::fill(std::begin(knobValues), std::end(knobValues), 5.0f);
+    for (int channel = 0; channel < 3; ++channel)
+        for (int setting = 0; setting <= modeSetting; ++setting)
+            port(channel, setting) = { this, channel, setting };
     rebuild(44100.0f);
 }
 
@@ -87,4 +90,12 @@ void NXGuitarAmpDouble::selectChannel(int channel) noexcept
         return;
     channelIndex = channel;
     selector->selectNode(channel);
+}
+
+void NXGuitarAmpDouble::Port::set(float value) noexcept
+{
+    if (setting == modeSetting)
+        amp->setMode(channel, static_cast<int>(value));
+    else
+        amp->setKnob(channel, static_cast<Knob>(setting), value);
 }

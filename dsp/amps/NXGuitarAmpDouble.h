@@ -13,6 +13,7 @@
 #include "dsp/SwitchableNodes.h"
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/amps/DualRectifierChannels.h"
+#include <array>
 
 class NXGuitarAmpDouble : public AmpProcessor
 {
@@ -26,6 +27,19 @@ public:
         trebleKnob,
         presenceKnob,
         numKnobs
+    };
+
+    /** The setting of a port that is the channel's mode rather than a knob. */
+    static constexpr int modeSetting = numKnobs;
+
+    /** One knob or the mode of one channel as a single-value setter, for posting through a
+        parameter queue (it names the amp, not the channel objects that a rate change replaces). */
+    struct Port
+    {
+        NXGuitarAmpDouble* amp;
+        int channel;
+        int setting; // a Knob, or modeSetting
+        void set(float value) noexcept;
     };
 
     NXGuitarAmpDouble();
@@ -44,6 +58,11 @@ public:
     float getKnob(int channel, Knob knob) const noexcept { return knobValues[knob * 3 + channel]; }
     int getMode(int channel) const noexcept { return modes[channel]; }
     int getChannel() const noexcept { return channelIndex; }
+    /** channel 0..2, setting a Knob or modeSetting. */
+    Port& port(int channel, int setting) noexcept
+    {
+        return ports[static_cast<size_t>(channel * (numKnobs + 1) + setting)];
+    }
 
     std::unique_ptr<MesaDouble3CH::DualRectifierCh3> channel3;
     std::unique_ptr<MesaDouble3CH::DualRectifierCh2> channel2;
@@ -58,4 +77,5 @@ private:
     float knobValues[numKnobs * 3];
     int modes[3] = { 0, 0, 0 };
     int channelIndex = 2;
+    std::array<Port, 3 * (numKnobs + 1)> ports;
 };

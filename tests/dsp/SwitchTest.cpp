@@ -78,17 +78,26 @@ TEST(SwitchableAmpProcessor, DisabledIsBitIdenticalAndResetsOnceAfterEachFadeOut
     }
 }
 
-TEST(SwitchableAmpProcessor, ReversingMidFadeRestartsInTheNewDirection)
+TEST(SwitchableAmpProcessor, ReversingMidFadeTurnsBackFromTheMixItHadReached)
 {
+    // Dry 1, processed 0, a 4410-sample fade: 1000 samples into the fade-in the mix is 1000/4410
+    // processed; switched off there, the fade-out goes back from that mix without a jump.
     SwitchableAmpProcessor bypass;
     ConstantNode chain(0.0f);
     bypass.addSubProcessor(&chain);
     bypass.setEnabled(true);
-    run(bypass, 1000, 100, 1.0f);
+    const auto in = run(bypass, 1000, 100, 1.0f);
     bypass.setEnabled(true); // no change
     bypass.setEnabled(false);
-    const auto out = run(bypass, 2, 2, 1.0f);
-    EXPECT_EQ(out[0], 0.0f); // the fade-out starts fully processed
+    const auto out = run(bypass, 4410, 100, 1.0f);
+    EXPECT_NEAR(out[0], in.back(), 2.0f / 4410.0f);
+    EXPECT_GT(out[1], out[0]);
+    EXPECT_EQ(out[999], 1.0f) << "back to dry after as long as the fade-in had run";
+    // Switched on and off again before a sample has passed, it stays as it was.
+    bypass.setEnabled(true);
+    bypass.setEnabled(false);
+    EXPECT_FALSE(bypass.isFading());
+    EXPECT_EQ(run(bypass, 2, 2, 1.0f).back(), 1.0f);
 }
 
 TEST(SwitchableNodes, HoldsThenCrossfadesThenResetsTheOldNodeOnce)
@@ -139,19 +148,29 @@ TEST(SwitchableNodes, AnIndexOutsideTheListIsIgnored)
     EXPECT_EQ(run(selector, 4, 4).back(), 1.0f);
 }
 
-TEST(SwitchableNodes, ASwitchDuringASwitchRestartsFromTheIncomingNode)
+TEST(SwitchableNodes, AChoiceDuringASwitchWaitsForItsEndAndNeverCuts)
 {
+    // Hold and fade are 4410 samples each at 44.1 kHz; the choice of c lands inside the fade to b.
     ConstantNode a(1.0f), b(2.0f), c(3.0f);
     SwitchableNodes selector({ &a, &b, &c });
     selector.selectNode(0);
     selector.selectNode(1);
-    run(selector, 5000, 500);
+    const auto first = run(selector, 5000, 500);
     selector.selectNode(2);
-    const auto out = run(selector, 4410 * 3, 490);
-    EXPECT_EQ(out[100], 2.0f); // b is now the one held
+    selector.selectNode(0);
+    selector.selectNode(2); // only the last waiting choice counts
+    EXPECT_EQ(selector.getSelected(), 2);
+    const auto out = run(selector, 4410 * 4, 490);
+    EXPECT_NEAR(out[0], first.back(), 1e-3f) << "the fade to b goes on";
+    EXPECT_EQ(out[3820], 2.0f) << "b sounds alone once its fade is over, then holds";
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(out[i] - out[i - 1]));
+    EXPECT_LT(largestStep, 1.5f / 4410.0f) << "every change is a fade";
     EXPECT_EQ(out.back(), 3.0f);
-    EXPECT_EQ(a.resets, 0);
+    EXPECT_EQ(a.resets, 1);
     EXPECT_EQ(b.resets, 1);
+    EXPECT_EQ(c.resets, 0);
 }
 
 TEST(NXFade, AFadeOutSilencesWhatFollowsItsEnd)

@@ -1,6 +1,7 @@
-// The amp stage as a musician hears it through the built plug-in: each sound mode sounds, the
-// cabinet and the microphones colour the guitar the way their choice implies, and switching them
-// (or the amp itself) while a chord rings does not click.
+// The amp stage as a musician hears it through the built plug-in: each sound mode sounds, every
+// head plays with a voice of its own, the cabinet and the microphones colour the guitar the way
+// their choice implies, and switching them (or the head, or the amp itself) while a chord rings
+// does not click.
 
 #include "HostLibrary.h"
 #include "HostParameters.h"
@@ -175,6 +176,38 @@ TEST_F(AmpStageHostTest, EverySoundModeSoundsWithoutClippingAndStereoAloneIsWide
     }
 }
 
+TEST_F(AmpStageHostTest, EveryHeadSoundsWithAVoiceOfItsOwnWithoutClippingOrSilence)
+{
+    const auto dry = bandEnergies(monoOf(renderWith({ { zorvtest::ampEnabledParameter, 0.0f },
+                                                      { zorvtest::soundModeParameter, 1.0f } }),
+                                         chordAt + 0.1, 1.0));
+    std::vector<std::vector<double>> heads;
+    for (int head = 0; head < 6; ++head)
+    {
+        const auto result = renderWith({ { zorvtest::ampEnabledParameter, 1.0f },
+                                         { zorvtest::soundModeParameter, 1.0f },
+                                         { zorvtest::ampTypeParameter, float(head) / 5.0f } });
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < result.audio.getNumSamples(); ++i)
+                ASSERT_TRUE(std::isfinite(result.audio.getSample(channel, i))) << "head " << head;
+        const auto mono = monoOf(result, chordAt + 0.1, 1.0);
+        EXPECT_GT(zorvtest::rmsDb(mono.data(), mono.size()), -40.0) << "head " << head << " is silent";
+        EXPECT_LT(juce::Decibels::gainToDecibels(result.audio.getMagnitude(0, result.audio.getNumSamples())), 0.0)
+            << "head " << head << " clips the output";
+        heads.push_back(colourOf(bandEnergies(mono), dry));
+    }
+    // Every head has a voice of its own: in some octave, two heads differ by two decibels or more.
+    for (size_t a = 0; a < heads.size(); ++a)
+        for (size_t b = a + 1; b < heads.size(); ++b)
+        {
+            double largest = 0.0;
+            for (size_t band = 0; band < numBands; ++band)
+                largest = std::max(largest, std::abs(heads[a][band] - heads[b][band]));
+            EXPECT_GT(largest, 2.0) << "heads " << a << " and " << b << " sound alike";
+        }
+    renderWith({ { zorvtest::ampTypeParameter, 0.0f } });
+}
+
 TEST_F(AmpStageHostTest, TheCabinetAndTheMicrophonesColourTheGuitarAsTheirChoiceImplies)
 {
     const auto energies = [](bool ampOn, int mic, int cabinet)
@@ -225,6 +258,7 @@ TEST_F(AmpStageHostTest, SwitchingWhileAChordRingsDoesNotClick)
     const std::vector<Switch> switches { { "microphone", zorvtest::micOneIndexParameter, float(ribbonMic) / (numMics - 1) },
                                          { "cabinet", zorvtest::cabinetIndexParameter, 3.0f / (numCabinets - 1) },
                                          { "sound mode", zorvtest::soundModeParameter, 0.0f },
+                                         { "amp model", zorvtest::ampTypeParameter, 3.0f / 5.0f },
                                          { "amp off", zorvtest::ampEnabledParameter, 0.0f },
                                          { "amp on", zorvtest::ampEnabledParameter, 1.0f } };
     constexpr double spacing = 1.0;
@@ -233,6 +267,7 @@ TEST_F(AmpStageHostTest, SwitchingWhileAChordRingsDoesNotClick)
     for (size_t k = 0; k < switches.size(); ++k)
         automation.push_back({ first + spacing * double(k), switches[k].parameter, switches[k].normalised });
     const auto result = renderWith({ { zorvtest::ampEnabledParameter, 1.0f },
+                                     { zorvtest::ampTypeParameter, 0.0f },
                                      { zorvtest::soundModeParameter, 1.0f },
                                      { zorvtest::micOneIndexParameter, float(dynamicMic) / (numMics - 1) },
                                      { zorvtest::cabinetIndexParameter, 0.0f } },

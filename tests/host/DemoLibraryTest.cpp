@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
 #include "tools/zorv-render/OfflineHost.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -162,6 +163,10 @@ TEST_F(DemoLibraryTest, TheDemoSongLeavesHeadroom)
     ASSERT_TRUE(song.load(juce::File(ZORV_DEMO_MIDI_PATH), std::nullopt).wasOk());
     const auto result = render(song, 2.0);
     ASSERT_GT(result.audio.getNumSamples(), static_cast<int>(5.0 * rate));
+    // It plays through the amp as a new instance sets it up: the 57 Tweed, a miked cabinet, reverb.
+    for (int channel = 0; channel < result.audio.getNumChannels(); ++channel)
+        for (int i = 0; i < result.audio.getNumSamples(); ++i)
+            ASSERT_TRUE(std::isfinite(result.audio.getSample(channel, i))) << "sample " << i;
     const double peak = result.peakDb();
     EXPECT_GT(peak, -24.0) << "the song is loud enough to hear";
     EXPECT_LE(peak, -1.0) << "the demo song peaks at " << peak << " dBFS";

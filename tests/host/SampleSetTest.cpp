@@ -62,6 +62,9 @@ TEST(SampleSetTest, AMissingLibraryFolderLeavesAWorkingSilentInstrument)
 {
     installLibrary(zorvtest::makerFolder().getChildFile("no-such-library"));
     auto host = loadVst3();
-    EXPECT_EQ(renderOneNote(*host), 0.0f);
-    EXPECT_EQ(renderOneNote(*host), 0.0f) << "and keeps rendering";
+    // Silent: no note, only the amp heads' filters' alternating ±1e-8 anti-denormal offset
+    // (below -140 dBFS) may reach the output.
+    constexpr float silence = 1e-7f;
+    EXPECT_LT(renderOneNote(*host), silence);
+    EXPECT_LT(renderOneNote(*host), silence) << "and keeps rendering";
 }

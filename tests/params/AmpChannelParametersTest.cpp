@@ -22,7 +22,6 @@ protected:
         zorvtest::removeSettings();
         list = std::make_unique<QOMParameterList>(nullptr, &instrument, nullptr);
         ampModule = std::make_unique<NXGuitarAmpModule>(&instrument, list.get());
-        list->metalTrebleAmp = &model;
         list->initParams();
         applyPosted();
     }
@@ -41,7 +40,7 @@ protected:
     NXInstrument instrument { 4096, NXSamplePool::getInstance(), nullptr };
     std::unique_ptr<QOMParameterList> list;
     std::unique_ptr<NXGuitarAmpModule> ampModule;
-    NXGuitarAmpTriple model;
+    NXGuitarAmpTriple& model() { return ampModule->ampTriple_; }
 };
 
 struct Amp
@@ -57,12 +56,12 @@ const Amp amps[] = {
 
 TEST_F(AmpChannelParametersTest, DefaultsPutChannelOneInPushedAndChannelsTwoAndThreeInModern)
 {
-    EXPECT_EQ(model.getChannelIndex(), 2);
-    EXPECT_EQ(model.channel1.getMode(), 0);
-    EXPECT_EQ(model.channel2.getMode(), 0);
-    EXPECT_EQ(model.channel3.getMode(), 0);
-    EXPECT_FLOAT_EQ(model.channel3.voicing(1).gainStage.getValue(), 10.0f);
-    EXPECT_FLOAT_EQ(model.channel1.voicing(0).gainStage.getValue(), 5.0f);
+    EXPECT_EQ(model().getChannelIndex(), 2);
+    EXPECT_EQ(model().channel1.getMode(), 0);
+    EXPECT_EQ(model().channel2.getMode(), 0);
+    EXPECT_EQ(model().channel3.getMode(), 0);
+    EXPECT_FLOAT_EQ(model().channel3.voicing(1).gainStage.getValue(), 10.0f);
+    EXPECT_FLOAT_EQ(model().channel1.voicing(0).gainStage.getValue(), 5.0f);
     // The default amp is the 57 Tweed: no channel logic ran.
     EXPECT_EQ(get(id::triplePreODEnabled), -1.0f);
 }
@@ -82,9 +81,11 @@ TEST_F(AmpChannelParametersTest, EveryChannelAndModeStoresItsPreOverdrive)
         {
             SetUp();
             set(amp.channel1ModeId - c.channel, static_cast<float>(c.mode));
+            // Selecting the amp runs its channel logic for the channel it is on; then the switch
+            // and type are set by hand, and the channel choice applies its own outcome over them.
+            set(id::ampTypeIndex, static_cast<float>(amp.type));
             set(amp.switchId, -1.0f);
             set(amp.typeId, 2.0f);
-            set(id::ampTypeIndex, static_cast<float>(amp.type));
             set(amp.channelId, static_cast<float>(c.channel));
             const auto where = juce::String(amp.name) + " channel " + juce::String(c.channel + 1) + " mode " +
                                juce::String(c.mode);
@@ -135,8 +136,8 @@ TEST_F(AmpChannelParametersTest, WhileAnotherAmpIsSelectedChannelsAndModesOnlySt
         EXPECT_EQ(get(amp.switchId), -1.0f) << amp.name;
     }
     applyPosted();
-    EXPECT_EQ(model.getChannelIndex(), 1) << "the model follows its parameters while hidden";
-    EXPECT_EQ(model.channel2.getMode(), 0);
+    EXPECT_EQ(model().getChannelIndex(), 1) << "the model follows its parameters while hidden";
+    EXPECT_EQ(model().channel2.getMode(), 0);
 }
 
 TEST_F(AmpChannelParametersTest, ChannelValuesAreLimitedByTheirRowAndReachTheModel)
@@ -145,15 +146,15 @@ TEST_F(AmpChannelParametersTest, ChannelValuesAreLimitedByTheirRowAndReachTheMod
     EXPECT_EQ(get(id::tripleChannelIndex), 2.0f);
     set(id::tripleChannelIndex, 0);
     applyPosted();
-    EXPECT_EQ(model.getChannelIndex(), 0);
+    EXPECT_EQ(model().getChannelIndex(), 0);
     set(id::tripleChannelIndex, 1.99f);
     applyPosted();
-    EXPECT_EQ(model.getChannelIndex(), 1);
+    EXPECT_EQ(model().getChannelIndex(), 1);
     set(id::tripleCh1Mode, 1);
     set(id::tripleCh3Mode, 1);
     applyPosted();
-    EXPECT_EQ(model.channel1.getMode(), 1);
-    EXPECT_EQ(model.channel3.getMode(), 1);
+    EXPECT_EQ(model().channel1.getMode(), 1);
+    EXPECT_EQ(model().channel3.getMode(), 1);
 }
 
 TEST_F(AmpChannelParametersTest, EveryKnobReachesEveryVoicingOfItsChannel)
@@ -175,7 +176,7 @@ TEST_F(AmpChannelParametersTest, EveryKnobReachesEveryVoicingOfItsChannel)
         const float v = static_cast<float>(c.parameterId - 237) / 3.0f;
         set(c.parameterId, v);
         applyPosted();
-        auto& channel = model.channel(c.channel);
+        auto& channel = model().channel(c.channel);
         for (int m = 0; m < channel.numModes(); ++m)
             EXPECT_FLOAT_EQ(channel.voicing(m).control(c.knob).getValue(), v) << c.parameterId << " mode " << m;
     }
@@ -183,6 +184,6 @@ TEST_F(AmpChannelParametersTest, EveryKnobReachesEveryVoicingOfItsChannel)
     {
         set(parameterId, 2.5f);
         applyPosted();
-        EXPECT_FLOAT_EQ(model.channel(channel).master.getValue(), 2.5f) << parameterId;
+        EXPECT_FLOAT_EQ(model().channel(channel).master.getValue(), 2.5f) << parameterId;
     }
 }

@@ -145,6 +145,8 @@ TEST_F(PedalParametersTest, PedalTypeOfTheChannelAmpsSelectsOnlyWhileThatAmpIsSe
     EXPECT_EQ(pedals().getSelectedPedal(), 0);
     EXPECT_EQ(get(id::triplePreODType), 3.0f);
     set(id::ampTypeIndex, 4.0f);
+    set(id::triplePreODEnabled, 0.0f);
+    set(id::triplePreODType, 2.0f);
     set(id::triplePreODType, 7.0f); // beyond the range: the HM2
     EXPECT_EQ(pedals().getSelectedPedal(), 3);
     set(id::doublePreODType, 2.0f); // another amp's type only records

@@ -13,6 +13,7 @@
 #include "MesaDoubleRealtime.h"
 #include "MetalTrebleRealtime.h"
 #include "AudioThreadCounter.h"
+#include "GuitarAmpRealtime.h"
 #include "BenchLibrary.h"
 #include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -464,6 +465,7 @@ int main()
     findings += checkAmpModels();
     findings += checkMesaDouble();
     findings += checkMetalTreble();
+    findings += checkGuitarAmp();
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;
