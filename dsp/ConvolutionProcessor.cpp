@@ -1,98 +1,181 @@
 #include "dsp/ConvolutionProcessor.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
-// Below 32 the convolution's partitions get so short that their count, not the transforms, costs.
-constexpr int smallestChunk = 32;
-constexpr int largestChunk = 512;
+/** How often the loader looks for a new request or an engine to free. */
+constexpr int loaderPollMs = 5;
+constexpr int defaultScratch = 512;
 } // namespace
 
 ConvolutionProcessor::ConvolutionProcessor(const void* data, int sizeInBytes)
-    : requested { data, sizeInBytes }, loaded { data, sizeInBytes }
+    : juce::Thread("convolution loader"), requestedData(data), requestedSize(sizeInBytes)
 {
-    prepareWithRequest();
+    scratch.setSize(2, defaultScratch);
+    current = build(readRequest());
+    fadeLength = juce::roundToInt(crossfadeSeconds * sampleRate);
+    startLoader();
 }
 
-void ConvolutionProcessor::prepareWithRequest()
+ConvolutionProcessor::~ConvolutionProcessor()
 {
-    // Loaded before preparing: prepare installs a pending response at once, so the response is in
-    // place when this returns (a load on its own is handed over by the loader thread later).
-    convolution.reset();
-    load(requested);
-    convolution.prepare(spec);
+    stopLoader();
+}
+
+void ConvolutionProcessor::startLoader()
+{
+    built = current->response;
+    startThread();
+}
+
+void ConvolutionProcessor::stopLoader()
+{
+    stopThread(-1);
+    delete pending.exchange(nullptr);
+    delete retired.exchange(nullptr);
+    delete previous;
+    previous = nullptr;
 }
 
 void ConvolutionProcessor::setSampleRate(float rate) noexcept
 {
-    sampleRate = rate;
-    if (static_cast<double>(rate) == spec.sampleRate)
+    if (rate == sampleRate)
         return;
-    spec.sampleRate = static_cast<double>(rate);
-    prepareWithRequest();
-}
-
-int ConvolutionProcessor::chunkSizeFor(int hostMaximum) noexcept
-{
-    // The convolution transforms a whole partition for every call, however few samples the call
-    // brings: a host that sends tiny blocks would pay a 1024-point transform pair per sample.
-    return juce::jlimit(smallestChunk, largestChunk, juce::nextPowerOfTwo(juce::jmax(1, hostMaximum)));
+    stopLoader(); // the loader builds at the stored rate
+    sampleRate = rate;
+    current = build(readRequest());
+    fadeLength = std::max(1, juce::roundToInt(crossfadeSeconds * rate));
+    startLoader();
 }
 
 void ConvolutionProcessor::setMaximumBlockSize(int hostMaximum)
 {
-    const auto chunk = static_cast<juce::uint32>(chunkSizeFor(hostMaximum));
-    if (chunk == spec.maximumBlockSize)
-        return;
-    spec.maximumBlockSize = chunk;
-    prepareWithRequest();
+    if (hostMaximum > scratch.getNumSamples())
+        scratch.setSize(2, hostMaximum);
 }
 
 void ConvolutionProcessor::request(const void* data, int sizeInBytes) noexcept
 {
-    requested = { data, sizeInBytes };
+    // A sequence count around the pair: odd while it is written, so the loader never builds from a
+    // pointer of one request and the size of another.
+    const unsigned sequence = requestSequence.load(std::memory_order_relaxed);
+    requestSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    requestedData.store(data, std::memory_order_relaxed);
+    requestedSize.store(sizeInBytes, std::memory_order_relaxed);
+    requestSequence.store(sequence + 2, std::memory_order_release);
 }
 
-void ConvolutionProcessor::load(const Response& response) noexcept
+ConvolutionProcessor::Response ConvolutionProcessor::readRequest() const noexcept
 {
-    loaded = response;
-    lastLoadMs = juce::Time::getMillisecondCounter();
-    convolution.loadImpulseResponse(response.data, static_cast<size_t>(response.size),
-                                    juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
-                                    juce::dsp::Convolution::Normalise::yes);
+    for (;;)
+    {
+        const unsigned before = requestSequence.load(std::memory_order_acquire);
+        const Response r { requestedData.load(std::memory_order_relaxed), requestedSize.load(std::memory_order_relaxed) };
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && requestSequence.load(std::memory_order_relaxed) == before)
+            return r;
+        juce::Thread::yield();
+    }
 }
 
-void ConvolutionProcessor::loadRequest() noexcept
+bool ConvolutionProcessor::isRequestLoaded() const noexcept
 {
-    // The convolution's loader thread builds each new engine; asked faster than it works (a host
-    // restoring states or moving the selection every block), its queue fills and the convolution
-    // then frees a replaced engine on the audio thread. Pacing loads by wall time keeps that queue
-    // short however fast an offline host renders; the latest request always wins.
-    if (requested == loaded || juce::Time::getMillisecondCounter() - lastLoadMs < minimumLoadIntervalMs)
+    return current != nullptr && previous == nullptr && current->response == readRequest();
+}
+
+std::unique_ptr<ConvolutionProcessor::Engine> ConvolutionProcessor::build(const Response& response) const
+{
+    auto engine = std::make_unique<Engine>();
+    engine->response = response;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(
+        new juce::MemoryInputStream(response.data, static_cast<size_t>(response.size), false), true));
+    if (reader == nullptr || reader->lengthInSamples < 1)
+        return engine; // silent, as the response has no audio
+    juce::AudioBuffer<float> audio(static_cast<int>(std::min(2u, reader->numChannels)),
+                                   static_cast<int>(reader->lengthInSamples));
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    engine->convolution.load(PartitionedConvolution::playableResponse(audio, reader->sampleRate, sampleRate));
+    return engine;
+}
+
+void ConvolutionProcessor::run()
+{
+    while (!threadShouldExit())
+    {
+        delete retired.exchange(nullptr);
+        const auto wanted = readRequest();
+        // Only the latest request is built, and one engine waits at most.
+        if (!(wanted == built) && pending.load() == nullptr)
+        {
+            pending = build(wanted).release();
+            built = wanted;
+        }
+        wait(loaderPollMs);
+    }
+}
+
+void ConvolutionProcessor::takePending() noexcept
+{
+    if (previous != nullptr || retired.load() != nullptr)
         return;
-    load(requested);
+    Engine* next = pending.exchange(nullptr);
+    if (next == nullptr)
+        return;
+    previous = current.release();
+    current.reset(next);
+    fadePosition = 0;
 }
 
 void ConvolutionProcessor::process(int numSamples, float* channel) noexcept
 {
-    processChunks(numSamples, &channel, 1);
+    processBlock(numSamples, &channel, 1);
 }
 
 void ConvolutionProcessor::process(int numSamples, float* const* channels) noexcept
 {
-    processChunks(numSamples, channels, 2);
+    processBlock(numSamples, channels, 2);
 }
 
 void ConvolutionProcessor::reset() noexcept
 {
-    convolution.reset();
+    current->convolution.reset();
+    if (previous != nullptr)
+        previous->convolution.reset();
 }
 
-void ConvolutionProcessor::processChunks(int numSamples, float* const* channels, int numChannels) noexcept
+void ConvolutionProcessor::processBlock(int numSamples, float* const* channels, int numChannels) noexcept
 {
-    loadRequest();
-    forEachFrame(numSamples, getChunkSize(), channels, numChannels, [&](int n, float** chunk) {
-        juce::dsp::AudioBlock<float> block(chunk, static_cast<size_t>(numChannels), static_cast<size_t>(n));
-        juce::dsp::ProcessContextReplacing<float> context(block);
-        convolution.process(context);
+    takePending();
+    if (previous == nullptr)
+        return current->convolution.process(channels, channels, numChannels, numSamples);
+    forEachFrame(numSamples, scratch.getNumSamples(), channels, numChannels, [&](int n, float** frame) {
+        if (previous != nullptr)
+            crossfade(n, frame, numChannels);
+        else
+            current->convolution.process(frame, frame, numChannels, n);
     });
+}
+
+void ConvolutionProcessor::crossfade(int n, float* const* channels, int numChannels) noexcept
+{
+    // The old engine hears the same input as the new one until the fade ends.
+    for (int c = 0; c < numChannels; ++c)
+        scratch.copyFrom(c, 0, channels[c], n);
+    float* old[2] = { scratch.getWritePointer(0), scratch.getWritePointer(1) };
+    previous->convolution.process(old, old, numChannels, n);
+    current->convolution.process(channels, channels, numChannels, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = std::min(1.0f, static_cast<float>(fadePosition + i) / static_cast<float>(fadeLength));
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = g * channels[c][i] + (1.0f - g) * old[c][i];
+    }
+    fadePosition += n;
+    if (fadePosition >= fadeLength)
+    {
+        retired = previous;
+        previous = nullptr;
+    }
 }

@@ -1,54 +1,78 @@
 #pragma once
-// A convolution with an embedded impulse response, run in place on blocks of any length: the
-// block is handed to the convolution in chunks of at most the chunk size.
+// A convolution with an embedded impulse response, run in place on blocks of any length on the
+// partitioned engine the reverb uses (no latency; a one-sample block costs no transform).
+//
+// A newly requested response is built on the loader thread (decoding, resampling and transforming
+// allocate) and handed over through an atomic slot; the audio thread crossfades from the engine it
+// played to the new one over 50 ms, then hands the old one back to the loader, which frees it:
+//
+//   request --> loader: build --> [pending] --> audio: crossfade old -> new --> [retired] --> loader: free
 //
 // Threads: the constructor, setSampleRate and setMaximumBlockSize run where the host prepares
-// (never beside the audio thread); request and the processing run on the audio thread.
+// (never beside the audio thread); request and the processing run on the audio thread, which
+// never waits, locks or allocates: a response asked for while a crossfade runs waits for its end.
 
 #include "dsp/AmpProcessor.h"
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/PartitionedConvolution.h"
+#include <atomic>
+#include <juce_core/juce_core.h>
 
-class ConvolutionProcessor : public AmpProcessor
+class ConvolutionProcessor : public AmpProcessor, private juce::Thread
 {
 public:
-    /** Prepared for 44100 Hz and chunks of 512 samples, with the response in place. */
+    /** Prepared for 44100 Hz, with the response in place. */
     ConvolutionProcessor(const void* data, int sizeInBytes);
+    ~ConvolutionProcessor() override;
 
-    /** A changed rate re-prepares the convolution with the requested response in place. */
+    /** A changed rate rebuilds the engine with the requested response in place. */
     void setSampleRate(float rate) noexcept override;
-    /** Sizes the chunks from the host's largest block (see chunkSizeFor); re-prepares on a change. */
+    /** Sizes the crossfade's scratch for the host's largest block (longer blocks fade in parts). */
     void setMaximumBlockSize(int hostMaximum);
-    /** The convolution's partition for a host whose blocks hold at most hostMaximum samples. */
-    static int chunkSizeFor(int hostMaximum) noexcept;
-    int getChunkSize() const noexcept { return static_cast<int>(spec.maximumBlockSize); }
 
-    /** Asks for another response; the latest request is loaded with the next processed block, or
-        once the convolution's loader has had minimumLoadIntervalMs since the last one. */
+    /** Asks for another response; the loader builds the latest request and the audio thread takes
+        it over with a crossfade. */
     void request(const void* data, int sizeInBytes) noexcept;
-    /** True once the requested response has been handed to the convolution's loader. */
-    bool isRequestLoaded() const noexcept { return requested == loaded; }
+    /** True once the requested response plays. */
+    bool isRequestLoaded() const noexcept;
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
     void reset() noexcept override;
 
-    static constexpr juce::uint32 minimumLoadIntervalMs = 50;
+    static constexpr double crossfadeSeconds = 0.05;
 
 private:
     struct Response
     {
-        const void* data;
-        int size;
+        const void* data = nullptr;
+        int size = 0;
         bool operator==(const Response& other) const noexcept { return data == other.data; }
     };
+    struct Engine
+    {
+        PartitionedConvolution convolution;
+        Response response;
+    };
 
-    void prepareWithRequest();
-    void load(const Response& response) noexcept;
-    void loadRequest() noexcept;
-    void processChunks(int numSamples, float* const* channels, int numChannels) noexcept;
+    void run() override;
+    Response readRequest() const noexcept;
+    std::unique_ptr<Engine> build(const Response& response) const;
+    void takePending() noexcept;
+    void processBlock(int numSamples, float* const* channels, int numChannels) noexcept;
+    void crossfade(int numSamples, float* const* channels, int numChannels) noexcept;
+    void startLoader();
+    void stopLoader();
 
-    juce::dsp::Convolution convolution;
-    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-    Response requested, loaded;
-    juce::uint32 lastLoadMs = 0;
+    std::unique_ptr<Engine> current;
+    /** The engine faded out, owned here while the crossfade runs. */
+    Engine* previous = nullptr;
+    std::atomic<Engine*> pending { nullptr }, retired { nullptr };
+    /** The request, written by the audio thread under a sequence count the loader checks. */
+    std::atomic<const void*> requestedData;
+    std::atomic<int> requestedSize;
+    std::atomic<unsigned> requestSequence { 0 };
+    /** The response of the engine the loader built last (loader thread, or while it is stopped). */
+    Response built;
+    juce::AudioBuffer<float> scratch;
+    int fadePosition = 0, fadeLength = 1;
 };

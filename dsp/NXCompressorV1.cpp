@@ -7,9 +7,14 @@ namespace
 constexpr float historyRate = 75.0f;
 constexpr float historyFloor = 0.000316227757f; // −70 dB
 
+// Decibels through the natural logarithm and exponential: the same values to a rounding, at a
+// fraction of the cost of log10 and pow, which run several times per sample.
+constexpr double decibelsPerNeper = 8.6858896380650366; // 20 / ln 10
+constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
+
 double toDecibels(double x) noexcept
 {
-    return x > 0.0 ? std::max(20.0 * std::log10(x), -100.0) : -100.0;
+    return x > 0.0 ? std::max(decibelsPerNeper * std::log(x), -100.0) : -100.0;
 }
 
 float levelOf(float dB) noexcept
@@ -98,13 +103,14 @@ double CompCore::smoothAndFinish(double g, double x, const AttRelEnvelopeV1& smo
     gainState = g * k + (1.0 - k) * gainState;
     if (!autoGain.load(std::memory_order_relaxed))
         return static_cast<float>(gainState * makeup.load(std::memory_order_relaxed));
-    const double in = x > 0.0 ? std::max(20.0f * std::log10(static_cast<float>(x)), -100.0f) : -100.0;
+    const double in =
+        x > 0.0 ? std::max(static_cast<float>(decibelsPerNeper) * std::log(static_cast<float>(x)), -100.0f) : -100.0;
     const double d = toDecibels(gainState) - autoGainOffset.load(std::memory_order_relaxed);
     double s = autoGainState + (d - autoGainState) * autoGainDetector.getCoeff();
     if (d - s + in > 0.0)
         s = in + d;
     autoGainState = s;
-    return static_cast<float>(d - s > -100.0 ? std::pow(10.0, (d - s) / 20.0) : 0.0);
+    return static_cast<float>(d - s > -100.0 ? std::exp((d - s) * nepersPerDecibel) : 0.0);
 }
 
 double CompCore::processAutoRelPeak(double x) noexcept

@@ -53,6 +53,7 @@ juce::MemoryBlock cleanWave(const juce::MemoryBlock& file)
     out.write(data.getData(), data.getSize());
     return out.getMemoryBlock();
 }
+
 } // namespace
 
 const std::array<float, 5> NXReverbV1::typeGains = { 1.9952623f, 3.9810717f, 3.5481339f, 3.1622777f, 1.0f };
@@ -88,9 +89,6 @@ void NXReverbV1::setSampleRate(float rate)
     const juce::ScopedLock guard(responseLock);
     fadeOut.setSampleRate(rate);
     spec.sampleRate = rate;
-    // Preparing an engine resets it: the response it holds plays from silence.
-    engineA.prepare(spec);
-    engineB.prepare(spec);
     reloadResponse();
     prepared = true;
 }
@@ -280,11 +278,8 @@ void NXReverbV1::loadIRToConvolver(int t)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     juce::AudioBuffer<float> view;
     response.getProcessedAudioBuffer(view, area - response.preDelay);
-    juce::AudioBuffer<float> copy(view);
-    // Loaded before preparing, so the response is in place when this returns.
-    engine(idle).loadImpulseResponse(std::move(copy), response.sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
-    engine(idle).prepare(spec);
+    // Loading clears the engine: the new response plays from silence, as after a prepare.
+    engine(idle).load(PartitionedConvolution::playableResponse(view, response.sampleRate, spec.sampleRate));
     playingEngine = idle;
 }
 
@@ -298,11 +293,7 @@ void NXReverbV1::convolve(int e, const float* const* input, float* const* output
         for (int c = 0; c < numChannels; ++c)
             juce::FloatVectorOperations::multiply(scratch.getWritePointer(c), input[c] + done, gain, m);
         float* out[2] = { output[0] + done, numChannels > 1 ? output[1] + done : nullptr };
-        juce::dsp::AudioBlock<float> in(scratch.getArrayOfWritePointers(), static_cast<size_t>(numChannels),
-                                        static_cast<size_t>(m));
-        juce::dsp::AudioBlock<float> wet(out, static_cast<size_t>(numChannels), static_cast<size_t>(m));
-        juce::dsp::ProcessContextNonReplacing<float> context(in, wet);
-        engine(e).process(context);
+        engine(e).process(scratch.getArrayOfReadPointers(), out, numChannels, m);
     }
 }
 

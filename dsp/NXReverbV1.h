@@ -6,13 +6,14 @@
 //
 // Threads: the setters store settings and ask the effects worker for a reload (reshaping and
 // loading allocate); the worker loads the idle engine and switches engines; the audio thread only
-// convolves, fades and adds. Engines are prepared off the audio thread and never re-prepared on
-// it: longer blocks are convolved in chunks of the prepared size.
+// convolves, fades and adds. Engines are loaded off the audio thread and take blocks of any
+// length; longer blocks than prepared are scaled into the scratch buffer in chunks.
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/NXFade.h"
 #include "dsp/NXIRData.h"
 #include "dsp/NXWaveSimple.h"
+#include "dsp/PartitionedConvolution.h"
 #include <array>
 #include <atomic>
 #include <juce_dsp/juce_dsp.h>
@@ -78,7 +79,7 @@ public:
     static const std::array<const char*, 5> typeLabels;
 
 private:
-    juce::dsp::Convolution& engine(int k) noexcept { return k == 0 ? engineA : engineB; }
+    PartitionedConvolution& engine(int k) noexcept { return k == 0 ? engineA : engineB; }
     void recomputeInputGain() noexcept;
     void requestReload() noexcept;
     void loadIRToConvolver(int type);
@@ -86,7 +87,7 @@ private:
     void convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept;
     void updateHistories(const float* const* input, float* const* output, int numChannels, int n) noexcept;
 
-    juce::dsp::Convolution engineA, engineB;
+    PartitionedConvolution engineA, engineB;
     std::atomic<int> playingEngine { 1 };
     std::atomic<int> engineInUse { -1 };
     juce::dsp::ProcessSpec spec { 0.0, 512, 2 };

@@ -1,6 +1,7 @@
 // zorv-bench-convolution: what the amp stage's convolutions cost (two cabinet microphones and the
-// room, each stereo, as the amp module runs them), beside JUCE's uniform convolution doing the same
-// work with JUCE's own transforms and with FFTW's, in one run.
+// room, each stereo, as the amp module runs them, on the partitioned engine the reverb uses too),
+// beside JUCE's uniform convolution doing the same work with JUCE's own transforms and with FFTW's,
+// in one run.
 //
 //   zorv-bench-convolution
 //
@@ -89,7 +90,7 @@ void printRow(const char* name, const std::function<Block(int)>& make)
 }
 
 #ifndef ZORV_BENCH_TWIN
-/** The amp stage: our convolution processors, sized from the host's largest block. */
+/** The amp stage: our convolution processors, told the host's largest block. */
 Block cabinetStage(int blockSize)
 {
     auto processors = std::make_shared<std::vector<std::unique_ptr<ConvolutionProcessor>>>();

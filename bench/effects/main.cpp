@@ -1,14 +1,20 @@
 // zorv-bench-effects: the cost of the effects rack.
 //
 //   zorv-bench-effects
+//   ZORV_BENCH_LAYOUTS="64,16384,4;64,8192,2" zorv-bench-effects   (other engine layouts as well)
 //
 // 1. The reverb with its 4.2 s large hall, 44.1 kHz stereo, at blocks of 64 and 256 frames: mean
 //    nanoseconds per frame and the 99th-percentile block time as a share of the block's period,
-//    beside zita-convolver on the same response (when the bench was built with it).
-// 2. The whole rack (compressor, EQ with eight bands, delay with six taps, reverb) at blocks of 256:
-//    nanoseconds per frame.
-// Each figure runs over 20 s of noise after one second of warm-up.
+//    beside zita-convolver on the same response (when the bench was built with it). zita-convolver
+//    runs its later partitions on threads of its own: the last column counts the CPU time of all
+//    threads.
+// 2. The whole rack (compressor, EQ with eight bands, delay with six taps, reverb) beside Guitarix's
+//    LV2 effects hosted with lilv (compressor and graphic EQ, one per side, and the stereo digital
+//    delay; the same with its stereo reverb on another line), and the ratio of the two.
+// Each figure runs over 20 s of noise after one second of warm-up; the best of three rounds, the
+// contenders taking turns, so that a machine busy with other work disturbs all of them alike.
 
+#include "../amps/GuitarixHost.h"
 #include "dsp/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
@@ -19,6 +25,8 @@
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -33,8 +41,24 @@ constexpr int largeHall = 3;
 
 struct Figures
 {
-    double nsPerFrame = 0, p99Share = 0;
+    double nsPerFrame = 0, p99Share = 0, cpuNsPerFrame = 0;
 };
+using Contender = std::function<Figures(int blockSize)>;
+
+/** The best of three rounds of each contender, taking turns. */
+std::vector<Figures> bestOfRounds(int blockSize, const std::vector<Contender>& contenders)
+{
+    std::vector<Figures> best(contenders.size(), Figures { 1e30, 1e30, 1e30 });
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < contenders.size(); ++k)
+        {
+            const auto f = contenders[k](blockSize);
+            best[k].nsPerFrame = std::min(best[k].nsPerFrame, f.nsPerFrame);
+            best[k].p99Share = std::min(best[k].p99Share, f.p99Share);
+            best[k].cpuNsPerFrame = std::min(best[k].cpuNsPerFrame, f.cpuNsPerFrame);
+        }
+    return best;
+}
 
 /** Runs block(n, channels) over 20 s of noise after a second of warm-up. */
 Figures measure(int blockSize, const std::function<void(int, float* const*)>& block)
@@ -44,8 +68,11 @@ Figures measure(int blockSize, const std::function<void(int, float* const*)>& bl
     const int warmUp = static_cast<int>(rate) / blockSize, blocks = 20 * warmUp;
     std::vector<double> times;
     times.reserve(static_cast<size_t>(blocks));
+    std::clock_t cpuStart = 0;
     for (int b = 0; b < warmUp + blocks; ++b)
     {
+        if (b == warmUp)
+            cpuStart = std::clock();
         for (int i = 0; i < blockSize; ++i)
             left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.5f * (random.nextFloat() - 0.5f);
         float* channels[2] = { left.data(), right.data() };
@@ -56,6 +83,8 @@ Figures measure(int blockSize, const std::function<void(int, float* const*)>& bl
             times.push_back(ns);
     }
     Figures f;
+    f.cpuNsPerFrame = 1e9 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC /
+                      (static_cast<double>(blocks) * blockSize);
     double total = 0;
     for (double t : times)
         total += t;
@@ -68,7 +97,8 @@ Figures measure(int blockSize, const std::function<void(int, float* const*)>& bl
 
 void print(const char* name, int blockSize, const Figures& f)
 {
-    std::printf("%-34s %6d %12.1f %14.1f %%\n", name, blockSize, f.nsPerFrame, 100.0 * f.p99Share);
+    std::printf("%-46s %6d %10.1f %12.1f %% %12.1f\n", name, blockSize, f.nsPerFrame, 100.0 * f.p99Share,
+                f.cpuNsPerFrame);
 }
 
 Figures reverbFigures(int blockSize)
@@ -82,12 +112,30 @@ Figures reverbFigures(int blockSize)
     return measure(blockSize, [&](int n, float* const* in) { reverb.process(in, out, 2, n); });
 }
 
-#if ZORV_BENCH_ZITA
-Figures zitaFigures(int blockSize)
+juce::AudioBuffer<float> largeHallResponse()
 {
     NXReverbV1 reverb; // the same response, read the same way
     juce::AudioBuffer<float> response;
     reverb.responses[largeHall]->getProcessedAudioBuffer(response, reverb.responses[largeHall]->area);
+    juce::AudioBuffer<float> copy; // a copy of a view would be another view
+    copy.makeCopyOf(response);
+    return copy;
+}
+
+/** The reverb's engine alone with another layout of partitions. */
+Figures layoutFigures(int blockSize, int head, int largest, int growth)
+{
+    PartitionedConvolution engine(head, largest, growth);
+    engine.load(largeHallResponse());
+    std::vector<float> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
+    float* out[2] = { outL.data(), outR.data() };
+    return measure(blockSize, [&](int n, float* const* in) { engine.process(in, out, 2, n); });
+}
+
+#if ZORV_BENCH_ZITA
+Figures zitaFigures(int blockSize)
+{
+    auto response = largeHallResponse();
     const auto length = static_cast<uint32_t>(response.getNumSamples());
     Convproc zita;
     zita.configure(2, 2, length, static_cast<uint32_t>(blockSize), static_cast<uint32_t>(std::max(64, blockSize)),
@@ -151,20 +199,92 @@ Figures rackFigures(int blockSize)
     fx.serviceNow();
     return measure(blockSize, [&](int n, float* const* channels) { fx.process(const_cast<float**>(channels), 2, n); });
 }
+
+const std::string gx = "http://guitarix.sourceforge.net/plugins/";
+
+/** Guitarix's effects in a row: mono plug-ins once per side, stereo ones once. */
+Figures guitarixFigures(int blockSize, const std::vector<std::string>& uris)
+{
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    std::vector<std::unique_ptr<GuitarixHost>> chain;
+    for (const auto& uri : uris)
+    {
+        chain.push_back(std::make_unique<GuitarixHost>(world, uri, rate, blockSize));
+        if (!chain.back()->ok())
+        {
+            std::printf("(%s is not installed: install guitarix-lv2)\n", uri.c_str());
+            lilv_world_free(world);
+            return {};
+        }
+        if (chain.back()->numAudioInputs() == 1)
+            chain.push_back(std::make_unique<GuitarixHost>(world, uri, rate, blockSize));
+    }
+    const auto figures = measure(blockSize, [&](int n, float* const* channels) {
+        for (size_t k = 0; k < chain.size(); ++k)
+        {
+            if (chain[k]->numAudioInputs() == 1)
+            {
+                float* right[1] = { channels[1] };
+                chain[k]->run(n, channels);
+                chain[++k]->run(n, right);
+            }
+            else
+                chain[k]->run(n, channels);
+        }
+    });
+    chain.clear();
+    lilv_world_free(world);
+    return figures;
+}
+
+const std::vector<std::string> guitarixRack = { gx + "gx_compressor#_compressor", gx + "gx_graphiceq_#_graphiceq_",
+                                                gx + "gx_digital_delay_st_#_digital_delay_st_" };
 } // namespace
 
 int main()
 {
-    std::printf("%-34s %6s %12s %16s\n", "", "block", "ns/frame", "p99 of period");
+    std::printf("%-46s %6s %10s %14s %12s\n", "44.1 kHz stereo, best of 3 rounds", "block", "ns/frame",
+                "p99 of period", "cpu ns/frame");
     for (const int blockSize : { 64, 256 })
     {
-        print("reverb, 4.2 s large hall", blockSize, reverbFigures(blockSize));
+        std::vector<Contender> contenders = { reverbFigures };
 #if ZORV_BENCH_ZITA
-        print("zita-convolver, same response", blockSize, zitaFigures(blockSize));
+        contenders.push_back(zitaFigures);
+#endif
+        const auto best = bestOfRounds(blockSize, contenders);
+        print("reverb, 4.2 s large hall", blockSize, best[0]);
+#if ZORV_BENCH_ZITA
+        print("zita-convolver, same response", blockSize, best[1]);
 #else
         std::printf("zita-convolver: not built (install libzita-convolver-dev and configure again)\n");
 #endif
     }
-    print("whole rack (comp, EQ 8, delay 6, reverb)", 256, rackFigures(256));
+    for (const int blockSize : { 64, 256 })
+    {
+        auto withReverb = guitarixRack;
+        withReverb.push_back(gx + "gx_reverb_stereo#_reverb_stereo");
+        const auto best = bestOfRounds(blockSize, { rackFigures, [](int b) { return guitarixFigures(b, guitarixRack); },
+                                                    [&](int b) { return guitarixFigures(b, withReverb); } });
+        print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize, best[0]);
+        print("Guitarix: compressor, graphic EQ, delay", blockSize, best[1]);
+        print("Guitarix: the same and its stereo reverb", blockSize, best[2]);
+        std::printf("%-46s %6d %10.2f\n", "ratio: our rack / Guitarix chain", blockSize,
+                    best[0].nsPerFrame / best[1].nsPerFrame);
+    }
+    if (const char* layouts = std::getenv("ZORV_BENCH_LAYOUTS"))
+    {
+        // Other layouts of the reverb's engine ("head,largest,growth;..."), to choose one by.
+        for (const auto& layout : juce::StringArray::fromTokens(layouts, ";", ""))
+        {
+            const auto v = juce::StringArray::fromTokens(layout, ",", "");
+            for (const int blockSize : { 64, 256 })
+                print(("engine " + layout).toRawUTF8(), blockSize,
+                      bestOfRounds(blockSize, { [&](int b) {
+                                       return layoutFigures(b, v[0].getIntValue(), v[1].getIntValue(),
+                                                            v[2].getIntValue());
+                                   } })[0]);
+        }
+    }
     return 0;
 }

@@ -151,12 +151,10 @@ TEST_P(RateConformanceTest, RendersCleanAtEveryBlockSize)
     auto& plugin = host->getPlugin();
     for (const int block : { 1, 17, 64, 256, 512, 1024, 4096 })
     {
-        // Blocks shorter than a convolution partition cost a transform per call: they render a short
-        // stretch, and one-sample blocks only at the common rates, or the test would take minutes.
-        if (block == 1 && rate > 48000.0)
-            continue;
+        // One-sample blocks cost the host's and the voices' work per call: above 48 kHz they render a
+        // short stretch, so that the test stays within a minute on a busy machine.
         plugin.prepareToPlay(rate, block);
-        renderWithNotes(plugin, rate, [block] { return block; }, block < 64 ? shortTail : fullTail);
+        renderWithNotes(plugin, rate, [block] { return block; }, block == 1 && rate > 48000.0 ? shortTail : fullTail);
     }
     juce::Random random(static_cast<juce::int64>(rate));
     plugin.prepareToPlay(rate, 4096);

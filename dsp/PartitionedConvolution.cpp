@@ -1,0 +1,435 @@
+#include "dsp/PartitionedConvolution.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+/** Work per step, in butterflies: transform slices are cut to this size, bin ranges to twice it. */
+constexpr int sliceButterflies = 1024;
+constexpr int partitionsPerSweep = 4;
+
+int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
+{
+    return std::min(side, response.getNumChannels() - 1);
+}
+
+/** One side's spectra meeting in a multiply sweep: input spectra x and partition spectra h, each
+    `bins` real parts followed by `bins` imaginary parts. */
+struct Operands
+{
+    const float* x[4];
+    const float* h[4];
+};
+
+// The arrays of one multiply sweep never overlap: the loop may run on vectors.
+#if defined(__clang__)
+#define ZORV_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define ZORV_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#else
+#define ZORV_INDEPENDENT_ITERATIONS
+#endif
+
+/** y += the sum of x[p] h[p] over `count` partitions and bins [first, last). */
+template <int count>
+void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noexcept
+{
+    const float* __restrict xr[count];
+    const float* __restrict xi[count];
+    const float* __restrict hr[count];
+    const float* __restrict hi[count];
+    for (int p = 0; p < count; ++p)
+    {
+        xr[p] = o.x[p];
+        xi[p] = o.x[p] + bins;
+        hr[p] = o.h[p];
+        hi[p] = o.h[p] + bins;
+    }
+    float* __restrict yr = y;
+    float* __restrict yi = y + bins;
+    ZORV_INDEPENDENT_ITERATIONS
+    for (int b = first; b < last; ++b)
+    {
+        float re = yr[b], im = yi[b];
+        for (int p = 0; p < count; ++p)
+        {
+            re += xr[p][b] * hr[p][b] - xi[p][b] * hi[p][b];
+            im += xr[p][b] * hi[p][b] + xi[p][b] * hr[p][b];
+        }
+        yr[b] = re;
+        yi[b] = im;
+    }
+}
+
+/** y[i] = sum over k of h[k] x[i + k], tap by tap so that the samples of a block run on vectors. */
+void directFilter(const float* __restrict h, int taps, const float* __restrict x, float* __restrict y, int n) noexcept
+{
+    std::fill_n(y, n, 0.0f);
+    for (int k = 0; k < taps; ++k)
+        for (int i = 0; i < n; ++i)
+            y[i] += h[k] * x[i + k];
+}
+
+void clear(std::vector<float>& v) noexcept
+{
+    std::fill(v.begin(), v.end(), 0.0f);
+}
+} // namespace
+
+PartitionedConvolution::PartitionedConvolution(int head, int largest, int growthFactor)
+    : headSize(head), largestPartition(largest), growth(growthFactor)
+{
+}
+
+juce::AudioBuffer<float> PartitionedConvolution::playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
+{
+    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
+    for (int c = 0; c < response.getNumChannels(); ++c)
+        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
+    if (responseRate != rate)
+    {
+        const double ratio = responseRate / rate;
+        juce::MemoryAudioSource source(response, false);
+        juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
+        juce::AudioBuffer<float> resampled(response.getNumChannels(),
+                                           juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
+        resampler.setResamplingRatio(ratio);
+        resampler.prepareToPlay(resampled.getNumSamples(), responseRate);
+        resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(resampled));
+        response = std::move(resampled);
+    }
+    float energy = 0.0f;
+    for (int c = 0; c < response.getNumChannels(); ++c)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            sum += response.getSample(c, i) * response.getSample(c, i);
+        energy = std::max(energy, sum);
+    }
+    if (energy >= 1e-8f)
+        response.applyGain(0.125f / std::sqrt(energy));
+    return response;
+}
+void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
+{
+    responseLength = response.getNumChannels() > 0 ? response.getNumSamples() : 0;
+    // Silence in front of the response (a pre-delay) delays the input instead of being convolved:
+    // it costs nothing, and the output stays exactly silent until the response begins.
+    silence = 0;
+    while (silence < responseLength && response.getSample(0, silence) == 0.0f &&
+           response.getSample(channelOf(response, 1), silence) == 0.0f)
+        ++silence;
+    if (silence == responseLength)
+        responseLength = silence = 0;
+    for (int side = 0; side < 2; ++side)
+    {
+        head[side].assign(static_cast<size_t>(headSize), 0.0f);
+        for (int i = 0; i < std::min(headSize, responseLength - silence); ++i)
+            head[side][static_cast<size_t>(headSize - 1 - i)] =
+                response.getSample(channelOf(response, side), silence + i);
+    }
+    levels.clear();
+    // The first level starts right behind the head and has no slack; each later one starts at
+    // twice its size, where the levels before it end.
+    for (int size = headSize, start = headSize; start < responseLength - silence; start += levels.back().count * size,
+             size = std::min(growth * size, largestPartition))
+    {
+        auto& level = levels.emplace_back();
+        level.size = size;
+        level.start = start;
+        level.slack = start - size;
+        const int left = (responseLength - silence - start + size - 1) / size;
+        const int next = std::min(growth * size, largestPartition);
+        level.count = size == largestPartition ? left : std::min(left, (2 * next - start) / size);
+        buildLevel(level, response);
+    }
+    const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
+    ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
+    for (auto& r : ring)
+        r.assign(static_cast<size_t>(2 * ringSize), 0.0f);
+    reset();
+}
+
+void PartitionedConvolution::buildLevel(Level& level, const juce::AudioBuffer<float>& response)
+{
+    const int n = 2 * level.size;
+    level.fft = std::make_unique<StagedFft>(n);
+    level.bins = level.size + 1;
+    level.re.assign(static_cast<size_t>(n), 0.0f);
+    level.im.assign(static_cast<size_t>(n), 0.0f);
+    level.response.assign(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
+    level.history.assign(level.response.size(), 0.0f);
+    level.sum.assign(static_cast<size_t>(4 * level.bins), 0.0f);
+    level.out.assign(static_cast<size_t>(4 * level.size), 0.0f);
+    for (int p = 0; p < level.count; ++p)
+    {
+        clear(level.re);
+        clear(level.im);
+        const int from = silence + level.start + p * level.size;
+        const int length = std::min(level.size, responseLength - from);
+        std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re.begin());
+        std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im.begin());
+        level.fft->forward(level.re.data(), level.im.data());
+        auto* spectrum = level.spectrum(level.response, p);
+        split(level, spectrum);
+        // Neither transform scales: the partition's spectrum carries the 1/N.
+        juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.bins);
+    }
+    buildSteps(level);
+}
+
+void PartitionedConvolution::buildSteps(Level& level)
+{
+    const int n = 2 * level.size;
+    float cost = 0.0f;
+    const auto add = [&](Step::Kind kind, int a, int b, int c, float work) {
+        cost += work;
+        level.steps.push_back({ kind, a, b, c, cost });
+    };
+    const auto addPasses = [&](Step::Kind kind) {
+        const bool inverse = kind == Step::inverseSlice;
+        for (int stage = 0; stage < level.fft->getNumStages(); ++stage)
+        {
+            const int length = level.fft->getStageLength(stage, inverse);
+            const float unitCost = level.fft->getUnitCost(stage, inverse);
+            const int slice = std::max(1, static_cast<int>(sliceButterflies / unitCost));
+            for (int first = 0; first < length; first += slice)
+                add(kind, stage, first, std::min(length, first + slice),
+                    unitCost * static_cast<float>(std::min(slice, length - first)));
+        }
+    };
+    level.steps.clear();
+    add(Step::gather, 0, 0, 0, 0.25f * n);
+    addPasses(Step::forwardSlice);
+    add(Step::split, 0, 0, 0, 0.5f * n);
+    for (int p = 0; p < level.count; p += partitionsPerSweep)
+        for (int first = 0; first < level.bins; first += sliceButterflies / 2)
+            add(Step::multiply, p, first, std::min(level.bins, first + sliceButterflies / 2),
+                static_cast<float>(std::min(p + partitionsPerSweep, level.count) - p) *
+                    static_cast<float>(std::min(sliceButterflies / 2, level.bins - first)));
+    add(Step::merge, 0, 0, 0, 0.5f * n);
+    addPasses(Step::inverseSlice);
+    add(Step::scatter, 0, 0, 0, 0.25f * n);
+}
+
+void PartitionedConvolution::reset() noexcept
+{
+    for (auto& r : ring)
+        clear(r);
+    for (auto& level : levels)
+    {
+        clear(level.history);
+        clear(level.out);
+        level.jobStart = -1;
+        level.nextStep = level.steps.size();
+    }
+    now = 0;
+}
+
+// Bins of one side are kept as [re | im] of `bins` values each, DC and Nyquist first, then for each
+// block [2^j, 2^(j+1)) of the bit-reversed order the first half of it; the other half holds the
+// mirror bins, which for a real signal are conjugates.
+//
+//   spectrum: [ left re | left im | right re | right im ]
+void PartitionedConvolution::split(Level& level, float* spectrum) noexcept
+{
+    const int n = 2 * level.size, k = level.bins;
+    const float* re = level.re.data();
+    const float* im = level.im.data();
+    float *lr = spectrum, *li = spectrum + k, *rr = spectrum + 2 * k, *ri = spectrum + 3 * k;
+    for (int p = 0; p < 2; ++p)
+    {
+        lr[p] = re[p];
+        rr[p] = im[p];
+        li[p] = ri[p] = 0.0f;
+    }
+    for (int block = 2; block < n; block *= 2)
+    {
+        const int half = block / 2, q = half + 1;
+        for (int j = 0; j < half; ++j)
+        {
+            const int p = block + j, m = 2 * block - 1 - j;
+            lr[q + j] = 0.5f * (re[p] + re[m]);
+            li[q + j] = 0.5f * (im[p] - im[m]);
+            rr[q + j] = 0.5f * (im[p] + im[m]);
+            ri[q + j] = 0.5f * (re[m] - re[p]);
+        }
+    }
+}
+
+void PartitionedConvolution::merge(Level& level) noexcept
+{
+    const int n = 2 * level.size, k = level.bins;
+    float* re = level.re.data();
+    float* im = level.im.data();
+    const float *lr = level.sum.data(), *li = lr + k, *rr = lr + 2 * k, *ri = lr + 3 * k;
+    for (int p = 0; p < 2; ++p)
+    {
+        re[p] = lr[p];
+        im[p] = rr[p];
+    }
+    for (int block = 2; block < n; block *= 2)
+    {
+        const int half = block / 2, q = half + 1;
+        for (int j = 0; j < half; ++j)
+        {
+            const int p = block + j, m = 2 * block - 1 - j;
+            re[p] = lr[q + j] - ri[q + j];
+            im[p] = li[q + j] + rr[q + j];
+            re[m] = lr[q + j] + ri[q + j];
+            im[m] = rr[q + j] - li[q + j];
+        }
+    }
+}
+
+void PartitionedConvolution::multiply(Level& level, int partition, int first, int last) noexcept
+{
+    const int k = level.bins;
+    // Up to four partitions at a time: the sum is read and written once for all of them.
+    const int count = std::min(partitionsPerSweep, level.count - partition);
+    for (int side = 0; side < 2; ++side)
+    {
+        const int at = 2 * side * k;
+        Operands o {};
+        for (int p = 0; p < count; ++p)
+        {
+            const int slot = static_cast<int>(((level.jobIndex - partition - p) % level.count + level.count) % level.count);
+            o.x[p] = level.spectrum(level.history, slot) + at;
+            o.h[p] = level.spectrum(level.response, partition + p) + at;
+        }
+        float* y = level.sum.data() + at;
+        if (partition == 0)
+            std::fill(y + first, y + last, 0.0f), std::fill(y + k + first, y + k + last, 0.0f);
+        switch (count)
+        {
+        case 1: multiplyAdd<1>(o, k, y, first, last); break;
+        case 2: multiplyAdd<2>(o, k, y, first, last); break;
+        case 3: multiplyAdd<3>(o, k, y, first, last); break;
+        default: multiplyAdd<4>(o, k, y, first, last); break;
+        }
+    }
+}
+
+const float* PartitionedConvolution::ringAt(int channel, std::int64_t time) const noexcept
+{
+    return ring[channel].data() + (time & (ringSize - 1));
+}
+
+void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
+{
+    const int n = 2 * level.size;
+    switch (step.kind)
+    {
+    case Step::gather:
+        std::copy_n(ringAt(0, level.jobStart - silence - n), n, level.re.begin());
+        std::copy_n(ringAt(1, level.jobStart - silence - n), n, level.im.begin());
+        break;
+    case Step::forwardSlice:
+        level.fft->forwardStage(step.a, step.b, step.c, level.re.data(), level.im.data());
+        break;
+    case Step::split:
+        split(level, level.spectrum(level.history, static_cast<int>(level.jobIndex % level.count)));
+        break;
+    case Step::multiply:
+        multiply(level, step.a, step.b, step.c);
+        break;
+    case Step::merge:
+        merge(level);
+        break;
+    case Step::inverseSlice:
+        level.fft->inverseStage(step.a, step.b, step.c, level.re.data(), level.im.data());
+        break;
+    case Step::scatter:
+    {
+        // Overlap-save: the second half of the window is the level's output.
+        float* out = level.out.data() + 2 * level.size * (level.jobIndex & 1);
+        std::copy_n(level.re.begin() + level.size, level.size, out);
+        std::copy_n(level.im.begin() + level.size, level.size, out + level.size);
+        break;
+    }
+    }
+}
+
+void PartitionedConvolution::advance(Level& level, std::int64_t until) noexcept
+{
+    if (level.jobStart < 0)
+        return;
+    const float total = level.steps.back().costUntilEnd;
+    const float due = level.slack == 0 ? total
+                                       : total * static_cast<float>(until - level.jobStart) / static_cast<float>(level.slack);
+    // A step runs once the work before it is due; the last block before the deadline runs the rest.
+    while (level.nextStep < level.steps.size() &&
+           (due >= total || (level.nextStep == 0 ? 0.0f : level.steps[level.nextStep - 1].costUntilEnd) < due))
+        runStep(level, level.steps[level.nextStep++]);
+}
+
+void PartitionedConvolution::writeInput(const float* const* input, int numChannels, int offset, int n) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        float* at = ring[side].data() + (now & (ringSize - 1));
+        float* twin = at + ringSize;
+        if (side < numChannels)
+        {
+            std::copy_n(input[side] + offset, n, at);
+            std::copy_n(input[side] + offset, n, twin);
+        }
+        else
+        {
+            std::fill_n(at, n, 0.0f);
+            std::fill_n(twin, n, 0.0f);
+        }
+    }
+}
+
+void PartitionedConvolution::addHead(float* const* output, int numChannels, int offset, int n) noexcept
+{
+    for (int side = 0; side < numChannels; ++side)
+        directFilter(head[side].data(), headSize, ringAt(side, now - silence - headSize + 1), output[side] + offset, n);
+}
+
+void PartitionedConvolution::addLevels(float* const* output, int numChannels, int offset, int n) noexcept
+{
+    for (auto& level : levels)
+    {
+        const std::int64_t t = now - level.slack;
+        if (t < 0)
+            continue;
+        const std::int64_t job = t / level.size;
+        const float* out = level.out.data() + 2 * level.size * (job & 1) + (t - job * level.size);
+        for (int side = 0; side < numChannels; ++side)
+            juce::FloatVectorOperations::add(output[side] + offset, out + side * level.size, n);
+    }
+}
+
+void PartitionedConvolution::process(const float* const* input, float* const* output, int numChannels,
+                                     int numSamples) noexcept
+{
+    if (responseLength == 0)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear(output[c], numSamples);
+        return;
+    }
+    // Chunks never cross a multiple of the head size, where levels start their jobs.
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min(numSamples - done, headSize - static_cast<int>(now % headSize));
+        writeInput(input, numChannels, done, n);
+        for (auto& level : levels)
+            if (now % level.size == 0)
+            {
+                advance(level, level.jobStart + level.slack); // finishes a late job (never expected)
+                level.jobStart = now;
+                level.jobIndex = now / level.size;
+                level.nextStep = 0;
+            }
+        for (auto& level : levels)
+            advance(level, now + n);
+        addHead(output, numChannels, done, n);
+        addLevels(output, numChannels, done, n);
+        now += n;
+        done += n;
+    }
+}

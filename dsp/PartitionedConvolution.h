@@ -1,0 +1,98 @@
+#pragma once
+// A stereo convolution without latency for long responses, cheap at every block length and even
+// in its cost from block to block.
+//
+// The response is cut into a direct head and partitions that grow along the response:
+//
+//   response: [head][P x 7][4P x 6][16P x 6] ... [Pmax Pmax Pmax ... Pmax]    (growth 4)
+//              FIR   `--------- one level per size, run in the frequency domain ---------'
+//
+// The head (P samples) is a direct filter, so a one-sample block costs P multiplies, never a
+// transform. Each level collects P input samples, transforms the last 2P of them (overlap-save),
+// multiplies them with its partitions' spectra and transforms back. A level whose partitions start
+// 2P into the response has P samples of slack before its output is due: its work is cut into small
+// steps (slices of transform passes, ranges of bins) and run a little in every block, in proportion
+// to the time that passed, so that no block pays for a whole large transform. Left and right travel
+// together as the real and imaginary parts of one complex transform.
+//
+// Threads: load allocates and must not run beside process (the reverb loads the engine it is not
+// playing); reset and process run on the audio thread and neither allocate nor lock.
+
+#include "dsp/StagedFft.h"
+#include <cstdint>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <memory>
+#include <vector>
+
+class PartitionedConvolution
+{
+public:
+    /** headSize: the direct head and the smallest partition; growth: the factor from one size
+        to the next; largestPartition: where sizes stop growing. All powers of two. */
+    explicit PartitionedConvolution(int headSize = 64, int largestPartition = 16384, int growth = 4);
+
+    /** Takes a response of one or two channels (one feeds both sides) at the processing rate and
+        clears the state. Allocates: not on the audio thread, never beside process. */
+    void load(const juce::AudioBuffer<float>& response);
+    /** Forgets the input heard so far. */
+    void reset() noexcept;
+    /** Convolves 1 or 2 channels; output may be the input. */
+    void process(const float* const* input, float* const* output, int numChannels, int numSamples) noexcept;
+
+    int getResponseLength() const noexcept { return responseLength; }
+
+    /** A response as the engine plays it: at most two channels, resampled to the processing rate,
+        scaled so that its louder channel has an energy of 1/64 (the level the effects' gains were
+        set for). Allocates. */
+    static juce::AudioBuffer<float> playableResponse(const juce::AudioBuffer<float>& response, double responseRate,
+                                                     double rate);
+
+private:
+    struct Step
+    {
+        enum Kind : std::uint8_t { gather, forwardSlice, split, multiply, merge, inverseSlice, scatter };
+        Kind kind;
+        int a, b, c;
+        /** Estimated work of this and all earlier steps of the job. */
+        float costUntilEnd;
+    };
+
+    /** All partitions of one size: their spectra, the input spectra they meet, the job in flight. */
+    struct Level
+    {
+        int size = 0, count = 0, start = 0, bins = 0;
+        /** Samples between a job's start and the first output it owes: 0 or size. */
+        int slack = 0;
+        std::unique_ptr<StagedFft> fft;
+        std::vector<float> response, history, sum, re, im, out;
+        std::vector<Step> steps;
+        std::int64_t jobStart = -1, jobIndex = 0;
+        size_t nextStep = 0;
+
+        float* spectrum(std::vector<float>& v, int slot) noexcept { return v.data() + 4 * bins * slot; }
+    };
+
+    void buildLevel(Level& level, const juce::AudioBuffer<float>& response);
+    void buildSteps(Level& level);
+    void runStep(Level& level, const Step& step) noexcept;
+    void advance(Level& level, std::int64_t until) noexcept;
+    void split(Level& level, float* spectrum) noexcept;
+    void merge(Level& level) noexcept;
+    void multiply(Level& level, int partition, int first, int last) noexcept;
+    void writeInput(const float* const* input, int numChannels, int offset, int n) noexcept;
+    void addHead(float* const* output, int numChannels, int offset, int n) noexcept;
+    void addLevels(float* const* output, int numChannels, int offset, int n) noexcept;
+    const float* ringAt(int channel, std::int64_t time) const noexcept;
+
+    const int headSize, largestPartition, growth;
+    int responseLength = 0;
+    /** Zero samples in front of the response, played as a delay of the input. */
+    int silence = 0;
+    /** The head reversed, per channel, so each output sample is one forward dot product. */
+    std::vector<float> head[2];
+    std::vector<Level> levels;
+    /** Input history, written twice (at t and t + ringSize) so every window is contiguous. */
+    std::vector<float> ring[2];
+    int ringSize = 0;
+    std::int64_t now = 0;
+};
