@@ -9,11 +9,13 @@
 
 #include <map>
 
-// These measurements run on one thread: the thread-sanitizer build has nothing to find in them, and
-// generating the whole library instrumented costs minutes of CI time per test.
+// These measurements run on one thread over the whole generated library: the release build runs them.
+// Under a sanitizer they would cost many minutes of CI time for nothing new: the thread sanitizer has no
+// threads to watch here, and the generator's memory use is checked under the address sanitizer by the
+// library generator's own tests.
 #if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZORV_DEMO_SOUND_UNDER_TSAN 1
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define ZORV_DEMO_SOUND_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -60,14 +62,14 @@ protected:
     // The whole musical library, written once for the suite.
     static void SetUpTestSuite()
     {
-#if !defined(ZORV_DEMO_SOUND_UNDER_TSAN)
+#if !defined(ZORV_DEMO_SOUND_UNDER_SANITIZER)
         library = new zorvtest::GeneratedLibrary({});
 #endif
     }
     void SetUp() override
     {
-#if defined(ZORV_DEMO_SOUND_UNDER_TSAN)
-        GTEST_SKIP() << "single-threaded measurements";
+#if defined(ZORV_DEMO_SOUND_UNDER_SANITIZER)
+        GTEST_SKIP() << "measured in the release build";
 #endif
     }
     static void TearDownTestSuite()
