@@ -4,6 +4,7 @@
 // it) and direct-form-II processing. All storage is fixed: a design allocates nothing, so it can
 // run for every sample of a glide on the audio thread. Design arithmetic and state are double.
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <limits>
@@ -99,11 +100,33 @@ public:
     /** The response at f cycles per sample. */
     complex_t response(double f) const noexcept;
 
+    /** As processSample on each sample in turn, to the bit, but a stage at a time over short runs:
+        each stage's recurrence then stays in registers instead of passing through its state. */
     template <class Sample, int MaxStages>
     void process(int numSamples, Sample* samples, ChannelState<MaxStages>& state) const noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = processSample(samples[i], state);
+        processChannels<1>(numSamples, &samples, &state);
+    }
+
+    /** The same on C channels side by side: their recurrences are independent, so the processor
+        overlaps them where one channel alone waits on its own. */
+    template <int C, class Sample, int MaxStages>
+    void processChannels(int numSamples, Sample* const* channels, ChannelState<MaxStages>* states,
+                         int offset = 0) const noexcept
+    {
+        constexpr int run = 64;
+        double x[C][run];
+        for (int start = 0; start < numSamples; start += run)
+        {
+            const int n = std::min(run, numSamples - start);
+            for (int c = 0; c < C; ++c)
+                for (int j = 0; j < n; ++j)
+                    x[c][j] = static_cast<double>(channels[c][offset + start + j]);
+            processRun<C>(n, x, states);
+            for (int c = 0; c < C; ++c)
+                for (int j = 0; j < n; ++j)
+                    channels[c][offset + start + j] = static_cast<Sample>(x[c][j]);
+        }
     }
 
     template <class Sample, int MaxStages>
@@ -130,6 +153,46 @@ public:
     double getStageScale() const noexcept { return stageScale; }
 
 private:
+    template <int C, int MaxStages, int Run>
+    void processRun(int n, double (&x)[C][Run], ChannelState<MaxStages>* states) const noexcept
+    {
+        double antiDenormal[C];
+        for (int c = 0; c < C; ++c)
+            antiDenormal[c] = states[c].antiDenormal;
+        for (int i = 0; i < numStages; ++i)
+        {
+            const Stage& s = stages[i];
+            double u1[C], u2[C];
+            for (int c = 0; c < C; ++c)
+            {
+                u1[c] = states[c].stages[static_cast<size_t>(i)].u1;
+                u2[c] = states[c].stages[static_cast<size_t>(i)].u2;
+            }
+            for (int j = 0; j < n; ++j)
+                for (int c = 0; c < C; ++c)
+                {
+                    double offset = 0.0;
+                    if (i == 0)
+                    {
+                        antiDenormal[c] = -antiDenormal[c];
+                        offset = antiDenormal[c];
+                    }
+                    const double u = x[c][j] - s.a1 * u1[c] - s.a2 * u2[c] + offset;
+                    x[c][j] = s.b0 * u + s.b1 * u1[c] + s.b2 * u2[c];
+                    u2[c] = u1[c];
+                    u1[c] = u;
+                }
+            for (int c = 0; c < C; ++c)
+            {
+                states[c].stages[static_cast<size_t>(i)].u1 = u1[c];
+                states[c].stages[static_cast<size_t>(i)].u2 = u2[c];
+            }
+        }
+        // The offset alternates once a sample, with or without stages to take it.
+        for (int c = 0; c < C; ++c)
+            states[c].antiDenormal = numStages > 0 || n % 2 == 0 ? antiDenormal[c] : -antiDenormal[c];
+    }
+
     Stage* stages;
     int capacity;
     int numStages = 0;

@@ -172,8 +172,7 @@ public:
     /** Through the target design only; the glide is not touched. */
     void process(int numSamples, double* const* channels) noexcept override
     {
-        for (int c = 0; c < Channels; ++c)
-            this->design.getCascade().process(numSamples, channels[c], states[static_cast<size_t>(c)]);
+        this->design.getCascade().template processChannels<Channels>(numSamples, channels, states.data());
     }
 
 protected:
@@ -231,9 +230,12 @@ private:
             if (remainingSamples == 0)
                 transitionParams = this->params;
         }
-        for (int c = 0; c < numChannels; ++c)
-            this->design.getCascade().process(numSamples - std::max(k, 0), channels[c] + std::max(k, 0),
-                                              this->states[static_cast<size_t>(c)]);
+        const int done = std::max(k, 0);
+        if (numChannels == Channels)
+            this->design.getCascade().template processChannels<Channels>(numSamples - done, channels,
+                                                                          this->states.data(), done);
+        else
+            this->design.getCascade().process(numSamples - done, channels[0] + done, this->states[0]);
     }
 
     Params transitionParams;
