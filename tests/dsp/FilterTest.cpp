@@ -96,9 +96,9 @@ Params lowPassParams(Filter& f, double rate, double cutoff, int order = 2)
     return p;
 }
 
-std::vector<float> noise(int n)
+std::vector<float> noise(int n, int seed = 3)
 {
-    juce::Random random(3);
+    juce::Random random(seed);
     std::vector<float> x(static_cast<size_t>(n));
     for (auto& v : x)
         v = random.nextFloat() - 0.5f;
@@ -141,6 +141,38 @@ TEST(SmoothedFilterDesign, OutputIsTheSameForAnyBlockSize)
         EXPECT_EQ(outputs[0], outputs[1]) << rate;
         EXPECT_EQ(outputs[0], outputs[2]) << rate;
     }
+}
+
+TEST(Cascade, BlocksAndChannelPairsGiveTheSampleBySampleOutputToTheBit)
+{
+    Butterworth::Design::BandPass<6> bp;
+    bp.setup(5, 44100.0, 1500.0, 900.0);
+    const Cascade& cascade = bp.getCascade();
+    using State = ChannelState<12>;
+    const auto left = noise(1000), right = noise(1000, 7);
+    std::vector<float> expectedLeft = left, expectedRight = right;
+    State referenceLeft, referenceRight;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        expectedLeft[i] = cascade.processSample(expectedLeft[i], referenceLeft);
+        expectedRight[i] = cascade.processSample(expectedRight[i], referenceRight);
+    }
+    // Odd runs and runs across the stage-wise chunk length, so the alternating offset must carry over.
+    std::vector<float> outLeft = left, outRight = right, mono = left;
+    State states[2], monoState;
+    size_t start = 0;
+    for (const int block : { 1, 63, 64, 65, 3, 200, 604 })
+    {
+        float* pair[2] = { outLeft.data() + start, outRight.data() + start };
+        cascade.processChannels<2>(block, pair, states);
+        cascade.process(block, mono.data() + start, monoState);
+        start += static_cast<size_t>(block);
+    }
+    ASSERT_EQ(start, left.size());
+    EXPECT_EQ(outLeft, expectedLeft);
+    EXPECT_EQ(outRight, expectedRight);
+    EXPECT_EQ(mono, expectedLeft);
+    EXPECT_EQ(states[0].antiDenormal, referenceLeft.antiDenormal);
 }
 
 TEST(SmoothedFilterDesign, ParameterTablesAndTexts)
