@@ -15,14 +15,13 @@
 // contenders taking turns, so that a machine busy with other work disturbs all of them alike.
 
 #include "../amps/GuitarixHost.h"
+#include "FakeHost.h"
 #include "dsp/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -154,24 +153,10 @@ Figures zitaFigures(int blockSize)
 }
 #endif
 
-struct NullApi : NXPluginExtAPI
-{
-    void setParameterFromGUI(int, float) override {}
-    void setParameterFromAudio(int, float) override {}
-    NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
-    bool loadStateFromFile(const juce::String&) override { return false; }
-    void suspendAudioIO(bool) override {}
-    bool isHostNonRealtime() override { return true; }
-    void updateBpm(double, int) override {}
-    NXMidiKeyboardState keyboard;
-};
-
 Figures rackFigures(int blockSize)
 {
     namespace id = QOMParamId;
-    NullApi api;
+    zorvtest::FakeHost api(true);
     NXInstrument instrument(4096, NXSamplePool::getInstance(), &api, 64, false);
     instrument.setSampleRate(static_cast<float>(rate));
     KRLocalPluginController controller(nullptr);

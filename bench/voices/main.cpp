@@ -25,6 +25,7 @@
 // valgrind's callgrind (built with valgrind's header, each case ends its counts).
 
 #include "BenchLibrary.h"
+#include "FakeHost.h"
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define ZORV_HAS_CALLGRIND 1
@@ -36,8 +37,6 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
 #include "platform/NXPosixStreamThreadLayer.h"
 #include <atomic>
 #include <chrono>
@@ -122,25 +121,6 @@ struct Result
     double meanVoices;
     double diskShare; // disk-streaming thread CPU time / render time
     int lateRefills;
-};
-
-/** A host that renders offline: streaming voices wait for their windows, so that a counted run
-    under valgrind (far slower than real time) renders every frame it would in real time. */
-class OfflineHost : public NXPluginExtAPI
-{
-public:
-    void setParameterFromGUI(int, float) override {}
-    void setParameterFromAudio(int, float) override {}
-    NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
-    bool loadStateFromFile(const juce::String&) override { return false; }
-    void suspendAudioIO(bool) override {}
-    bool isHostNonRealtime() override { return true; }
-    void updateBpm(double, int) override {}
-
-private:
-    NXMidiKeyboardState keyboard;
 };
 
 void prepare(NXInstrument& instrument)
@@ -273,7 +253,9 @@ void endCountedCase(const char* label)
     the counts divide by. */
 int countCases(const BenchLibrary& library)
 {
-    OfflineHost host;
+    // Renders offline: streaming voices wait for their windows, so that a counted run under valgrind
+    // (far slower than real time) renders every frame it would in real time.
+    zorvtest::FakeHost host(true);
     for (bool streaming : { false, true })
     {
         if (!loadSet(library, streaming))
