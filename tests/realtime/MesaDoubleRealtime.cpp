@@ -1,10 +1,8 @@
 #include "MesaDoubleRealtime.h"
-#include "AudioThreadCounter.h"
+#include "AmpChainRealtime.h"
 #include "dsp/AmpChain.h"
 #include "dsp/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
-#include <iomanip>
-#include <iostream>
 
 namespace
 {
@@ -37,22 +35,9 @@ long run(double rate, int blockSize)
             chain.post<&MesaDouble3CH::DualRectifierCh2::setMode>(*amp.channel2, static_cast<float>(random.nextInt(3)));
             chain.post<&MesaDouble3CH::DualRectifierCh3::setMode>(*amp.channel3, static_cast<float>(random.nextInt(3)));
         }
-        threadCounts() = {};
-        {
-            CountingScope audioThread;
-            chain.process(n, channels, block % 7 == 0 ? 1 : 2);
-        }
-        const auto counts = threadCounts();
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
-        total.locks += counts.locks;
+        countBlock(chain, n, channels, block % 7 == 0 ? 1 : 2, total);
     }
-    std::cout << std::setw(7) << rate << std::setw(7) << (blockSize > 0 ? std::to_string(blockSize) : "1-1024")
-              << std::setw(8) << blocksPerRun << std::setw(13) << total.allocations << std::setw(7) << total.frees
-              << std::setw(7) << total.locks << "  (Mesa Double: channels, modes, knobs)" << std::endl;
-    for (const auto& stack : takeFindingStacks())
-        std::cout << stack;
-    return total.total();
+    return reportRun(rate, blockSize, blocksPerRun, total, "Mesa Double: channels, modes, knobs");
 }
 } // namespace
 

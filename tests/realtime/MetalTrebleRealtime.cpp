@@ -1,9 +1,7 @@
 #include "MetalTrebleRealtime.h"
-#include "AudioThreadCounter.h"
+#include "AmpChainRealtime.h"
 #include "dsp/AmpChain.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
-#include <iomanip>
-#include <iostream>
 
 namespace
 {
@@ -35,22 +33,9 @@ long run(double rate, int blockSize)
         }
         const auto knob = static_cast<P>(1 + random.nextInt(P::numParams - 1));
         chain.post<&NXGuitarAmpTriple::Port::set>(amp.port(knob), random.nextFloat() * 10);
-        threadCounts() = {};
-        {
-            CountingScope audioThread;
-            chain.process(n, channels, block % 7 == 0 ? 1 : 2);
-        }
-        const auto counts = threadCounts();
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
-        total.locks += counts.locks;
+        countBlock(chain, n, channels, block % 7 == 0 ? 1 : 2, total);
     }
-    std::cout << std::setw(7) << rate << std::setw(7) << (blockSize > 0 ? std::to_string(blockSize) : "1-1024")
-              << std::setw(8) << blocks << std::setw(13) << total.allocations << std::setw(7) << total.frees
-              << std::setw(7) << total.locks << "  (Metal Treble: channel, voicing and knob changes)" << std::endl;
-    for (const auto& stack : takeFindingStacks())
-        std::cout << stack;
-    return total.total();
+    return reportRun(rate, blockSize, blocks, total, "Metal Treble: channel, voicing and knob changes");
 }
 } // namespace
 
