@@ -6,13 +6,20 @@
 
 namespace zorvfuzz
 {
+inline juce::File& dataHome()
+{
+    static juce::File folder = juce::File::createTempFile("zorv-fuzz");
+    return folder;
+}
+
 inline juce::File initialise()
 {
-    static juce::File dataHome = [] {
-        auto folder = juce::File::createTempFile("zorv-fuzz");
-        folder.createDirectory();
-        setenv("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-        return folder;
+    static const bool folderReady = [] {
+        dataHome().createDirectory();
+        setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
+        // libFuzzer ends the process through exit(): the folder goes with it.
+        std::atexit([] { dataHome().deleteRecursively(); });
+        return true;
     }();
     // Started once and never shut down: libFuzzer leaves through exit(), and a shutdown racing
     // the static destructors would free the framework's singletons twice.
@@ -20,7 +27,7 @@ inline juce::File initialise()
         juce::initialiseJuce_GUI();
         return true;
     }();
-    juce::ignoreUnused(runtime);
-    return dataHome;
+    juce::ignoreUnused(folderReady, runtime);
+    return dataHome();
 }
 } // namespace zorvfuzz

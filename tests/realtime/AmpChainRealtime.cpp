@@ -155,8 +155,8 @@ long reportRun(double rate, int blockSize, int blocks, const AudioThreadCounts& 
 long checkAmpChains()
 {
     long findings = 0;
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (const int blockSize : { 1, 64, 512, 4096, 0 })
-            findings += run(rate, blockSize);
+    for (const auto& [rate, blockSize] : ratesAndBlocks({ 44100.0, 48000.0, 96000.0 }, { 1, 64, 512, 4096, 0 },
+                                                        { { 44100.0, 1 }, { 48000.0, 4096 }, { 96000.0, 0 } }))
+        findings += run(rate, blockSize);
     return findings;
 }

@@ -4,6 +4,7 @@
 // rebuilds a clipper's curve table meanwhile. Returns the number of findings.
 
 #include "AudioThreadCounter.h"
+#include "RealtimeSweep.h"
 
 class AmpChain;
 

@@ -84,8 +84,8 @@ long run(double rate, int blockSize)
 long checkAmpModels()
 {
     long findings = 0;
-    for (const double rate : { 44100.0, 96000.0 })
-        for (const int blockSize : { 1, 64, 512, 0 })
-            findings += run(rate, blockSize);
+    for (const auto& [rate, blockSize] :
+         ratesAndBlocks({ 44100.0, 96000.0 }, { 1, 64, 512, 0 }, { { 44100.0, 1 }, { 44100.0, 0 }, { 96000.0, 512 } }))
+        findings += run(rate, blockSize);
     return findings;
 }

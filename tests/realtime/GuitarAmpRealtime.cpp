@@ -171,9 +171,9 @@ long automateTheAmpTypeEveryBlock(double rate)
 long checkGuitarAmp()
 {
     long findings = 0;
-    for (const double rate : { 44100.0, 96000.0 })
-        for (const int blockSize : { 64, 512, 0 })
-            findings += driveEveryAmpParameter(rate, blockSize);
+    for (const auto& [rate, blockSize] :
+         ratesAndBlocks({ 44100.0, 96000.0 }, { 64, 512, 0 }, { { 44100.0, 64 }, { 96000.0, 0 } }))
+        findings += driveEveryAmpParameter(rate, blockSize);
     findings += automateTheAmpTypeEveryBlock(44100.0);
     return findings;
 }

@@ -49,8 +49,8 @@ long checkMesaDouble()
     TriodeTableCache::cacheDirPath = folder.getFullPathName();
     TriodeTableCache::computeMissingTables = false;
     long findings = 0;
-    for (const double rate : { 44100.0, 96000.0 })
-        for (const int blockSize : { 1, 512, 0 })
-            findings += run(rate, blockSize);
+    for (const auto& [rate, blockSize] :
+         ratesAndBlocks({ 44100.0, 96000.0 }, { 1, 512, 0 }, { { 44100.0, 1 }, { 96000.0, 0 } }))
+        findings += run(rate, blockSize);
     return findings;
 }

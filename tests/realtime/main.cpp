@@ -1,6 +1,7 @@
 // Proves that the audio callback is realtime-safe: once prepared, processBlock neither allocates,
-// frees nor locks a mutex, at every pair of sample rate and block size below and with block sizes
-// that vary from block to block, over 10,000 blocks each, while notes storm past full polyphony
+// frees nor locks a mutex, at pairs of sample rate and block size (every pair with --all) and with
+// block sizes that vary from block to block, over 10,000 blocks each (fewer for blocks above 512, so
+// that a pair renders no more than 512-frame blocks would), while notes storm past full polyphony
 // (voices are stolen), the sustain pedal moves, host automation reaches every parameter on the
 // audio thread (as the plug-in formats deliver it), another thread restores saved states, pattern
 // keys start the strum sequencer, the riff key and the riff page's commands play riffs, roll the dice
@@ -14,6 +15,7 @@
 #include "MetalTrebleRealtime.h"
 #include "AudioThreadCounter.h"
 #include "GuitarAmpRealtime.h"
+#include "RealtimeSweep.h"
 #include "BenchLibrary.h"
 #include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -26,6 +28,7 @@
 namespace
 {
 constexpr int blocksPerPair = 10000;
+constexpr int framesPerPair = blocksPerPair * 512;
 constexpr int varyingBlocks = -1; // block size drawn anew for every block, up to the prepared maximum
 constexpr int varyingMaximum = 512;
 constexpr int automatedPerBlock = 3;
@@ -355,6 +358,7 @@ std::vector<juce::MemoryBlock> savedStates(Zorv3AudioProcessor& processor, juce:
 struct PairResult
 {
     AudioThreadCounts counts;
+    int blocks = 0;
     long blocksWithFindings = 0;
     size_t peakVoices = 0;
     int statesRestored = 0;
@@ -387,9 +391,10 @@ PairResult runPair(double sampleRate, int blockSize)
     const auto& parameters = processor.getParameters();
 
     PairResult result;
+    result.blocks = std::min(blocksPerPair, framesPerPair / maximum);
     StateRestorer restorer(processor, std::move(states));
     TabReloader reloader(tab);
-    for (int block = 0; block < blocksPerPair; ++block)
+    for (int block = 0; block < result.blocks; ++block)
     {
         // The tab follows the host's position for a while, then plays on its own again.
         if (block % 500 == 0)
@@ -433,8 +438,9 @@ std::string describe(int blockSize)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    everyPair() = argc > 1 && std::string(argv[1]) == "--all";
     ZorvMakeOptions options;
     options.tagged = true;
     options.sets = { "ZORVNk", "ZORVCm" };
@@ -443,24 +449,21 @@ int main()
     long findings = 0;
     std::cout << "   rate  block  blocks  allocations  frees  locks  peak voices  states restored meanwhile"
               << std::endl;
-    const std::vector<std::pair<double, std::vector<int>>> pairs = {
-        { 44100.0, { 1, 17, 64, 256, 512, varyingBlocks } },
-        { 48000.0, { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks } },
-        { 96000.0, { 1, 17, 64, 256, 512, varyingBlocks } },
-        { 192000.0, { 1, 17, 64, 256, 512, varyingBlocks } },
-    };
-    for (const auto& [rate, blockSizes] : pairs)
-        for (const int blockSize : blockSizes)
-        {
-            const auto result = runPair(rate, blockSize);
-            std::cout << std::setw(7) << rate << std::setw(7) << describe(blockSize) << std::setw(8) << blocksPerPair
-                      << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees
-                      << std::setw(7) << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8)
-                      << result.statesRestored << std::endl;
-            for (const auto& stack : result.stacks)
-                std::cout << stack;
-            findings += result.counts.total();
-        }
+    const auto pairs = ratesAndBlocks({ 44100.0, 48000.0, 96000.0, 192000.0 },
+                                      { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks },
+                                      { { 44100.0, 1 }, { 44100.0, varyingBlocks }, { 48000.0, 17 }, { 48000.0, 512 },
+                                        { 48000.0, 4096 }, { 96000.0, 64 }, { 96000.0, varyingBlocks }, { 192000.0, 256 } });
+    for (const auto& [rate, blockSize] : pairs)
+    {
+        const auto result = runPair(rate, blockSize);
+        std::cout << std::setw(7) << rate << std::setw(7) << describe(blockSize) << std::setw(8) << result.blocks
+                  << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees
+                  << std::setw(7) << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8)
+                  << result.statesRestored << std::endl;
+        for (const auto& stack : result.stacks)
+            std::cout << stack;
+        findings += result.counts.total();
+    }
     findings += checkAmpChains();
     findings += checkAmpModels();
     findings += checkMesaDouble();

@@ -14,9 +14,9 @@ juce::File& dataHome()
     return folder;
 }
 
-// Set before main so that the process-wide folder record is created with it.
+// Named before main so that the process-wide folder record is created with it; made only once tests
+// run, so that listing the tests (as the build does) leaves nothing behind.
 const bool environmentReady = [] {
-    dataHome().createDirectory();
     setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
     return true;
 }();
@@ -26,6 +26,7 @@ class JuceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        dataHome().createDirectory();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         // Amp models never touch the user's table cache, and only the tests of the cache compute tables.
         TriodeTableCache::cacheDirPath = dataHome().getChildFile("table-cache").getFullPathName();
