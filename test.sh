@@ -23,6 +23,7 @@ stage() {
 
 stage "packages" scripts/deps.sh
 stage "release build" scripts/build.sh
+rm -f build/threaded-tests.txt # written anew by the release tests, read by the ThreadSanitizer run
 stage "release tests" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "address build" scripts/sanitize.sh address build
 stage "address tests" scripts/sanitize.sh address test

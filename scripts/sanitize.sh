@@ -23,5 +23,8 @@ if [ "$action" != build ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
+  # The release run's list of the unit tests that start a thread: ThreadSanitizer runs only those.
+  threaded="$PWD/build/threaded-tests.txt"
+  [ "$kind" = thread ] && [ -f "$threaded" ] && export ZORV_THREADED_ONLY="$threaded"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 fi
