@@ -122,24 +122,61 @@ TEST_P(EffectsRackTest, TwoTapsShareTheWetLevelAndTheRightEchoesComeSevenMillise
     EXPECT_EQ(x[1][echo], 0.0f);
 }
 
-TEST_P(EffectsRackTest, HostTemposOfZeroOrOneBpmLeaveTheDelayAsItWas)
+TEST_P(EffectsRackTest, AHostWithoutATempoLeavesTheDelayAsItWas)
 {
     setUpQuarterNoteTaps(1, 0.0f);
     auto x = silence(256);
     run(x);
     const int length = fx.delay.taps[0].length;
-    for (const double bpm : { 0.0, 1.0, std::nan("") })
+    for (const double bpm : { 0.0, -5.0, std::nan("") })
     {
         fx.updateBPM(bpm, 4);
         run(x);
         EXPECT_EQ(fx.delay.taps[0].length, length) << bpm;
     }
-    // The longest setting at a slow tempo is cut to the longest echo the lines hold.
+}
+
+TEST_P(EffectsRackTest, TheDelayFollowsTheHostsTempoAsItIsAndReportsTheTimeItPlays)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    auto x = silence(256);
+    struct Case
+    {
+        double bpm;
+        double seconds; // of one quarter-note echo
+    };
+    // 90 bpm as a MIDI tempo carries it (60 000 000 / 666 667 µs), a fractional tempo, slow tempos
+    // limited to 1 bpm.
+    for (const auto& c : { Case { 89.99997, 60.0 / 89.99997 }, Case { 127.5, 60.0 / 127.5 }, Case { 300.0, 0.2 },
+                           Case { 400.0, 0.2 }, Case { 15.0, 4.0 } })
+    {
+        fx.updateBPM(c.bpm, 4);
+        run(x);
+        const auto& tap = fx.delay.taps[0];
+        const int expected = std::min(static_cast<int>(c.seconds * rate), static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+        EXPECT_EQ(tap.length, expected) << c.bpm;
+        EXPECT_NEAR(tap.time * rate, tap.length, 1.0) << c.bpm << ": the time shown is the time heard";
+    }
+    // The longest setting at the slowest tempo is cut to the longest echo the lines hold.
     set(id::delayGrid, 12.0f); // "1D"
     set(id::delayFirstTime, 8.0f);
-    fx.updateBPM(20.0, 4);
+    fx.updateBPM(1.0, 4);
     run(x);
     EXPECT_EQ(fx.delay.taps[0].length, static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+    EXPECT_FLOAT_EQ(fx.delay.taps[0].time, static_cast<float>(fx.delay.taps[0].length / rate));
+    EXPECT_DOUBLE_EQ(fx.delay.taps[0].tempo, 1.0);
+}
+
+TEST_P(EffectsRackTest, AQuarterNoteAtAMidiTempoOfNinetyEchoesEvery666Milliseconds)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    fx.updateBPM(60.0e6 / 666667.0, 4);
+    auto x = silence(static_cast<int>(rate * 0.7));
+    x[0][0] = x[1][0] = 1.0f;
+    run(x);
+    const auto echo = static_cast<size_t>(60.0 / 89.99997 * rate);
+    EXPECT_FLOAT_EQ(x[0][echo], 1.0f);
+    EXPECT_NEAR(static_cast<double>(echo) / rate, 0.6667, 0.0005);
 }
 
 TEST_P(EffectsRackTest, CompressorAtMinus18DbRatio4HoldsASineAtMinus6DbToMinus15Db)
