@@ -692,6 +692,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
     loading = true;
+    NXEQBatch eqBatch(fxModule != nullptr ? &fxModule->eq : nullptr);
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
     bool learnRows = false;
@@ -725,6 +726,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     if (!learnRows)
         assignDefaultControllers();
     updateAmpChannelStatus();
+    eqBatch.end();
     if (NXSafeXml::isRegularFile(juce::File(tunePath)))
         tuneFilePath = tunePath;
     // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set

@@ -3,6 +3,7 @@
 // every parameter as it was. Writes go to a temporary file that then replaces the target, so a
 // failed save never damages the preset it was meant to replace.
 
+#include "dsp/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
@@ -181,9 +182,12 @@ bool QOMParameterList::loadFXPreset(const juce::String& path, PresetType kind)
     if (kind == PresetFXReverb)
         loadXmlForReverb(root->getFirstChildElement());
     else
+    {
+        NXEQBatch eqBatch(kind == PresetFXEQ && fxModule != nullptr ? &fxModule->eq : nullptr);
         for (const auto* child : root->getChildIterator())
             if (child->getTagName().equalsIgnoreCase("Parameter"))
                 loadParameters(*child, range->first, range->last);
+    }
     if (controller != nullptr && (kind == PresetFXEcho || kind == PresetFXEQ))
         controller->raiseRefreshFlag(kind == PresetFXEQ ? KRLocalPluginController::eqViewFlag
                                                         : KRLocalPluginController::fxViewFlag);
