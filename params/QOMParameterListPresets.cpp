@@ -167,6 +167,10 @@ void QOMParameterList::takeUserImpulseResponse(const juce::String& path)
     {
         reverbUserIRPath = path;
         reverbUserIRMessage = {};
+        // The effects worker reads the file and reloads the response, off the audio thread; a file
+        // it cannot use keeps the current response and leaves the reason in the reverb's status.
+        if (path.isNotEmpty() && fxModule != nullptr)
+            fxModule->reverb.loadUserIR(path);
     }
     else
         reverbUserIRMessage = "The reverb preset's own impulse response is not a usable WAV file, the previous one "
