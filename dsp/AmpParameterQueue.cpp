@@ -4,8 +4,8 @@ bool AmpParameterQueue::push(Apply apply, void* target, float value) noexcept
 {
     const juce::SpinLock::ScopedLockType oneWriter(producers);
     int index = 0;
-    while (index < slotsUsed && (slots[static_cast<size_t>(index)].apply != apply ||
-                                 slots[static_cast<size_t>(index)].target != target))
+    while (index < slotsUsed &&
+           (slots[static_cast<size_t>(index)].apply != apply || slots[static_cast<size_t>(index)].target != target))
         ++index;
     if (index == slotsUsed)
     {

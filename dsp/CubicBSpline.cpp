@@ -18,7 +18,8 @@ bool CubicBSpline::fit(const double* f, size_t n, double start, double h) noexce
     a = start;
     hInverse = 1.0 / h;
     // End slopes by one-sided differences of fourth order.
-    const double leftSlope = hInverse * (4.0 * (f[1] + third * f[3]) + (-(25.0 * third * f[0] + f[4]) / 4.0 - 3.0 * f[2]));
+    const double leftSlope =
+        hInverse * (4.0 * (f[1] + third * f[3]) + (-(25.0 * third * f[0] + f[4]) / 4.0 - 3.0 * f[2]));
     const size_t e = n - 1;
     const double rightSlope =
         hInverse * (4.0 * (f[e - 3] + third * f[e - 1]) + (-(25.0 * third * f[e - 4] + f[e]) / 4.0 - 3.0 * f[e - 2]));

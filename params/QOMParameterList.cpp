@@ -280,8 +280,8 @@ void QOMParameterList::doSetParameter(int id, float value)
     // The Metal Treble's channel keeps the whole number it was given: the amp clamps it for itself
     // and the channel logic leaves the pedal alone for a channel that does not exist, where a
     // bounded value would re-apply channel 3's pedal over the player's settings.
-    const float v = id == QOMParamId::tripleChannelIndex ? std::trunc(juce::jlimit(-1.0e6f, 1.0e6f, value))
-                                                         : param.limit(value);
+    const float v =
+        id == QOMParamId::tripleChannelIndex ? std::trunc(juce::jlimit(-1.0e6f, 1.0e6f, value)) : param.limit(value);
     const Change change { id, v, static_cast<int>(v), NXParamBool::isOn(v), param.readValue() };
     param.storeValue(v);
     // The host's view follows every change, so a host never reads (and writes back) a stale value.

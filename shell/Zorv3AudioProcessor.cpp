@@ -1,7 +1,7 @@
 #include "shell/Zorv3AudioProcessor.h"
+#include "dsp/NonFinite.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
-#include "dsp/NonFinite.h"
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"

@@ -4,9 +4,9 @@
 #include "AmpModelTestSupport.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
-#include "dsp/amps/NXGuitarAmpTriple.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
+#include "dsp/amps/NXGuitarAmpTriple.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
 #include <gtest/gtest.h>
@@ -163,7 +163,8 @@ TEST(NonFiniteInput, EveryHeadAndPedalTakesABadSampleAsSilenceAndPlaysOn)
                               a->setParam(NXGuitarAmpTriple::ChannelIndex, static_cast<float>(channel));
                               return std::unique_ptr<AmpProcessor>(std::move(a));
                           } });
-    heads.push_back({ "Mesa Double", [](bool) { return std::unique_ptr<AmpProcessor>(std::make_unique<NXGuitarAmpDouble>()); } });
+    heads.push_back(
+        { "Mesa Double", [](bool) { return std::unique_ptr<AmpProcessor>(std::make_unique<NXGuitarAmpDouble>()); } });
     const auto clean = noise(3072, 0.3f);
     const auto silent = withBadSamples(clean, 0.0f);
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity() })

@@ -17,7 +17,8 @@ TEST(CubicBSpline, DrawsTheSameCurveAsBoostsCardinalSpline)
     };
     std::vector<double> spectrum(233);
     for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] = 1e-3 + std::abs(std::sin(0.37 * static_cast<double>(i))) * std::exp(-0.01 * static_cast<double>(i));
+        spectrum[i] =
+            1e-3 + std::abs(std::sin(0.37 * static_cast<double>(i))) * std::exp(-0.01 * static_cast<double>(i));
     const std::vector<Case> cases {
         { "five samples", { 1.0, 3.0, 2.0, -1.0, 0.5 }, 1.0 },
         { "a ramp", { 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0 }, 0.25 },
@@ -28,7 +29,8 @@ TEST(CubicBSpline, DrawsTheSameCurveAsBoostsCardinalSpline)
     for (const auto& c : cases)
     {
         ASSERT_TRUE(ours.fit(c.f.data(), c.f.size(), 0.0, c.step)) << c.name;
-        const boost::math::interpolators::cardinal_cubic_b_spline<double> reference(c.f.begin(), c.f.end(), 0.0, c.step);
+        const boost::math::interpolators::cardinal_cubic_b_spline<double> reference(c.f.begin(), c.f.end(), 0.0,
+                                                                                    c.step);
         const double end = c.step * static_cast<double>(c.f.size() - 1);
         for (double x = 0.0; x <= end; x += end / 97.0)
             ASSERT_NEAR(ours(x), reference(x), 1e-9 * (1.0 + std::abs(reference(x)))) << c.name << " at " << x;

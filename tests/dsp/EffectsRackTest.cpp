@@ -154,7 +154,8 @@ TEST_P(EffectsRackTest, TheDelayFollowsTheHostsTempoAsItIsAndReportsTheTimeItPla
         fx.updateBPM(c.bpm, 4);
         run(x);
         const auto& tap = fx.delay.taps[0];
-        const int expected = std::min(static_cast<int>(c.seconds * rate), static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+        const int expected =
+            std::min(static_cast<int>(c.seconds * rate), static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
         EXPECT_EQ(tap.length, expected) << c.bpm;
         EXPECT_NEAR(tap.time * rate, tap.length, 1.0) << c.bpm << ": the time shown is the time heard";
     }
@@ -304,8 +305,7 @@ TEST_P(EffectsRackTest, AReactivatedBandSoundsAtItsNewSettingsFromItsFirstSample
     auto x = sine(512, 1000.0, rate, 0.25f);
     run(x);
     // The first 10 ms: a band gliding in from 200 Hz would hold the sine down at its start.
-    EXPECT_NEAR(windowLevels(x[0], rate, 0.25f).front(), 0.0f, 0.3f)
-        << "an 8 kHz low-pass passes 1 kHz";
+    EXPECT_NEAR(windowLevels(x[0], rate, 0.25f).front(), 0.0f, 0.3f) << "an 8 kHz low-pass passes 1 kHz";
 }
 
 TEST_P(EffectsRackTest, AStateThatChangesTwoBandsCrossfadesOnceWithoutAStep)

@@ -7,8 +7,8 @@
 #include "dsp/NXAmpFilter.h"
 #include <array>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
