@@ -1,4 +1,5 @@
 #include "dsp/AmpChain.h"
+#include "dsp/NonFinite.h"
 #include <cmath>
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,9 +20,14 @@ void AmpChain::process(int numSamples, float* const* channels, int numChannels) 
                  [this, numChannels](int n, float** frame)
                  {
                      changes.applyPending();
+                     const int channelCount = numChannels > 1 ? 2 : 1;
+                     NonFinite::scrub(frame, channelCount, n);
                      if (numChannels > 1)
                          root.process(n, frame);
                      else
                          root.process(n, frame[0]);
+                     // A state that blew up inside the tree would poison every later frame.
+                     if (NonFinite::scrub(frame, channelCount, n))
+                         root.reset();
                  });
 }

@@ -12,32 +12,43 @@
 //   parameter thread:  queue.post<&SingleValueControl::setValue>(gainKnob, 7.5f);
 //   audio thread:      queue.applyPending();   // at a frame boundary
 //
-// A full queue refuses the change (post returns false); the audio thread never blocks or allocates.
+// Hosts stop processing while presets are browsed, so any number of changes may arrive between two
+// frames. Each (setter, object) pair has one slot that keeps the latest value; a slot waits in the
+// ready list at most once, in the order its first pending change came. So nothing is ever lost
+// and nothing grows: a knob moved a thousand times without audio lands once, at its last value.
+//
+//   slot:  setter, object (written once)  value (latest)  pending flag
+//   ready: indices of pending slots, oldest first
 
 #include <array>
+#include <atomic>
 #include <juce_core/juce_core.h>
 #include <type_traits>
 
 class AmpParameterQueue
 {
 public:
+    /** Distinct (setter, object) pairs the queue can tell apart; far more than a chain has. */
     static constexpr int capacity = 1024;
 
-    /** Parameter thread: queues target.*Setter(value); the value converts to the setter's argument. */
+    /** Parameter thread: target.*Setter(value) at the next frame; the value converts to the setter's
+        argument. False only when capacity distinct pairs are already known and this is a new one. */
     template <auto Setter, class Target> bool post(Target& target, float value) noexcept
     {
-        return push({ &invoke<Setter, Target>, &target, value });
+        return push(&invoke<Setter, Target>, &target, value);
     }
 
-    /** Audio thread: applies every queued change in order. */
+    /** Audio thread: applies the latest value of every pending pair, in the order they came. */
     void applyPending() noexcept;
 
 private:
-    struct Change
+    using Apply = void (*)(void* target, float value) noexcept;
+    struct Slot
     {
-        void (*apply)(void* target, float value) noexcept;
-        void* target;
-        float value;
+        Apply apply = nullptr;
+        void* target = nullptr;
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> pending { false };
     };
 
     template <class C, class R, class A> static A argumentOf(R (C::*)(A));
@@ -49,9 +60,13 @@ private:
         (static_cast<Target*>(target)->*Setter)(static_cast<Argument>(value));
     }
 
-    bool push(const Change& change) noexcept;
+    bool push(Apply apply, void* target, float value) noexcept;
 
     juce::SpinLock producers;
-    juce::AbstractFifo fifo { capacity };
-    std::array<Change, capacity> changes {};
+    int slotsUsed = 0; // producers only, under the spin lock
+    std::array<Slot, capacity> slots;
+    // Each slot waits at most once, plus at most once more while the audio thread is still reading
+    // its earlier entry: twice the slots (an AbstractFifo holds one less than its size).
+    juce::AbstractFifo fifo { 2 * capacity + 1 };
+    std::array<int, 2 * capacity + 1> ready {};
 };

@@ -92,6 +92,8 @@ public:
     int findParamId(int id) const;
     /** Stores the set and applies it. */
     void setParams(const Params& p) noexcept;
+    /** Ends any glide: the filter runs on its current set from the next sample. */
+    virtual void settle() noexcept {}
     const Params& getParams() const noexcept { return params; }
 
 protected:
@@ -192,6 +194,11 @@ public:
     void processMono(int numSamples, float* samples) noexcept override { processGliding(numSamples, &samples, 1); }
     using FilterDesign<Design, Channels, StateType>::process;
 
+    void settle() noexcept override
+    {
+        remainingSamples = 0;
+        transitionParams = this->params;
+    }
     const Params& getTransitionParams() const noexcept { return transitionParams; }
     int getRemainingTransitionSamples() const noexcept { return remainingSamples; }
 

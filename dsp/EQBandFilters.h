@@ -18,6 +18,12 @@ public:
                                     std::vector<float>& magnitudes) const override;
     float magnitudeResponse(float angularFrequency) const noexcept override;
     void reset() noexcept override;
+    /** A filter that starts sounding starts at its settings, not gliding from earlier ones. */
+    void settle() noexcept
+    {
+        if (object != nullptr)
+            object->settle();
+    }
 
     Dsp::Filter* getObject() const noexcept { return object.get(); }
 

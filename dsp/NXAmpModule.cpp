@@ -1,4 +1,5 @@
 #include "dsp/NXAmpModule.h"
+#include "dsp/NonFinite.h"
 
 const juce::StringArray NXAmpModule::ampTypeStrings_ { "57 Tweed",     "65 Twang",   "Jazz 120",
                                                        "Lead 800",     "Metal Treble", "Mesa Double" };
@@ -42,10 +43,14 @@ void NXAmpModule::setMaximumBlockSize(int hostMaximum)
 void NXAmpModule::processFrame(int numSamples, float* const* io) noexcept
 {
     parameterChanges.applyPending();
+    NonFinite::scrub(io, 2, numSamples);
     if (meteringOn && numSamples > 0)
         meterBoth(inputLeft, inputRight, numSamples, io);
     const bool bypassedAndIdle = !isEnabled() && !isFading();
     SwitchableAmpProcessor::processFrame(numSamples, io);
+    // A state that blew up inside the chain would poison every later frame.
+    if (NonFinite::scrub(io, 2, numSamples))
+        reset();
     if (meteringOn && numSamples > 0 && !bypassedAndIdle)
         meterBoth(outputLeft, outputRight, numSamples, io);
 }

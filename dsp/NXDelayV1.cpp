@@ -6,8 +6,6 @@ namespace
 {
 constexpr float pi = 3.14159274f;
 constexpr float preDelaySeconds = 0.007f;
-// Tempos below this are no tempo a musician plays at (hosts report 0 or 1 when they have none).
-constexpr double lowestPlausibleTempo = 20.0;
 
 float levelOf(float dB) noexcept
 {
@@ -86,7 +84,8 @@ void NXDelayCore::initHighCutFilter() noexcept
 
 void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
 {
-    tempo = std::clamp(std::trunc(bpm), 1.0, 300.0);
+    // The host's tempo as it is: a MIDI tempo of 90 bpm arrives as 89.99997, and 127.5 is a tempo.
+    tempo = std::clamp(bpm, 1.0, 300.0);
     denominator = beatUnit;
     retime();
 }
@@ -94,10 +93,14 @@ void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
 void NXDelayCore::retime() noexcept
 {
     const double fraction = vecCoeffDelay_[static_cast<size_t>(std::clamp(grid, 0, 17))];
-    time = static_cast<float>(units * (denominator * fraction) * 60.0 / tempo);
+    const double wanted = units * (denominator * fraction) * 60.0 / tempo;
     const int capacity = static_cast<int>(leftLine.size());
-    // A zero length would never wrap: one sample is the shortest echo.
-    length = std::clamp(static_cast<int>(time * sampleRate), 1, std::max(capacity, 1));
+    // A zero length would never wrap: one sample is the shortest echo. An echo past the line's end
+    // is cut to it, and the time reported is the one heard.
+    const double samples = wanted * sampleRate;
+    const bool cut = samples >= static_cast<double>(capacity);
+    length = std::max(cut ? capacity : static_cast<int>(samples), 1);
+    time = cut ? static_cast<float>(length / static_cast<double>(sampleRate)) : static_cast<float>(wanted);
     std::fill_n(leftLine.begin(), std::min(length, capacity), 0.0f);
     std::fill_n(rightLine.begin(), std::min(length, capacity), 0.0f);
     position = 0;
@@ -185,7 +188,8 @@ void NXDelayV1::reInit(float rate)
 
 void NXDelayV1::updateBPM(double bpm, int beatUnit) noexcept
 {
-    if (!(bpm >= lowestPlausibleTempo) || beatUnit < 1)
+    // A host without a tempo reports 0; any other tempo is limited by the taps.
+    if (!(bpm > 0.0) || !std::isfinite(bpm) || beatUnit < 1)
         return;
     tempo = bpm;
     denominator = beatUnit;

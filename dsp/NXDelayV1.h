@@ -28,7 +28,7 @@ public:
     void setSampleRate(double rate);
     void initLowCutFilter() noexcept;
     void initHighCutFilter() noexcept;
-    /** Tempo truncated and limited to 1..300; retimes (lines cleared). */
+    /** Tempo limited to 1..300 (fractions kept); retimes (lines cleared). */
     void setBPM(double bpm, int denominator) noexcept;
     /** time = units · denominator · fraction[grid] · 60 / tempo; lines cleared. */
     void retime() noexcept;

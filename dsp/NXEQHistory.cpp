@@ -1,5 +1,4 @@
 #include "dsp/NXEQHistory.h"
-#include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 #include <cmath>
 
 namespace
@@ -109,6 +108,8 @@ NXEQHistory::NXEQHistory() : leftLevel(50.0f, -70.0f, 0.00031622776f), rightLeve
     preDisplay.assign(static_cast<size_t>(numPoints), 0.0);
     postDisplay.assign(static_cast<size_t>(numPoints), 0.0);
     magnitudes.reserve(static_cast<size_t>(8192 / 2 + 1));
+    // The largest crossover bin (5 kHz at the rates with the finest bins) and a margin.
+    spline.reserve(static_cast<size_t>(8192 / 2 + 1));
 }
 
 void NXEQHistory::setAnalyserSampleRate(float rate)
@@ -169,28 +170,20 @@ void NXEQHistory::analyse(FFTInputBuffer& input, std::vector<double>& display, F
     for (int j = 0; j <= c; ++j)
     {
         const float m = std::hypot(data[2 * j], data[2 * j + 1]);
-        // A NaN or an infinity in the signal would make the spline throw on the audio thread:
-        // such a frame is dropped.
+        // A NaN or an infinity in the signal has no spectrum to show: such a frame is dropped.
         if (!std::isfinite(m))
             return;
         magnitudes[static_cast<size_t>(j)] = m;
     }
-    try
-    {
-        boost::math::interpolators::cardinal_cubic_b_spline<double> spline(
-            magnitudes.begin(), magnitudes.end(), 0.0, static_cast<double>(interpolator.hertzPerBin));
-        for (int k = 0; k < numPoints; ++k)
-        {
-            const float f = interpolator.pointFrequencies[static_cast<size_t>(k)];
-            const int bin = std::min(interpolator.pointBins[static_cast<size_t>(k)], N / 2);
-            scratch[static_cast<size_t>(k)] = f <= static_cast<float>(interpolator.crossoverFrequency)
-                                                  ? static_cast<float>(spline(f))
-                                                  : std::hypot(data[2 * bin], data[2 * bin + 1]);
-        }
-    }
-    catch (...)
-    {
+    if (!spline.fit(magnitudes.data(), magnitudes.size(), 0.0, static_cast<double>(interpolator.hertzPerBin)))
         return;
+    for (int k = 0; k < numPoints; ++k)
+    {
+        const float f = interpolator.pointFrequencies[static_cast<size_t>(k)];
+        const int bin = std::min(interpolator.pointBins[static_cast<size_t>(k)], N / 2);
+        scratch[static_cast<size_t>(k)] = f <= static_cast<float>(interpolator.crossoverFrequency)
+                                              ? static_cast<float>(spline(f))
+                                              : std::hypot(data[2 * bin], data[2 * bin + 1]);
     }
     const double a = attackDetector.getCoeff(), r = releaseDetector.getCoeff();
     for (size_t i = 0; i < scratch.size(); ++i)

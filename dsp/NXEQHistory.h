@@ -2,9 +2,10 @@
 // The EQ's spectrum analyser and output meter. Fed with the signal before and after the EQ, it
 // computes about 15 times a second a smoothed magnitude spectrum of each on 501 log-spaced points
 // from 20 Hz to 20 kHz (a cubic B-spline through the FFT bins below 5 kHz, where bins are sparse
-// on a log axis; the nearest lower bin above) and hands the frames to the EQ page through
-// lock-free rings of four; two peak histories meter the EQ's output.
+// on a log axis, fitted in storage sized in advance; the nearest lower bin above) and hands the
+// frames to the EQ page through lock-free rings of four; two peak histories meter the EQ's output.
 
+#include "dsp/CubicBSpline.h"
 #include "dsp/EnvelopeDetectors.h"
 #include "dsp/NXWaveSimple.h"
 #include <array>
@@ -98,5 +99,6 @@ private:
     void analyse(FFTInputBuffer& input, std::vector<double>& display, FFTBuffer& ring) noexcept;
     void updateLevels(const float* const* channels, int numChannels, int start, int n) noexcept;
     std::vector<double> magnitudes;
+    CubicBSpline spline;
     int levelCounter = 0;
 };

@@ -129,6 +129,8 @@ RBJFilter* NXEQV1::createFilter(int b) noexcept
                                                 : static_cast<LHPassFilter*>(other(f.lowPass, old));
         n->reset();
         n->prepare(sampleRate, a.frequency, a.order, a.q);
+        // This pair member last ran on older settings (the band before it was switched off, say).
+        n->settle();
         return n;
     }
     BiquadFilter* n = other(f.biquad, old);
@@ -147,12 +149,14 @@ RBJFilter* NXEQV1::createSoloFilter(int b) noexcept
                                 : static_cast<LHPassFilter*>(other(soloFilters.highPass, soloFilter));
         n->reset();
         n->prepare(sampleRate, a.frequency, 4, 1.0f);
+        n->settle();
         return n;
     }
     const auto [l, h] = soloEdges(a.frequency, a.q);
     BandPassFilter* n = other(soloFilters.bandPass, soloFilter);
     n->reset();
     setBandPass(*n, sampleRate, (static_cast<double>(l) + h) * 0.5, h - l, 4);
+    n->settle();
     return n;
 }
 

@@ -145,7 +145,9 @@ private:
     float sampleRate = 0.0f;
     /** The make-up gain as a factor; a new value applies from the next block on. */
     std::atomic<float> outputGain { 1.0f };
-    NXCrossFade crossfade { 0.1f, decibelFade };
+    // Linear gains that sum to one: two sides that sound alike keep their level through a switch
+    // (decibel curves would take them 78 dB down mid-fade).
+    NXCrossFade crossfade { 0.1f, linearFade };
     int switchingState = 0;
     Switch activeSwitch;
     int fadePosition = 0; // the removed filter's place in the fade-out's list copy
@@ -161,4 +163,27 @@ private:
     std::atomic<int> masterRequest { 0 }, soloRequest { -1 };
     std::atomic<unsigned> generation { 1 }, initRequests { 0 };
     unsigned appliedGeneration = 0, appliedInits = 0;
+};
+
+/** A load's band settings wait and then land together, in one crossfade. The owner may be absent. */
+class NXEQBatch
+{
+public:
+    explicit NXEQBatch(NXEQV1* eq) noexcept : eq(eq)
+    {
+        if (eq != nullptr)
+            eq->beginBatch();
+    }
+    ~NXEQBatch() { end(); }
+    NXEQBatch(const NXEQBatch&) = delete;
+    NXEQBatch& operator=(const NXEQBatch&) = delete;
+    void end() noexcept
+    {
+        if (eq != nullptr)
+            eq->endBatch();
+        eq = nullptr;
+    }
+
+private:
+    NXEQV1* eq;
 };

@@ -277,7 +277,11 @@ void QOMParameterList::doSetParameter(int id, float value)
     if (!isParameterId(id) || !std::isfinite(value) || !hasCase(id))
         return;
     NXParam& param = *params[static_cast<size_t>(id)];
-    const float v = param.limit(value);
+    // The Metal Treble's channel keeps the whole number it was given: the amp clamps it for itself
+    // and the channel logic leaves the pedal alone for a channel that does not exist, where a
+    // bounded value would re-apply channel 3's pedal over the player's settings.
+    const float v =
+        id == QOMParamId::tripleChannelIndex ? std::trunc(juce::jlimit(-1.0e6f, 1.0e6f, value)) : param.limit(value);
     const Change change { id, v, static_cast<int>(v), NXParamBool::isOn(v), param.readValue() };
     param.storeValue(v);
     // The host's view follows every change, so a host never reads (and writes back) a stale value.
@@ -688,6 +692,7 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
     loading = true;
+    NXEQBatch eqBatch(fxModule != nullptr ? &fxModule->eq : nullptr);
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
     bool learnRows = false;
@@ -721,6 +726,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     if (!learnRows)
         assignDefaultControllers();
     updateAmpChannelStatus();
+    eqBatch.end();
     if (NXSafeXml::isRegularFile(juce::File(tunePath)))
         tuneFilePath = tunePath;
     // A state that names no set (an old or hand-made file) keeps the set in use: asking for a set

@@ -3,6 +3,7 @@
 // every parameter as it was. Writes go to a temporary file that then replaces the target, so a
 // failed save never damages the preset it was meant to replace.
 
+#include "dsp/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
@@ -166,6 +167,10 @@ void QOMParameterList::takeUserImpulseResponse(const juce::String& path)
     {
         reverbUserIRPath = path;
         reverbUserIRMessage = {};
+        // The effects worker reads the file and reloads the response, off the audio thread; a file
+        // it cannot use keeps the current response and leaves the reason in the reverb's status.
+        if (path.isNotEmpty() && fxModule != nullptr)
+            fxModule->reverb.loadUserIR(path);
     }
     else
         reverbUserIRMessage = "The reverb preset's own impulse response is not a usable WAV file, the previous one "
@@ -181,9 +186,12 @@ bool QOMParameterList::loadFXPreset(const juce::String& path, PresetType kind)
     if (kind == PresetFXReverb)
         loadXmlForReverb(root->getFirstChildElement());
     else
+    {
+        NXEQBatch eqBatch(kind == PresetFXEQ && fxModule != nullptr ? &fxModule->eq : nullptr);
         for (const auto* child : root->getChildIterator())
             if (child->getTagName().equalsIgnoreCase("Parameter"))
                 loadParameters(*child, range->first, range->last);
+    }
     if (controller != nullptr && (kind == PresetFXEcho || kind == PresetFXEQ))
         controller->raiseRefreshFlag(kind == PresetFXEQ ? KRLocalPluginController::eqViewFlag
                                                         : KRLocalPluginController::fxViewFlag);

@@ -1,4 +1,5 @@
 #include "shell/Zorv3AudioProcessor.h"
+#include "dsp/NonFinite.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
@@ -286,6 +287,8 @@ void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
     float* const* channels = buffer.getArrayOfWritePointers();
     configurator.configInstAmp(const_cast<float**>(channels), numChannels, numFrames, instrument.ampModule);
     configurator.configInstFX1(const_cast<float**>(channels), numChannels, numFrames, &fxModule);
+    // Whatever went wrong upstream, the host never gets a NaN or an infinity.
+    NonFinite::scrub(channels, numChannels, numFrames);
 
     if (numChannels == 2)
     {

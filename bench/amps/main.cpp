@@ -9,8 +9,8 @@
 // head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
 // with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
 // a new instance starts), and the cost of an amp switch (both heads running for 0.2 s), each over
-// the same preamp's stereo cost. (The preamp does no circuit work in blocks of 64: compare with
-// its 512 figure.)
+// the same preamp's stereo cost. Each peer is told the block size it runs at; a peer figure whose
+// run shows no processing is dropped.
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
@@ -21,6 +21,7 @@
 #include "dsp/amps/NXGuitarPedalModule.h"
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -155,20 +156,37 @@ double levelChangeDb(const Block& block, int blockSize)
     return difference == 0.0 ? 0.0 : 10.0 * std::log10(out / in);
 }
 
-/** A plug-in that will not load reads as -1. */
+/** A plug-in that will not load reads as -1; so does a figure whose run shows the plug-in did not
+    process (its level change differs by more than 1 dB from the one at the largest block, or it
+    passed its input unchanged). The host announces the block size the plug-in then runs at. */
 Figures measurePeer(LilvWorld* world, const Peer& peer)
 {
     Figures f {};
-    for (size_t b = 0; b < 2; ++b)
-        for (int stereo = 0; stereo < 2; ++stereo)
+    for (int stereo = 0; stereo < 2; ++stereo)
+    {
+        const char* uri = stereo != 0 ? peer.stereo : peer.mono;
+        double reference = 0.0;
         {
-            GuitarixHost host(world, stereo != 0 ? peer.stereo : peer.mono, rate, 512);
+            GuitarixHost host(world, uri, rate, blockSizes[1]);
+            if (host.ok())
+                reference = levelChangeDb([&host](int n, float* const* x) { host.run(n, x); }, blockSizes[1]);
+        }
+        for (size_t b = 0; b < 2; ++b)
+        {
+            GuitarixHost host(world, uri, rate, blockSizes[b]);
             const Block run = [&host](int n, float* const* x) { host.run(n, x); };
             f[b][static_cast<size_t>(stereo)] = host.ok() ? nsPerFrame(run, blockSizes[b]) : -1.0;
-            if (host.ok())
-                std::printf("%s, %s, block %d: level change %.1f dB after the run\n", peer.name,
-                            stereo != 0 ? "stereo" : "mono", blockSizes[b], levelChangeDb(run, blockSizes[b]));
+            if (!host.ok())
+                continue;
+            const double level = levelChangeDb(run, blockSizes[b]);
+            const bool processed = level != 0.0 && std::abs(level - reference) <= 1.0;
+            std::printf("%s, %s, block %d: level change %.1f dB after the run (%.1f dB at block %d)%s\n", peer.name,
+                        stereo != 0 ? "stereo" : "mono", blockSizes[b], level, reference, blockSizes[1],
+                        processed ? "" : ": did not process, figure dropped");
+            if (!processed)
+                f[b][static_cast<size_t>(stereo)] = -1.0;
         }
+    }
     return f;
 }
 

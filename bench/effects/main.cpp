@@ -10,7 +10,8 @@
 //    threads.
 // 2. The whole rack (compressor, EQ with eight bands, delay with six taps, reverb) beside Guitarix's
 //    LV2 effects hosted with lilv (compressor and graphic EQ, one per side, and the stereo digital
-//    delay; the same with its stereo reverb on another line), and the ratio of the two.
+//    delay; the same with its stereo reverb on another line), and the ratios of our rack to both,
+//    in wall time and in CPU time of all threads.
 // Each figure runs over 20 s of noise after one second of warm-up; the best of three rounds, the
 // contenders taking turns, so that a machine busy with other work disturbs all of them alike.
 
@@ -254,8 +255,12 @@ int main()
         print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize, best[0]);
         print("Guitarix: compressor, graphic EQ, delay", blockSize, best[1]);
         print("Guitarix: the same and its stereo reverb", blockSize, best[2]);
-        std::printf("%-46s %6d %10.2f\n", "ratio: our rack / Guitarix chain", blockSize,
-                    best[0].nsPerFrame / best[1].nsPerFrame);
+        // Our rack has a reverb: the fair peer is the chain with its reverb. Wall time and the CPU
+        // time of all threads of the process.
+        std::printf("%-46s %6d %10.2f %27.2f\n", "ratio: our rack / Guitarix chain", blockSize,
+                    best[0].nsPerFrame / best[1].nsPerFrame, best[0].cpuNsPerFrame / best[1].cpuNsPerFrame);
+        std::printf("%-46s %6d %10.2f %27.2f\n", "ratio: our rack / Guitarix chain with reverb", blockSize,
+                    best[0].nsPerFrame / best[2].nsPerFrame, best[0].cpuNsPerFrame / best[2].cpuNsPerFrame);
     }
     if (const char* layouts = std::getenv("ZORV_BENCH_LAYOUTS"))
     {

@@ -1,5 +1,6 @@
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/TriodeTableCache.h"
+#include <cmath>
 
 namespace MesaDouble3CH
 {
@@ -106,6 +107,9 @@ Ch1V1b::Ch1V1b(float sampleRate, bool isClean) : WDFTree(1, "Ch1V1b"), clean(isC
 
 float Ch1V1b::curve(float x) const noexcept
 {
+    // A NaN passes every comparison below and would index the table far outside it.
+    if (std::isnan(x))
+        x = 0.0f;
     if (clean)
     {
         if (x > 4.52f)

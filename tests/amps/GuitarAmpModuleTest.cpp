@@ -9,6 +9,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace id = QOMParamId;
 using amptest::noise;
@@ -370,4 +371,44 @@ TEST_F(GuitarAmpModuleTest, SoloAndMuteSwitchTheFourChannelsAsTheMixerShowsThem)
     set(id::cabinetMic1Index, 7.0f);
     EXPECT_EQ(amp->micChannel1_.cabinet.getCurrentIndex(), 55);
     EXPECT_EQ(amp->micChannel2_.cabinet.getCurrentIndex(), 6 * 8 + 1);
+}
+
+TEST_F(GuitarAmpModuleTest, KnobMovesMadeWhileAudioIsStoppedAreAllKeptAtTheirLastValue)
+{
+    // Hosts stop processing while presets are browsed: far more changes than frames.
+    startAt(44100.0f);
+    for (int k = 0; k < 1100; ++k)
+    {
+        list->setParameter(id::tweedMaster, 1.0f + static_cast<float>(k % 10));
+        list->setParameter(id::lead800Master, 1.0f + static_cast<float>(k % 7));
+    }
+    list->setParameter(id::tweedMaster, 11.5f);
+    list->setParameter(id::lead800Master, 3.0f);
+    applyPosted();
+    EXPECT_EQ(amp->amp57D_.master.getValue(), 11.5f);
+    EXPECT_EQ(amp->ampJCM800_.master.getValue(), 3.0f);
+}
+
+TEST_F(GuitarAmpModuleTest, ANonFiniteSampleNeverLeavesTheAmpAndEveryHeadPlaysOn)
+{
+    constexpr float rate = 48000.0f;
+    constexpr int block = 512;
+    for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
+    {
+        SetUp();
+        startAt(rate);
+        set(id::ampTypeIndex, static_cast<float>(head));
+        set(id::ampEnabled, 1.0f);
+        auto audio = noise(static_cast<int>(0.45f * rate) + 3 * block, 0.3f);
+        const int bad = static_cast<int>(0.45f * rate) + 100; // after the switch-on fade
+        audio.setSample(0, bad, std::numeric_limits<float>::quiet_NaN());
+        audio.setSample(1, bad + 1, std::numeric_limits<float>::infinity());
+        runBlocks(*amp, audio, 0, block);
+        const juce::String name = NXAmpModule::ampTypeStrings_[head];
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE(std::isfinite(audio.getSample(c, i))) << name << " channel " << c << " sample " << i;
+        const int lastBlock = audio.getNumSamples() - block;
+        EXPECT_GT(audio.getRMSLevel(0, lastBlock, block), 1e-3f) << name << " plays on";
+    }
 }

@@ -6,6 +6,7 @@
 #include "dsp/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -122,24 +123,62 @@ TEST_P(EffectsRackTest, TwoTapsShareTheWetLevelAndTheRightEchoesComeSevenMillise
     EXPECT_EQ(x[1][echo], 0.0f);
 }
 
-TEST_P(EffectsRackTest, HostTemposOfZeroOrOneBpmLeaveTheDelayAsItWas)
+TEST_P(EffectsRackTest, AHostWithoutATempoLeavesTheDelayAsItWas)
 {
     setUpQuarterNoteTaps(1, 0.0f);
     auto x = silence(256);
     run(x);
     const int length = fx.delay.taps[0].length;
-    for (const double bpm : { 0.0, 1.0, std::nan("") })
+    for (const double bpm : { 0.0, -5.0, std::nan("") })
     {
         fx.updateBPM(bpm, 4);
         run(x);
         EXPECT_EQ(fx.delay.taps[0].length, length) << bpm;
     }
-    // The longest setting at a slow tempo is cut to the longest echo the lines hold.
+}
+
+TEST_P(EffectsRackTest, TheDelayFollowsTheHostsTempoAsItIsAndReportsTheTimeItPlays)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    auto x = silence(256);
+    struct Case
+    {
+        double bpm;
+        double seconds; // of one quarter-note echo
+    };
+    // 90 bpm as a MIDI tempo carries it (60 000 000 / 666 667 µs), a fractional tempo, slow tempos
+    // limited to 1 bpm.
+    for (const auto& c : { Case { 89.99997, 60.0 / 89.99997 }, Case { 127.5, 60.0 / 127.5 }, Case { 300.0, 0.2 },
+                           Case { 400.0, 0.2 }, Case { 15.0, 4.0 } })
+    {
+        fx.updateBPM(c.bpm, 4);
+        run(x);
+        const auto& tap = fx.delay.taps[0];
+        const int expected =
+            std::min(static_cast<int>(c.seconds * rate), static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+        EXPECT_EQ(tap.length, expected) << c.bpm;
+        EXPECT_NEAR(tap.time * rate, tap.length, 1.0) << c.bpm << ": the time shown is the time heard";
+    }
+    // The longest setting at the slowest tempo is cut to the longest echo the lines hold.
     set(id::delayGrid, 12.0f); // "1D"
     set(id::delayFirstTime, 8.0f);
-    fx.updateBPM(20.0, 4);
+    fx.updateBPM(1.0, 4);
     run(x);
     EXPECT_EQ(fx.delay.taps[0].length, static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
+    EXPECT_FLOAT_EQ(fx.delay.taps[0].time, static_cast<float>(fx.delay.taps[0].length / rate));
+    EXPECT_DOUBLE_EQ(fx.delay.taps[0].tempo, 1.0);
+}
+
+TEST_P(EffectsRackTest, AQuarterNoteAtAMidiTempoOfNinetyEchoesEvery666Milliseconds)
+{
+    setUpQuarterNoteTaps(1, 0.0f);
+    fx.updateBPM(60.0e6 / 666667.0, 4);
+    auto x = silence(static_cast<int>(rate * 0.7));
+    x[0][0] = x[1][0] = 1.0f;
+    run(x);
+    const auto echo = static_cast<size_t>(60.0 / 89.99997 * rate);
+    EXPECT_FLOAT_EQ(x[0][echo], 1.0f);
+    EXPECT_NEAR(static_cast<double>(echo) / rate, 0.6667, 0.0005);
 }
 
 TEST_P(EffectsRackTest, CompressorAtMinus18DbRatio4HoldsASineAtMinus6DbToMinus15Db)
@@ -211,6 +250,102 @@ TEST_P(EffectsRackTest, EqTypeChangeHolds2205SamplesThenCrossfadesOverATenthOfAS
     EXPECT_GT(peakOf(x[0], early, early + 200), 0.04f); // a tenth into the crossfade: the peak band 18 dB down
     EXPECT_LT(peakOf(x[0], crossfadeEnd + 300, x[0].size()), 0.02f);       // the low-pass
     EXPECT_EQ(fx.eq.getSwitchingState(), 0);
+}
+
+/** The level of every 10 ms window (ten periods of 1 kHz) in dB relative to a sine of that amplitude. */
+std::vector<float> windowLevels(const std::vector<float>& x, double rate, float amplitude)
+{
+    std::vector<float> levels;
+    const auto w = static_cast<size_t>(rate / 100.0);
+    for (size_t start = 0; start + w <= x.size(); start += w)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + w; ++i)
+            sum += static_cast<double>(x[i]) * x[i];
+        levels.push_back(decibels(static_cast<float>(std::sqrt(2.0 * sum / static_cast<double>(w))) / amplitude));
+    }
+    return levels;
+}
+
+TEST_P(EffectsRackTest, NoSwitchOfATransparentEqMovesTheLevel)
+{
+    // Every switch of a 0 dB EQ runs two sides that sound alike: the crossfade must keep the level.
+    const std::vector<std::pair<const char*, std::function<void()>>> switches {
+        { "EQ on", [&] { set(id::eqOn, 1.0f); } },
+        { "band type", [&] { set(id::eqFirstType, 1.0f); } },
+        { "second band in", [&] { set(id::eqFirstActivated + 1, 1.0f), set(id::eqFirstEnabled + 1, 1.0f); } },
+        { "band removed", [&] { set(id::eqFirstEnabled + 1, 0.0f); } },
+        { "preset load", [&] { fx.eq.beginBatch(), set(id::eqFirstType, 3.0f), fx.eq.endBatch(); } },
+        { "EQ off", [&] { set(id::eqOn, 0.0f); } },
+    };
+    for (const auto& [name, make] : switches)
+    {
+        make();
+        auto x = sine(static_cast<int>(rate / 4), 1000.0, rate, 0.25f);
+        run(x);
+        for (const float level : windowLevels(x[0], rate, 0.25f))
+            ASSERT_NEAR(level, 0.0f, 0.5f) << name;
+    }
+}
+
+TEST_P(EffectsRackTest, AReactivatedBandSoundsAtItsNewSettingsFromItsFirstSample)
+{
+    set(id::eqOn, 1.0f);
+    set(id::eqFirstType + 1, 4.0f); // low-pass
+    set(id::eqFirstFrequency + 1, 200.0f);
+    set(id::eqFirstActivated + 1, 1.0f);
+    set(id::eqFirstEnabled + 1, 1.0f);
+    auto quiet = silence(static_cast<int>(rate / 4));
+    run(quiet);
+    set(id::eqFirstActivated + 1, 0.0f);
+    run(quiet);
+    set(id::eqFirstFrequency + 1, 8000.0f);
+    run(quiet);
+    set(id::eqFirstActivated + 1, 1.0f);
+    auto x = sine(512, 1000.0, rate, 0.25f);
+    run(x);
+    // The first 10 ms: a band gliding in from 200 Hz would hold the sine down at its start.
+    EXPECT_NEAR(windowLevels(x[0], rate, 0.25f).front(), 0.0f, 0.3f) << "an 8 kHz low-pass passes 1 kHz";
+}
+
+TEST_P(EffectsRackTest, AStateThatChangesTwoBandsCrossfadesOnceWithoutAStep)
+{
+    set(id::eqOn, 1.0f);
+    set(id::eqFirstGain, 12.0f);
+    set(id::eqFirstType + 1, 2.0f);
+    set(id::eqFirstFrequency + 1, 200.0f);
+    set(id::eqFirstGain + 1, 12.0f);
+    set(id::eqFirstActivated + 1, 1.0f);
+    set(id::eqFirstEnabled + 1, 1.0f);
+    const int n = static_cast<int>(rate * 0.6);
+    auto x = sine(n, 300.0, rate, 0.25f);
+    const auto maxStep = [&](size_t from, size_t to)
+    {
+        float m = 0.0f;
+        for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+            m = std::max(m, std::abs(x[0][i] - x[0][i - 1]));
+        return m;
+    };
+    const auto loadAt = static_cast<size_t>(rate * 0.3);
+    Channels before { std::vector<float>(x[0].begin(), x[0].begin() + static_cast<long>(loadAt)),
+                      std::vector<float>(x[1].begin(), x[1].begin() + static_cast<long>(loadAt)) };
+    run(before);
+    std::copy(before[0].begin(), before[0].end(), x[0].begin());
+    // Both bands change type in one state: a low-pass at 1 kHz and a high-pass at 200 Hz.
+    juce::XmlElement state("QEF_STATE");
+    for (const auto& [name, value] : { std::pair { "FX-EQ-FilterType1", "4" }, std::pair { "FX-EQ-FilterType2", "0" } })
+    {
+        auto* p = state.createNewChildElement("Parameter");
+        p->setAttribute("Name", name);
+        p->setAttribute("Value", value);
+    }
+    rig.params.loadState(state);
+    Channels after { std::vector<float>(x[0].begin() + static_cast<long>(loadAt), x[0].end()),
+                     std::vector<float>(x[1].begin() + static_cast<long>(loadAt), x[1].end()) };
+    run(after);
+    std::copy(after[0].begin(), after[0].end(), x[0].begin() + static_cast<long>(loadAt));
+    const float steady = std::max(maxStep(loadAt / 2, loadAt), maxStep(x[0].size() - loadAt / 4, x[0].size()));
+    EXPECT_LE(maxStep(loadAt, x[0].size()), steady * 1.1f);
 }
 
 TEST_P(EffectsRackTest, SoloingAPeakBandListensBetweenItsEdges)

@@ -6,6 +6,7 @@
 #include "dsp/amps/DualRectifierCh2Ch3.h"
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace MesaDouble3CH;
 
@@ -159,6 +160,9 @@ TEST(MesaDoubleStages, Channel1ShapersHoldTheirEndValues)
     EXPECT_NEAR(pushed.curve(-10.0f), 394.91f, 1e-3f);
     EXPECT_EQ(pushed.curve(-10.5f), 394.0f);
     EXPECT_NEAR(pushed.curve(25.0f), 24.676f, 1e-3f);
+    // A NaN reads as a silent grid rather than as a table index.
+    EXPECT_EQ(pushed.curve(std::numeric_limits<float>::quiet_NaN()), pushed.curve(0.0f));
+    EXPECT_EQ(clean.curve(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
 TEST(MesaDoubleStages, TheSharedPreampsTablesAndShapersHoldTheirEnds)

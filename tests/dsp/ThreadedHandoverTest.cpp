@@ -5,9 +5,12 @@
 #include "AmpRenderRig.h"
 #include "dsp/Clippers.h"
 #include "dsp/NXAmpFilter.h"
+#include <array>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
 {
@@ -50,27 +53,60 @@ TEST(ThreadedHandover, PostedChangesAndTableRebuildsNeverMeetTheAudioHalfWay)
     EXPECT_TRUE(audio.findMinMax(0, 0, 256).getEnd() <= clipper.getOutputLevel() + 1e-6f);
 }
 
-TEST(ThreadedHandover, SeveralPostingThreadsLoseNothing)
+TEST(ThreadedHandover, SeveralPostingThreadsLoseNothingAndNeverGoBack)
 {
-    struct Sum
+    // Each thread moves its own knob through 1 .. 3000; the audio thread must end on 3000 for both
+    // and never apply an older value after a newer one.
+    struct Knob
     {
-        void add(float v) noexcept { total += static_cast<int>(v); }
-        int total = 0;
-    } sum;
+        void set(float v) noexcept
+        {
+            backwards = backwards || v < value;
+            value = v;
+        }
+        float value = 0.0f;
+        bool backwards = false;
+    };
+    std::array<Knob, 2> knobs;
     AmpParameterQueue queue;
     std::atomic<int> running { 2 };
-    auto poster = [&]
+    auto poster = [&](Knob& knob)
     {
-        for (int k = 0; k < 3000; ++k)
-            while (!queue.post<&Sum::add>(sum, 1.0f))
-                std::this_thread::yield();
+        for (int k = 1; k <= 3000; ++k)
+            EXPECT_TRUE(queue.post<&Knob::set>(knob, static_cast<float>(k)));
         --running;
     };
-    std::thread a(poster), b(poster);
+    std::thread a(poster, std::ref(knobs[0])), b(poster, std::ref(knobs[1]));
     while (running > 0)
         queue.applyPending();
     a.join();
     b.join();
     queue.applyPending();
-    EXPECT_EQ(sum.total, 6000);
+    for (const auto& knob : knobs)
+    {
+        EXPECT_EQ(knob.value, 3000.0f);
+        EXPECT_FALSE(knob.backwards);
+    }
+}
+
+TEST(AmpParameterQueue, ChangesPostedWithoutAudioAreNeverLostAndLandAtTheirLatestValueInOrder)
+{
+    // A host that suspends processing while presets are browsed: thousands of changes, no frame.
+    struct Log
+    {
+        void a(float v) noexcept { order.push_back(v); }
+        void b(float v) noexcept { order.push_back(-v); }
+        std::vector<float> order;
+    } log;
+    log.order.reserve(8);
+    AmpParameterQueue queue;
+    for (int k = 1; k <= 5000; ++k)
+    {
+        ASSERT_TRUE(queue.post<&Log::b>(log, static_cast<float>(k)));
+        ASSERT_TRUE(queue.post<&Log::a>(log, static_cast<float>(k)));
+    }
+    queue.applyPending();
+    EXPECT_EQ(log.order, (std::vector<float> { -5000.0f, 5000.0f })) << "b came first, each once, at its last value";
+    queue.applyPending();
+    EXPECT_EQ(log.order.size(), 2u) << "nothing twice";
 }

@@ -2,6 +2,7 @@
 // restoring a circuit, and the wye arms that stand for the tone stack's delta.
 
 #include "dsp/amps/DualRectifierToneStacks.h"
+#include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
 
@@ -192,6 +193,72 @@ TEST(ToneStackArms, TheChannel3StackHasTheDesignedValues)
     ASSERT_NE(za, nullptr);
     EXPECT_NEAR(za->left->R, 1.0 / 48000.0 / (2 * 4e-8), 1e-9);
     EXPECT_NEAR(dynamic_cast<Parallel*>(za->right)->right->R, -0.5 * zc->right->R, 1e-9);
+}
+
+namespace
+{
+/** The gain at the treble pot's wiper (at its middle) of the channel-2 and channel-3 tone stacks by
+    nodal analysis of the circuit as drawn, not as the wave digital tree decomposes it:
+        in ─R2─ A      A ─Cx─ B      A ─Cy─ C      C ─Rm─ ground
+        in ─treble network─ T ─Rt─ B ─R (bass)─ C
+    with the treble network 680 pF (channel 2) or 500 pF bridged by 180 pF behind 10 MΩ (channel 3). */
+Complex toneStackGain(bool modern, double hz)
+{
+    const Complex s(0.0, 2.0 * juce::MathConstants<double>::pi * hz);
+    const Complex gR2 = 1.0 / 47000.0, gRt = 1.0 / 250000.0, gR = 1.0 / 511875.0, gRm = 1.0 / 11875.0;
+    const Complex yCx = s * 2e-8, yCy = s * 2e-8;
+    const Complex yTreble = modern ? s * 6.8e-10 : 1.0 / (1e7 + 1.0 / (s * 1.8e-10)) + s * 5e-10;
+    // Unknowns A, T, B, C; the input node is held at 1 V.
+    Complex m[4][5] = {
+        { gR2 + yCx + yCy, 0.0, -yCx, -yCy, gR2 },
+        { 0.0, yTreble + gRt, -gRt, 0.0, yTreble },
+        { -yCx, -gRt, gRt + yCx + gR, -gR, 0.0 },
+        { -yCy, 0.0, -gR, yCy + gR + gRm, 0.0 },
+    };
+    for (int k = 0; k < 4; ++k)
+        for (int r = k + 1; r < 4; ++r)
+        {
+            const Complex f = m[r][k] / m[k][k];
+            for (int c = k; c < 5; ++c)
+                m[r][c] -= f * m[k][c];
+        }
+    Complex v[4];
+    for (int r = 3; r >= 0; --r)
+    {
+        Complex sum = m[r][4];
+        for (int c = r + 1; c < 4; ++c)
+            sum -= m[r][c] * v[c];
+        v[r] = sum / m[r][r];
+    }
+    return 0.5 * (v[1] + v[2]);
+}
+
+template <bool Modern> double measuredGainDb(double hz)
+{
+    constexpr double rate = 48000.0;
+    MesaDouble3CH::Ch3ToneStack<Modern> stack(static_cast<float>(rate));
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const int settle = static_cast<int>(0.3 * rate), length = static_cast<int>(rate / hz * std::floor(0.1 * hz));
+    Complex sum = 0.0;
+    for (int i = 0; i < settle + length; ++i)
+    {
+        const double y = stack.process(std::sin(w * i));
+        if (i >= settle)
+            sum += y * std::polar(1.0, -w * i);
+    }
+    return 20.0 * std::log10(2.0 * std::abs(sum) / length);
+}
+} // namespace
+
+TEST(ToneStackArms, BothStacksReadTheTreblePotsWiperAsTheCircuitGivesIt)
+{
+    // Channel 2 dips its middle (about -9 dB at 500 Hz) like channel 3: a passive stack cannot lift it.
+    for (const double hz : { 100.0, 500.0, 1000.0, 3000.0 })
+    {
+        EXPECT_NEAR(measuredGainDb<true>(hz), 20.0 * std::log10(std::abs(toneStackGain(true, hz))), 0.5) << hz;
+        EXPECT_NEAR(measuredGainDb<false>(hz), 20.0 * std::log10(std::abs(toneStackGain(false, hz))), 0.5) << hz;
+    }
+    EXPECT_NEAR(20.0 * std::log10(std::abs(toneStackGain(true, 500.0))), -9.24, 0.05);
 }
 
 TEST(ToneStackArms, AnIdealSourceHoldsItsPortWhateverArrives)

@@ -140,10 +140,25 @@ TEST_F(AmpChannelParametersTest, WhileAnotherAmpIsSelectedChannelsAndModesOnlySt
     EXPECT_EQ(model().channel2.getMode(), 0);
 }
 
-TEST_F(AmpChannelParametersTest, ChannelValuesAreLimitedByTheirRowAndReachTheModel)
+TEST_F(AmpChannelParametersTest, AMetalTrebleChannelPastTheLastIsStoredSelectsChannelThreeAndChangesNoPedal)
 {
+    set(id::ampTypeIndex, 4);
+    set(id::tripleCh3Mode, 0); // Modern: the HM2
+    set(id::tripleChannelIndex, 2);
+    set(id::triplePreODEnabled, -1); // switched off by hand
     set(id::tripleChannelIndex, 7);
-    EXPECT_EQ(get(id::tripleChannelIndex), 2.0f);
+    EXPECT_EQ(get(id::tripleChannelIndex), 7.0f);
+    EXPECT_EQ(get(id::triplePreODEnabled), -1.0f) << "no channel 8: the player's pedal stays";
+    set(id::tripleChannelIndex, 0);
+    applyPosted();
+    set(id::tripleChannelIndex, 7.6f);
+    applyPosted();
+    EXPECT_EQ(get(id::tripleChannelIndex), 7.0f);
+    EXPECT_EQ(model().getChannelIndex(), 2) << "the model clamps to channel 3";
+}
+
+TEST_F(AmpChannelParametersTest, ChannelValuesReachTheModel)
+{
     set(id::tripleChannelIndex, 0);
     applyPosted();
     EXPECT_EQ(model().getChannelIndex(), 0);

@@ -6,7 +6,8 @@
 // audio thread (as the plug-in formats deliver it), another thread restores saved states, pattern
 // keys start the strum sequencer, the riff key and the riff page's commands play riffs, roll the dice
 // and preview chords, a tab with every note effect plays, loops, follows the host and is replaced by a
-// reload from another thread, and the host's transport starts, stops, jumps and changes tempo.
+// reload from another thread, the host's transport starts, stops, jumps and changes tempo, and the EQ's
+// analyser runs as it does while the EQ page shows it.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
@@ -377,6 +378,8 @@ PairResult runPair(double sampleRate, int blockSize)
     HostTransport transport(random.nextInt());
     processor.setPlayHead(&transport);
     processor.prepareToPlay(sampleRate, maximum);
+    // The EQ page shows the analyser: it runs whenever automation has the rack and the EQ on.
+    processor.getParameterList().fxModule->eq.displayActive = true;
 
     NoteStorm storm(random.nextInt());
     auto& tab = processor.getControlModule().getTabPlayer();

@@ -299,6 +299,46 @@ TEST_F(StateXmlTest, AReverbPresetTakesOnlyAUsableImpulseResponse)
     EXPECT_EQ(params().reverbUserIRPath, "");
 }
 
+TEST_F(StateXmlTest, AReverbPresetsOwnResponseIsReadOffTheAudioThreadAndABadOneKeepsItAndSaysWhy)
+{
+    const auto writeWav = [this](const char* name, float first)
+    {
+        const auto file = folder.getChildFile(name);
+        juce::WavAudioFormat format;
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(stream.release(), 48000, 2, 16, {}, 0));
+        juce::AudioBuffer<float> impulse(2, 256);
+        impulse.clear();
+        impulse.setSample(0, 0, first);
+        impulse.setSample(1, 0, first);
+        writer->writeFromAudioSampleBuffer(impulse, 0, 256);
+        return file;
+    };
+    const auto preset = [this](const juce::String& path)
+    {
+        juce::XmlElement reverb("Reverb");
+        auto* type = reverb.createNewChildElement("Parameter");
+        type->setAttribute("Name", "FX-Reverb-IRType");
+        type->setAttribute("Value", 4);
+        reverb.createNewChildElement("third_IR")->setAttribute("path", path);
+        return write("own.fxreverbstate", reverb.toString().toStdString()).getFullPathName();
+    };
+    auto& fx = *params().fxModule;
+    const auto wav = writeWav("plate.wav", 0.5f);
+    ASSERT_TRUE(params().loadFXPreset(preset(wav.getFullPathName()), PresetFXReverb));
+    fx.serviceNow();
+    ASSERT_EQ(fx.reverb.responses.size(), 5u) << "the preset's response takes the fifth place";
+    EXPECT_EQ(fx.reverb.responses[4]->name, wav.getFullPathName());
+    EXPECT_EQ(fx.reverb.getUserIRStatus(), "");
+
+    // A file that looks like a WAV file from outside but holds no audio.
+    const auto broken = write("broken.wav", std::string("RIFF\x30\0\0\0WAVE", 12) + std::string(48, 'j'));
+    ASSERT_TRUE(params().loadFXPreset(preset(broken.getFullPathName()), PresetFXReverb));
+    fx.serviceNow();
+    EXPECT_EQ(fx.reverb.responses[4]->name, wav.getFullPathName()) << "the response in place stays";
+    EXPECT_TRUE(fx.reverb.getUserIRStatus().contains(broken.getFullPathName())) << fx.reverb.getUserIRStatus();
+}
+
 TEST_F(StateXmlTest, AGlobalPresetCarriesItsListingAndLoadsInAnotherInstance)
 {
     tuneASound();
