@@ -10,4 +10,8 @@ set(ZORV_PRECOMPILED_HEADERS
 # zorv_precompile(target [extra headers...])
 function(zorv_precompile target)
   target_precompile_headers(${target} PRIVATE ${ZORV_PRECOMPILED_HEADERS} ${ARGN})
+  # A compiler cache can reuse clang's precompiled headers only when they carry no timestamp.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()

@@ -9,6 +9,8 @@ kind="${1:?address or thread}"
 action="${2:-all}"
 dir="build-$kind"
 export CCACHE_BASEDIR="$PWD"
+# What ccache needs to cache compiles that use a precompiled header.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 fuzz=OFF
 [ "$kind" = address ] && fuzz=ON
 
