@@ -9,12 +9,19 @@ kind="${1:?address or thread}"
 action="${2:-all}"
 dir="build-$kind"
 export CCACHE_BASEDIR="$PWD"
+# What ccache needs to cache compiles that use a precompiled header.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 fuzz=OFF
 [ "$kind" = address ] && fuzz=ON
 
+# The release run's list of the unit tests that start a thread: ThreadSanitizer builds and runs only those.
+threaded="$PWD/build/threaded-tests.txt"
+[ "$kind" = thread ] && [ -f "$threaded" ] || threaded=""
+
 if [ "$action" != test ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-480}"
+    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-480}" \
+    -DZORV_THREADED_TESTS_LIST="$threaded"
   cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}"
 fi
 
@@ -23,8 +30,6 @@ if [ "$action" != build ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
-  # The release run's list of the unit tests that start a thread: ThreadSanitizer runs only those.
-  threaded="$PWD/build/threaded-tests.txt"
-  [ "$kind" = thread ] && [ -f "$threaded" ] && export ZORV_THREADED_ONLY="$threaded"
+  [ -n "$threaded" ] && export ZORV_THREADED_ONLY="$threaded"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 fi

@@ -11,7 +11,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 "$setup" --library "$work/library" > /dev/null
 "$makelib" --tagged "$work/library" > /dev/null
 
-server="zorvtest"
+server="zorvtest$$"  # of this run only: test runs side by side must not share a server
 cleanup() { kill "$jalv_pid" "$jackd_pid" 2> /dev/null || true; }
 trap cleanup EXIT
 jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &

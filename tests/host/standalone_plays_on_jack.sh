@@ -8,7 +8,7 @@ standalone=$1 work=$2
 rm -rf "$work" && mkdir -p "$work/home"
 export HOME="$work/home"
 
-server="zorvstandalone"
+server="zorvstandalone$$"  # of this run only: test runs side by side must not share a server
 shm="/dev/shm/jack-$(id -u)"
 # jackd1 keeps its metadata store under the default server's folder, even for a named server, and
 # crashes when a client connects while that folder is missing.
