@@ -49,10 +49,10 @@ public:
         chooser->launchAsync(flags, [chooser, then](const juce::FileChooser& done) { if (then) then(done.getResult()); });
     }
 
-    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) override
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override
     {
         juce::PopupMenu shown(menu);
-        shown.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target), [then](int result) { if (then) then(result); });
+        shown.showMenuAsync(options, [then](int result) { if (then) then(result); });
     }
 };
 } // namespace

@@ -77,13 +77,17 @@ public:
         juce::StringArray choices;
         std::function<void(int)> answerIndex;
         std::function<void(juce::File)> answerFile;
+        juce::PopupMenu menu;  // a menu request's menu: ids, enabled and ticked items
+        int itemHeight = 0;    // its options' standard item height (0: the skin's)
+        juce::Component* target = nullptr;
     };
 
     void ask(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
              std::function<void(int)> then) override;
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override;
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override;
-    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) override;
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override;
+    using NXPrompter::showMenu;
 
     /** Answers the oldest open request with a button index or menu id. */
     void answer(int choice);
