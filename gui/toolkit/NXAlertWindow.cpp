@@ -151,15 +151,20 @@ void NXAlertWindow::lookAndFeelChanged()
     setDropShadowEnabled(isOpaque() && (flags & juce::ComponentPeer::windowHasDropShadow) != 0);
 }
 
-void NXAlertWindow::paint(juce::Graphics& g)
+void NXAlertWindow::paintBody(juce::Graphics& g, int w, int h, const juce::DropShadow& shadow, const juce::Image& icon,
+                              const juce::String& message)
 {
-    const int w = getWidth(), h = getHeight();
     WhiteComponent::paintPanel(g, shadow, WhiteComponent::headerOutline(static_cast<float>(w)), w, h, juce::Colour(0xfff6f6f6));
-    if (iconImage.isValid())
-        g.drawImageAt(iconImage, 21, 21);
+    if (icon.isValid())
+        g.drawImageAt(icon, 21, 21);
     g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));
     g.setFont(NXLookAndFeelWhite::bodyFont());
-    g.drawFittedText(messageText, 21, 70, w - 42, h - 123, juce::Justification::centred, 2);
+    g.drawFittedText(message, 21, 70, w - 42, h - 123, juce::Justification::centred, 2);
+}
+
+void NXAlertWindow::paint(juce::Graphics& g)
+{
+    paintBody(g, getWidth(), getHeight(), shadow, iconImage, messageText);
 }
 
 bool NXAlertWindow::keyPressed(const juce::KeyPress& key)

@@ -65,6 +65,10 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
 
+    /** The alert's body: panel, header band, emblem and message (the buttons are children). */
+    static void paintBody(juce::Graphics& g, int w, int h, const juce::DropShadow& shadow, const juce::Image& icon,
+                          const juce::String& message);
+
     std::unique_ptr<FXClickTextButton> okButton;
     std::unique_ptr<FXClickTextButton> cancelButton;
     std::unique_ptr<FXClickButton> closeButton;
