@@ -16,13 +16,6 @@ namespace
 constexpr int stateId = 20;
 constexpr int radioId = 21;
 
-/** Records button clicks besides the owner's change messages. */
-struct ClickingOwner : RecordingOwner, juce::Button::Listener
-{
-    void buttonClicked(juce::Button* b) override { clicks.push_back(b); }
-    std::vector<juce::Button*> clicks;
-};
-
 /** A synthetic strip kept for the whole run: JUCE's image cache knows pictures by their address, so
     a freed buffer reused by the next strip would bring back the old picture. */
 struct Strip
@@ -86,7 +79,7 @@ TEST(StateButton, CtrlReleaseResetsWithoutAClickAndTellsTheOwnerOnceLater)
     FakeParameterList list;
     list.define(stateId, 0.0f, 1.0f, 1.0f);
     list.setParameter(stateId, 0.0f);
-    ClickingOwner owner;
+    ClickRecordingOwner owner;
     const Strip strip(30, 20, 2);
     NXStateButton button(&owner, strip.data(), strip.size(), &list, stateId, nullptr, {});
     button.setSize(30, 20);
@@ -108,7 +101,7 @@ TEST(RadioButton, GroupFollowsTheParameterAndLeavesButtonsForAValueNoneStandsFor
     FakeParameterList list;
     list.define(radioId, 0.0f, 7.0f, 2.0f);
     list.setParameter(radioId, 1.0f);
-    ClickingOwner owner;
+    ClickRecordingOwner owner;
     NXRadioButtonManager manager;
     const Strip strip(30, 20, 2);
     juce::Component page;
@@ -208,7 +201,7 @@ TEST(FXButtons, FramesByPictureHeightAndHalfOpacityWhenAnyParentIsDisabled)
 
 TEST(FXButtons, RadioLookIsTheOwnersAndOverlaysHandTheMouseToTheParent)
 {
-    ClickingOwner owner;
+    ClickRecordingOwner owner;
     const Strip strip(20, 20, 2);
     FXRadioButton radio(&owner, strip.data(), strip.size());
     radio.setSize(20, 20);
@@ -268,7 +261,7 @@ TEST(SimpleButtons, FramesByStripHeightHoverAndPress)
 
 TEST(SimpleButtons, DStateButtonClicksOncePerPressAndPicksItsHoverByWidth)
 {
-    ClickingOwner owner;
+    ClickRecordingOwner owner;
     struct Case
     {
         int width;

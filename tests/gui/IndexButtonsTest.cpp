@@ -13,12 +13,6 @@ namespace
 {
 constexpr int switchId = 30;
 
-struct ClickLog : RecordingOwner, juce::Button::Listener
-{
-    void buttonClicked(juce::Button* b) override { clicks.push_back(b); }
-    std::vector<juce::Button*> clicks;
-};
-
 struct MenuItem
 {
     int id;
@@ -34,13 +28,6 @@ std::vector<MenuItem> itemsOf(const juce::PopupMenu& menu)
     return items;
 }
 
-juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g(image);
-    paint(g);
-    return image;
-}
 } // namespace
 
 TEST(IndexButton, StepsAndWrapsBoundOrByStripFrames)
@@ -83,7 +70,7 @@ TEST(PopUpIndexButton, MenuModelAndTheAnswerReachThePageAfterTheMenuCloses)
     FakeParameterList list;
     list.define(switchId, 0.0f, 3.0f, 0.0f);
     list.setParameter(switchId, 2.0f);
-    ClickLog page;
+    ClickRecordingOwner page;
     ScriptedPrompter prompter;
     const juce::StringArray names { "pow1", "Power", "maj", "min" };
     NXPopUpIndexButton button(&page, nullptr, 0, &list, switchId, &names, "Root: ");
@@ -131,7 +118,7 @@ TEST(PopUpIndexButton, MenuModelAndTheAnswerReachThePageAfterTheMenuCloses)
 
 TEST(PopUpClickButton, NumberedItemsAndTheResult)
 {
-    ClickLog page;
+    ClickRecordingOwner page;
     ScriptedPrompter prompter;
     NXPopUpClickButtonV1 button(&page, nullptr, 0, nullptr, 3);
     EXPECT_EQ(button.result_, -1);

@@ -16,14 +16,6 @@ NXLookAndFeelWhite& skin()
     return NXLookAndFeelWhite::getDefault();
 }
 
-juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g(image);
-    paint(g);
-    return image;
-}
-
 struct ScopedLanguage
 {
     explicit ScopedLanguage(int index) : previous(NXLocalisedStrings::langType_) { NXLocalisedStrings::langType_ = index; }

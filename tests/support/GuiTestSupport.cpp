@@ -50,6 +50,14 @@ juce::Colour probe(juce::Component& component, int x, int y)
     return snapshot.getPixelAt(x, y);
 }
 
+juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    paint(g);
+    return image;
+}
+
 void pumpMessages()
 {
     for (int guard = 0; guard < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ int frameOfColour(juce::Colour colour, int frames);
 juce::Colour probe(juce::Component& component, int x, int y);
 /** Whether two colours match within a tolerance per channel. */
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3);
+
+/** An image of width x height, transparent, painted by `paint` with the software renderer. */
+juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint);
 
 /** Delivers queued messages (async slider notifications, change messages) until none is left. */
 void pumpMessages();
@@ -63,6 +67,13 @@ struct RecordingOwner : juce::Slider::Listener, juce::ChangeListener
     std::vector<juce::ChangeBroadcaster*> changes;
     int dragStarts = 0;
     int dragEnds = 0;
+};
+
+/** The owner of a button: records its clicks besides the change messages. */
+struct ClickRecordingOwner : RecordingOwner, juce::Button::Listener
+{
+    void buttonClicked(juce::Button* button) override { clicks.push_back(button); }
+    std::vector<juce::Button*> clicks;
 };
 
 /** A prompter that records every request and answers only when the test says so, in order. */

@@ -1,7 +1,7 @@
 // The product's alert box and white dialog window on a real desktop: the alert JUCE builds through
 // the white skin, its layout and keys and what each way out answers; a white window closed with its
 // cross and shown again looks the same.
-#include "GuiTestSupport.h"
+#include "WindowTestSupport.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPrompter.h"
@@ -13,28 +13,6 @@ using namespace zorvtest;
 
 namespace
 {
-void runFor(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pumpMessages();
-        juce::Thread::sleep(10);
-    }
-}
-
-juce::Image screenshot(juce::Rectangle<int> area)
-{
-    const auto file = juce::File::createTempFile(".png");
-    juce::ChildProcess import;
-    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", file.getFullPathName() }))
-        return {};
-    import.waitForProcessToFinish(20000);
-    auto image = juce::ImageFileFormat::loadFrom(file);
-    file.deleteFile();
-    return image.isValid() ? image.getClippedImage(area) : image;
-}
-
 /** The alert on screen now, or null. */
 NXAlertWindow* shownAlert()
 {
