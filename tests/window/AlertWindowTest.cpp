@@ -103,7 +103,7 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     window.setContentNonOwned(&panel, false);
     window.setBounds(120, 120, 360, 240);
     window.setVisible(true);
-    runFor(500);
+    runFor(300);
     EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 360, 240)) << "the content covers the window";
     const auto area = window.getScreenBounds();
     const auto before = screenshot(area);
@@ -113,11 +113,11 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     ASSERT_NE(cross, nullptr);
     EXPECT_NE(dynamic_cast<FXClickButton*>(cross), nullptr);
     cross->triggerClick();
-    runFor(300);
+    runFor(150);
     EXPECT_FALSE(window.isVisible());
 
     window.setVisible(true);
-    runFor(500);
+    runFor(300);
     const auto after = screenshot(area);
     ASSERT_TRUE(after.isValid());
     int differing = 0;
