@@ -12,6 +12,7 @@
 
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
+#include "gui/toolkit/NXPrompter.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
@@ -37,16 +38,9 @@ void showNotice(const juce::String& text)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
-    juce::MessageManager::callAsync(
-        [text]
-        {
-            juce::NativeMessageBox::showAsync(juce::MessageBoxOptions()
-                                                  .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                                  .withTitle("Norvox")
-                                                  .withMessage(text)
-                                                  .withButton("OK"),
-                                              nullptr);
-        });
+    // Through the prompter, like every notice: tests answer it, a process without a display never
+    // opens a window for it.
+    juce::MessageManager::callAsync([text] { NXPrompter::get().tell("Norvox", text, nullptr); });
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXPrompter.h"
+#include "gui/toolkit/NXLookAndFeelWhite.h"
 
 namespace
 {
@@ -9,6 +10,23 @@ public:
     void ask(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
              std::function<void(int)> then) override
     {
+        if (buttons.size() <= 2)
+        {
+            // The product's own alert window, through the white skin: OK returns 1, Cancel, Escape and
+            // the cross beside Cancel 0. With one button every way out means that button.
+            auto* associated = &NXAlertWindowComponentWhite::getDefault();
+            const bool twoButtons = buttons.size() == 2;
+            auto done = juce::ModalCallbackFunction::create([then, twoButtons](int result)
+            {
+                if (then)
+                    then(twoButtons && result == 0 ? 1 : 0);
+            });
+            if (twoButtons)
+                juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::NoIcon, title, message, buttons[0], buttons[1], associated, done);
+            else
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, title, message, buttons[0], associated, done);
+            return;
+        }
         auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
         // Button i returns i + 1, so that 0 (the window closed otherwise) stays "dismissed".
         for (int i = 0; i < buttons.size(); ++i)
@@ -31,10 +49,10 @@ public:
         chooser->launchAsync(flags, [chooser, then](const juce::FileChooser& done) { if (then) then(done.getResult()); });
     }
 
-    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) override
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override
     {
         juce::PopupMenu shown(menu);
-        shown.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target), [then](int result) { if (then) then(result); });
+        shown.showMenuAsync(options, [then](int result) { if (then) then(result); });
     }
 };
 } // namespace

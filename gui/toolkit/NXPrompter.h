@@ -31,7 +31,12 @@ public:
     /** then gets the chosen file, or a default File when cancelled. */
     virtual void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) = 0;
     /** then gets the chosen item id, or 0 when dismissed. */
-    virtual void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) = 0;
+    virtual void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) = 0;
+    /** A menu beside a component, with the default options. */
+    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then)
+    {
+        showMenu(menu, juce::PopupMenu::Options().withTargetComponent(target), std::move(then));
+    }
 
     /** The prompter in use: JUCE's dialogs unless a test installed another. */
     static NXPrompter& get();

@@ -22,6 +22,12 @@ NXSliderAndKnob::NXSliderAndKnob(juce::Slider::Listener* listener, double interv
     }
 }
 
+NXSliderAndKnob::~NXSliderAndKnob()
+{
+    if (valueLabel != nullptr)
+        valueLabel->setOwner(nullptr);
+}
+
 void NXSliderAndKnob::mouseDown(const juce::MouseEvent& e)
 {
     if (param_ != nullptr)

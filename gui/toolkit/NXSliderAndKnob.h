@@ -15,7 +15,8 @@ class NXSliderAndKnob : public juce::Slider, public NXImageControl, public NXAut
 public:
     NXSliderAndKnob(juce::Slider::Listener* listener, double interval, const char* imageData, int imageSize,
                     NXParameterList* list, int id);
-    ~NXSliderAndKnob() override = default;
+    /** Detaches the shared read-out, which outlives the knob on its page. */
+    ~NXSliderAndKnob() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
     void valueChanged() override;

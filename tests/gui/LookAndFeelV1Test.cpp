@@ -13,13 +13,6 @@ NXLookAndFeelV1& skin()
     return NXLookAndFeelV1::getDefault();
 }
 
-juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
-{
-    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g(image);
-    paint(g);
-    return image;
-}
 } // namespace
 
 TEST(LookAndFeelV1, ColourSchemeAndFixedAnswers)

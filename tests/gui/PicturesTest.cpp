@@ -98,6 +98,18 @@ TEST(Pictures, ManifestRowsThatCannotBeDrawnAreReported)
     PictureSpec unknown = specs[0];
     unknown.drawer = "nothing";
     EXPECT_FALSE(PictureDrawers::draw(unknown).isValid());
+
+    PictureSpec icon = specs[0];
+    icon.drawer = "icon";
+    icon.args.set("icon", "clsoe");
+    EXPECT_EQ(PictureDrawers::problem(icon), "unknown icon \"clsoe\"");
+    EXPECT_FALSE(PictureDrawers::draw(icon).isValid());
+    icon.args.set("icon", "close");
+    EXPECT_TRUE(PictureDrawers::problem(icon).isEmpty());
+    PictureSpec kind = specs[0];
+    kind.drawer = "picture";
+    kind.args.set("kind", "banjo");
+    EXPECT_EQ(PictureDrawers::problem(kind), "unknown picture kind \"banjo\"");
 }
 
 TEST(Pictures, KnobStripPointerSweepsFromMinus135ToPlus135Degrees)

@@ -1,4 +1,5 @@
 #include "../engine/SampleSetFixture.h"
+#include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
@@ -143,16 +144,24 @@ TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
 {
     installSettings(false);
     addSet("ZORVNk");
+    zorvtest::ScriptedPrompter prompter; // a refusal is a notice of the prompter, never a native box
     auto first = std::make_unique<Zorv3AudioProcessor>();
     first->waitForLoadingThread();
 
     EXPECT_FALSE(first->setInstDir(library.getFullPathName())) << "same folder";
+    zorvtest::pumpMessages();
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open[0].kind, "tell");
+    EXPECT_EQ(prompter.open[0].message, "This is the same path as existed.");
 
     auto second = std::make_unique<Zorv3AudioProcessor>();
     second->waitForLoadingThread();
     auto other = zorvtest::makerFolder().getChildFile("OtherLibrary");
     EXPECT_FALSE(first->setInstDir(other.getFullPathName())) << "two instances";
     second.reset();
+    zorvtest::pumpMessages();
+    ASSERT_EQ(prompter.open.size(), 2u);
+    EXPECT_TRUE(prompter.open[1].message.startsWith("It seems there are more than 1 instance of "));
 
     NXProperty::getSettingsFile("inst", "ZORV").deleteFile();
     EXPECT_FALSE(first->setInstDir(other.getFullPathName())) << "no settings file: nothing would be kept";

@@ -50,6 +50,14 @@ juce::Colour probe(juce::Component& component, int x, int y)
     return snapshot.getPixelAt(x, y);
 }
 
+juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    paint(g);
+    return image;
+}
+
 void pumpMessages()
 {
     for (int guard = 0; guard < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
@@ -110,9 +118,9 @@ void ScriptedPrompter::chooseFile(const FileRequest& request, std::function<void
     open.push_back({ "file", request.title, request.patterns, {}, {}, std::move(then) });
 }
 
-void ScriptedPrompter::showMenu(const juce::PopupMenu& menu, juce::Component*, std::function<void(int)> then)
+void ScriptedPrompter::showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then)
 {
-    Request request { "menu", {}, {}, {}, std::move(then), {} };
+    Request request { "menu", {}, {}, {}, std::move(then), {}, menu, options.getStandardItemHeight(), options.getTargetComponent() };
     for (juce::PopupMenu::MenuItemIterator items(menu, true); items.next();)
         request.choices.add(items.getItem().text);
     open.push_back(std::move(request));

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ int frameOfColour(juce::Colour colour, int frames);
 juce::Colour probe(juce::Component& component, int x, int y);
 /** Whether two colours match within a tolerance per channel. */
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3);
+
+/** An image of width x height, transparent, painted by `paint` with the software renderer. */
+juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint);
 
 /** Delivers queued messages (async slider notifications, change messages) until none is left. */
 void pumpMessages();
@@ -65,6 +69,13 @@ struct RecordingOwner : juce::Slider::Listener, juce::ChangeListener
     int dragEnds = 0;
 };
 
+/** The owner of a button: records its clicks besides the change messages. */
+struct ClickRecordingOwner : RecordingOwner, juce::Button::Listener
+{
+    void buttonClicked(juce::Button* button) override { clicks.push_back(button); }
+    std::vector<juce::Button*> clicks;
+};
+
 /** A prompter that records every request and answers only when the test says so, in order. */
 class ScriptedPrompter : public NXPrompter
 {
@@ -77,13 +88,17 @@ public:
         juce::StringArray choices;
         std::function<void(int)> answerIndex;
         std::function<void(juce::File)> answerFile;
+        juce::PopupMenu menu;  // a menu request's menu: ids, enabled and ticked items
+        int itemHeight = 0;    // its options' standard item height (0: the skin's)
+        juce::Component* target = nullptr;
     };
 
     void ask(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
              std::function<void(int)> then) override;
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override;
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override;
-    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then) override;
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override;
+    using NXPrompter::showMenu;
 
     /** Answers the oldest open request with a button index or menu id. */
     void answer(int choice);

@@ -1,6 +1,6 @@
 // A knob bound to a parameter of the product's processor, in a real window: host automation written
 // from another thread shows in the window after the controller's timer, as the screen shows it.
-#include "GuiTestSupport.h"
+#include "WindowTestSupport.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -15,30 +15,6 @@ namespace
 constexpr int masterVolume = 2;
 constexpr int frames = 61;
 constexpr int knobSize = 48;
-
-/** Runs the message loop for a while: timers, repaints and the window's own events. */
-void runFor(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        pumpMessages();
-        juce::Thread::sleep(10);
-    }
-}
-
-/** The whole virtual screen as ImageMagick sees it. */
-juce::Image screenshot()
-{
-    const auto file = juce::File::createTempFile(".png");
-    juce::ChildProcess import;
-    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", file.getFullPathName() }))
-        return {};
-    import.waitForProcessToFinish(20000);
-    auto image = juce::ImageFileFormat::loadFrom(file);
-    file.deleteFile();
-    return image;
-}
 
 class Page : public juce::Component
 {

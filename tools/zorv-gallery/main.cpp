@@ -4,11 +4,20 @@
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
+#include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXFontInfo.h"
+#include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXLabel.h"
+#include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXSimpleStateButton.h"
+#include "gui/toolkit/NXStateButton.h"
 
 #include <BinaryData.h>
+#include <deque>
 #include <iostream>
 
 namespace
@@ -68,6 +77,7 @@ void addKnobs(Gallery& gallery)
     spec.drawer = "knob";
     const auto png = PictureDrawers::encodePng(PictureDrawers::draw(spec));
     NXKnob knob(nullptr, 0.0, static_cast<const char*>(png.getData()), static_cast<int>(png.getSize()), nullptr, -1);
+    knob.setRange(0.0, 1.0); // the whole turn across the five snapshots
     knob.setBounds(0, 0, 56, 56);
     for (double value : { 0.0, 0.25, 0.5, 0.75, 1.0 })
     {
@@ -103,6 +113,182 @@ void addMenu(Gallery& gallery)
         g.fillAll(juce::Colour(0xff1b1e23));
         skin.drawScrollbar(g, bar, 0, 0, 200, 15, false, 40, 90, false, false);
     }));
+}
+
+/** A generated strip kept alive for the run (the image cache knows pictures by address). */
+const juce::MemoryBlock& stripOf(const juce::String& drawer, int width, int frameHeight, int frames, const juce::String& args)
+{
+    static std::deque<juce::MemoryBlock> kept;
+    PictureSpec spec;
+    spec.file = "gallery.png";
+    spec.width = width;
+    spec.height = frameHeight * frames;
+    spec.frames = frames;
+    spec.drawer = drawer;
+    for (const auto& pair : juce::StringArray::fromTokens(args, ";", ""))
+        if (pair.contains("="))
+            spec.args.set(pair.upToFirstOccurrenceOf("=", false, false), pair.fromFirstOccurrenceOf("=", false, false));
+    return kept.emplace_back(PictureDrawers::encodePng(PictureDrawers::draw(spec)));
+}
+
+/** A row of a widget's looks on a page background: each look drawn by `show` into its own cell. */
+juce::Image row(juce::Component& widget, juce::Colour background, int count, const std::function<void(int)>& show)
+{
+    const int cellW = widget.getWidth() + 16, cellH = widget.getHeight() + 16;
+    return render(cellW * count, cellH, [&](juce::Graphics& g)
+    {
+        g.fillAll(background);
+        for (int i = 0; i < count; ++i)
+        {
+            show(i);
+            g.drawImageAt(widget.createComponentSnapshot(widget.getLocalBounds(), true, 1.0f), i * cellW + 8, 8);
+        }
+    });
+}
+
+void addButtons(Gallery& gallery)
+{
+    const juce::Colour page(0xff1b1e23), dialog(0xfff6f6f6);
+    const auto& toggle = stripOf("button", 60, 26, 2, "states=normal,on;icon=power");
+    NXStateButton state(nullptr, static_cast<const char*>(toggle.getData()), static_cast<int>(toggle.getSize()), nullptr, -1, nullptr, {});
+    state.setSize(60, 26);
+    gallery.add("widgets", "NXStateButton-off-hover-on.png", row(state, page, 3, [&](int i)
+    {
+        state.setToggleState(i == 2, juce::dontSendNotification);
+        state.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    }));
+
+    const auto& radio = stripOf("button", 56, 24, 2, "states=normal,on");
+    NXClickButton click(nullptr, static_cast<const char*>(radio.getData()), static_cast<int>(radio.getSize()), "Pattern 1");
+    click.setSize(56, 24);
+    gallery.add("widgets", "NXClickButton-normal-hover-down.png", row(click, page, 3, [&](int i)
+    {
+        click.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
+    }));
+
+    const auto& index = stripOf("button", 50, 24, 4, "");
+    const juce::StringArray names { "Off", "Low", "Mid", "High" };
+    NXIndexButton stepper(nullptr, static_cast<const char*>(index.getData()), static_cast<int>(index.getSize()), nullptr, -1, &names, true);
+    stepper.setSize(50, 24);
+    gallery.add("widgets", "NXIndexButton-values.png", row(stepper, page, 4, [&](int i) { stepper.index_ = i; }));
+
+    FXClickTextButton ok(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
+    ok.setButtonText("OK");
+    ok.setSize(90, 20);
+    gallery.add("widgets", "FXClickTextButton-normal-hover-down.png", row(ok, dialog, 3, [&](int i)
+    {
+        ok.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
+    }));
+
+    FXClickButton close(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
+    close.glowImage_ = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    close.setSize(26, 26);
+    gallery.add("widgets", "WindowClose-normal-hover-down.png", row(close, dialog, 3, [&](int i)
+    {
+        close.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
+    }));
+
+    std::unique_ptr<juce::Button> maximise(NXLookAndFeelWhite::getDefault().createDocumentWindowButton(juce::DocumentWindow::maximiseButton));
+    gallery.add("widgets", "WindowMaximise-off-hover-on.png", row(*maximise, dialog, 3, [&](int i)
+    {
+        maximise->setToggleState(i == 2, juce::dontSendNotification);
+        maximise->setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    }));
+
+    const auto& check = stripOf("tickbox", 90, 20, 2, "size=0.8");
+    NXSimpleStateButton simple(nullptr, static_cast<const char*>(check.getData()), static_cast<int>(check.getSize()));
+    simple.setSize(90, 20);
+    gallery.add("widgets", "NXSimpleStateButton-off-hover-on.png", row(simple, page, 3, [&](int i)
+    {
+        simple.setToggleState(i == 2, juce::dontSendNotification);
+        simple.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    }));
+
+    gallery.add("widgets", "FXPoints.png", render(9 * 27 + 8, 2 * 27 + 8, [](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colour(0xff1b1e23));
+        const auto& points = FXPointImages::getDefault();
+        for (size_t i = 0; i < points.size(); ++i)
+            g.drawImageAt(points[i], 8 + static_cast<int>(i) * 27, 8);
+    }));
+}
+
+void addSkins(Gallery& gallery)
+{
+    auto& white = NXLookAndFeelWhite::getDefault();
+    const auto icon = juce::ImageCache::getFromMemory(BinaryData::AlertIcon_png, BinaryData::AlertIcon_pngSize);
+    const juce::DropShadow shadow(juce::Colour(0xff000000), 10, { 0, 0 });
+    gallery.add("dialogs", "NXAlertWindow.png", render(460, 180, [&](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colour(0xff2a2e35));
+        NXAlertWindow::paintBody(g, 460, 180, shadow, icon, "This preset has unsaved changes. Save them before loading another one?");
+        FXClickTextButton ok(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize), cancel(nullptr, BinaryData::AlertButton_png,
+                                                                                                              BinaryData::AlertButton_pngSize);
+        ok.setButtonText("OK");
+        cancel.setButtonText("Cancel");
+        ok.setSize(90, 20);
+        cancel.setSize(90, 20);
+        cancel.setState(juce::Button::buttonOver);
+        g.drawImageAt(ok.createComponentSnapshot(ok.getLocalBounds()), 250, 138);
+        g.drawImageAt(cancel.createComponentSnapshot(cancel.getLocalBounds()), 350, 138);
+        FXClickButton close(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
+        close.setSize(26, 26);
+        g.drawImageAt(close.createComponentSnapshot(close.getLocalBounds()), 419, 23);
+    }));
+
+    WhiteComponent panel(nullptr, true);
+    panel.setSize(360, 240);
+    gallery.add("dialogs", "WhiteComponent.png", render(360, 240, [&](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colour(0xff2a2e35));
+        g.drawImageAt(panel.createComponentSnapshot(panel.getLocalBounds(), true, 1.0f), 0, 0);
+        g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
+        g.setFont(NXLookAndFeelWhite::titleENFontInfo().getFont());
+        g.drawText("Save Preset", 24, 20, 300, 30, juce::Justification::centredLeft);
+    }));
+
+    for (int corner : { 0, 3 })
+    {
+        const juce::String tip = "Hold Ctrl and click to reset this control to its default value.";
+        const auto bounds = white.getTooltipBounds(tip, corner == 0 ? juce::Point<int>(10, 10) : juce::Point<int>(990, 790), { 0, 0, 1000, 800 });
+        gallery.add("dialogs", "Tooltip-white-" + juce::String(corner) + ".png", render(bounds.getWidth(), bounds.getHeight(), [&](juce::Graphics& g)
+        {
+            g.fillAll(juce::Colour(0xff2a2e35));
+            white.drawTooltip(g, tip, bounds.getWidth(), bounds.getHeight());
+        }));
+    }
+
+    auto& dark = NXLookAndFeel::getDefault();
+    gallery.add("widgets", "NXLookAndFeel-tooltip.png", render(220, 40, [&](juce::Graphics& g)
+    {
+        dark.drawTooltip(g, "Attack time of the compressor", 220, 40);
+    }));
+    juce::ComboBox box;
+    box.setLookAndFeel(&dark);
+    box.setSize(120, 22);
+    juce::ScrollBar bar(false);
+    bar.setLookAndFeel(&dark);
+    juce::TextButton text("Apply");
+    text.setLookAndFeel(&dark);
+    text.setSize(80, 22);
+    NXLabel label(" ms", "", nullptr, 0);
+    label.prefix_ = "Delay ";
+    label.setText("250", juce::dontSendNotification);
+    label.setSize(90, 16);
+    gallery.add("widgets", "NXLookAndFeel-controls.png", render(420, 60, [&](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colour(0xff1c1616));
+        g.drawImageAt(box.createComponentSnapshot(box.getLocalBounds()), 8, 8);
+        g.drawImageAt(text.createComponentSnapshot(text.getLocalBounds()), 140, 8);
+        g.drawImageAt(label.createComponentSnapshot(label.getLocalBounds()), 240, 11);
+        juce::Graphics::ScopedSaveState saved(g);
+        g.setOrigin(8, 40);
+        g.reduceClipRegion(0, 0, 400, 12);
+        dark.drawScrollbar(g, bar, 0, 0, 400, 12, false, 60, 120, false, false);
+    }));
+    box.setLookAndFeel(nullptr);
+    bar.setLookAndFeel(nullptr);
+    text.setLookAndFeel(nullptr);
 }
 
 void addFonts(Gallery& gallery)
@@ -145,6 +331,8 @@ int main(int argc, char* argv[])
     addManifest(gallery, "roles", "tools/zorv-pictures/role-samples.tsv", false);
     addKnobs(gallery);
     addMenu(gallery);
+    addButtons(gallery);
+    addSkins(gallery);
     addFonts(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";

@@ -603,10 +603,24 @@ juce::StringArray names()
     return list;
 }
 
+juce::String problem(const PictureSpec& spec)
+{
+    if (!exists(spec.drawer))
+        return "unknown drawer \"" + spec.drawer + "\"";
+    // A misspelt symbol or illustration would otherwise ship as a stand-in nobody asked for.
+    const auto icon = spec.args["icon"];
+    if (icon.isNotEmpty() && !PictureGlyphs::names().contains(icon))
+        return "unknown icon \"" + icon + "\"";
+    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick" };
+    if (spec.drawer == "picture" && spec.args.containsKey("kind") && !kinds.contains(spec.args["kind"]))
+        return "unknown picture kind \"" + spec.args["kind"] + "\"";
+    return {};
+}
+
 juce::Image draw(const PictureSpec& spec)
 {
     auto found = drawers().find(spec.drawer);
-    if (found == drawers().end() || spec.frames <= 0)
+    if (found == drawers().end() || spec.frames <= 0 || problem(spec).isNotEmpty())
         return {};
     // A software image: the same pixels on every machine, with or without a display.
     juce::Image image(juce::Image::ARGB, spec.width, spec.height, true, juce::SoftwareImageType());

@@ -9,8 +9,10 @@
 
 namespace PictureDrawers
 {
-/** Draws every frame of a row; an invalid image when the drawer is unknown. */
+/** Draws every frame of a row; an invalid image when the row has a problem. */
 juce::Image draw(const PictureSpec& spec);
+/** What keeps a row from being drawn: an unknown drawer, icon or picture kind; empty when none. */
+juce::String problem(const PictureSpec& spec);
 bool exists(const juce::String& drawer);
 juce::StringArray names();
 /** The PNG bytes of a picture; identical for identical pixels. */

@@ -1,6 +1,7 @@
 #pragma once
 // Small vector symbols that icons and buttons carry ("tick", "close", "folder", "arrow-right" ...).
-// Unknown names draw a dot, so a manifest row never fails on a symbol still to be designed.
+// The manifest names only existing symbols (the generator refuses others); code that asks for an
+// unknown one gets a dot.
 
 #include <juce_graphics/juce_graphics.h>
 

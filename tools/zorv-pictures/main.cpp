@@ -1,6 +1,7 @@
 // Draws every picture of a manifest into PNG files, which the build embeds in the plug-in:
 //   zorv-pictures <manifest.tsv> <output folder>
-// Runs without a display; exits non-zero when a row is malformed or names an unknown drawer.
+// Runs without a display; exits non-zero when a row is malformed or names an unknown drawer, icon
+// or picture kind.
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
@@ -25,7 +26,7 @@ int main(int argc, char* argv[])
         const auto image = PictureDrawers::draw(spec);
         if (!image.isValid())
         {
-            errors.add(spec.file + ": unknown drawer \"" + spec.drawer + "\"");
+            errors.add(spec.file + ": " + (PictureDrawers::problem(spec).isNotEmpty() ? PictureDrawers::problem(spec) : juce::String("cannot draw")));
             continue;
         }
         const auto png = PictureDrawers::encodePng(image);

@@ -1,0 +1,31 @@
+#pragma once
+// What the window tests share: running the message loop for a while, and the screen as ImageMagick
+// captures it (the only capture that sees every pixel the X server shows).
+#include "GuiTestSupport.h"
+
+namespace zorvtest
+{
+/** Runs the message loop for a while: timers, repaints and the windows' own events. */
+inline void runFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        pumpMessages();
+        juce::Thread::sleep(10);
+    }
+}
+
+/** The whole virtual screen, or the given area of it. */
+inline juce::Image screenshot(juce::Rectangle<int> area = {})
+{
+    const auto file = juce::File::createTempFile(".png");
+    juce::ChildProcess import;
+    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", file.getFullPathName() }))
+        return {};
+    import.waitForProcessToFinish(20000);
+    auto image = juce::ImageFileFormat::loadFrom(file);
+    file.deleteFile();
+    return image.isValid() && !area.isEmpty() ? image.getClippedImage(area) : image;
+}
+} // namespace zorvtest
