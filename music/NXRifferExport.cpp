@@ -221,7 +221,7 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
         return;
     const double rate = 200.0 * std::pow(2.0, note.vibratoType - 1);
     // A note longer than the riff (from a file) waves only as long as the riff lasts.
-    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * multiplier * rate);
+    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * gridMultiplier() * rate);
     for (int j = 0; j < count; j += 8)
     {
         const int phase = j % 200;

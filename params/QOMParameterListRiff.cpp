@@ -163,6 +163,18 @@ void QOMParameterList::setUpRiffer()
             applyRiffSetting({ k, getParameter(k), static_cast<int>(getParameter(k)), getParameter(k) > 0.5f, 0.0f });
     r->setTimeSignature(riff.timeSignature);
     r->setQuantize(riff.quantize);
+    applyRiffClock();
+}
+
+void QOMParameterList::applyRiffClock()
+{
+    NXRiffer* r = riffer;
+    if (r == nullptr)
+        return;
+    if (mayTouchClocks())
+        r->applyGrid(riffInterval(), r->gridMultiplier());
+    else
+        r->requestGrid(riffInterval(), r->gridMultiplier());
 }
 
 void QOMParameterList::applyRiffSetting(const Change& change)
@@ -233,7 +245,7 @@ void QOMParameterList::applyRiffSync(const Change&)
         return;
     r->setTimeSignature(riff.timeSignature);
     r->setQuantize(riff.quantize);
-    r->interval = riffInterval();
+    applyRiffClock();
 }
 
 void QOMParameterList::applyRiffPlay(const Change& change)
@@ -252,6 +264,13 @@ void QOMParameterList::applyRiffPlay(const Change& change)
     }
     // The switch shows whether the riffer plays; a queued change shows once the audio thread made it.
     params[id::riffPlay]->storeValue(isRunning(r) ? 1.0f : 0.0f);
+}
+
+void QOMParameterList::stopRiffer()
+{
+    if (isRunning(riffer))
+        instrument->removeClock(riffer);
+    params[id::riffPlay]->storeValue(0.0f);
 }
 
 void QOMParameterList::restartRiffer(bool play)

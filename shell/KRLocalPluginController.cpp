@@ -46,6 +46,9 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
     case riffOffCommand:
         processor->setParameterFromAudio(QOMParamId::riffPlay, msg.type == riffOnCommand ? 1.0f : 0.0f);
         break;
+    case riffStopCommand:
+        processor->getParameterList().stopRiffer();
+        break;
     case previousPatternCommand:
     case nextPatternCommand:
     case reloadPatternCommand:

@@ -29,6 +29,8 @@ public:
     static constexpr int32_t diceCommand = 16;
     /** Command: strum the chord-track entry that begins at step auxValue1 of the current riff. */
     static constexpr int32_t chordPreviewCommand = 17;
+    /** Command: stop the riffer whatever is being loaded (a state restore). */
+    static constexpr int32_t riffStopCommand = 29;
     /** Commands of the tab page. */
     static constexpr int32_t firstTabCommand = 18;
     static constexpr int32_t lastTabCommand = 26;

@@ -63,7 +63,7 @@ protected:
 
     void play(int steps)
     {
-        instrument.addClock(&riffer, 1.0, riffer.multiplier, &perFrame, 0.0, true, false, false);
+        instrument.addClock(&riffer, 1.0, riffer.gridMultiplier(), &perFrame, 0.0, true, false, false);
         juce::AudioBuffer<float> buffer(2, framesPerStep);
         for (int s = 0; s < steps; ++s, control.blockStart += framesPerStep)
             instrument.renderBlock(const_cast<float**>(buffer.getArrayOfWritePointers()), 2, framesPerStep);
