@@ -9,6 +9,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include <algorithm>
 #include <mutex>
@@ -432,7 +433,7 @@ bool QOMParameterList::saveRiff(NXRiff& riff)
     if (name.isEmpty() || name != juce::File::createLegalFileName(name) || !juce::File::isAbsolutePath(riff.folder))
         return false;
     const juce::File folder(riff.folder);
-    return folder.createDirectory() && createRiffXml(riff)->writeTo(folder.getChildFile(name + riffExtension), {});
+    return NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk();
 }
 
 juce::Result QOMParameterList::loadRiff(NXRiff record)

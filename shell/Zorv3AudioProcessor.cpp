@@ -306,9 +306,10 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
     midiMessages.clear();
     if (instrument.midiOutBuffer.isEmpty())
         return;
-    // Swapping hands the host our events without copying; both buffers keep their storage.
+    // Copied, not swapped: a swap would leave the instrument the host's storage, perhaps smaller
+    // than the room it reserved, and the next chord change would grow it on this thread.
     if (parameterList.midiOut)
-        midiMessages.swapWith(instrument.midiOutBuffer);
+        midiMessages.addEvents(instrument.midiOutBuffer, 0, -1, 0);
     instrument.midiOutBuffer.clear();
 }
 
@@ -410,10 +411,14 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
     param.notifyingHost = false;
 }
 
-void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
+bool Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
 {
-    if (juce::File::isAbsolutePath(path))
-        parameterList.saveStateFile(juce::File(path));
+    if (!juce::File::isAbsolutePath(path))
+        return false;
+    const auto result = parameterList.saveStateFile(juce::File(path));
+    if (result.failed())
+        juce::Logger::writeToLog(result.getErrorMessage());
+    return result.wasOk();
 }
 
 bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)
