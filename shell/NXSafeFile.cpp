@@ -6,7 +6,8 @@ namespace
 {
 juce::File temporaryFor(const juce::File& target)
 {
-    static juce::Random random;
+    // A generator of its own: saves may run on two threads at once (the host's and the message thread).
+    juce::Random random; // seeded anew from the time and a process-wide seed
     return target.getSiblingFile("." + target.getFileName() + "." + juce::String::toHexString(random.nextInt64()) +
                                  temporaryExtension);
 }

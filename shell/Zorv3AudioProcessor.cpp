@@ -77,6 +77,11 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
     parameterList.loadRiff(parameterList.riff);
+    // The riff page's list shows the riff in use selected, as the chord and pattern lists do.
+    auto& riffs = *parameterList.riffManager;
+    riffs.usePreset(juce::String(parameterList.riff.folder) + "/" + juce::String(parameterList.riff.name) + "." +
+                        riffs.getExtensions()[0],
+                    true);
 
     auto& tabPlayer = controlModule.getTabPlayer();
     if (!tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
@@ -104,7 +109,8 @@ void Zorv3AudioProcessor::loadDefaults()
     auto& globalPresets = parameterList.getGlobalPresetManager();
     const auto defaultPreset =
         LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
-    if (!globalPresets.loadPreset(defaultPreset))
+    // No default preset is the usual case, not a refusal worth a message.
+    if (!juce::File(defaultPreset).existsAsFile() || !globalPresets.loadPreset(defaultPreset))
         changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
 }
 

@@ -431,6 +431,20 @@ TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
 }
 
+TEST(ProcessorLifetimeTest, TheRiffInUseIsTheRiffListsCurrentRecordFromTheStart)
+{
+    const auto riffFile = juce::File(LocalAppInfo::getInstance().getRiffPath()).getChildFile("Default.griff");
+    ASSERT_TRUE(riffFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(riffFile.replaceWithText("<Riff Author=\"Ann\" Measures=\"1\" Tempo=\"100\"/>"));
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->waitForLoadingThread();
+    const auto& riffs = *processor->getParameterList().riffManager;
+    EXPECT_GE(riffs.getCurrentIndex(), 0);
+    EXPECT_EQ(riffs.getCurrentPresetInfo().name, "Default");
+    processor.reset();
+    riffFile.deleteFile();
+}
+
 TEST(ProcessorLifetimeTest, ADefaultPresetCutShortIsRefusedWithAReasonAndTheDefaultSetPlays)
 {
     const auto preset = juce::File(LocalAppInfo::getInstance().getPresetsPath()).getChildFile("Default.zorvstate");
