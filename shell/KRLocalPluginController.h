@@ -11,7 +11,8 @@ class NXRiffer;
 class KRLocalPluginController : public NXPluginController
 {
 public:
-    static constexpr int numRefreshFlags = 24;
+    /** Refresh request: the host tempo or time-signature denominator changed. */
+    static constexpr int tempoFlag = 0;
     /** Commands: the strum sequencer's play switch on and off. */
     static constexpr int32_t sequencerOnCommand = 6;
     static constexpr int32_t sequencerOffCommand = 7;

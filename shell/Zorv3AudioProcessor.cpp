@@ -165,6 +165,7 @@ void Zorv3AudioProcessor::updateBpm(double tempo, int denominator)
     fxModule.updateBPM(tempo, denominator);
     // The automatic vibrato's cycle follows the bar: the mod-wheel rate counts in the denominator.
     controlModule.autoModWheel.setRate(denominator, static_cast<int>(parameterList.getParameter(QOMParamId::modRate)));
+    controller.raiseRefreshFlag(KRLocalPluginController::tempoFlag);
 }
 
 bool Zorv3AudioProcessor::readTransport(Transport& transport)
