@@ -38,7 +38,7 @@ struct NXCtrlExt
 
 struct NXCtrlMsg
 {
-    /** Type codes the engine acts on; 6..28 are the controller's commands. */
+    /** Type codes the engine acts on; 6..29 are the controller's commands. */
     enum Type : int32_t
     {
         NoteOn = 0,

@@ -15,6 +15,9 @@ namespace
 {
 /** Room reserved for MIDI out per frame of the largest block: a 3-byte event takes 9 bytes. */
 constexpr size_t midiOutBytesPerFrame = 32;
+/** However short the block, a chord change releases and starts every string, a strum with its key
+    switches and a release of every voice fit many times over. */
+constexpr size_t midiOutMinimumBytes = 16384;
 
 float meterCoefficient(float seconds, float sampleRate)
 {
@@ -59,7 +62,8 @@ NXInstrument::NXInstrument(int bufferSize, NXSamplePool* pool, NXPluginExtAPI* a
     midiEvents.reserve(1024);
     // Every clock object appears at most once, so this bounds the list: adding never allocates.
     clocks.reserve(maxClocks);
-    midiOutBuffer.ensureSize(4096);
+    midiOutCapacity = midiOutBytesFor(0);
+    midiOutBuffer.ensureSize(midiOutCapacity);
 
     std::lock_guard<NXRecursiveMutex> finishing(instrumentCreateFinishCS_);
     for (int v = 0; v < 128; ++v)
@@ -102,12 +106,18 @@ void NXInstrument::setSamplesPerBlock(int numFrames)
         return;
     blockCapacity = std::max(numFrames, blockCapacity);
     // MIDI out grows with the block: generators can send a chord's notes and releases on any step.
-    midiOutBuffer.ensureSize(static_cast<size_t>(blockCapacity) * midiOutBytesPerFrame);
+    midiOutCapacity = std::max(midiOutCapacity, midiOutBytesFor(blockCapacity));
+    midiOutBuffer.ensureSize(midiOutCapacity);
     freeBlockBuffers();
     const auto frames = static_cast<size_t>(blockCapacity);
     for (int pair = 0; pair <= extraLayers; ++pair)
         blockBuffers.push_back({ new float[frames](), new float[frames]() });
     busMemory.assign(4 * frames * blockBuffers.size(), 0.0f);
+}
+
+size_t NXInstrument::midiOutBytesFor(int frames) noexcept
+{
+    return std::max(midiOutMinimumBytes, static_cast<size_t>(std::max(frames, 0)) * midiOutBytesPerFrame);
 }
 
 void NXInstrument::processMidiEvent(NXMidiEvent& event) noexcept
@@ -144,6 +154,12 @@ void NXInstrument::convertMessageToMidi(NXCtrlMsg& msg) noexcept
 
     const juce::uint8 bytes[3] = { static_cast<juce::uint8>(status), static_cast<juce::uint8>(note),
                                    static_cast<juce::uint8>(velocity) };
+    // Growing the buffer here would allocate on the audio thread.
+    if (static_cast<size_t>(midiOutBuffer.data.size()) + midiOutEventBytes > midiOutCapacity)
+    {
+        midiOutDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     midiOutBuffer.addEvent(bytes, 3, frameIndex);
 }
 

@@ -128,11 +128,22 @@ public:
     std::vector<std::vector<float*>> blockBuffers;
     NXConfigurator* configurator = nullptr;
     std::vector<NXClock*> clocks;
+    /** MIDI out of the current block. Its storage is reserved when preparing and never grows on the
+        audio thread: what does not fit is dropped and counted. */
     juce::MidiBuffer midiOutBuffer;
+    /** Bytes one 3-byte event takes in a MidiBuffer (position, size, bytes). */
+    static constexpr size_t midiOutEventBytes = sizeof(int32_t) + sizeof(uint16_t) + 3;
+    /** The room MIDI out reserves for a block of this many frames. */
+    static size_t midiOutBytesFor(int frames) noexcept;
+    /** Events MIDI out dropped because a block sent more than its reserved room; any thread reads it. */
+    std::atomic<uint32_t> midiOutDropped { 0 };
     int frameIndex = 0;
     int frameCounter = 0;
 
 private:
+    /** Bytes reserved in midiOutBuffer. */
+    size_t midiOutCapacity = 0;
+
     friend struct zorvtest::FrameReference;
 
     /** The sums of one layer's voices: bus A and bus B, left and right, a block each. */

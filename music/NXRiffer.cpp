@@ -86,17 +86,43 @@ double NXRiffer::setTimeSignature(int32_t index)
     stepsPerMeasure = stepsPerMeasureOf(timeSignature);
     totalSteps = stepsPerMeasure * (riff != nullptr ? std::max(riff->measures, 1) : 1);
     setQuantize(quantize);
-    return multiplier;
+    return gridMultiplier();
 }
 
 void NXRiffer::setQuantize(int32_t level)
 {
     quantize = std::clamp(level, 0, 6);
     stepTicks = stepTicksOf(timeSignature, quantize);
-    multiplier = static_cast<double>(stepTicks) / ticksPerQuarter;
-    start = 0.0;
-    position = 0.0;
-    eventIndex = 1.0;
+}
+
+void NXRiffer::applyGrid(double newInterval, double newMultiplier) noexcept
+{
+    gridRequested.store(false, std::memory_order_relaxed);
+    if (on && interval > 0.0 && multiplier > 0.0 && newInterval > 0.0 && newMultiplier > 0.0)
+        // The step that was due next stays due where it was; the ones after it follow at the new pace.
+        start = duePosition() - (eventShift + eventIndex) * newInterval * newMultiplier;
+    else
+    {
+        start = 0.0;
+        position = 0.0;
+        eventIndex = 1.0;
+    }
+    interval = newInterval;
+    multiplier = newMultiplier;
+}
+
+void NXRiffer::requestGrid(double newInterval, double newMultiplier) noexcept
+{
+    requestedInterval.store(newInterval, std::memory_order_relaxed);
+    requestedMultiplier.store(newMultiplier, std::memory_order_relaxed);
+    gridRequested.store(true, std::memory_order_release);
+}
+
+bool NXRiffer::tick()
+{
+    if (gridRequested.load(std::memory_order_acquire))
+        applyGrid(requestedInterval.load(std::memory_order_relaxed), requestedMultiplier.load(std::memory_order_relaxed));
+    return NXClock::tick();
 }
 
 void NXRiffer::changeLengthByQuantize(int32_t newLevel)

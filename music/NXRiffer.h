@@ -9,7 +9,9 @@
 // construction. Whoever changes the current riff from another thread holds `lock` around the whole
 // change (riffModified and riffInital take no lock of their own). Editing, the dice, import and
 // export run on the message thread; the grid and the playing options are plain fields that the
-// parameter list writes from the thread that sets them.
+// parameter list writes from the thread that sets them. The clock fields are the audio thread's: a
+// grid change from elsewhere is requested (requestGrid) and taken at the next tick, so a riff that
+// plays never finds itself moved back to 0 and catching up every step since, one per frame.
 // Owns: the lock, the undo snapshots and the sub-clock pools. The current riff, the instrument, the
 // strummer, the vibrato wheel and the controller are not owned.
 
@@ -22,6 +24,7 @@
 #include "music/NXScale.h"
 #include "platform/NXRecursiveMutex.h"
 #include <array>
+#include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 #include <string>
@@ -78,10 +81,21 @@ public:
     // Grid.
     static int stepsPerMeasureOf(int timeSignature) noexcept;
     static int stepTicksOf(int timeSignature, int quantize) noexcept;
-    /** Takes a time signature (a TIME_SIGNATURES index) and restarts the clock; the new multiplier. */
+    /** Takes a time signature (a TIME_SIGNATURES index); quarter notes per step of the new grid.
+        The clock takes the grid only through applyGrid or requestGrid. */
     double setTimeSignature(int32_t index);
-    /** Takes a quantize level and restarts the clock; steps per measure stay. */
+    /** Takes a quantize level; steps per measure stay. */
     void setQuantize(int32_t level);
+    /** Quarter notes per step of the grid (the clock's multiplier once applied). */
+    double gridMultiplier() const noexcept { return static_cast<double>(stepTicks) / ticksPerQuarter; }
+    /** Audio thread, or before the first block: the clock takes a step interval and the grid now. A
+        playing riff goes on from the step that was due next, at the new pace; a stopped clock counts
+        from 0 again. */
+    void applyGrid(double newInterval, double newMultiplier) noexcept;
+    /** Any thread: as applyGrid, on the audio thread's next tick (a turnOn drops the request). */
+    void requestGrid(double newInterval, double newMultiplier) noexcept;
+    /** Applies a requested grid first, then advances as every clock does. */
+    bool tick() override;
     /** Rescales every note so it keeps its musical time when the quantize level becomes newLevel. */
     void changeLengthByQuantize(int32_t newLevel);
 
@@ -166,6 +180,10 @@ private:
 
     std::vector<NXRiff> history;
     int32_t historyIndex = 0;
+    /** A grid asked for by another thread; the clock fields are the audio thread's. */
+    std::atomic<bool> gridRequested { false };
+    std::atomic<double> requestedInterval { 1.0 };
+    std::atomic<double> requestedMultiplier { 0.25 };
     std::vector<std::unique_ptr<NXAutoPitchWheel>> pitchWheels;
     std::array<NXCtrlMsgDelay, delayPoolSize> delays;
     /** The chord the strummer plays for a chord-track entry: the frets the riff's strings hold. */

@@ -55,8 +55,14 @@ double bendAt(const std::vector<NXBendPoint>& points, double q)
         std::find_if(points.begin() + 1, points.end(), [q](const NXBendPoint& point) { return point.position > q; });
     const NXBendPoint& a = *(next - 1);
     const NXBendPoint& b = *next;
-    const double l0 = std::log(a.value + 1.0), l1 = std::log(b.value + 1.0);
-    return std::exp(l0 + (q - a.position) / (b.position - a.position) * (l1 - l0)) - 1.0;
+    if (q == a.position)
+        return a.value; // exact, where the round trip through the scale could fall a hair short
+    // The same scale mirrored below zero: a bend down (a negative value) keeps its depth instead of
+    // taking the logarithm of a number below zero.
+    const auto toScale = [](double y) { return std::copysign(std::log(std::abs(y) + 1.0), y); };
+    const auto fromScale = [](double l) { return std::copysign(std::exp(std::abs(l)) - 1.0, l); };
+    const double l0 = toScale(a.value), l1 = toScale(b.value);
+    return fromScale(l0 + (q - a.position) / (b.position - a.position) * (l1 - l0));
 }
 } // namespace
 
@@ -77,18 +83,24 @@ int32_t NXRiffer::exportVelocity(int32_t velocity) const noexcept
 
 std::string NXRiffer::generateFile()
 {
-    std::lock_guard<NXRecursiveMutex> guard(lock);
-    if (riff == nullptr || totalSteps <= 0 || stepTicks <= 0)
-        return {};
     juce::MidiMessageSequence sequence;
-    ExportState state;
-    state.swingNow = NXUtility::randomSpread(std::max(swing, 0)) / 2;
-    for (int32_t s = 0; s < totalSteps; ++s)
-        exportStep(sequence, state, s);
-    if (sequence.getNumEvents() == 0)
-        return {};
-    sequence.addEvent(juce::MidiMessage::controllerEvent(1, sustainPedal, 1), state.keyTime);
-    return writeMidiExport(std::move(sequence), ticksPerQuarter, "Temp Mid Riff", riff->plainName(), "Riff");
+    std::string name;
+    {
+        // Only the reading of the riff holds the lock: a playing riff skips its steps while the
+        // lock is held, and must not wait for the disk.
+        std::lock_guard<NXRecursiveMutex> guard(lock);
+        if (riff == nullptr || totalSteps <= 0 || stepTicks <= 0)
+            return {};
+        ExportState state;
+        state.swingNow = NXUtility::randomSpread(std::max(swing, 0)) / 2;
+        for (int32_t s = 0; s < totalSteps; ++s)
+            exportStep(sequence, state, s);
+        if (sequence.getNumEvents() == 0)
+            return {};
+        sequence.addEvent(juce::MidiMessage::controllerEvent(1, sustainPedal, 1), state.keyTime);
+        name = riff->plainName();
+    }
+    return writeMidiExport(std::move(sequence), ticksPerQuarter, "Temp Mid Riff", name, "Riff");
 }
 
 void NXRiffer::exportStep(juce::MidiMessageSequence& sequence, ExportState& state, int32_t s)
@@ -221,7 +233,7 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
         return;
     const double rate = 200.0 * std::pow(2.0, note.vibratoType - 1);
     // A note longer than the riff (from a file) waves only as long as the riff lasts.
-    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * multiplier * rate);
+    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * gridMultiplier() * rate);
     for (int j = 0; j < count; j += 8)
     {
         const int phase = j % 200;

@@ -102,6 +102,8 @@ void NXRiffer::turnOn(double newInterval, double newMultiplier, double* newStep,
                       bool shouldAutoDelete, bool shouldFollowHost)
 {
     NXClock::turnOn(newInterval, newMultiplier, newStep, newStart, immediate, shouldAutoDelete, shouldFollowHost);
+    // The caller passed the current grid: an older request must not move the fresh start.
+    gridRequested.store(false, std::memory_order_relaxed);
     if (startStep != 0)
     {
         eventIndex = startStep;

@@ -693,6 +693,19 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
 {
     loading = true;
     NXEQBatch eqBatch(fxModule != nullptr ? &fxModule->eq : nullptr);
+    // A state replaces the riff the riffer plays: it stops first. Its clock is the audio thread's,
+    // which stops it at the end of its block, whatever the loading flag says by then.
+    if (isRunning(riffer))
+    {
+        if (mayTouchClocks())
+            stopRiffer();
+        else if (controller != nullptr)
+        {
+            NXCtrlMsg stop;
+            stop.type = KRLocalPluginController::riffStopCommand;
+            controller->queueCommand(stop);
+        }
+    }
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
     bool learnRows = false;

@@ -271,6 +271,8 @@ public:
         position are applied through it. */
     QOMLocalCtrlModule* ctrlModule = nullptr;
     KRLocalPluginController* controller;
+    /** Audio thread: stops a playing riffer and shows its switch off, whatever is being loaded. */
+    void stopRiffer();
 
 private:
     /** One change as the dispatcher derives it once for the effect of its id. */
@@ -320,6 +322,9 @@ private:
     void applyRiffSync(const Change& change);
     void applyRiffPlay(const Change& change);
     double riffInterval() const;
+    /** The riffer's clock takes the grid and interval: at once on the audio thread (or before the
+        first block), else at its next tick. */
+    void applyRiffClock();
     /** Stops the riffer; then starts it again from the host position. Audio thread. */
     void restartRiffer(bool play);
     void applyCapo(const Change& change);

@@ -9,6 +9,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include "state/NXPatternFile.h"
 #include <mutex>
@@ -56,11 +57,7 @@ juce::Result writeDocument(const juce::XmlElement& document, const juce::String&
 {
     if (!isBareFileName(name) || !juce::File::isAbsolutePath(folder))
         return juce::Result::fail("Not a file name to save under: " + name);
-    const auto file = juce::File(folder).getChildFile(name + extension);
-    // writeTo replaces an existing file only once the new one is complete.
-    if (!juce::File(folder).createDirectory() || !document.writeTo(file, {}))
-        return juce::Result::fail("Could not write " + file.getFullPathName());
-    return juce::Result::ok();
+    return NXSafeFile::replaceWithXml(juce::File(folder).getChildFile(name + extension), document);
 }
 
 juce::Result withContext(const juce::Result& result, const juce::String& what)

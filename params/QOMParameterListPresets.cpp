@@ -11,6 +11,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include <cstring>
 #include <map>
@@ -63,11 +64,7 @@ juce::Result writePreset(const juce::XmlElement& root, const juce::File& file)
 {
     if (file.getFileNameWithoutExtension().isEmpty() || file.isDirectory())
         return juce::Result::fail("Not a file name to save under: " + file.getFullPathName());
-    // writeTo writes a temporary file beside the target and replaces the target only once the new
-    // file is complete.
-    if (!file.getParentDirectory().createDirectory() || !root.writeTo(file, {}))
-        return juce::Result::fail("Could not write " + file.getFullPathName());
-    return juce::Result::ok();
+    return NXSafeFile::replaceWithXml(file, root);
 }
 
 /** A regular file (no folder, device or link), named .wav, RIFF WAVE, of at most maxImpulseResponseBytes. */

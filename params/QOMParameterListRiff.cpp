@@ -9,6 +9,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include <algorithm>
 #include <mutex>
@@ -163,6 +164,18 @@ void QOMParameterList::setUpRiffer()
             applyRiffSetting({ k, getParameter(k), static_cast<int>(getParameter(k)), getParameter(k) > 0.5f, 0.0f });
     r->setTimeSignature(riff.timeSignature);
     r->setQuantize(riff.quantize);
+    applyRiffClock();
+}
+
+void QOMParameterList::applyRiffClock()
+{
+    NXRiffer* r = riffer;
+    if (r == nullptr)
+        return;
+    if (mayTouchClocks())
+        r->applyGrid(riffInterval(), r->gridMultiplier());
+    else
+        r->requestGrid(riffInterval(), r->gridMultiplier());
 }
 
 void QOMParameterList::applyRiffSetting(const Change& change)
@@ -233,7 +246,7 @@ void QOMParameterList::applyRiffSync(const Change&)
         return;
     r->setTimeSignature(riff.timeSignature);
     r->setQuantize(riff.quantize);
-    r->interval = riffInterval();
+    applyRiffClock();
 }
 
 void QOMParameterList::applyRiffPlay(const Change& change)
@@ -252,6 +265,13 @@ void QOMParameterList::applyRiffPlay(const Change& change)
     }
     // The switch shows whether the riffer plays; a queued change shows once the audio thread made it.
     params[id::riffPlay]->storeValue(isRunning(r) ? 1.0f : 0.0f);
+}
+
+void QOMParameterList::stopRiffer()
+{
+    if (isRunning(riffer))
+        instrument->removeClock(riffer);
+    params[id::riffPlay]->storeValue(0.0f);
 }
 
 void QOMParameterList::restartRiffer(bool play)
@@ -413,7 +433,7 @@ bool QOMParameterList::saveRiff(NXRiff& riff)
     if (name.isEmpty() || name != juce::File::createLegalFileName(name) || !juce::File::isAbsolutePath(riff.folder))
         return false;
     const juce::File folder(riff.folder);
-    return folder.createDirectory() && createRiffXml(riff)->writeTo(folder.getChildFile(name + riffExtension), {});
+    return NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk();
 }
 
 juce::Result QOMParameterList::loadRiff(NXRiff record)

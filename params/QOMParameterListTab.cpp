@@ -97,7 +97,6 @@ bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
             controller->raiseRefreshFlag(tabLoadedFlag);
     }
     else
-        juce::Logger::writeToLog("Tab file not loaded: " + file.getFullPathName() + " (" +
-                                 ctrlModule->tabPlayer.lastLoadError() + ")");
+        juce::Logger::writeToLog(ctrlModule->tabPlayer.loadStatus() + " [" + file.getFullPathName() + "]");
     return true;
 }

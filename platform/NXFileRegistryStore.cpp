@@ -1,4 +1,5 @@
 #include "platform/NXFileRegistryStore.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 
 namespace
@@ -66,9 +67,7 @@ std::unique_ptr<juce::XmlElement> NXFileRegistryStore::load(juce::String& error)
 
 juce::Result NXFileRegistryStore::save(const juce::XmlElement& document) const
 {
-    if (!file.getParentDirectory().createDirectory() || !document.writeTo(file, {}))
-        return juce::Result::fail("The registry file " + file.getFullPathName() + " could not be written");
-    return juce::Result::ok();
+    return NXSafeFile::replaceWithXml(file, document);
 }
 
 juce::Result NXFileRegistryStore::readValue(const juce::String& path, NXRegistryValue& value) const

@@ -9,14 +9,12 @@
 
 KRLocalPluginController::KRLocalPluginController(Zorv3AudioProcessor* owner) : NXPluginController(owner)
 {
-    refreshFlags = new unsigned char[numRefreshFlags]();
     startTimer(100);
 }
 
 KRLocalPluginController::~KRLocalPluginController()
 {
     stopTimer();
-    delete[] refreshFlags;
 }
 
 void KRLocalPluginController::processProcUpdate()
@@ -45,6 +43,9 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
     case riffOnCommand:
     case riffOffCommand:
         processor->setParameterFromAudio(QOMParamId::riffPlay, msg.type == riffOnCommand ? 1.0f : 0.0f);
+        break;
+    case riffStopCommand:
+        processor->getParameterList().stopRiffer();
         break;
     case previousPatternCommand:
     case nextPatternCommand:
@@ -91,8 +92,7 @@ void KRLocalPluginController::processGuiUpdate()
     fileCommandQueue.drain([this](NXCtrlMsg& msg) { executeFileCommand(msg); });
     processor->getKeyboardState().showHostNotes();
     processor->getParameterList().serveControlUpdates();
-    // No fretboard view shows them yet: reading them keeps the queue free for the next ones.
-    noteUpdateQueue.drain([](const NXCtrlMsg&) {});
+    applyNoteUpdates();
 }
 
 void KRLocalPluginController::executeFileCommand(const NXCtrlMsg& msg)

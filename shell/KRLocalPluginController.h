@@ -11,7 +11,8 @@ class NXRiffer;
 class KRLocalPluginController : public NXPluginController
 {
 public:
-    static constexpr int numRefreshFlags = 24;
+    /** Refresh request: the host tempo or time-signature denominator changed. */
+    static constexpr int tempoFlag = 0;
     /** Commands: the strum sequencer's play switch on and off. */
     static constexpr int32_t sequencerOnCommand = 6;
     static constexpr int32_t sequencerOffCommand = 7;
@@ -29,6 +30,8 @@ public:
     static constexpr int32_t diceCommand = 16;
     /** Command: strum the chord-track entry that begins at step auxValue1 of the current riff. */
     static constexpr int32_t chordPreviewCommand = 17;
+    /** Command: stop the riffer whatever is being loaded (a state restore). */
+    static constexpr int32_t riffStopCommand = 29;
     /** Commands of the tab page. */
     static constexpr int32_t firstTabCommand = 18;
     static constexpr int32_t lastTabCommand = 26;

@@ -1,12 +1,16 @@
 #pragma once
 // Carries notes and commands from the editor to the audio thread and note updates back.
 // Pages (and parameter changes, from any thread) queue commands; the audio thread drains them at
-// the end of each block (processProcUpdate). The audio thread queues note updates; the 100 ms timer applies them.
+// the end of each block (processProcUpdate). The audio thread queues note updates; the 100 ms timer
+// applies them to the list of shown notes. Refresh requests are lock-free flags by id: any thread
+// raises one, the editor's timer takes it (reads and clears it) on the message thread.
 // The queues are fixed and lock-free, so the audio thread never waits for a page or allocates:
 // what does not fit in them (hundreds of unread items) is dropped.
 
 #include "engine/NXCtrlMsg.h"
 #include "platform/NXLockFreeQueue.h"
+#include <array>
+#include <atomic>
 #include <juce_events/juce_events.h>
 #include <vector>
 
@@ -26,12 +30,28 @@ public:
     void queueMidi(const NXMidiEvent& event);
     void notifyUiNoteUpdate(const NXCtrlMsg& msg);
 
-    /** Sets one refresh request for the editor's timer. */
-    void raiseRefreshFlag(int index) noexcept { refreshFlags[index] = 1; }
+    static constexpr int numRefreshFlags = 24;
+    /** Any thread: sets one refresh request for the editor's timer (an id out of range is ignored). */
+    void raiseRefreshFlag(int index) noexcept
+    {
+        if (index >= 0 && index < numRefreshFlags)
+            refreshFlags[static_cast<size_t>(index)].store(true, std::memory_order_release);
+    }
+    /** Message thread: whether a request was raised since the last take; clears it. */
+    bool takeRefreshFlag(int index) noexcept
+    {
+        return index >= 0 && index < numRefreshFlags &&
+               refreshFlags[static_cast<size_t>(index)].exchange(false, std::memory_order_acq_rel);
+    }
+    /** Message thread: the notes sounding as far as the editor knows, oldest first. */
+    const std::vector<NXCtrlExt>& getShownNotes() const noexcept { return shownNotes; }
 
 protected:
+    /** Message thread: applies the queued note updates to the shown notes. */
+    void applyNoteUpdates();
+
     Zorv3AudioProcessor* processor;
-    unsigned char* refreshFlags = nullptr;
+    std::array<std::atomic<bool>, numRefreshFlags> refreshFlags {};
     NXLockFreeQueue<NXCtrlMsg, 256> commandQueue;
     NXLockFreeQueue<NXMidiEvent, 256> midiQueue;
     NXLockFreeQueue<NXCtrlMsg, 1024> noteUpdateQueue;

@@ -16,7 +16,8 @@ public:
     virtual void setParameterFromAudio(int id, float value) = 0;
     virtual NXMidiKeyboardState& getKeyboardState() = 0;
     virtual bool setInstDir(const juce::String& folder) = 0;
-    virtual void saveStateToFile(const juce::String& path) = 0;
+    /** Writes the state to the file; false (the old file kept) when it could not be written. */
+    virtual bool saveStateToFile(const juce::String& path) = 0;
     virtual bool loadStateFromFile(const juce::String& path) = 0;
     virtual void suspendAudioIO(bool shouldSuspend) = 0;
     virtual bool isHostNonRealtime() = 0;

@@ -35,9 +35,19 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
 
 namespace
 {
+/** Every whole document ends with the '>' that closes its root (or a comment after it). The
+    framework's parser gives a file cut inside its first tag as a root with no content and no
+    error: such a file would replace what it is loaded over with nothing. */
+bool endsLikeADocument(const char* bytes, size_t numBytes)
+{
+    const std::string_view text(bytes, numBytes);
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return last != std::string_view::npos && text[last] == '>';
+}
+
 std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes, size_t maxBytes, bool outerOnly)
 {
-    if (!isAcceptable(data, numBytes, maxBytes))
+    if (!isAcceptable(data, numBytes, maxBytes) || !endsLikeADocument(static_cast<const char*>(data), numBytes))
         return nullptr;
     // The bytes carry no terminator: the text is built from their count, never by scanning for one.
     const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));

@@ -78,6 +78,11 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
     parameterList.loadRiff(parameterList.riff);
+    // The riff page's list shows the riff in use selected, as the chord and pattern lists do.
+    auto& riffs = *parameterList.riffManager;
+    riffs.usePreset(juce::String(parameterList.riff.folder) + "/" + juce::String(parameterList.riff.name) + "." +
+                        riffs.getExtensions()[0],
+                    true);
 
     auto& tabPlayer = controlModule.getTabPlayer();
     if (!tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
@@ -105,7 +110,8 @@ void Zorv3AudioProcessor::loadDefaults()
     auto& globalPresets = parameterList.getGlobalPresetManager();
     const auto defaultPreset =
         LocalAppInfo::getInstance().getPresetsPath() + "/Default." + globalPresets.getExtensions()[0];
-    if (!globalPresets.loadPreset(defaultPreset))
+    // No default preset is the usual case, not a refusal worth a message.
+    if (!juce::File(defaultPreset).existsAsFile() || !globalPresets.loadPreset(defaultPreset))
         changeDB(LocalAppInfo::getInstance().getDefaultDBName(), false);
 }
 
@@ -160,6 +166,7 @@ void Zorv3AudioProcessor::updateBpm(double tempo, int denominator)
     fxModule.updateBPM(tempo, denominator);
     // The automatic vibrato's cycle follows the bar: the mod-wheel rate counts in the denominator.
     controlModule.autoModWheel.setRate(denominator, static_cast<int>(parameterList.getParameter(QOMParamId::modRate)));
+    controller.raiseRefreshFlag(KRLocalPluginController::tempoFlag);
 }
 
 bool Zorv3AudioProcessor::readTransport(Transport& transport)
@@ -309,9 +316,10 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
     midiMessages.clear();
     if (instrument.midiOutBuffer.isEmpty())
         return;
-    // Swapping hands the host our events without copying; both buffers keep their storage.
+    // Copied, not swapped: a swap would leave the instrument the host's storage, perhaps smaller
+    // than the room it reserved, and the next chord change would grow it on this thread.
     if (parameterList.midiOut)
-        midiMessages.swapWith(instrument.midiOutBuffer);
+        midiMessages.addEvents(instrument.midiOutBuffer, 0, -1, 0);
     instrument.midiOutBuffer.clear();
 }
 
@@ -413,10 +421,14 @@ void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withG
     param.notifyingHost = false;
 }
 
-void Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
+bool Zorv3AudioProcessor::saveStateToFile(const juce::String& path)
 {
-    if (juce::File::isAbsolutePath(path))
-        parameterList.saveStateFile(juce::File(path));
+    if (!juce::File::isAbsolutePath(path))
+        return false;
+    const auto result = parameterList.saveStateFile(juce::File(path));
+    if (result.failed())
+        juce::Logger::writeToLog(result.getErrorMessage());
+    return result.wasOk();
 }
 
 bool Zorv3AudioProcessor::loadStateFromFile(const juce::String& path)

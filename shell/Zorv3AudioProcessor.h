@@ -56,7 +56,7 @@ public:
     void setParameterFromAudio(int id, float value) override;
     NXMidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir(const juce::String& folder) override;
-    void saveStateToFile(const juce::String& path) override;
+    bool saveStateToFile(const juce::String& path) override;
     bool loadStateFromFile(const juce::String& path) override;
     void suspendAudioIO(bool shouldSuspend) override { suspendProcessing(shouldSuspend); }
     bool isHostNonRealtime() override { return isNonRealtime(); }

@@ -3,6 +3,7 @@
 #include "params/NXParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include <algorithm>
 
@@ -127,6 +128,8 @@ void NXPresetManager::fillTreeNode(FileTreeNode& node, juce::String path, bool f
         return;
     }
 
+    // What a save killed half-way left behind is never shown, and goes now.
+    NXSafeFile::removeLeftovers(folder);
     const auto patterns = juce::StringArray::fromTokens(wildcard, ";", {});
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles))
     {
@@ -463,8 +466,26 @@ bool NXPresetManager::loadPreset(const juce::String& path)
     default: break;
     }
     if (loaded)
+    {
+        loadError = {};
         usePreset(path, true);
-    return loaded;
+        return true;
+    }
+    loadError = "Preset not loaded (" + title + "): " + refusalOf(path) + "; the settings in use are kept";
+    juce::Logger::writeToLog(loadError);
+    return false;
+}
+
+juce::String NXPresetManager::refusalOf(const juce::String& path) const
+{
+    if (!juce::File::isAbsolutePath(path))
+        return "not a full path: " + path;
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return "file not found: " + path;
+    if (NXSafeXml::parseFile(file) == nullptr)
+        return "damaged or not a preset file (cut short, too large or not XML): " + path;
+    return "not a preset of this kind: " + path;
 }
 
 bool NXPresetManager::loadGlobalPreset(const juce::String& path)

@@ -66,8 +66,11 @@ public:
     /** Moves files into a folder; a file whose name is taken there stays where it is. */
     void moveFiles(const juce::StringArray& paths, const juce::String& destination);
 
-    /** Loads a file of this kind and makes it current; false, and nothing changed, when it fails. */
+    /** Loads a file of this kind and makes it current; false, and nothing changed, when it fails:
+        then loadError says why (and the log has it). */
     bool loadPreset(const juce::String& path);
+    /** Why the last loadPreset refused its file; empty after a success. Message thread. */
+    const juce::String& getLoadError() const noexcept { return loadError; }
     /** Applies a global preset file as a state. */
     bool loadGlobalPreset(const juce::String& path);
 
@@ -92,8 +95,12 @@ private:
     void select(int index, bool notify);
     juce::String defaultFolder() const;
 
+    /** Why a file of this kind cannot be loaded, read before a loader sees it; empty when it may. */
+    juce::String refusalOf(const juce::String& path) const;
+
     int currentIndex = -1;
     PresetInfo currentInfo;
+    juce::String loadError;
     const juce::String wildcard;
     juce::StringArray extensions;
     std::vector<PresetInfo> presetList;

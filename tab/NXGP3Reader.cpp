@@ -101,7 +101,8 @@ void NXGP3Reader::readTimeSignature(NXTabInputStream& in, int flags, NXTabTimeSi
     // A measure that cannot be timed (no beats per bar, or a lower number that is no note value) would
     // break every start tick after it.
     if (running.numerator <= 0 || !isPowerOfTwo(running.denominator.value))
-        NXTabInputStream::fail();
+        NXTabInputStream::fail("a bar's time signature " + std::to_string(running.numerator) + "/" +
+                               std::to_string(running.denominator.value) + " cannot be timed");
 }
 
 void NXGP3Reader::readKeySignature(NXTabInputStream& in, int flags, NXTabMeasureHeader& header, const NXTabSong& song)
@@ -237,13 +238,22 @@ void NXGP3Reader::readMeasures(NXTabInputStream& in, NXTabSong& song)
             else
                 x[j] += (header.repeatOpen ? 8 : 0) +
                         (header.timeSignature.sameAs(song.measureHeaders[i - 1].timeSignature) ? 20 : 40);
-            readMeasure(in, measure, track, x[j]);
+            try
+            {
+                readMeasure(in, measure, track, x[j]);
+            }
+            catch (const NXTabLoadError& error)
+            {
+                // Where it happened, so that a musician can find it in the file.
+                throw NXTabLoadError(std::string(error.what()) + " in track " + std::to_string(j + 1) + " (\"" +
+                                     displayText(track.name).toStdString() + "\"), bar " + std::to_string(i + 1));
+            }
             if (measure.header.repeatClose > 0)
                 x[j] += 8;
         }
         const int length = header.timeSignature.measureTicks();
         if (start > INT_MAX - length)
-            NXTabInputStream::fail();
+            NXTabInputStream::fail("the song is too long to be timed");
         start += length;
     }
     for (size_t j = 0; j < tracks.size(); ++j)
@@ -264,7 +274,7 @@ void NXGP3Reader::readVoiceBeats(NXTabInputStream& in, NXTabMeasure& measure, NX
 {
     const int count = in.readInt();
     if (count > 500)
-        NXTabInputStream::fail();
+        NXTabInputStream::fail("a voice of " + std::to_string(count) + " beats in one bar (at most 500 are read)");
     in.requireCount(count, minBeatBytes);
     if (voice == 0)
         measure.beats.reserve(static_cast<size_t>(juce::jmax(0, count)));
@@ -368,7 +378,7 @@ void NXGP3Reader::readDuration(NXTabInputStream& in, int flags, NXTabDuration& d
     const int d = in.readByte();
     // −4 and −3 are in the format's range but stand for no note value; refused like the bytes outside.
     if (d < -2 || d > 6)
-        NXTabInputStream::fail();
+        NXTabInputStream::fail("a note length byte " + std::to_string(d) + " that stands for no note value");
     duration.value = 1 << (d + 2);
     duration.dotted = (flags & 0x01) != 0;
     if ((flags & 0x20) == 0)
@@ -557,7 +567,8 @@ void NXGP3Reader::readFret(NXTabInputStream& in, NXTabNote& note, NXTabTrack& tr
     if (note.tied)
         fret = getTiedNoteValue(note.string, track, note.tiedMeasure, note.tiedBeat, note.tiedNote, origin);
     if ((fret >= 25 && !track.allowsHighFrets()) || fret < -1 || fret > 100)
-        NXTabInputStream::fail();
+        NXTabInputStream::fail("fret " + std::to_string(fret) + " on string " + std::to_string(note.string) +
+                               ", beyond a " + std::to_string(track.fretCount) + "-fret neck");
     if (origin != nullptr)
     {
         const auto& from = origin->effect;

@@ -160,21 +160,26 @@ std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8
     return score;
 }
 
-void NXGPXReader::readSong(NXTabSong& song)
+juce::String NXGPXReader::readSong(NXTabSong& song)
 {
-    if (end < 4)
-        return;
-    const bool compressed = std::memcmp(data, "BCFZ", 4) == 0;
-    const bool stored = std::memcmp(data, "BCFS", 4) == 0;
+    if (end == 0)
+        return "empty file";
+    const bool compressed = end >= 4 && std::memcmp(data, "BCFZ", 4) == 0;
+    const bool stored = end >= 4 && std::memcmp(data, "BCFS", 4) == 0;
+    if (!compressed && !stored)
+        return "not a Guitar Pro 6 file (no BCFZ or BCFS container at its start)";
     position = 4;
     std::vector<uint8_t> image;
     if (compressed)
         image = decompress();
-    else if (stored)
+    else
         image.assign(data + 4, data + juce::jmin(end, maxImageBytes + 4));
     if (image.empty())
-        return;
+        return "damaged Guitar Pro 6 file: its container is empty or cut short";
     const auto score = readUncompressedBuffer(image);
-    if (!score.empty())
-        parseSong(song, score.data(), score.size());
+    if (score.empty())
+        return "damaged Guitar Pro 6 file: no score inside its container (cut short?)";
+    if (!parseSong(song, score.data(), score.size()))
+        return "damaged Guitar Pro 6 file: its score is not a readable document (cut short?)";
+    return {};
 }

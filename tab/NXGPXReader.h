@@ -5,8 +5,8 @@
 // Everything happens in memory on the loading thread: the container is unpacked into a byte image,
 // the score entry is taken out of it, and parseSong builds the song from the document. Nothing is
 // written to disk, so two loads (in two instances or processes) never share a file. The reader throws
-// nothing: whatever it cannot read is missing from the song, and the loader then finds no playable
-// track.
+// nothing: a container or score it cannot read at all is refused with the reason; what it cannot read
+// inside a readable score is missing from the song.
 
 #include "tab/NXTabSong.h"
 #include <cstdint>
@@ -21,8 +21,8 @@ public:
 
     NXGPXReader(const uint8_t* bytes, size_t size) noexcept : data(bytes), end(size) {}
 
-    /** Reads the whole container into song (freshly constructed). */
-    void readSong(NXTabSong& song);
+    /** Reads the whole container into song (freshly constructed); why it is refused, or empty. */
+    juce::String readSong(NXTabSong& song);
 
     /** One 8-bit field read through the bit reader, most significant bit first. */
     uint8_t readByte();
@@ -31,8 +31,8 @@ public:
         its "BCFS" magic); empty when there is none. */
     static std::vector<uint8_t> readUncompressedBuffer(const std::vector<uint8_t>& image);
 
-    /** Builds the song from a GPIF document. */
-    static void parseSong(NXTabSong& song, const uint8_t* document, size_t size);
+    /** Builds the song from a GPIF document; false when the document is no readable XML. */
+    static bool parseSong(NXTabSong& song, const uint8_t* document, size_t size);
 
     /** Unpacks a "BCFZ" bit stream (the bytes after the magic) into its file-system image, without the
         inner magic. Stops at the end of the input, at the size cap, or at a back-reference that points

@@ -324,6 +324,14 @@ struct ScoreReader
     std::vector<NXTabMeasure> voices;
     std::vector<NXTabBeat> beats;
     std::vector<NXTabNote> notes;
+    /** The tempo automations in document order. */
+    struct TempoChange
+    {
+        int bar;
+        double position; // within the bar, 0 at its start
+        int bpm;
+    };
+    std::vector<TempoChange> tempoChanges;
 
     void readScoreInfo(const Element& score)
     {
@@ -352,7 +360,45 @@ struct ScoreReader
             return;
         for (auto* automation : automations->getChildIterator())
             if (textOf(child(automation, "Type")) == "Tempo")
-                song.tempo = parseNumber(textOf(child(automation, "Value")).upToFirstOccurrenceOf(" ", false, false));
+                tempoChanges.push_back({ parseNumber(textOf(child(automation, "Bar"))),
+                                         textOf(child(automation, "Position")).getDoubleValue(),
+                                         parseNumber(textOf(child(automation, "Value"))
+                                                         .upToFirstOccurrenceOf(" ", false, false)) });
+        // The song's tempo is the one in force where it starts; later changes (even in the first bar)
+        // belong to the bars they are in.
+        for (const auto& change : tempoChanges)
+            if (change.bar == 0 && change.position <= 0.0 && change.bpm > 0)
+            {
+                song.tempo = change.bpm;
+                break;
+            }
+    }
+
+    /** The tempo in force at the start of each of count bars: a change at a bar's very start, else
+        the last change (in document order) of the bars before; 0 before the first change. */
+    std::vector<int> tempiAtBarStarts(size_t count) const
+    {
+        std::vector<int> atStart(count, 0), last(count, 0);
+        for (const auto& change : tempoChanges)
+        {
+            if (change.bar < 0 || static_cast<size_t>(change.bar) >= count || change.bpm <= 0)
+                continue;
+            const auto bar = static_cast<size_t>(change.bar);
+            if (change.position <= 0.0 && atStart[bar] == 0)
+                atStart[bar] = change.bpm;
+            last[bar] = change.bpm;
+        }
+        std::vector<int> inForceAtStart(count, 0);
+        int inForce = 0;
+        for (size_t bar = 0; bar < count; ++bar)
+        {
+            if (atStart[bar] > 0)
+                inForce = atStart[bar];
+            inForceAtStart[bar] = inForce;
+            if (last[bar] > 0)
+                inForce = last[bar];
+        }
+        return inForceAtStart;
     }
 
     void readTrack(const Element& element)
@@ -603,10 +649,14 @@ struct ScoreReader
     void timeHeaders()
     {
         int64_t start = tabFirstMeasureStart;
+        const auto tempi = tempiAtBarStarts(song.measureHeaders.size());
+        size_t index = 0;
         for (auto& header : song.measureHeaders)
         {
             header.start = static_cast<int>(juce::jmin<int64_t>(start, INT_MAX));
-            header.tempo = song.tempo;
+            const int inForce = index == 0 ? 0 : tempi[index];
+            ++index;
+            header.tempo = inForce > 0 ? inForce : song.tempo;
             start += header.timeSignature.measureTicks();
         }
     }
@@ -743,9 +793,11 @@ struct ScoreReader
 
 } // namespace
 
-void NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size)
+bool NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size)
 {
     const auto root = NXSafeXml::parse(document, size, maxImageBytes);
-    if (root != nullptr)
-        ScoreReader(song).read(*root);
+    if (root == nullptr)
+        return false;
+    ScoreReader(song).read(*root);
+    return true;
 }

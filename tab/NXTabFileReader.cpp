@@ -49,8 +49,9 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
     if (extension == "gpx" || containerMagic)
     {
         result.version = size >= 4 ? juce::String(reinterpret_cast<const char*>(bytes), 4) : juce::String();
-        NXGPXReader(bytes, size).readSong(*song);
-        result.song = std::move(song);
+        result.error = NXGPXReader(bytes, size).readSong(*song);
+        if (result.error.isEmpty())
+            result.song = std::move(song);
         return result;
     }
     if (size < versionBlockBytes)
@@ -65,15 +66,16 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
         return result;
     }
     result.version = reader->version;
+    NXTabInputStream in(bytes + versionBlockBytes, size - versionBlockBytes);
     try
     {
-        NXTabInputStream in(bytes + versionBlockBytes, size - versionBlockBytes);
         reader->readSong(in, *song);
         result.song = std::move(song);
     }
     catch (const NXTabLoadError& e)
     {
-        result.error = e.what();
+        result.error = juce::String(e.what()) + ", at byte " +
+                       juce::String(static_cast<juce::int64>(versionBlockBytes + in.getPosition())) + " of the file";
     }
     catch (const std::bad_alloc&)
     {

@@ -41,7 +41,10 @@ juce::String NXTabInputStream::readText()
 
 juce::String NXTabInputStream::readFixedText(size_t k)
 {
-    return makeText(take(k), k);
+    // The first byte counts the text's bytes: what follows them in the field is left over from
+    // earlier edits of the file, never part of the text.
+    const uint8_t* field = take(k);
+    return k == 0 ? juce::String() : makeText(field, std::min(k, size_t { 1 } + field[0]));
 }
 
 int NXTabInputStream::readColor()
@@ -54,7 +57,7 @@ int NXTabInputStream::readColor()
 void NXTabInputStream::requireCount(int64_t count, size_t bytesEach) const
 {
     if (count > 0 && static_cast<uint64_t>(count) > remaining() / juce::jmax<size_t>(1, bytesEach))
-        fail();
+        fail("the file ends before the " + std::to_string(count) + " items it announces (cut short or damaged)");
 }
 
 juce::String NXTabInputStream::makeText(const uint8_t* bytes, size_t size)

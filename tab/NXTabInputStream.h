@@ -8,11 +8,13 @@
 #include <juce_core/juce_core.h>
 #include <stdexcept>
 
-/** What a Guitar Pro reader throws on a file it refuses; the message is always "load tab failed". */
+/** What a Guitar Pro reader throws on a file it refuses; the message says why (and, once the
+    readers add it, where), for the log and the tab page. */
 class NXTabLoadError : public std::runtime_error
 {
 public:
     NXTabLoadError() : std::runtime_error("load tab failed") {}
+    explicit NXTabLoadError(const std::string& why) : std::runtime_error(why) {}
 };
 
 class NXTabInputStream
@@ -20,7 +22,7 @@ class NXTabInputStream
 public:
     NXTabInputStream(const uint8_t* bytes, size_t size) noexcept : data(bytes), end(size) {}
 
-    [[noreturn]] static void fail() { throw NXTabLoadError(); }
+    [[noreturn]] static void fail(const std::string& why) { throw NXTabLoadError(why); }
 
     int readByte() { return static_cast<int8_t>(take(1)[0]); }
     int readUnsignedByte() { return take(1)[0]; }
@@ -29,7 +31,7 @@ public:
 
     /** An int n, then n bytes made into a text (n <= 0: empty, nothing more read). */
     juce::String readText();
-    /** k bytes made into a text. */
+    /** A field of k bytes whose first byte counts the text after it (kept as the text's first character). */
     juce::String readFixedText(size_t k);
     /** Red, green, blue and an ignored byte, as 0xFFRRGGBB. */
     int readColor();
@@ -48,7 +50,7 @@ private:
     const uint8_t* take(size_t count)
     {
         if (count > end - position)
-            fail();
+            fail("the file ends too early (cut short or damaged)");
         const uint8_t* at = data + position;
         position += count;
         return at;

@@ -72,13 +72,31 @@ bool NXTabPlayer::load(const juce::String& path)
 {
     auto read = NXTabFileReader::readFile(juce::File::createFileWithoutCheckingPath(path));
     loadError = read.error;
-    if (read.song == nullptr)
-        return false;
-    if (read.song->title.isEmpty())
-        read.song->title = "t" + path.fromLastOccurrenceOf("/", false, false)
-                                     .fromLastOccurrenceOf("\\", false, false)
-                                     .upToLastOccurrenceOf(".", false, false);
-    return setSong(std::move(*read.song));
+    const auto fileName = path.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
+    bool loaded = false;
+    if (read.song != nullptr)
+    {
+        if (read.song->title.isEmpty())
+            read.song->title = "t" + fileName.upToLastOccurrenceOf(".", false, false);
+        loaded = setSong(std::move(*read.song));
+    }
+    std::lock_guard<std::mutex> lock(publishLock);
+    if (loaded)
+        statusText = "Tab loaded: " + fileName;
+    else
+    {
+        // A refused file changes nothing: the song loaded before plays on, and the page says so.
+        statusText = "Tab not loaded: " + fileName + " (" + loadError + ")";
+        if (latestSong != nullptr)
+            statusText << "; the tab loaded before is kept";
+    }
+    return loaded;
+}
+
+juce::String NXTabPlayer::loadStatus() const
+{
+    std::lock_guard<std::mutex> lock(publishLock);
+    return statusText;
 }
 
 bool NXTabPlayer::setSong(NXTabSong newSong)
@@ -454,9 +472,9 @@ bool NXTabPlayer::onHit()
     playedMeasureIndex = measureIndex;
     playedBeatIndex = beatIndex;
     playedBeat = beat;
-    advance();
+    const double silence = advance();
 
-    eventIndex += beatQuarters(*playedBeat);
+    eventIndex += beatQuarters(*playedBeat) + silence;
     const int swing = std::max(0, static_cast<int>(param(id::tabSwing)));
     const uint64_t r = NXUtility::xorshf96();
     eventShift = (static_cast<double>(r % static_cast<uint64_t>(2 * swing + 1)) - swing) / tabTicksPerQuarter;
@@ -464,16 +482,29 @@ bool NXTabPlayer::onHit()
     return false;
 }
 
-void NXTabPlayer::advance() noexcept
+double NXTabPlayer::measureQuarters(int measure) const noexcept
+{
+    return std::max(measureAt(measure).header.timeSignature.measureTicks(), 0) /
+           static_cast<double>(tabTicksPerQuarter);
+}
+
+double NXTabPlayer::advance() noexcept
 {
     const int last = static_cast<int>(track->measures.size()) - 1;
     int m = measureIndex;
     int b = beatIndex;
+    double silence = 0.0;
     const auto header = [this](int index) -> const NXTabMeasureHeader& { return measureAt(index).header; };
     if (b < static_cast<int>(measureAt(m).beats.size()) - 1)
         ++b;
     else
     {
+        // A measure lasts what its time signature says, however few beats it holds (a bar left
+        // unfinished): the next measure starts on its bar line, not right after the last beat.
+        double filled = 0.0;
+        for (const auto& played : measureAt(m).beats)
+            filled += beatQuarters(played);
+        silence = std::max(measureQuarters(m) - filled, 0.0);
         if (repeatCount < header(m).repeatClose)
         {
             ++repeatCount;
@@ -522,18 +553,23 @@ void NXTabPlayer::advance() noexcept
             m = 0;
             repeatCount = alternatePass = 0;
         }
-        // Measures without beats are skipped; past the last one the song starts over, as at its end.
+        // Measures without beats are silent for their length; past the last one the song starts
+        // over, as at its end.
         for (int guard = 0; measureAt(m).beats.empty() && guard <= last; ++guard)
+        {
+            silence += measureQuarters(m);
             if (++m > last)
             {
                 m = 0;
                 repeatCount = alternatePass = 0;
             }
+        }
         b = 0;
     }
     measureIndex = m;
     beatIndex = b;
     beat = beatAt(m, b);
+    return silence;
 }
 
 bool NXTabPlayer::jumpToBeat(int measure, int beatNumber)

@@ -76,6 +76,9 @@ public:
     int chosenTrack() const noexcept { return latestTrack.load(); }
     /** Why the last load failed (loading thread). */
     const juce::String& lastLoadError() const noexcept { return loadError; }
+    /** What the last load did, in words for the tab page: the file loaded, or the file refused with
+        the reason and, when a song was loaded before, that it is kept (any thread but the audio thread). */
+    juce::String loadStatus() const;
     /** The sync switch changed (any thread): the audio thread takes the new interval at its next block. */
     void requestIntervalUpdate() noexcept;
 
@@ -194,7 +197,11 @@ private:
     const NXTabBeat* beatAt(int measure, int beatNumber) const noexcept;
     /** The beat after one, in the same measure or the first of the next; null after the last. */
     const NXTabBeat* followingBeat(int measure, int beatNumber) const noexcept;
-    void advance() noexcept;
+    /** Moves to the beat that plays next; the quarter notes of silence before it beyond the played
+        beat's own length: the rest of a measure its beats do not fill, and measures without beats. */
+    double advance() noexcept;
+    /** What a measure's time signature gives it, in quarter notes (0 for a signature that gives nothing). */
+    double measureQuarters(int measure) const noexcept;
     void releaseHeldNotes(bool keepTied) noexcept;
     void raisePositionFlag() noexcept;
     void applyTrackTuning() noexcept;
@@ -231,6 +238,7 @@ private:
     /** Publisher side: the latest song and track, for readers and for track choices. */
     mutable std::mutex publishLock;
     std::shared_ptr<const NXTabSong> latestSong;
+    juce::String statusText; // guarded by publishLock
     std::atomic<int> latestTrack { -1 };
     std::atomic<bool> songLoaded { false };
     std::atomic<bool> intervalChanged { false };

@@ -15,7 +15,7 @@ public:
     void setParameterFromAudio(int, float) override {}
     NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
     bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
+    bool saveStateToFile(const juce::String&) override { return false; }
     bool loadStateFromFile(const juce::String&) override { return false; }
     void suspendAudioIO(bool) override {}
     bool isHostNonRealtime() override { return offline; }

@@ -212,6 +212,23 @@ TEST_F(InstrumentTest, MidiOutNoteAndVelocity)
     }
 }
 
+TEST_F(InstrumentTest, MidiOutDropsAndCountsWhatExceedsItsRoomInsteadOfGrowing)
+{
+    instrument.setSamplesPerBlock(64);
+    NXCtrlMsg msg;
+    msg.type = NXCtrlMsg::NoteOn;
+    msg.ext.midiEcho = true;
+    msg.ext.note = 60;
+    msg.ext.velocity = 90;
+    const auto* storage = instrument.midiOutBuffer.data.getRawDataPointer();
+    const size_t room = NXInstrument::midiOutBytesFor(64) / NXInstrument::midiOutEventBytes;
+    for (size_t e = 0; e < room + 100; ++e)
+        instrument.convertMessageToMidi(msg);
+    EXPECT_EQ(instrument.midiOutBuffer.data.getRawDataPointer(), storage) << "the reserved storage is kept";
+    EXPECT_EQ(static_cast<size_t>(instrument.midiOutBuffer.getNumEvents()), room);
+    EXPECT_EQ(instrument.midiOutDropped.load(), 100u);
+}
+
 TEST_F(InstrumentTest, FrameCounterWrapsAfterAMillion)
 {
     instrument.frameCounter = 999999;

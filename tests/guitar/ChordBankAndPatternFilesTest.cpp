@@ -187,6 +187,7 @@ TEST_F(FilesTest, MissingDamagedOrHostileBanksAreRefusedAndTheBankStays)
     const std::pair<const char*, juce::String> files[] = {
         { "Truncated", "<Chords Key=\"D\"><Chord ID=\"1\" Root=\"E\" Type=\"min\" Pos=\"1\"><String ID=\"6\" F" },
         { "NotXml", "just text" },
+        { "CutInItsFirstTag", "<Chords Key=\"D\" Categ" },
         { "Fret", "<Chords Key=\"D\"><Chord ID=\"6\" Type=\"User\"><String ID=\"1\" Fret=\"9999\"/></Chord></Chords>" },
         { "Many", many },
     };

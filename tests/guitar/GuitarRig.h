@@ -29,7 +29,7 @@ struct RecordingPluginApi : NXPluginExtAPI
     }
     NXMidiKeyboardState& getKeyboardState() override { return keyboard; }
     bool setInstDir(const juce::String&) override { return false; }
-    void saveStateToFile(const juce::String&) override {}
+    bool saveStateToFile(const juce::String&) override { return false; }
     bool loadStateFromFile(const juce::String&) override { return false; }
     void suspendAudioIO(bool) override {}
     bool isHostNonRealtime() override { return false; }

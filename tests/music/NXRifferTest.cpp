@@ -63,7 +63,7 @@ protected:
 
     void play(int steps)
     {
-        instrument.addClock(&riffer, 1.0, riffer.multiplier, &perFrame, 0.0, true, false, false);
+        instrument.addClock(&riffer, 1.0, riffer.gridMultiplier(), &perFrame, 0.0, true, false, false);
         juce::AudioBuffer<float> buffer(2, framesPerStep);
         for (int s = 0; s < steps; ++s, control.blockStart += framesPerStep)
             instrument.renderBlock(const_cast<float**>(buffer.getArrayOfWritePointers()), 2, framesPerStep);
@@ -206,6 +206,22 @@ TEST_F(NXRifferTest, ExportOfABendRisesToAWholeToneAndReturns)
     EXPECT_EQ(*std::max_element(bends.begin(), bends.end()), 16380);
     EXPECT_EQ(bends[149], 16380);
     EXPECT_EQ(bends.back(), 8192);
+}
+
+TEST_F(NXRifferTest, ExportOfABendDownKeepsItsDepth)
+{
+    auto& bent = note(0, 0, 3, 3);
+    bent.setBendType(1);
+    bent.bendPoints = { { 0.0, 0 }, { 0.5, -2 }, { 1.0, 0 } };
+    std::vector<int> bends;
+    for (const auto& m : exported())
+        if (m.isPitchWheel())
+            bends.push_back(m.getPitchWheelValue());
+    ASSERT_EQ(bends.size(), 151u);
+    EXPECT_EQ(*std::min_element(bends.begin(), bends.end()), 8192 - 2 * 2047) << "a whole tone down, not full down";
+    EXPECT_EQ(bends[75], 8192 - 2 * 2047);
+    EXPECT_GT(bends[40], 8192 - 2 * 2047);
+    EXPECT_LT(bends[40], 8192);
 }
 
 TEST_F(NXRifferTest, AnEmptyRiffExportsNothing)

@@ -192,7 +192,8 @@ TEST(RiffFile, ADamagedOrMissingFileChangesNothing)
     const NXRiff before = rig.params.riff;
 
     ASSERT_TRUE(riffFolder().getChildFile("Broken.griff").replaceWithText("<Riff><String ID=\"6\"><Note"));
-    for (const char* name : { "Broken", "Missing", "../Lick" })
+    ASSERT_TRUE(riffFolder().getChildFile("Cut.griff").replaceWithText("<Riff Author=\"Ann\" Measures=\"2\" Tem"));
+    for (const char* name : { "Broken", "Cut", "Missing", "../Lick" })
     {
         const auto result = rig.params.loadRiff(recordOf(name));
         EXPECT_TRUE(result.failed()) << name;

@@ -18,16 +18,36 @@
 #include "GuitarAmpRealtime.h"
 #include "RealtimeSweep.h"
 #include "BenchLibrary.h"
+#include "dsp/TriodeTableCache.h"
+#include "engine/NXInstrument.h"
 #include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 #include <atomic>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <thread>
 
 namespace
 {
+/** Set before main, before anything reads a folder: the settings, presets, tabs and table caches
+    the plug-in finds are this run's own, not the machine's home folder's, which changes what the
+    processor loads at start and so what the test exercises. */
+juce::File makeFreshHome()
+{
+    auto home = juce::File::createTempFile("zorv-realtime-home");
+    home.getChildFile(".local/share").createDirectory();
+    home.getChildFile(".cache").createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CACHE_HOME", home.getChildFile(".cache").getFullPathName().toRawUTF8(), 1);
+    return home;
+}
+
+const juce::File freshHome = makeFreshHome();
+
 constexpr int blocksPerPair = 10000;
 constexpr int framesPerPair = blocksPerPair * 512;
 constexpr int varyingBlocks = -1; // block size drawn anew for every block, up to the prepared maximum
@@ -388,9 +408,9 @@ PairResult runPair(double sampleRate, int blockSize)
     auto states = savedStates(processor, random);
     juce::AudioBuffer<float> buffer(2, maximum);
     juce::MidiBuffer midi;
-    // The host's buffer carries our MIDI out back, and the plug-in swaps it for its own: it has room
-    // for a burst of generator notes and releases in every frame of the largest block.
-    midi.ensureSize(static_cast<size_t>(std::max(maximum * 32, 4096)));
+    // The host's buffer carries our MIDI out back: as a plug-in wrapper's, it is reserved when
+    // preparing, here with the room the instrument reserves for its MIDI out.
+    midi.ensureSize(NXInstrument::midiOutBytesFor(maximum));
     const auto& parameters = processor.getParameters();
 
     PairResult result;
@@ -444,6 +464,8 @@ std::string describe(int blockSize)
 int main(int argc, char** argv)
 {
     everyPair() = argc > 1 && std::string(argv[1]) == "--all";
+    // The library's own static setting may have been made before the fresh home existed.
+    TriodeTableCache::cacheDirPath = freshHome.getChildFile(".cache/Norvox/Table").getFullPathName();
     ZorvMakeOptions options;
     options.tagged = true;
     options.sets = { "ZORVNk", "ZORVCm" };
@@ -475,5 +497,6 @@ int main(int argc, char** argv)
     std::cout << (findings == 0 ? "processBlock neither allocated, freed nor locked"
                                 : "processBlock allocated, freed or locked: see the stacks above")
               << std::endl;
+    freshHome.deleteRecursively();
     return findings == 0 ? 0 : 1;
 }

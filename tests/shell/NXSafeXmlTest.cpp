@@ -18,6 +18,11 @@ TEST(NXSafeXmlTest, RefusesWhatTheParserCannotTakeSafely)
         { "<a><?x?></a>", false },
         { "<?xml version=\"1.0\"?><a><?> </a>", false },
         { "not xml", false },
+        // Cut inside the first tag: the parser gives a root with nothing in it, and no error.
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<QEF_STATE Name=\"Default\" Ver=\"3.2", false },
+        { "<Riff Measures=\"2\"", false },
+        { "<Riff", false },
+        { "<a b=\"1\"/>\n<!-- saved -->\n", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NXSafeXml::parse(c.bytes.data(), c.bytes.size()) != nullptr, c.parses) << c.bytes;

@@ -5,9 +5,11 @@
 #include "guitar/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
+#include "shell/LocalAppInfo.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -235,6 +237,21 @@ TEST_F(ProcessorTest, MidiOutCarriesEchoedNotesOnlyWhenSwitchedOn)
     EXPECT_TRUE(processor->getInstrument().midiOutBuffer.isEmpty());
 }
 
+TEST_F(ProcessorTest, MidiOutKeepsItsReservedRoomWhateverTheHostBufferHolds)
+{
+    params().midiOut = true;
+    auto& out = processor->getInstrument().midiOutBuffer;
+    const auto* storage = out.data.getRawDataPointer();
+    for (int block = 0; block < 2; ++block)
+    {
+        juce::MidiBuffer midi; // a host that reserves nothing
+        midi.addEvent(juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(90)), 5);
+        runBlock(midi);
+        EXPECT_FALSE(midi.isEmpty()) << "the host receives the echo";
+    }
+    EXPECT_EQ(out.data.getRawDataPointer(), storage) << "the next chord change would grow the host's storage";
+}
+
 TEST_F(ProcessorTest, EditorKeyboardNotesJoinTheBlock)
 {
     params().midiOut = true;
@@ -412,6 +429,34 @@ TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
     auto processor = std::make_unique<Zorv3AudioProcessor>();
     processor->waitForLoadingThread();
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
+}
+
+TEST(ProcessorLifetimeTest, TheRiffInUseIsTheRiffListsCurrentRecordFromTheStart)
+{
+    const auto riffFile = juce::File(LocalAppInfo::getInstance().getRiffPath()).getChildFile("Default.griff");
+    ASSERT_TRUE(riffFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE(riffFile.replaceWithText("<Riff Author=\"Ann\" Measures=\"1\" Tempo=\"100\"/>"));
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->waitForLoadingThread();
+    const auto& riffs = *processor->getParameterList().riffManager;
+    EXPECT_GE(riffs.getCurrentIndex(), 0);
+    EXPECT_EQ(riffs.getCurrentPresetInfo().name, "Default");
+    processor.reset();
+    riffFile.deleteFile();
+}
+
+TEST(ProcessorLifetimeTest, ADefaultPresetCutShortIsRefusedWithAReasonAndTheDefaultSetPlays)
+{
+    const auto preset = juce::File(LocalAppInfo::getInstance().getPresetsPath()).getChildFile("Default.zorvstate");
+    ASSERT_TRUE(preset.getParentDirectory().createDirectory());
+    ASSERT_TRUE(preset.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<QEF_STATE Name=\"Defau"));
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->waitForLoadingThread();
+    EXPECT_EQ(processor->getInstrument().name, "ZORVNk") << "an empty state would leave no set: silence";
+    const auto& error = processor->getParameterList().getGlobalPresetManager().getLoadError();
+    EXPECT_TRUE(error.contains("damaged")) << error;
+    processor.reset();
+    preset.deleteFile();
 }
 
 TEST_F(ProcessorTest, TabFollowsTheHostToMeasuresAndBeatsOfTheSong)

@@ -5,6 +5,7 @@
 #include "guitar/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -396,6 +397,32 @@ TEST_F(StateXmlTest, StateFilesThatCannotBeReadChangeNothing)
 
 namespace
 {
+TEST_F(StateXmlTest, RefusedPresetsSayWhy)
+{
+    struct Case
+    {
+        PresetType kind;
+        juce::File file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { PresetGlobal, folder.getChildFile("gone.zorvstate"), "file not found" },
+        { PresetGlobal, write("cut.zorvstate", "<QEF_STATE Name=\"Cu"), "damaged" },
+        { PresetAmp, write("cut.gamp", "<QEF_STATE><Parameter Na"), "damaged" },
+        { PresetFXComp, write("delay.fxcompstate", "<Delay/>"), "not a preset of this kind" },
+        { PresetFXReverb, write("text.fxreverbstate", "plain text"), "damaged" },
+    };
+    const auto before = text(*params().saveState());
+    for (const auto& c : cases)
+    {
+        auto& manager = *params().getPresetManager(c.kind);
+        EXPECT_FALSE(manager.loadPreset(c.file.getFullPathName()));
+        EXPECT_TRUE(manager.getLoadError().contains(c.reason)) << manager.getLoadError();
+        EXPECT_TRUE(manager.getLoadError().contains(c.file.getFileName())) << manager.getLoadError();
+    }
+    EXPECT_EQ(text(*params().saveState()), before);
+}
+
 TEST_F(StateXmlTest, ATuneFileListsEachSampleAndBecomesTheSetsTuneFile)
 {
     NXSample gone;

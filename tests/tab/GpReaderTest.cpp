@@ -2,6 +2,7 @@
 // outside bytes from reaching the player, ties, repeats and the second voice.
 #include "GpFixtureWriter.h"
 #include "tab/NXTabFileReader.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace gpfixture;
@@ -92,6 +93,25 @@ TEST(GpReader, MeasuresStartWhereThePreviousEnds)
     EXPECT_EQ(displayText(result.song->tracks[0].name), "Track 1");
 }
 
+TEST(GpReader, ATrackNameIsAsLongAsItsLengthByteSays)
+{
+    for (const char* version : { "FICHIER GUITAR PRO v3.00", "FICHIER GUITAR PRO v4.06", "FICHIER GUITAR PRO v5.10" })
+    {
+        Song song;
+        song.version = version;
+        song.measures = { fourQuarters() };
+        auto bytes = write(song);
+        // A track renamed from "Track 1" to "Tra": the field keeps the old name's bytes after the new one.
+        const std::string old = "\x07Track 1";
+        const auto at = std::search(bytes.begin(), bytes.end(), old.begin(), old.end());
+        ASSERT_NE(at, bytes.end()) << version;
+        *at = 3;
+        const auto result = read(bytes);
+        ASSERT_NE(result.song, nullptr) << result.error;
+        EXPECT_EQ(displayText(result.song->tracks[0].name), "Tra") << version;
+    }
+}
+
 TEST(GpReader, VersionTextChoosesTheReader)
 {
     struct Case
@@ -177,8 +197,26 @@ TEST(GpReader, RefusesWhatCannotBeTimedOrPlayed)
         const auto result = read(song);
         EXPECT_EQ(result.song != nullptr, c.loads) << c.what << ": " << result.error;
         if (!c.loads)
-            EXPECT_EQ(result.error, "load tab failed") << c.what;
+            EXPECT_TRUE(result.error.contains("at byte ")) << c.what << ": " << result.error;
     }
+}
+
+TEST(GpReader, ARefusalSaysWhyAndWhere)
+{
+    Song song;
+    song.measures = { fourQuarters(), fourQuarters() };
+    song.measures[1].beats[2].notes[0].fret = 27;
+    const auto result = read(song);
+    ASSERT_EQ(result.song, nullptr);
+    EXPECT_TRUE(result.error.startsWith("fret 27 on string 1, beyond a ")) << result.error;
+    EXPECT_TRUE(result.error.contains(" in track 1 (\"Track 1\"), bar 2, at byte ")) << result.error;
+
+    Song plain;
+    plain.measures = { fourQuarters(), fourQuarters() };
+    const auto whole = write(plain);
+    const std::vector<uint8_t> cut(whole.begin(), whole.end() - 20);
+    EXPECT_TRUE(read(cut).error.contains("(cut short or damaged) in track 1 (\"Track 1\"), bar 2, at byte "))
+        << read(cut).error;
 }
 
 TEST(GpReader, TruncatedFilesFailCleanly)

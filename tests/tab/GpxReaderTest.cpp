@@ -30,8 +30,9 @@ std::string score(const std::string& extraNoteProps = "", const std::string& bea
     return R"(<?xml version="1.0" encoding="utf-8"?><GPIF>
 <Score><Title>Song</Title><Artist>Band</Artist></Score>
 <MasterTrack><Automations>
-<Automation><Type>Tempo</Type><Value>90 2</Value></Automation>
-<Automation><Type>Tempo</Type><Value>140 2</Value></Automation>
+<Automation><Type>Tempo</Type><Bar>0</Bar><Position>0</Position><Value>90 2</Value></Automation>
+<Automation><Type>Tempo</Type><Bar>0</Bar><Position>0.5</Position><Value>120 2</Value></Automation>
+<Automation><Type>Tempo</Type><Bar>1</Bar><Position>0</Position><Value>140 2</Value></Automation>
 </Automations></MasterTrack>
 <Tracks><Track id="0"><Name>Lead</Name><Instrument ref="e-gtr6"/>
 <Properties><Property name="Tuning"><Pitches>40 45 50 55 59 64</Pitches></Property>
@@ -149,8 +150,29 @@ TEST(GpxContainer, ReadsAStoredOrCompressedContainerInMemoryOnly)
     }
     EXPECT_EQ(zorvtest::makerFolder().findChildFiles(juce::File::findFilesAndDirectories, true).size(), before)
         << "nothing is written to disk";
-    const auto small = storedContainer(std::vector<uint8_t>(4096, 0));
-    EXPECT_TRUE(NXTabFileReader::readBytes("gpx", small.data(), small.size()).song->tracks.empty());
+}
+
+TEST(GpxContainer, AnEmptyCutOrForeignFileIsRefusedWithItsReason)
+{
+    const auto image = gpxImage({ { "score.gpif", bytesOf(score()) } });
+    auto cutContainer = storedContainer(image);
+    cutContainer.resize(cutContainer.size() / 2);
+    auto cutScore = storedContainer(gpxImage({ { "score.gpif", bytesOf(score().substr(0, 40)) } }));
+    const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+        { {}, "empty file" },
+        { bytesOf("BCF"), "no BCFZ or BCFS container" },
+        { bytesOf("BCFS"), "container is empty" },
+        { storedContainer(std::vector<uint8_t>(4096, 0)), "no score inside" },
+        { cutContainer, "cut short" },
+        { cutScore, "not a readable document" },
+    };
+    for (const auto& [bytes, reason] : cases)
+    {
+        const auto result = NXTabFileReader::readBytes("gpx", bytes.data(), bytes.size());
+        EXPECT_EQ(result.song, nullptr) << reason;
+        EXPECT_TRUE(result.error.contains(reason)) << result.error;
+        EXPECT_FALSE(result.error.contains("playable")) << result.error;
+    }
 }
 
 TEST(GpifScore, BuildsTracksMeasuresAndNotesFromIds)
@@ -158,7 +180,9 @@ TEST(GpifScore, BuildsTracksMeasuresAndNotesFromIds)
     const auto song = parse(score());
     EXPECT_EQ(song.title, "tSong");
     EXPECT_EQ(displayText(song.artist), "Band");
-    EXPECT_EQ(song.tempo, 140) << "the last tempo automation wins";
+    EXPECT_EQ(song.tempo, 90) << "the tempo at the start of the first bar, not a later change";
+    ASSERT_FALSE(song.measureHeaders.empty());
+    EXPECT_EQ(song.measureHeaders[0].tempo, 90);
     ASSERT_EQ(song.tracks.size(), 1u);
     const auto& track = song.tracks[0];
     EXPECT_EQ(displayText(track.name), "Lead");

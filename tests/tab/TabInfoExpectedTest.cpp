@@ -137,7 +137,9 @@ TEST(TabInfoExpected, AgreesWithTheReferenceOnEveryRealFile)
         const auto got = runTool(folder.getChildFile(path));
         if (refused.count(path) != 0)
         {
-            EXPECT_EQ(got.file[4], "error: load tab failed") << refused.at(path);
+            // The refusal says why and where, so that a musician knows what to fix.
+            for (const char* words : { "error: fret 27", "track ", "The clean guitar", ", bar ", "at byte " })
+                EXPECT_TRUE(got.file[4].contains(words)) << got.file[4] << " / " << refused.at(path);
             continue;
         }
         ASSERT_EQ(got.file[4], want.file[4]);

@@ -44,11 +44,14 @@ TEST(TabPlayerLoad, KeepsTheSongWhenANewFileHasNoPlayableTrack)
     EXPECT_EQ(player.getTrackIndex(), 2) << "the first playable track";
     EXPECT_EQ(displayText(player.getSong().title), "first") << "an untitled song is named after its file";
 
+    EXPECT_EQ(player.loadStatus(), "Tab loaded: first.gp3");
     for (const auto& refused : { songWith({ drums }), songWith({ sevenString }) })
     {
         EXPECT_FALSE(player.load(writeFile(refused, "refused.gp3").getFullPathName()));
         EXPECT_EQ(player.getTrackIndex(), 2);
         EXPECT_EQ(displayText(player.getSong().title), "first");
+        EXPECT_EQ(player.loadStatus(),
+                  "Tab not loaded: refused.gp3 (no playable six-string guitar track); the tab loaded before is kept");
     }
     Song v6 = songWith({ guitar });
     v6.version = "FICHIER GUITAR PRO v6.00";

@@ -139,6 +139,31 @@ TEST_F(TabPlayerTest, RepeatsWithAlternateEndingsPlayInOrderThenTheSongStops)
     EXPECT_EQ(get(id::tabPlay), 0.0f);
 }
 
+TEST_F(TabPlayerTest, AMeasureLastsItsTimeSignatureHoweverFewBeatsItHolds)
+{
+    // 4/4 bars: two eighths and nothing more (a bar left unfinished), an empty bar, then a quarter.
+    NXTabSong song = songOf({ { note(1, 1) }, {}, { note(1, 3) } }, 4);
+    auto& measures = song.tracks[0].measures;
+    measures[0].beats.resize(2);
+    measures[0].beats[0].firstVoice().duration.value = 8;
+    measures[0].beats[1].firstVoice().duration.value = 8;
+    measures[0].beats[1].firstVoice().notes = { note(1, 2) };
+    measures[1].beats.clear();
+    play(std::move(song));
+
+    // A quarter note lasts 100 frames: the notes fall at 0, 50 and 800 (the third bar's line).
+    std::vector<int> frames;
+    for (int frame = 0; frame < 1000; frame += 10)
+    {
+        render(10);
+        for (size_t n = frames.size(); n < recorder.noteOns().size(); ++n)
+            frames.push_back(frame);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NEAR(frames[1], 50, 10);
+    EXPECT_NEAR(frames[2], 800, 10) << "the next bar starts on its bar line";
+}
+
 TEST_F(TabPlayerTest, LoopingStartsTheSongOver)
 {
     set(id::tabLoop, 1.0f);

@@ -1,5 +1,6 @@
 #include "tools/zorv-render/OfflineHost.h"
 #include "tools/zorv-render/RenderPlayHead.h"
+#include "shell/NXSafeFile.h"
 #include <algorithm>
 #include <cmath>
 
@@ -153,9 +154,7 @@ juce::MemoryBlock OfflineHost::saveState() const
 juce::Result OfflineHost::saveStateFile(const juce::File& file) const
 {
     const auto state = saveState();
-    return file.replaceWithData(state.getData(), state.getSize())
-               ? juce::Result::ok()
-               : juce::Result::fail("cannot write state file " + file.getFullPathName());
+    return NXSafeFile::replaceWithData(file, state.getData(), state.getSize());
 }
 
 juce::Result OfflineHost::loadStateFile(const juce::File& file)

@@ -1,0 +1,24 @@
+// The tab files' front door: what a user drops or a project names goes through the choice of reader
+// (by the extension, a container's magic or the version block) before any reader sees it. The first
+// byte stands for the file's extension; the rest is the file.
+#include "FuzzEnvironment.h"
+#include "tab/NXTabFileReader.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zorvfuzz::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const char* const extensions[] = { "gp3", "gp4", "gp5", "gpx", "GPX", "" };
+    const juce::String extension = extensions[data[0] % 6];
+    const auto result = NXTabFileReader::readBytes(extension, data + 1, size - 1);
+    // A refusal always says why.
+    if (result.song == nullptr && result.error.isEmpty())
+        __builtin_trap();
+    return 0;
+}
