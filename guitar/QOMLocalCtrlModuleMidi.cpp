@@ -748,12 +748,15 @@ void QOMLocalCtrlModule::controllerStep(const NXMidiEvent& event)
     else
         return;
     auto& map = parameterList->controllerMap;
-    if (parameterList->learnSlot != -1)
-    {
-        map[static_cast<size_t>(slot)] = parameterList->learnSlot;
-        parameterList->learnSlot = -1;
-        return;
-    }
+    // The editor may arm or re-arm learning at any moment: taking the slot in one exchange
+    // learns exactly the parameter that was armed.
+    auto& learning = parameterList->learnSlot;
+    if (learning.load(std::memory_order_relaxed) != -1)
+        if (const int learnt = learning.exchange(-1, std::memory_order_relaxed); learnt != -1)
+        {
+            map[static_cast<size_t>(slot)] = learnt;
+            return;
+        }
     if (const int parameter = map[static_cast<size_t>(slot)]; parameter != -1)
         pluginApi->setParameterFromAudio(parameter, value);
 }

@@ -16,6 +16,26 @@
 
 class NXAutomationControl;
 class NXInstrument;
+
+/** One entry of the MIDI controller map. The editor's assignment window and the audio thread's
+    learning both write entries, each a whole int, so relaxed atomic loads and stores serve. */
+class NXControllerSlot
+{
+public:
+    NXControllerSlot(int id = -1) noexcept : value(id) {}
+    NXControllerSlot(const NXControllerSlot& other) noexcept : value(other.load()) {}
+    NXControllerSlot& operator=(const NXControllerSlot& other) noexcept { return *this = other.load(); }
+    NXControllerSlot& operator=(int id) noexcept
+    {
+        value.store(id, std::memory_order_relaxed);
+        return *this;
+    }
+    operator int() const noexcept { return load(); }
+    int load() const noexcept { return value.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> value;
+};
 class NXPluginExtAPI;
 
 class NXParameterList
@@ -90,9 +110,10 @@ public:
         that no control shows are dropped. */
     void serveControlUpdates();
     /** Parameter id driven by each MIDI controller slot, -1 for none. */
-    std::array<int, numControllerSlots> controllerMap;
-    /** Parameter id waiting for MIDI learn, -1 for none. */
-    int learnSlot = -1;
+    std::array<NXControllerSlot, numControllerSlots> controllerMap;
+    /** Parameter id waiting for MIDI learn, -1 for none. The editor arms it; the audio thread
+        takes it with an exchange, so an arming that races with a learn is never lost half-way. */
+    std::atomic<int> learnSlot { -1 };
     juce::String presetName = "Preset";
     juce::String presetAuthor;
 
@@ -101,4 +122,14 @@ public:
 
 private:
     std::array<std::atomic<bool>, numParameters> changedElsewhere {};
+};
+
+/** The map entry by entry against plain ids (state checks and tests). */
+inline bool operator==(const std::array<NXControllerSlot, NXParameterList::numControllerSlots>& map,
+                       const std::array<int, NXParameterList::numControllerSlots>& ids) noexcept
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (map[i].load() != ids[i])
+            return false;
+    return true;
 };

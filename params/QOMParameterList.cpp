@@ -792,9 +792,9 @@ bool QOMParameterList::readLearnRow(const juce::XmlElement& row)
     const auto name = row.getStringAttribute("Parameter");
     if (slot < 1 || slot > numControllerSlots)
         return true;
-    // Only the host's parameters can be learnt, by their exact names.
+    // Only the host's automatable parameters can be learnt, by their exact names.
     for (int id = 0; id < numHostParameters; ++id)
-        if (params[static_cast<size_t>(id)]->shortName == name)
+        if (params[static_cast<size_t>(id)]->automatable && params[static_cast<size_t>(id)]->shortName == name)
         {
             controllerMap[static_cast<size_t>(slot - 1)] = id;
             break;

@@ -9,6 +9,10 @@ import pathlib
 import re
 
 PRODUCT_DIRS = ["shell", "engine", "music", "guitar", "params", "dsp", "state", "gui", "tab", "platform"]
+# Keys that are identifiers rather than English: their English text.
+ENGLISH = {
+    "CPC": "MIDI Controller Assignment",
+}
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 
 
@@ -22,7 +26,7 @@ def keys():
 
 def write(path, language, countries, entries):
     lines = [f"language: {language}", f"countries: {countries}", ""]
-    lines += [f'"{key}" = "{key}"' for key in entries]
+    lines += [f'"{key}" = "{ENGLISH.get(key, key)}"' for key in entries]
     pathlib.Path(path).write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 

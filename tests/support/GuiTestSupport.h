@@ -3,6 +3,7 @@
 // pixel probes on component snapshots, message pumping, and fakes that record what widgets and
 // pages do (slider listener calls, change messages, prompts). Nothing here opens a window.
 
+#include "gui/toolkit/NXPointer.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "params/NXParameterList.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,6 +34,18 @@ void pumpMessages();
 
 /** A mouse event on a component with the given modifiers, at its centre. */
 juce::MouseEvent mouseEvent(juce::Component& target, juce::ModifierKeys modifiers);
+
+/** Puts the pointer where a test says, for the widgets that read its live position; away at first. */
+struct FakePointer
+{
+    FakePointer() : previous(NXPointer::screenPosition()) { NXPointer::screenPosition() = [this] { return at; }; }
+    ~FakePointer() { NXPointer::screenPosition() = previous; }
+    void over(const juce::Component& c) { at = c.getScreenBounds().getCentre(); }
+    void away() { at = { -1000, -1000 }; }
+
+    juce::Point<int> at { -1000, -1000 };
+    std::function<juce::Point<int>()> previous;
+};
 
 /** A parameter list with plain float records and stored values, for widgets without a processor. */
 class FakeParameterList : public NXParameterList

@@ -5,6 +5,9 @@
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
 #include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/FXLabel.h"
+#include "gui/toolkit/NXAutomationWindowV1.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXFontInfo.h"
 #include "gui/toolkit/NXIndexButton.h"
@@ -15,6 +18,8 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "params/NXParam.h"
+#include "params/NXParameterList.h"
 
 #include <BinaryData.h>
 #include <deque>
@@ -291,6 +296,110 @@ void addSkins(Gallery& gallery)
     text.setLookAndFeel(nullptr);
 }
 
+/** A few named parameters for the widgets that show assignments. */
+class GalleryParameters : public NXParameterList
+{
+public:
+    GalleryParameters() : NXParameterList(nullptr, nullptr)
+    {
+        const char* names[] = { "M-Volume", "M-Pan", "S-Vibrato", "A-Drive" };
+        for (int id = 0; id < 4; ++id)
+        {
+            auto& p = records.emplace_back(std::make_unique<NXParamFloat>());
+            p->shortName = names[id];
+            p->automatable = true;
+            params[static_cast<size_t>(id)] = p.get();
+        }
+    }
+    void setParameter(int, float) override {}
+    float getParameter(int) const override { return 0.0f; }
+    void initParams() override {}
+    void initParamsThatNeedSR() override {}
+    void loadState(const juce::XmlElement&) override {}
+    bool loadFXPreset(const juce::String&, PresetType) override { return false; }
+    bool loadAmpPreset(const juce::String&) override { return false; }
+
+private:
+    std::vector<std::unique_ptr<NXParamFloat>> records;
+};
+
+void addListsAndCombos(Gallery& gallery)
+{
+    const juce::Colour page(0xff1b1e23), dialog(0xfff6f6f6);
+    const auto& field = stripOf("button", 120, 24, 3, "states=normal,hover,on");
+    FXLabel label(static_cast<const char*>(field.getData()), static_cast<int>(field.getSize()), "name");
+    label.setText("Clean Lead", juce::dontSendNotification);
+    label.setJustificationType(juce::Justification::centred);
+    label.setColour(juce::Label::textColourId, juce::Colour(0xffdcdcdc));
+    label.setSize(120, 24);
+    gallery.add("widgets", "FXLabel-normal-hover-editing.png", row(label, page, 3, [&](int i)
+    {
+        // The hover and editing frames, drawn straight from the strip as the label picks them.
+        label.image_ = juce::ImageCache::getFromMemory(field.getData(), static_cast<int>(field.getSize()))
+                           .getClippedImage({ 0, i * 24, 120, 24 });
+    }));
+
+    const auto& whiteField = stripOf("plate", 160, 30, 1, "fill=ffffffff;edge=ffb9bdc3;corner=3");
+    FXLabelWhite white(nullptr, static_cast<const char*>(whiteField.getData()), static_cast<int>(whiteField.getSize()));
+    white.setText("My preset", juce::dontSendNotification);
+    white.setBorderSize({ 0, 10, 0, 0 });
+    white.setSize(160, 30);
+    gallery.add("widgets", "FXLabelWhite.png", row(white, dialog, 1, [](int) {}));
+
+    const auto& boxStrip = stripOf("button", 120, 26, 3, "states=normal,hover,on;icon=chevron-down");
+    NXSimpleComboBox box(nullptr, static_cast<const char*>(boxStrip.getData()), static_cast<int>(boxStrip.getSize()));
+    box.addItem("Channel 1", 1);
+    box.setSelectedId(1, juce::dontSendNotification);
+    box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffdcdcdc));
+    box.setSize(120, 26);
+    const auto boxImage = box.image_;
+    gallery.add("widgets", "NXSimpleComboBox-normal-hover-open.png", row(box, page, 3, [&](int i)
+    {
+        box.image_ = boxImage.getClippedImage({ 0, i * 26, 120, 26 });
+    }));
+
+    // The sample-set chooser's menu items as the menu draws them: plain, highlighted, ticked.
+    const auto tick = juce::ImageCache::getFromMemory(BinaryData::PopupMenuTick_png, BinaryData::PopupMenuTick_pngSize);
+    gallery.add("widgets", "NXPopupImageIndexButton-menu.png", render(130, 3 * 22, [&](juce::Graphics& g)
+    {
+        const char* texts[] = { "Neck", "Both", "Bridge" };
+        for (int i = 0; i < 3; ++i)
+        {
+            NXPopupImageIndexButton::CustomTextComponent item(texts[i], i == 1, tick, 130);
+            item.setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+            item.setSize(130, 22);
+            g.drawImageAt(item.createComponentSnapshot(item.getLocalBounds(), true, 1.0f), 0, i * 22);
+            item.setLookAndFeel(nullptr);
+        }
+    }));
+
+    GalleryParameters list;
+    list.controllerMap.fill(-1);
+    list.controllerMap[3] = 2;
+    list.controllerMap[11] = 0;
+    list.controllerMap[14] = 1;
+    list.controllerMap[5] = 2;
+    struct Control : NXAutomationControl
+    {
+        explicit Control(NXParameterList& l) : NXAutomationControl(nullptr, &l, 1) {}
+        void update() override {}
+    } control(list);
+    juce::Component holder;
+    NXAutomationContentV1 content(&control, &holder);
+    holder.setSize(460, 600);
+    holder.addAndMakeVisible(content);
+    gallery.add("dialogs", "NXAutomationWindowV1.png", render(480, 620, [&](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colour(0xff2a2e35));
+        g.drawImageAt(holder.createComponentSnapshot(holder.getLocalBounds(), true, 1.0f), 10, 10);
+    }));
+    auto& assign = *content.assignButton_;
+    gallery.add("widgets", "CPCButtons-normal-hover-down.png", row(assign, dialog, 3, [&](int i)
+    {
+        assign.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
+    }));
+}
+
 void addFonts(Gallery& gallery)
 {
     const char* slots[] = { "DINPro Regular", "DINPro Medium", "DINPro Bold", "Helvetica Regular", "Helvetica Bold",
@@ -333,6 +442,7 @@ int main(int argc, char* argv[])
     addMenu(gallery);
     addButtons(gallery);
     addSkins(gallery);
+    addListsAndCombos(gallery);
     addFonts(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";

@@ -69,6 +69,11 @@ const std::map<juce::String, GlyphFn>& glyphs()
              polyline(g, r, s, { { 0.15f, 0.5f }, { 0.85f, 0.5f } });
          } },
         { "minus", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.15f, 0.5f }, { 0.85f, 0.5f } }); } },
+        { "erase", [](auto& g, Rect r, float s) {
+             polyline(g, r, s, { { 0.08f, 0.5f }, { 0.32f, 0.2f }, { 0.92f, 0.2f }, { 0.92f, 0.8f }, { 0.32f, 0.8f }, { 0.08f, 0.5f } });
+             polyline(g, r, s, { { 0.48f, 0.37f }, { 0.74f, 0.63f } });
+             polyline(g, r, s, { { 0.74f, 0.37f }, { 0.48f, 0.63f } });
+         } },
         { "arrow-right", [](auto& g, Rect r, float) { arrow(g, r, 0.0f); } },
         { "arrow-down", [pi](auto& g, Rect r, float) { arrow(g, r, pi * 0.5f); } },
         { "arrow-left", [pi](auto& g, Rect r, float) { arrow(g, r, pi); } },

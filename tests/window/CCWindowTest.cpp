@@ -1,0 +1,71 @@
+// The MIDI-CC assignment window as a bound widget opens it: a modal window of the white skin,
+// centred on the main display, that goes away when a button or its cross ends the modal state.
+#include "WindowTestSupport.h"
+#include "gui/toolkit/NXAutomationControl.h"
+#include "gui/toolkit/NXAutomationWindowV1.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvtest;
+
+namespace
+{
+struct BoundControl : NXAutomationControl
+{
+    BoundControl(NXParameterList& list, int id) : NXAutomationControl(nullptr, &list, id) {}
+    void update() override {}
+};
+
+NXAutomationWindowV1* shownCCWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<NXAutomationWindowV1*>(desktop.getComponent(i)))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
+{
+    FakeParameterList list;
+    list.define(5, 0.0f, 1.0f, 0.0f);
+    list.controllerMap.fill(-1);
+    list.controllerMap[20] = 5;
+    BoundControl control(list, 5);
+    auto& opener = NXAutomationControl::automationWindowOpener();
+    const auto previous = opener;
+    NXAutomationWindowV1::installAsOpener();
+
+    // The cross: the map stays as it was.
+    control.popUpAutomationWindow();
+    runFor(300);
+    auto* window = shownCCWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), "CPC");
+    EXPECT_TRUE(window->isCurrentlyModal(false));
+    EXPECT_TRUE(window->isAlwaysOnTop());
+    EXPECT_EQ(window->content_.getLocalBounds(), juce::Rectangle<int>(460, 600));
+    EXPECT_EQ(window->content_.table_->getSelectedRow(), 20);
+    const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
+    EXPECT_LE(window->getScreenBounds().getCentre().getDistanceFrom(centre), 1);
+    const auto shot = screenshot(window->getScreenBounds());
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_TRUE(near(shot.getPixelAt(230, 300), juce::Colours::white, 8) || near(shot.getPixelAt(230, 300), juce::Colour(0xfffafafa), 8))
+        << "the table's rows show";
+    window->getCloseButton()->triggerClick();
+    runFor(200);
+    EXPECT_EQ(shownCCWindow(), nullptr);
+    EXPECT_EQ(list.controllerMap[20], 5);
+
+    // A button: the map changes and the window goes.
+    control.popUpAutomationWindow();
+    runFor(200);
+    window = shownCCWindow();
+    ASSERT_NE(window, nullptr);
+    window->content_.clearButton_->triggerClick();
+    runFor(200);
+    EXPECT_EQ(shownCCWindow(), nullptr);
+    EXPECT_EQ(list.controllerMap[20], -1);
+    opener = previous;
+}
