@@ -125,14 +125,22 @@ NXAutomationContentV1::NXAutomationContentV1(NXAutomationControl* control, juce:
         b->glowImage_ = hover;
 
     // The row the parameter is on; with several, the highest stays selected.
+    int selected = -1;
     if (auto* list = control_ != nullptr ? control_->getParameterList() : nullptr)
         for (int slot = 0; slot < numRows; ++slot)
             if (list->controllerMap[static_cast<size_t>(slot)] == control_->getParamId())
             {
                 table_->selectRow(slot, true, true);
-                table_->scrollToEnsureRowIsOnscreen(juce::jmax(0, slot - 1));
+                selected = slot;
             }
     setSize(460, 600);
+    // Scrolled once the table has its height. Showing only the row above the selected one would
+    // leave the selected row itself just below the view when the list scrolls down: both show.
+    if (selected >= 0)
+    {
+        table_->scrollToEnsureRowIsOnscreen(juce::jmax(0, selected - 1));
+        table_->scrollToEnsureRowIsOnscreen(selected);
+    }
 }
 
 NXAutomationContentV1::~NXAutomationContentV1()

@@ -221,7 +221,10 @@ TEST(CCWindow, ButtonsEditTheMapAndLearnSlotAndCloseTheWindow)
     reset();
     {
         CCWindowRig w(list, param);
-        EXPECT_EQ(w.content.table_->getSelectedRow(), 40);
+        auto& table = *w.content.table_;
+        EXPECT_EQ(table.getSelectedRow(), 40);
+        const int top = table.getViewport()->getViewPositionY(), shown = table.getViewport()->getViewHeight();
+        EXPECT_TRUE(top <= 39 * 26 && 41 * 26 <= top + shown) << "rows 39 and 40 show: " << top << " + " << shown;
         w.press(*w.content.clearButton_);
         EXPECT_EQ(w.content.closes, 1) << "the window closes";
     }

@@ -156,7 +156,8 @@ TEST_F(StateXmlTest, TheLearnMapIsReplacedByTheStatesRows)
     params().setParameter(id::capo, 7);
     load("<Control ID=\"1\" Parameter=\"M-Pan\"/><Control ID=\"0\" Parameter=\"M-Pan\"/>"
          "<Control ID=\"133\" Parameter=\"M-Pan\"/><Control ID=\"9\" Parameter=\"S-Pattern Index\"/>"
-         "<Control ID=\"10\" Parameter=\"m-pan\"/><Control ID=\"132\" Parameter=\"M-Capo\"/>");
+         "<Control ID=\"10\" Parameter=\"m-pan\"/><Control ID=\"132\" Parameter=\"M-Capo\"/>"
+         "<Control ID=\"20\" Parameter=\"M-PT Gain\"/>"); // not automatable: ignored
     std::array<int, NXParameterList::numControllerSlots> expected;
     expected.fill(-1);
     expected[0] = id::pan;

@@ -51,8 +51,10 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     EXPECT_LE(window->getScreenBounds().getCentre().getDistanceFrom(centre), 1);
     const auto shot = screenshot(window->getScreenBounds());
     ASSERT_TRUE(shot.isValid());
-    EXPECT_TRUE(near(shot.getPixelAt(230, 300), juce::Colours::white, 8) || near(shot.getPixelAt(230, 300), juce::Colour(0xfffafafa), 8))
-        << "the table's rows show";
+    // Rows well above the pointer (which Xvfb starts at the screen's centre): zebra white.
+    for (int y : { 140, 166 })
+        EXPECT_TRUE(near(shot.getPixelAt(300, y), juce::Colours::white, 2) || near(shot.getPixelAt(300, y), juce::Colour(0xfffafafa), 2))
+            << "the table's rows show at " << y << ": " << shot.getPixelAt(300, y).toString();
     window->getCloseButton()->triggerClick();
     runFor(200);
     EXPECT_EQ(shownCCWindow(), nullptr);

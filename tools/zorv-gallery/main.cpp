@@ -16,6 +16,7 @@
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPointer.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/NXParam.h"
@@ -346,17 +347,25 @@ void addListsAndCombos(Gallery& gallery)
     white.setSize(160, 30);
     gallery.add("widgets", "FXLabelWhite.png", row(white, dialog, 1, [](int) {}));
 
-    const auto& boxStrip = stripOf("button", 120, 26, 3, "states=normal,hover,on;icon=chevron-down");
-    NXSimpleComboBox box(nullptr, static_cast<const char*>(boxStrip.getData()), static_cast<int>(boxStrip.getSize()));
+    const auto& boxStrip = stripOf("button", 120, 26, 3, "states=normal,hover,on");
+    struct Box : NXSimpleComboBox
+    {
+        using NXSimpleComboBox::NXSimpleComboBox;
+        bool listShowing() const override { return open; }
+        bool open = false;
+    } box(nullptr, static_cast<const char*>(boxStrip.getData()), static_cast<int>(boxStrip.getSize()));
     box.addItem("Channel 1", 1);
     box.setSelectedId(1, juce::dontSendNotification);
     box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffdcdcdc));
     box.setSize(120, 26);
-    const auto boxImage = box.image_;
+    // The box reads the pointer when it paints: put it inside for the hover and open looks.
+    const auto pointer = NXPointer::screenPosition();
     gallery.add("widgets", "NXSimpleComboBox-normal-hover-open.png", row(box, page, 3, [&](int i)
     {
-        box.image_ = boxImage.getClippedImage({ 0, i * 26, 120, 26 });
+        NXPointer::screenPosition() = [i] { return i == 0 ? juce::Point<int>(-1000, -1000) : juce::Point<int>(60, 13); };
+        box.open = i == 2;
     }));
+    NXPointer::screenPosition() = pointer;
 
     // The sample-set chooser's menu items as the menu draws them: plain, highlighted, ticked.
     const auto tick = juce::ImageCache::getFromMemory(BinaryData::PopupMenuTick_png, BinaryData::PopupMenuTick_pngSize);
@@ -373,6 +382,9 @@ void addListsAndCombos(Gallery& gallery)
         }
     }));
 
+    // The window's title is a translation key: show the English text.
+    juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(
+        juce::File(ZORV_SOURCE_DIR).getChildFile("resources/localisation/Translation_EN.txt"), false));
     GalleryParameters list;
     list.controllerMap.fill(-1);
     list.controllerMap[3] = 2;
@@ -393,6 +405,7 @@ void addListsAndCombos(Gallery& gallery)
         g.fillAll(juce::Colour(0xff2a2e35));
         g.drawImageAt(holder.createComponentSnapshot(holder.getLocalBounds(), true, 1.0f), 10, 10);
     }));
+    juce::LocalisedStrings::setCurrentMappings(nullptr);
     auto& assign = *content.assignButton_;
     gallery.add("widgets", "CPCButtons-normal-hover-down.png", row(assign, dialog, 3, [&](int i)
     {
