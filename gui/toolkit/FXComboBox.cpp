@@ -1,7 +1,8 @@
 #include "gui/toolkit/FXComboBox.h"
 #include "params/NXParameterList.h"
 
-FXStateButton::FXStateButton(juce::Button::Listener* listener, const char* data, int size, NXParameterList* list, int id)
+FXStateButton::FXStateButton(juce::Button::Listener* listener, const char* data, int size, NXParameterList* list,
+                             int id)
     : NXSimpleStateButton(listener, data, size),
       NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), id >= 0 ? list : nullptr, id)
 {
@@ -38,7 +39,8 @@ void FXStateButton::update()
 }
 
 FXComboBox::FXComboBox(juce::ComboBox::Listener* listener, const char* data, int size, NXParameterList* list, int id)
-    : NXSimpleComboBox(listener, data, size), NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), id >= 0 ? list : nullptr, id)
+    : NXSimpleComboBox(listener, data, size),
+      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), id >= 0 ? list : nullptr, id)
 {
     if (param_ != nullptr)
         setTooltip(param_->fullText);
@@ -62,7 +64,8 @@ void FXComboBox::update()
     sendChangeMessage();
 }
 
-NXComboBoxV1::NXComboBoxV1(juce::ComboBox::Listener* listener, NXParameterList* list, int id) : FXComboBox(listener, nullptr, 0, list, id)
+NXComboBoxV1::NXComboBoxV1(juce::ComboBox::Listener* listener, NXParameterList* list, int id)
+    : FXComboBox(listener, nullptr, 0, list, id)
 {
     // Only the item's picture shows; the skin also gives this box's text label no room.
     setColour(juce::ComboBox::textColourId, juce::Colour(0x00000000));
@@ -74,7 +77,8 @@ void NXComboBoxV1::paint(juce::Graphics& g)
         return;
     g.setOpacity(isMouseOver(true) ? 0.75f : 1.0f);
     const int selected = getSelectedId();
-    const auto index = selected >= 1 && selected <= static_cast<int>(itemImages.size()) ? static_cast<size_t>(selected - 1) : 0;
+    const auto index =
+        selected >= 1 && selected <= static_cast<int>(itemImages.size()) ? static_cast<size_t>(selected - 1) : 0;
     const auto& image = itemImages[index];
     const int frameW = itemImages.front().getWidth(), frameH = itemImages.front().getHeight() / 2;
     g.drawImage(image, 0, 0, frameW, frameH, 0, listShowing() ? frameH : 0, frameW, frameH);

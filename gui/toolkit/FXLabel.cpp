@@ -3,7 +3,8 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPointer.h"
 
-FXLabel::FXLabel(const char* data, int size, const juce::String& name) : juce::Label(name, {}), NXImageControl(data, size)
+FXLabel::FXLabel(const char* data, int size, const juce::String& name)
+    : juce::Label(name, {}), NXImageControl(data, size)
 {
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
     setMinimumHorizontalScale(1.0f);

@@ -104,7 +104,8 @@ std::unique_ptr<FXClickButton> makeButton(NXAutomationContentV1& content, const 
 }
 } // namespace
 
-const std::array<juce::String, NXAutomationContentV1::numRows> NXAutomationContentV1::controllerTexts_ = buildControllerTexts();
+const std::array<juce::String, NXAutomationContentV1::numRows> NXAutomationContentV1::controllerTexts_ =
+    buildControllerTexts();
 
 NXAutomationContentV1::NXAutomationContentV1(NXAutomationControl* control, juce::Component* toDrag)
     : WhiteComponent(toDrag, true), control_(control)
@@ -120,7 +121,8 @@ NXAutomationContentV1::NXAutomationContentV1(NXAutomationControl* control, juce:
     assignButton_ = makeButton(*this, BinaryData::CPCAssign_png, BinaryData::CPCAssign_pngSize);
     learnButton_ = makeButton(*this, BinaryData::CPCLearn_png, BinaryData::CPCLearn_pngSize);
     clearButton_ = makeButton(*this, BinaryData::CPCClear_png, BinaryData::CPCClear_pngSize);
-    const auto hover = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    const auto hover =
+        juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     for (auto* b : { assignButton_.get(), learnButton_.get(), clearButton_.get() })
         b->glowImage_ = hover;
 
@@ -166,7 +168,8 @@ void NXAutomationContentV1::paint(juce::Graphics& g)
     WhiteComponent::paint(g);
     if (titleIcon_.isValid())
         g.drawImageAt(titleIcon_, 18, 22);
-    const auto& title = NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo() : NXLookAndFeelWhite::titleENFontInfo();
+    const auto& title = NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo()
+                                                           : NXLookAndFeelWhite::titleENFontInfo();
     g.setFont(title.getFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
     g.drawText(juce::translate("CPC"), 55, 27, 200, 12, juce::Justification::topLeft, true);

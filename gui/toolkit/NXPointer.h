@@ -3,8 +3,8 @@
 // last mouse event (hover frames re-read at every paint). The position comes from the desktop;
 // tests without a display install their own source. Message thread only.
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 struct NXPointer
 {

@@ -5,7 +5,8 @@
 
 #include <BinaryData.h>
 
-NXSimpleComboBox::NXSimpleComboBox(juce::ComboBox::Listener* listener, const char* data, int size) : juce::ComboBox(juce::String())
+NXSimpleComboBox::NXSimpleComboBox(juce::ComboBox::Listener* listener, const char* data, int size)
+    : juce::ComboBox(juce::String())
 {
     if (data != nullptr && size > 0)
         image_ = juce::ImageCache::getFromMemory(data, size);
@@ -47,8 +48,8 @@ void NXSimpleComboBox::paint(juce::Graphics& g)
     // The selected item's text is the box's own label child, which paints itself.
 }
 
-NXPopupImageIndexButton::CustomTextComponent::CustomTextComponent(const juce::String& text, bool ticked, const juce::Image& tick,
-                                                                  int width)
+NXPopupImageIndexButton::CustomTextComponent::CustomTextComponent(const juce::String& text, bool ticked,
+                                                                  const juce::Image& tick, int width)
     : juce::PopupMenu::CustomComponent(true), text_(text), ticked_(ticked), tickImage_(tick), width_(width)
 {
 }
@@ -63,7 +64,8 @@ void NXPopupImageIndexButton::CustomTextComponent::paint(juce::Graphics& g)
 {
     auto& lf = getLookAndFeel();
     const bool lit = isItemHighlighted();
-    g.setColour(lf.findColour(lit ? juce::PopupMenu::highlightedBackgroundColourId : juce::PopupMenu::backgroundColourId));
+    g.setColour(
+        lf.findColour(lit ? juce::PopupMenu::highlightedBackgroundColourId : juce::PopupMenu::backgroundColourId));
     g.fillRect(g.getClipBounds());
     g.setColour(lf.findColour(lit ? juce::PopupMenu::highlightedTextColourId : juce::PopupMenu::textColourId));
     const int frameW = tickImage_.getWidth(), frameH = tickImage_.getHeight() / 2;
@@ -116,19 +118,23 @@ void NXPopupImageIndexButton::mouseDown(const juce::MouseEvent&)
     menu_.clear();
     const auto tick = juce::ImageCache::getFromMemory(BinaryData::PopupMenuTick_png, BinaryData::PopupMenuTick_pngSize);
     for (int i = 0; i < static_cast<int>(texts_.size()); ++i)
-        menu_.addCustomItem(i + 1, std::make_unique<CustomTextComponent>(texts_[static_cast<size_t>(i)], i == index_, tick, itemWidth_),
-                            nullptr);
+        menu_.addCustomItem(
+            i + 1, std::make_unique<CustomTextComponent>(texts_[static_cast<size_t>(i)], i == index_, tick, itemWidth_),
+            nullptr);
     const auto corner = getScreenPosition();
-    const auto options = juce::PopupMenu::Options()
-                             .withMinimumWidth(itemWidth_)
-                             .withTargetScreenArea({ corner.x, corner.y, itemWidth_, 30 * static_cast<int>(texts_.size()) })
-                             .withTargetComponent(this);
+    const auto options =
+        juce::PopupMenu::Options()
+            .withMinimumWidth(itemWidth_)
+            .withTargetScreenArea({ corner.x, corner.y, itemWidth_, 30 * static_cast<int>(texts_.size()) })
+            .withTargetComponent(this);
     // The button may be gone when the menu closes (hosts close editors at any time).
-    NXPrompter::get().showMenu(menu_, options, NXPrompter::whileAlive(this, [this](int id)
-    {
-        if (menuCallback_)
-            menuCallback_(id);
-    }));
+    NXPrompter::get().showMenu(menu_, options,
+                               NXPrompter::whileAlive(this,
+                                                      [this](int id)
+                                                      {
+                                                          if (menuCallback_)
+                                                              menuCallback_(id);
+                                                      }));
 }
 
 void NXPopupImageIndexButton::choose(int id)

@@ -4,8 +4,8 @@
 // boxes), and NXPopupImageIndexButton, which shows the picture of its current item and offers the
 // items' texts with a tick in a pop-up menu (the sample-set switch). Message thread only.
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <utility>
 #include <vector>
 
@@ -46,7 +46,8 @@ public:
         int width_ = 0;
     };
 
-    NXPopupImageIndexButton(juce::Button::Listener* listener, const std::vector<std::pair<juce::String, juce::Image>>& items);
+    NXPopupImageIndexButton(juce::Button::Listener* listener,
+                            const std::vector<std::pair<juce::String, juce::Image>>& items);
     ~NXPopupImageIndexButton() override;
 
     void mouseEnter(const juce::MouseEvent&) override;

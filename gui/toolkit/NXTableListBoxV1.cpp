@@ -45,7 +45,8 @@ void TableRowComp::paint(juce::Graphics& g)
         if (g.reduceClipRegion(area))
         {
             g.setOrigin(area.getX(), 0);
-            tableModel->paintCell(g, row, header.getColumnIdOfIndex(i, true), area.getWidth(), area.getHeight(), isSelected);
+            tableModel->paintCell(g, row, header.getColumnIdOfIndex(i, true), area.getWidth(), area.getHeight(),
+                                  isSelected);
         }
     }
 }
@@ -171,7 +172,8 @@ juce::String TableRowComp::getTooltip()
     return {};
 }
 
-NXTableListBoxV1::NXTableListBoxV1(const juce::String& name, NXTableListBoxModel* model) : juce::TableListBox(name, model)
+NXTableListBoxV1::NXTableListBoxV1(const juce::String& name, NXTableListBoxModel* model)
+    : juce::TableListBox(name, model)
 {
     setWantsKeyboardFocus(true);
     addKeyListener(this);

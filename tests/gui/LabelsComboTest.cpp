@@ -36,8 +36,7 @@ int shownFrame(juce::Component& c, int frames, int x = 2, int y = 2)
 }
 
 /** A box whose list the test opens and closes. */
-template <typename Box>
-struct OpenableBox : Box
+template <typename Box> struct OpenableBox : Box
 {
     using Box::Box;
     bool listShowing() const override { return open; }
@@ -60,9 +59,10 @@ TEST(PictureLabel, FrameFollowsHoverAndEditingAndOtherRatiosDrawNoBackground)
         int frame;
     };
     const Case cases[] = {
-        { 3, false, false, 0 }, { 3, true, false, 1 }, { 3, true, true, 2 }, { 3, false, true, 2 }, // editing wins even outside
-        { 1, false, false, 0 }, { 1, true, true, 0 },                                             // one frame: always drawn
-        { 2, true, false, -1 },                                                                   // other ratio: no background
+        { 3, false, false, 0 }, { 3, true, false, 1 },
+        { 3, true, true, 2 },   { 3, false, true, 2 }, // editing wins even outside
+        { 1, false, false, 0 }, { 1, true, true, 0 },  // one frame: always drawn
+        { 2, true, false, -1 },                        // other ratio: no background
     };
     FakePointer pointer;
     for (const auto& c : cases)
@@ -75,7 +75,8 @@ TEST(PictureLabel, FrameFollowsHoverAndEditingAndOtherRatiosDrawNoBackground)
         if (c.editing)
             label.showEditor();
         EXPECT_EQ(label.isBeingEdited(), c.editing);
-        EXPECT_EQ(shownFrame(label, c.frames), c.frame) << c.frames << " frames, hovered " << c.hovered << ", editing " << c.editing;
+        EXPECT_EQ(shownFrame(label, c.frames), c.frame)
+            << c.frames << " frames, hovered " << c.hovered << ", editing " << c.editing;
         label.hideEditor(true);
     }
 
@@ -152,9 +153,9 @@ TEST(PictureComboBox, FrameFollowsHoverAndTheOpenList)
         int frame;
     };
     const Case cases[] = {
-        { 3, false, false, 0 }, { 3, false, true, 0 }, { 3, true, false, 1 }, { 3, true, true, 2 },
-        { 2, false, false, -1 }, { 2, false, true, -1 }, { 2, true, false, 0 }, { 2, true, true, 1 },
-        { 1, true, false, -1 },
+        { 3, false, false, 0 }, { 3, false, true, 0 },   { 3, true, false, 1 },
+        { 3, true, true, 2 },   { 2, false, false, -1 }, { 2, false, true, -1 },
+        { 2, true, false, 0 },  { 2, true, true, 1 },    { 1, true, false, -1 },
     };
     FakePointer pointer;
     for (const auto& c : cases)
@@ -165,7 +166,8 @@ TEST(PictureComboBox, FrameFollowsHoverAndTheOpenList)
         box.setSize(70, 24);
         box.open = c.open;
         c.hovered ? pointer.over(box) : pointer.away();
-        EXPECT_EQ(shownFrame(box, c.frames, 68, 1), c.frame) << c.frames << " frames, hovered " << c.hovered << ", open " << c.open;
+        EXPECT_EQ(shownFrame(box, c.frames, 68, 1), c.frame)
+            << c.frames << " frames, hovered " << c.hovered << ", open " << c.open;
         EXPECT_EQ(box.hovered_, c.hovered);
     }
     NXSimpleComboBox plain(nullptr, nullptr, 0);
@@ -181,7 +183,8 @@ TEST(PopupImageIndexButton, MenuTicksTheCurrentItemAndAChoiceNotifiesEvenWhenUnc
     for (int i = 0; i < 3; ++i)
     {
         const auto& strip = keptStrip(44, 27, 2);
-        items.emplace_back(juce::StringArray { "Neck", "Both", "Bridge" }[i], juce::ImageCache::getFromMemory(dataOf(strip), sizeOf(strip)));
+        items.emplace_back(juce::StringArray { "Neck", "Both", "Bridge" }[i],
+                           juce::ImageCache::getFromMemory(dataOf(strip), sizeOf(strip)));
     }
     NXPopupImageIndexButton button(&owner, items);
     EXPECT_EQ(button.getName(), "PopupImageIndexButton");
@@ -194,8 +197,10 @@ TEST(PopupImageIndexButton, MenuTicksTheCurrentItemAndAChoiceNotifiesEvenWhenUnc
         juce::String shown;
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         {
-            auto* item = dynamic_cast<NXPopupImageIndexButton::CustomTextComponent*>(it.getItem().customComponent.get());
-            shown << it.getItem().itemID << (item != nullptr && item->ticked_ ? "+" : "-") << (item != nullptr ? item->text_ : "?") << " ";
+            auto* item =
+                dynamic_cast<NXPopupImageIndexButton::CustomTextComponent*>(it.getItem().customComponent.get());
+            shown << it.getItem().itemID << (item != nullptr && item->ticked_ ? "+" : "-")
+                  << (item != nullptr ? item->text_ : "?") << " ";
         }
         return shown.trim();
     };
@@ -248,7 +253,8 @@ TEST(PopupImageIndexButton, AChoiceAfterTheButtonIsGoneDoesNothing)
 {
     ScriptedPrompter prompter;
     ClickRecordingOwner owner;
-    auto button = std::make_unique<NXPopupImageIndexButton>(&owner, std::vector<std::pair<juce::String, juce::Image>> { { "A", {} }, { "B", {} } });
+    auto button = std::make_unique<NXPopupImageIndexButton>(
+        &owner, std::vector<std::pair<juce::String, juce::Image>> { { "A", {} }, { "B", {} } });
     button->mouseDown(mouseEvent(*button, juce::ModifierKeys::leftButtonModifier));
     button.reset();
     prompter.answer(2);
@@ -266,7 +272,8 @@ TEST(BoundStateButton, ShowsOnAboveZeroAtFirstAndFromHalfOnUpdate)
         float value;
         bool first, updated;
     };
-    for (const auto& c : { Case { 0.3f, true, false }, Case { 0.5f, true, true }, Case { 0.0f, false, false }, Case { 1.0f, true, true } })
+    for (const auto& c : { Case { 0.3f, true, false }, Case { 0.5f, true, true }, Case { 0.0f, false, false },
+                           Case { 1.0f, true, true } })
     {
         list.setParameter(id, c.value);
         FXStateButton button(nullptr, dataOf(strip), sizeOf(strip), &list, id);
@@ -298,10 +305,9 @@ TEST(BoundStateButton, CtrlResetsWithAClickAndRightOrAltOpensTheWindowOnlyWhenBo
         bool on;
     };
     const Case cases[] = {
-        { true, true, true, ctrl, 0, 1, true },    // reset to the default (1 > 0), heard as a click
-        { true, true, false, ctrl, 0, 0, false },  // not resettable: a plain press, no release follows
-        { true, true, true, right, 1, 0, false },
-        { true, true, true, alt, 1, 0, false },
+        { true, true, true, ctrl, 0, 1, true },   // reset to the default (1 > 0), heard as a click
+        { true, true, false, ctrl, 0, 0, false }, // not resettable: a plain press, no release follows
+        { true, true, true, right, 1, 0, false },  { true, true, true, alt, 1, 0, false },
         { true, false, true, right, 0, 0, false }, // not automatable
         { false, true, true, ctrl, 0, 0, false },  // unbound: modifiers mean nothing
         { false, true, true, right, 0, 0, false },
@@ -335,7 +341,8 @@ TEST(BoundComboBox, CtrlSelectsTheDefaultItemAndUpdateTruncates)
     box.setSelectedId(1, juce::dontSendNotification);
     EXPECT_EQ(box.getTooltip(), list.params[id]->fullText);
 
-    box.mouseDown(mouseEvent(box, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
+    box.mouseDown(
+        mouseEvent(box, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
     pumpMessages();
     EXPECT_EQ(box.getSelectedId(), 3);
     EXPECT_EQ(owner.selections, std::vector<int> { 3 }) << "the owner hears the reset";
@@ -345,7 +352,8 @@ TEST(BoundComboBox, CtrlSelectsTheDefaultItemAndUpdateTruncates)
         float value;
         int id;
     };
-    for (const auto& c : { Case { 1.9f, 2 }, Case { 0.0f, 1 }, Case { 4.0f, 5 }, Case { -1.5f, 5 }, Case { 2.999f, 3 } })
+    for (const auto& c :
+         { Case { 1.9f, 2 }, Case { 0.0f, 1 }, Case { 4.0f, 5 }, Case { -1.5f, 5 }, Case { 2.999f, 3 } })
     {
         list.setParameter(id, c.value);
         box.update();
@@ -360,7 +368,8 @@ TEST(BoundComboBox, CtrlSelectsTheDefaultItemAndUpdateTruncates)
     unbound.addItem("B", 2);
     unbound.setSelectedId(2, juce::dontSendNotification);
     unbound.setEnabled(false); // keeps the plain press from opening a menu without a display
-    unbound.mouseDown(mouseEvent(unbound, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
+    unbound.mouseDown(mouseEvent(
+        unbound, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
     EXPECT_EQ(unbound.getSelectedId(), 2);
 }
 

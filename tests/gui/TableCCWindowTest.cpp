@@ -1,11 +1,14 @@
 // The editor's table (zebra and hover rows, double click and Return, press, drag and release on the
 // selected row) and the MIDI-CC assignment window on it: the source texts, the column widths, the
 // preselected row and what each of its buttons does to the controller map and the learn slot.
+#include "../guitar/GuitarRig.h"
 #include "GuiTestSupport.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zorvtest;
 
@@ -15,7 +18,10 @@ struct RecordingModel : NXTableListBoxModel
 {
     int getNumRows() override { return 10; }
     void paintCell(juce::Graphics&, int, int, int, int, bool) override {}
-    void cellClicked(int row, int column, const juce::MouseEvent&) override { calls.add("click " + juce::String(row) + "/" + juce::String(column)); }
+    void cellClicked(int row, int column, const juce::MouseEvent&) override
+    {
+        calls.add("click " + juce::String(row) + "/" + juce::String(column));
+    }
     void cellDoubleClicked(int row, int column, const juce::MouseEvent&) override
     {
         calls.add("double " + juce::String(row) + "/" + juce::String(column));
@@ -57,8 +63,9 @@ juce::MouseEvent rowEvent(juce::Component& c, int x, bool dragged, int clicks = 
     const juce::Point<float> at(static_cast<float>(x), 10.0f);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(source, at, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
-                            0.0f, &c, &c, now, dragged ? at.translated(0.0f, -12.0f) : at, now, clicks, dragged);
+    return juce::MouseEvent(source, at, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, dragged ? at.translated(0.0f, -12.0f) : at, now,
+                            clicks, dragged);
 }
 
 /** A bound control for the window, without a widget around it. */
@@ -110,7 +117,8 @@ TEST(TableListBox, RowsAreZebraStripedSelectedAndHovered)
         bool selected, hovered;
         juce::uint32 colour;
     };
-    for (const auto& c : { Case { true, false, 0xffa2e2f6 }, Case { true, true, 0xff66d0f4 }, Case { false, true, 0xffd0f0fa } })
+    for (const auto& c :
+         { Case { true, false, 0xffa2e2f6 }, Case { true, true, 0xff66d0f4 }, Case { false, true, 0xffd0f0fa } })
     {
         t.table.selectRow(c.selected ? 3 : 2);
         auto& row = t.row(3);
@@ -175,10 +183,11 @@ TEST(CCWindow, SourceTextsAndColumns)
         int row;
         const char* text;
     };
-    for (const auto& c : { Case { 0, "Note On Velocity" }, Case { 1, "Note Off Velocity" }, Case { 2, "Aftertouch" }, Case { 3, "Bender" },
-                           Case { 4, "0 - Bank Select" }, Case { 7, "3" }, Case { 10, "6 - Data Entry(unavailable)" },
-                           Case { 11, "7 - Volume" }, Case { 13, "9" }, Case { 103, "98/99 - NRPN(unavailable)" }, Case { 106, "102" },
-                           Case { 131, "127 - Polyphonic" } })
+    for (const auto& c :
+         { Case { 0, "Note On Velocity" }, Case { 1, "Note Off Velocity" }, Case { 2, "Aftertouch" },
+           Case { 3, "Bender" }, Case { 4, "0 - Bank Select" }, Case { 7, "3" },
+           Case { 10, "6 - Data Entry(unavailable)" }, Case { 11, "7 - Volume" }, Case { 13, "9" },
+           Case { 103, "98/99 - NRPN(unavailable)" }, Case { 106, "102" }, Case { 131, "127 - Polyphonic" } })
         EXPECT_EQ(NXAutomationContentV1::controllerTexts_[static_cast<size_t>(c.row)], c.text) << c.row;
 
     FakeParameterList list;
@@ -235,7 +244,7 @@ TEST(CCWindow, ButtonsEditTheMapAndLearnSlotAndCloseTheWindow)
     struct Case
     {
         const char* button;
-        int select; // row selected before the press, -1 for none
+        int select;                           // row selected before the press, -1 for none
         std::vector<std::pair<int, int>> map; // slots checked afterwards
         int learn;
     };
@@ -243,7 +252,7 @@ TEST(CCWindow, ButtonsEditTheMapAndLearnSlotAndCloseTheWindow)
         { "assign", 60, { { 15, -1 }, { 40, param }, { 60, param } }, -1 }, // the other parameter loses row 60
         { "assign", -1, { { 15, -1 }, { 40, param }, { 60, other } }, -1 }, // no selection: clear
         { "learn", 40, { { 15, -1 }, { 40, param }, { 60, other } }, param },
-        { "assign", 10, { { 15, -1 }, { 10, param } }, -1 },                 // an unavailable source can be assigned
+        { "assign", 10, { { 15, -1 }, { 10, param } }, -1 }, // an unavailable source can be assigned
     };
     for (const auto& c : cases)
     {
@@ -256,7 +265,8 @@ TEST(CCWindow, ButtonsEditTheMapAndLearnSlotAndCloseTheWindow)
         w.press(b);
         EXPECT_EQ(w.content.closes, 1) << c.button;
         for (const auto& [slot, id] : c.map)
-            EXPECT_EQ(list.controllerMap[static_cast<size_t>(slot)], id) << c.button << " " << c.select << " slot " << slot;
+            EXPECT_EQ(list.controllerMap[static_cast<size_t>(slot)], id)
+                << c.button << " " << c.select << " slot " << slot;
         EXPECT_EQ(list.learnSlot.load(), c.learn) << c.button;
     }
 
@@ -267,4 +277,36 @@ TEST(CCWindow, ButtonsEditTheMapAndLearnSlotAndCloseTheWindow)
     loose.buttonClicked(loose.clearButton_.get());
     EXPECT_EQ(list.controllerMap[15], param);
     EXPECT_EQ(loose.closes, 0);
+}
+
+TEST(MidiLearn, ArmingWhileTheAudioThreadLearnsTakesEachArmedParameterWhole)
+{
+    // The window arms learning on the message thread while controller messages keep arriving on
+    // the audio thread, which takes the armed parameter with one exchange.
+    zorvtest::GuitarRig rig;
+    auto& list = rig.params;
+    list.controllerMap.fill(-1);
+    std::atomic<bool> done { false };
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < 3000; ++i)
+                rig.sendKey(0xB0, 20 + i % 8, 64);
+            done = true;
+        });
+    for (int armed = 0; !done; ++armed)
+        list.learnSlot.store(40 + armed % 2);
+    audio.join();
+    for (int controller = 20; controller < 28; ++controller)
+    {
+        const int id = list.controllerMap[static_cast<size_t>(4 + controller)];
+        EXPECT_TRUE(id == -1 || id == 40 || id == 41) << controller << ": " << id;
+    }
+    const int waiting = list.learnSlot.load();
+    EXPECT_TRUE(waiting == -1 || waiting == 40 || waiting == 41);
+    // Whatever the interleaving, once learning stops being re-armed, the next message is learnt.
+    list.learnSlot.store(41);
+    rig.sendKey(0xB0, 30, 64);
+    EXPECT_EQ(list.controllerMap[34], 41);
+    EXPECT_EQ(list.learnSlot.load(), -1);
 }

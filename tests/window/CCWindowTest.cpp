@@ -53,7 +53,8 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     ASSERT_TRUE(shot.isValid());
     // Rows well above the pointer (which Xvfb starts at the screen's centre): zebra white.
     for (int y : { 140, 166 })
-        EXPECT_TRUE(near(shot.getPixelAt(300, y), juce::Colours::white, 2) || near(shot.getPixelAt(300, y), juce::Colour(0xfffafafa), 2))
+        EXPECT_TRUE(near(shot.getPixelAt(300, y), juce::Colours::white, 2) ||
+                    near(shot.getPixelAt(300, y), juce::Colour(0xfffafafa), 2))
             << "the table's rows show at " << y << ": " << shot.getPixelAt(300, y).toString();
     window->getCloseButton()->triggerClick();
     runFor(200);
