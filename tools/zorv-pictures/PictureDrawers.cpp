@@ -393,8 +393,12 @@ void drawKey(juce::Graphics& g, const Frame& f)
     const bool down = f.state != State::normal;
     auto body = black ? juce::Colour(0xff15171b) : juce::Colour(0xffe9ebee);
     auto lit = f.colour("colour", f.style.accent);
+    // A tinted key shows its colour released too (the on-screen keyboard colours keys by role).
+    const float tint = f.number("tint", 0.0f);
+    if (tint > 0.0f)
+        body = body.interpolatedWith(lit, tint);
     if (down)
-        body = black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f);
+        body = tint > 0.0f ? body.darker(0.35f) : (black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f));
     juce::Path shape;
     shape.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.0f, 3.0f, false, false, true, true);
     g.setGradientFill(juce::ColourGradient::vertical(body.darker(black ? 0.0f : 0.12f), r.getY(), body.brighter(black ? 0.25f : 0.0f), r.getBottom()));
