@@ -44,7 +44,7 @@ public:
     int barWidth(float levelDb) const;
 };
 
-class NXPeakMeterV1 : public juce::Component, private juce::Timer
+class NXPeakMeterV1 : public juce::Component, public juce::Timer
 {
 public:
     NXPeakMeterV1(const NXInstrument* instrument, const juce::Image& image);

@@ -247,12 +247,15 @@ NXMidiKeyboardComponent::NXMidiKeyboardComponent(NXMidiKeyboard* keyboard)
 NXMidiKeyboardComponent::~NXMidiKeyboardComponent()
 {
     setViewedComponent(nullptr, false);
-    delete keyboard_;
-    setLookAndFeel(nullptr);
+    std::unique_ptr<NXMidiKeyboard> keyboard(std::exchange(keyboard_, nullptr));
+    keyboard.reset();
+    setLookAndFeel(nullptr); // lays the viewport out again: the keyboard must be gone from it first
 }
 
 void NXMidiKeyboardComponent::setSkin(int skin)
 {
+    if (keyboard_ == nullptr)
+        return;
     keyboard_->skinChanged();
     if (skin >= 0 && skin <= 2)
         setBounds(getX(), keyboardLayouts[skin].viewportY, getWidth(), keyboardLayouts[skin].viewportHeight);
@@ -271,6 +274,8 @@ void NXMidiKeyboardComponent::setSkin(int skin)
 void NXMidiKeyboardComponent::resized()
 {
     juce::Viewport::resized();
+    if (keyboard_ == nullptr)
+        return;
     keyboard_->setBounds(keyboard_->getX(), keyboard_->getY(), getWidth(), 0);
     setSkin(keyboard_->skin());
 }
@@ -283,6 +288,8 @@ void NXMidiKeyboardComponent::scrollBarMoved(juce::ScrollBar* bar, double newRan
 
 void NXMidiKeyboardComponent::paint(juce::Graphics& g)
 {
+    if (keyboard_ == nullptr)
+        return;
     g.setFont(NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(14.0f));
     g.setColour(juce::Colour(0xff787878));
     const float width = keyboard_->getKeyWidth();

@@ -124,7 +124,8 @@ int NXSliderH::shownFrame() const
     const double range = getMaximum() - getMinimum();
     if (!(range > 0.0))
         return 0;
-    return juce::jlimit(0, numFrames - 1, juce::roundToInt((getValue() - getMinimum()) / range * (numFrames - 1)));
+    return juce::jlimit(0, numFrames - 1,
+                        static_cast<int>(std::lround((getValue() - getMinimum()) / range * (numFrames - 1))));
 }
 
 void NXSliderH::paint(juce::Graphics& g)

@@ -31,6 +31,11 @@ public:
     explicit VLabel(NXTextSlider& owner) : slider(owner) {}
 
     void editorShown(juce::TextEditor* editor) override;
+    /** The label's own handling: the entry commits only when the text changed. */
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override
+    {
+        juce::Label::textEditorReturnKeyPressed(editor);
+    }
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
 
 private:
