@@ -398,7 +398,7 @@ void drawKey(juce::Graphics& g, const Frame& f)
     if (tint > 0.0f)
         body = body.interpolatedWith(lit, tint);
     if (down)
-        body = tint > 0.0f ? body.darker(0.35f) : (black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f));
+        body = tint > 0.0f ? body.darker(0.5f) : (black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f));
     juce::Path shape;
     shape.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.0f, 3.0f, false, false, true, true);
     g.setGradientFill(juce::ColourGradient::vertical(body.darker(black ? 0.0f : 0.12f), r.getY(), body.brighter(black ? 0.25f : 0.0f), r.getBottom()));
