@@ -1,12 +1,13 @@
 // The on-screen keyboard and the note button in a real window: the mouse finds keys and their help
 // texts, every key shows its colour slot's picture on screen, and a clicked key and a held note
-// button sound at their pitch when the processor renders them.
+// button sound at their pitch when the processor renders them; the loading spinner turns.
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
 #include "ZorvLibraryMaker.h"
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXNoteButtons.h"
+#include "gui/toolkit/NXSpinner.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/Zorv3AudioProcessor.h"
 
@@ -189,4 +190,41 @@ TEST(KeyboardWindow, AClickedKeyAndAHeldNoteButtonSoundAtTheirPitch)
     }
     removeSettings();
     library.deleteRecursively();
+}
+
+TEST(SpinnerWindow, TwoShotsATickApartDifferOnlyInThePetalRing)
+{
+    struct Page : juce::Component
+    {
+        Page()
+        {
+            addChildComponent(spinner);
+            spinner.setBounds(35, 35, 50, 50);
+            setOpaque(true);
+            setBounds(0, 0, 120, 120);
+            addToDesktop(0);
+            setVisible(true);
+        }
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff202020)); }
+        NXSpinner spinner;
+    } page;
+    page.spinner.setVisible(true);
+    runFor(400);
+    const auto area = page.getScreenBounds();
+    const auto first = screenshot(area);
+    runFor(75);
+    const auto second = screenshot(area);
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const juce::Point<float> pivot(35.0f + 25.0f, 35.0f + 50.0f - 50.0f / 3.8f - 50.0f / 3.8f / 1.1f);
+    int inRing = 0, outside = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (!near(first.getPixelAt(x, y), second.getPixelAt(x, y), 8))
+            {
+                const float distance = pivot.getDistanceFrom({ static_cast<float>(x), static_cast<float>(y) });
+                ++(distance >= 9.0f && distance <= 28.0f ? inRing : outside);
+            }
+    EXPECT_GT(inRing, 20) << "the highlight moved";
+    EXPECT_EQ(outside, 0);
+    page.spinner.setVisible(false);
 }
