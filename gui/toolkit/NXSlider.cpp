@@ -12,7 +12,6 @@ FXSlider::FXSlider(juce::Slider::Listener* listener, NXParameterList* list, int 
                list, id),
       faderListener(listener)
 {
-    setSliderStyle(juce::Slider::LinearVertical);
     setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
 }
 

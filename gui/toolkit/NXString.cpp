@@ -3,6 +3,8 @@
 
 NXString::NXString(const char* data, int size) : NXImageControl(data, size)
 {
+    if (image_.isValid())
+        setSize(image_.getWidth(), image_.getHeight() / 3); // one frame
     startTimer(31);
 }
 

@@ -211,7 +211,7 @@ TEST(StringWidget, ShiversThroughItsThreeFramesOnlyWhileVibrating)
 {
     const auto png = syntheticStripPng(40, 6, 3);
     NXString string(static_cast<const char*>(png.getData()), static_cast<int>(png.getSize()));
-    string.setBounds(0, 0, 40, 6);
+    EXPECT_EQ(string.getBounds(), juce::Rectangle<int>(0, 0, 40, 6)) << "the size of one frame";
     EXPECT_TRUE(string.isTimerRunning());
     EXPECT_EQ(string.getTimerInterval(), 31);
     std::vector<int> frames;
