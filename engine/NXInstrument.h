@@ -124,6 +124,18 @@ public:
     SwitchableAmpProcessor* ampModule = nullptr;
     NXPluginExtAPI* extAPI;
     NXLevelMeter meters[2];
+    /** Audio thread, once per block: makes the meters' peaks readable from the editor. */
+    void publishMeters() noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+            publishedPeaks[c].store(meters[c].peak, std::memory_order_relaxed);
+    }
+    /** Any thread: a channel's output peak (linear magnitude) as of the last block. */
+    float outputPeak(int channel) const noexcept
+    {
+        return channel == 0 || channel == 1 ? publishedPeaks[channel].load(std::memory_order_relaxed) : 0.0f;
+    }
+    std::atomic<float> publishedPeaks[2] {};
     const int* midiChannelMap = nullptr;
     std::vector<std::vector<float*>> blockBuffers;
     NXConfigurator* configurator = nullptr;

@@ -307,6 +307,7 @@ void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
             instrument.meters[0].process(left[f]);
             instrument.meters[1].process(right[f]);
         }
+        instrument.publishMeters();
     }
     instrument.activeVoiceCount = static_cast<int>(instrument.voiceModule.activeVoices.size());
 }

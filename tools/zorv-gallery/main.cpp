@@ -16,9 +16,18 @@
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXMeters.h"
+#include "gui/toolkit/NXMidiKeyboard.h"
+#include "gui/toolkit/NXNoteButtons.h"
 #include "gui/toolkit/NXPointer.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
+#include "gui/toolkit/NXSlider.h"
+#include "gui/toolkit/NXSpinner.h"
+#include "gui/toolkit/NXStarsV1.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "gui/toolkit/NXString.h"
+#include "gui/toolkit/NXTextSlider.h"
+#include "gui/toolkit/NXTuner.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
 
@@ -433,6 +442,97 @@ void addFonts(Gallery& gallery)
         }
     }));
 }
+
+void addSlidersAndKeyboard(Gallery& gallery)
+{
+    const juce::Colour page(0xff1b1e23);
+    NXStarsV1 stars(nullptr);
+    gallery.add("widgets", "NXStarsV1-0-to-5.png", row(stars, page, 6, [&](int i) { stars.rating_ = i; }));
+
+    NXSpinner spinner;
+    spinner.setSize(50, 50);
+    gallery.add("widgets", "NXSpinner.png", row(spinner, page, 1, [](int) {}));
+
+    NXString string(BinaryData::String0_png, BinaryData::String0_pngSize);
+    string.setSize(943, 25);
+    gallery.add("widgets", "NXString-still-shivering.png", row(string, page, 3, [&](int i) { string.frame_ = i; }));
+
+    NXLabel* noLabel = nullptr;
+    NXTuner peg(noLabel, noLabel, nullptr, 1.0, BinaryData::TunerLowerPeg_png, BinaryData::TunerLowerPeg_pngSize, nullptr, -1);
+    peg.setRange(-2.0, 0.0, 1.0);
+    peg.setSize(41, 48);
+    gallery.add("widgets", "NXTuner-values.png", row(peg, page, 3, [&](int i) { peg.setValue(i - 2.0, juce::dontSendNotification); }));
+
+    FXSlider fader(nullptr, nullptr, -1);
+    fader.setRange(0.0, 1.0);
+    fader.setSize(13, 201);
+    gallery.add("widgets", "FXSlider-min-mid-max.png", row(fader, page, 3, [&](int i) { fader.setValue(i * 0.5, juce::dontSendNotification); }));
+
+    NXSliderH slider(nullptr, 0.01f, nullptr, -1);
+    slider.setRange(0.0, 1.0);
+    slider.setSize(290, 26);
+    gallery.add("widgets", "NXSliderH-min-mid-max.png", row(slider, page, 3, [&](int i) { slider.setValue(i * 0.5, juce::dontSendNotification); }));
+
+    std::vector<int> thresholds { 95, 63, 47, 31 };
+    NXMultipleSlidersV1 velocity(&thresholds);
+    velocity.setSize(260, 26);
+    gallery.add("widgets", "NXMultipleSlidersV1-normal-hover.png", row(velocity, juce::Colour(0xffd8dadd), 2, [&](int i) { velocity.hoverIndex = i; }));
+
+    NXTextSlider text(nullptr, 0.01, BinaryData::TextSliderHover60x20_png, BinaryData::TextSliderHover60x20_pngSize, nullptr, -1, "gallery", false);
+    text.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    text.setRange(0.0, 10.0);
+    text.setValue(1.5, juce::dontSendNotification);
+    text.setTextValueSuffix("ms");
+    text.setSize(60, 20);
+    gallery.add("widgets", "NXTextSlider-value-inactive.png", row(text, page, 2, [&](int i) { text.isActive = i == 0; }));
+    text.setLookAndFeel(nullptr);
+
+    NXExportClickButton drag(nullptr, BinaryData::DragToHost_png, BinaryData::DragToHost_pngSize, {});
+    drag.setSize(26, 26);
+    gallery.add("widgets", "NXExportClickButton-normal-down.png", row(drag, page, 2, [&](int i)
+    {
+        drag.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown);
+    }));
+    NXMIDIClickButton note(BinaryData::NoteRowButton_png, BinaryData::NoteRowButton_pngSize, nullptr, 60);
+    note.setSize(15, 11);
+    gallery.add("widgets", "NXMIDIClickButton-normal-down.png", row(note, page, 2, [&](int i)
+    {
+        note.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown);
+    }));
+
+    const auto bar = juce::ImageCache::getFromMemory(BinaryData::PeakMeterBar_png, BinaryData::PeakMeterBar_pngSize);
+    FXMeter meter(bar, -70.0f, -60.0f, 0.0f);
+    meter.setSize(30, 97);
+    const float levels[] = { -70.0f, -30.0f, -6.0f, 0.0f };
+    gallery.add("widgets", "FXMeter-levels.png", row(meter, page, 4, [&](int i) { meter.levels_[0] = levels[i]; meter.levels_[1] = levels[i] - 6.0f; }));
+    FXMeterH meterH(juce::ImageCache::getFromMemory(BinaryData::FXMeterBarH_png, BinaryData::FXMeterBarH_pngSize), -70.0f, -60.0f, 0.0f);
+    meterH.setSize(160, 20);
+    gallery.add("widgets", "FXMeterH-levels.png", row(meterH, page, 2, [&](int i) { meterH.levels_[0] = levels[i + 1]; meterH.levels_[1] = levels[i + 2]; }));
+
+    NXPick pick;
+    gallery.add("widgets", "NXPick-first-last.png", row(pick, page, 2, [&](int i) { pick.position_ = i * 5; pick.resized(); }));
+
+    juce::MidiKeyboardState keys;
+    keys.noteOn(1, 40, 1.0f);
+    keys.noteOn(1, 61, 1.0f);
+    keys.noteOn(1, 89, 1.0f);
+    keys.noteOn(1, 39, 1.0f);
+    for (int skin = 0; skin < 3; ++skin)
+        for (int mode : { 0, 3 })
+        {
+            int skinIndex = skin, capoWide = 0;
+            auto* keyboard = new NXMidiKeyboard(keys, nullptr, &capoWide, &skinIndex, &NXMidiKeyboard::shippedKeyRanges());
+            keyboard->keyMode_ = mode;
+            NXMidiKeyboardComponent viewport(keyboard);
+            viewport.setBounds(0, 0, 980, 100);
+            gallery.add("widgets", "NXMidiKeyboard-skin" + juce::String(skin) + "-mode" + juce::String(mode) + ".png",
+                        render(980, viewport.getHeight(), [&](juce::Graphics& g)
+                        {
+                            g.fillAll(juce::Colour(0xff26292f));
+                            g.drawImageAt(viewport.createComponentSnapshot(viewport.getLocalBounds(), true, 1.0f), 0, 0);
+                        }));
+        }
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -457,6 +557,7 @@ int main(int argc, char* argv[])
     addSkins(gallery);
     addListsAndCombos(gallery);
     addFonts(gallery);
+    addSlidersAndKeyboard(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

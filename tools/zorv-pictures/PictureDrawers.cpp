@@ -393,8 +393,12 @@ void drawKey(juce::Graphics& g, const Frame& f)
     const bool down = f.state != State::normal;
     auto body = black ? juce::Colour(0xff15171b) : juce::Colour(0xffe9ebee);
     auto lit = f.colour("colour", f.style.accent);
+    // A tinted key shows its colour released too (the on-screen keyboard colours keys by role).
+    const float tint = f.number("tint", 0.0f);
+    if (tint > 0.0f)
+        body = body.interpolatedWith(lit, tint);
     if (down)
-        body = black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f);
+        body = tint > 0.0f ? body.darker(0.5f) : (black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f));
     juce::Path shape;
     shape.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.0f, 3.0f, false, false, true, true);
     g.setGradientFill(juce::ColourGradient::vertical(body.darker(black ? 0.0f : 0.12f), r.getY(), body.brighter(black ? 0.25f : 0.0f), r.getBottom()));
@@ -530,6 +534,23 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     if (kind == "string")
     {
         const float thickness = f.number("thickness", 2.0f);
+        if (f.arg("vibrate") == "1" && f.index > 0)
+        {
+            // A shivering string: a standing half wave, bent up in odd frames and down in even ones.
+            const float amplitude = (r.getHeight() - thickness) * 0.4f * (f.index % 2 == 1 ? -1.0f : 1.0f);
+            juce::Path wave;
+            for (float x = 0.0f; x <= r.getWidth(); x += 2.0f)
+            {
+                const float y = r.getCentreY() + amplitude * std::sin(juce::MathConstants<float>::pi * x / r.getWidth());
+                if (x == 0.0f)
+                    wave.startNewSubPath(r.getX() + x, y);
+                else
+                    wave.lineTo(r.getX() + x, y);
+            }
+            g.setColour(juce::Colour(0xffd9d4c8));
+            g.strokePath(wave, juce::PathStrokeType(thickness));
+            return;
+        }
         auto line = r.withSizeKeepingCentre(r.getWidth(), thickness);
         g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xffeeeae0), line.getY(), juce::Colour(0xff7d776c), line.getBottom()));
         g.fillRect(line);
