@@ -4,24 +4,26 @@
 # library embeds its output.
 include(${CMAKE_SOURCE_DIR}/cmake/ZorvGeneratedBinaryData.cmake)
 
-add_executable(zorv-ampstates
-  ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/main.cpp ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/NoStates.cpp
-  ${CMAKE_SOURCE_DIR}/dsp/WaveDigitalFilter.cpp ${CMAKE_SOURCE_DIR}/dsp/TriodeWdf.cpp
-  ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierToneStacks.cpp ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierTubeStages.cpp)
-target_include_directories(zorv-ampstates PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(zorv-ampstates PRIVATE zorv_juce zorv_juce_api)
-
-set(ZORV_AMP_STATES_DIR ${CMAKE_BINARY_DIR}/amp-states)
-set(ZORV_AMP_STATES_FILES)
+set(ZORV_AMP_STATES_NAMES)
 foreach(rate 44100 48000 88200 96000)
   foreach(name ch1_v1a_${rate}_psh ch1_v1a_${rate}_cln ch1_v2a_${rate}_psh ch1_v2a_${rate}_cln ch3_v2a_${rate}
                ch3_v1a_${rate}_raw ch3_v1a_${rate}_noraw)
-    list(APPEND ZORV_AMP_STATES_FILES ${ZORV_AMP_STATES_DIR}/DualRectifier_${name}.xml)
+    list(APPEND ZORV_AMP_STATES_NAMES DualRectifier_${name}.xml)
   endforeach()
 endforeach()
-add_custom_command(OUTPUT ${ZORV_AMP_STATES_FILES}
-  COMMAND zorv-ampstates ${ZORV_AMP_STATES_DIR}
-  DEPENDS zorv-ampstates
-  COMMENT "Settling the Mesa Double's tube stages for their warm-start documents")
+zorv_generated_files(ZORV_AMP_STATES_FILES ZORV_AMP_STATES_SHARED amp-states ${ZORV_AMP_STATES_NAMES})
+
+if(NOT ZORV_AMP_STATES_SHARED)
+  add_executable(zorv-ampstates
+    ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/main.cpp ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/NoStates.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/WaveDigitalFilter.cpp ${CMAKE_SOURCE_DIR}/dsp/TriodeWdf.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierToneStacks.cpp ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierTubeStages.cpp)
+  target_include_directories(zorv-ampstates PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(zorv-ampstates PRIVATE zorv_juce zorv_juce_api)
+  add_custom_command(OUTPUT ${ZORV_AMP_STATES_FILES}
+    COMMAND zorv-ampstates ${CMAKE_BINARY_DIR}/amp-states
+    DEPENDS zorv-ampstates
+    COMMENT "Settling the Mesa Double's tube stages for their warm-start documents")
+endif()
 zorv_add_generated_binary_data(zorv_amp_states BinaryDataAmpStates ZorvAmpStates.h ${ZORV_AMP_STATES_FILES})
 set_target_properties(zorv_amp_states PROPERTIES POSITION_INDEPENDENT_CODE ON)

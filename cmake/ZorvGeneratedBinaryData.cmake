@@ -15,3 +15,37 @@ function(zorv_add_generated_binary_data target namespace header)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp
     APPEND DEPENDS ${ARGN})
 endfunction()
+
+# A sanitizer build embeds what the release build's generators wrote (-DZORV_GENERATED_FROM=<release
+# build tree>) instead of building the generators instrumented and running them again: the files are
+# the same, and the instrumented runs cost minutes. A file the other tree lacks (or holds only as an
+# empty stand-in) makes this build generate its own.
+set(ZORV_GENERATED_FROM "" CACHE PATH "A build tree whose generated files this build embeds")
+
+# zorv_generated_files(<files variable> <shared variable> <subfolder> <file names...>)
+function(zorv_generated_files files_var shared_var subdir)
+  set(shared FALSE)
+  if(ZORV_GENERATED_FROM)
+    set(shared TRUE)
+    foreach(name IN LISTS ARGN)
+      set(size 0)
+      if(EXISTS ${ZORV_GENERATED_FROM}/${subdir}/${name})
+        file(SIZE ${ZORV_GENERATED_FROM}/${subdir}/${name} size)
+      endif()
+      if(size EQUAL 0)
+        set(shared FALSE)
+      endif()
+    endforeach()
+  endif()
+  set(root ${CMAKE_BINARY_DIR})
+  if(shared)
+    set(root ${ZORV_GENERATED_FROM})
+  endif()
+  list(TRANSFORM ARGN PREPEND ${root}/${subdir}/ OUTPUT_VARIABLE files)
+  if(shared)
+    # Should the other tree lose them, configuring again makes this build generate its own.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+  endif()
+  set(${files_var} ${files} PARENT_SCOPE)
+  set(${shared_var} ${shared} PARENT_SCOPE)
+endfunction()

@@ -1,10 +1,33 @@
-# JUCE is compiled once into zorv_juce for the tools and tests; the plug-in compiles its own copy
-# with its wrapper definitions. zorv_core sees only JUCE's headers and settings (zorv_juce_api), so
-# it links into either without pulling a second copy of JUCE's sources.
-set(ZORV_JUCE_MODULES
-  juce::juce_audio_utils juce::juce_audio_processors juce::juce_audio_formats juce::juce_audio_devices
-  juce::juce_audio_basics juce::juce_dsp juce::juce_opengl juce::juce_gui_extra juce::juce_gui_basics
-  juce::juce_graphics juce::juce_data_structures juce::juce_events juce::juce_core)
+# JUCE's modules are compiled once per build kind. Their sources leave JUCE's interface targets (which
+# would compile them again into every target that links one) and go into two static libraries:
+#   zorv_juce_base  every module below the processor layer, with the plug-in's own settings when the
+#                   plug-in is built, so that the plug-in, the tools and the tests share one copy;
+#   zorv_juce       the processor and audio-utility modules with plug-in hosting, for the tools and
+#                   tests (the plug-in compiles those two itself, without hosting).
+# zorv_core sees only JUCE's headers and settings (zorv_juce_api), so it links into either.
+set(ZORV_JUCE_BASE_MODULES
+  juce_audio_devices juce_audio_formats juce_audio_basics juce_dsp juce_opengl juce_gui_extra juce_gui_basics
+  juce_graphics juce_data_structures juce_events juce_core)
+set(ZORV_JUCE_PROCESSOR_MODULES juce_audio_utils juce_audio_processors)
+set(ZORV_JUCE_MODULES)
+foreach(mod IN LISTS ZORV_JUCE_PROCESSOR_MODULES ZORV_JUCE_BASE_MODULES)
+  list(APPEND ZORV_JUCE_MODULES juce::${mod})
+endforeach()
+
+# zorv_juce_module_sources(<out variable> <module>...): the sources JUCE would build for the modules.
+function(zorv_juce_module_sources out_var)
+  set(sources)
+  foreach(mod IN LISTS ARGN)
+    get_target_property(mod_sources ${mod} INTERFACE_JUCE_MODULE_SOURCES)
+    list(APPEND sources ${mod_sources})
+  endforeach()
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+foreach(mod IN LISTS ZORV_JUCE_PROCESSOR_MODULES ZORV_JUCE_BASE_MODULES)
+  set_property(TARGET ${mod} PROPERTY INTERFACE_SOURCES "")
+endforeach()
+zorv_juce_module_sources(ZORV_JUCE_BASE_SOURCES ${ZORV_JUCE_BASE_MODULES})
+zorv_juce_module_sources(ZORV_JUCE_PROCESSOR_SOURCES ${ZORV_JUCE_PROCESSOR_MODULES})
 
 # Settings every copy of JUCE in this project shares, so that class layouts agree.
 set(ZORV_JUCE_DEFINITIONS
@@ -30,10 +53,23 @@ if(NOT ZORV_FST_WRITTEN STREQUAL ZORV_FST_TEXT)
   file(WRITE ${ZORV_FST_COPY} "${ZORV_FST_TEXT}")
 endif()
 
-add_library(zorv_juce STATIC)
-target_link_libraries(zorv_juce PRIVATE ${ZORV_JUCE_MODULES}
+add_library(zorv_juce_base STATIC ${ZORV_JUCE_BASE_SOURCES})
+target_link_libraries(zorv_juce_base PRIVATE ${ZORV_JUCE_MODULES}
   juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
   PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_compile_definitions(zorv_juce_base PRIVATE ${ZORV_JUCE_DEFINITIONS})
+if(ZORV_BUILD_PLUGIN)
+  # Exactly what the plug-in's shared code is compiled with (its name for JACK and screen readers
+  # among them), and its symbols stay inside the plug-in binaries.
+  target_compile_definitions(zorv_juce_base PRIVATE $<TARGET_PROPERTY:ZORV,COMPILE_DEFINITIONS>)
+  set_target_properties(zorv_juce_base PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                                                  VISIBILITY_INLINES_HIDDEN ON)
+endif()
+
+add_library(zorv_juce STATIC ${ZORV_JUCE_PROCESSOR_SOURCES})
+target_link_libraries(zorv_juce PRIVATE ${ZORV_JUCE_MODULES}
+  juce::juce_recommended_config_flags juce::juce_recommended_warning_flags
+  PUBLIC zorv_juce_base)
 target_compile_definitions(zorv_juce PRIVATE ${ZORV_JUCE_DEFINITIONS})
 if(ZORV_HOSTING)
   set(ZORV_HOSTING_DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1)

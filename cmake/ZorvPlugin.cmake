@@ -36,8 +36,11 @@ target_compile_definitions(ZORV PUBLIC ${ZORV_JUCE_DEFINITIONS}
   JUCE_VST3_CAN_REPLACE_VST2=0
   # The Standalone offers JACK beside ALSA (headers from libjack-dev; JUCE loads libjack at run time).
   JUCE_JACK=1)
+# The processor and audio-utility modules are the plug-in's own (its wrappers' settings, no hosting);
+# every module below them comes compiled from zorv_juce_base.
+target_sources(ZORV PRIVATE ${ZORV_JUCE_PROCESSOR_SOURCES})
 target_link_libraries(ZORV
-  PRIVATE ${ZORV_JUCE_MODULES} stk zorv_impulse_responses zorv_amp_states
+  PRIVATE ${ZORV_JUCE_MODULES} zorv_juce_base stk zorv_impulse_responses zorv_amp_states
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
 # JUCE's wrapper leaves units, the licence and a usable e-mail out of the LV2 description and lists an
