@@ -92,6 +92,8 @@ int NXDBLoader::load(const juce::File& configFile)
     int code = decode(configFile, xml);
     if (code != loaded)
         return code;
+    if (isCancelled())
+        return cancelled;
 
     const auto target = settings.scratchFolder.getChildFile(configFile.getFileNameWithoutExtension() + ".xml");
     code = writeDecoded(xml, target);
@@ -134,8 +136,12 @@ int NXDBLoader::parse(const juce::XmlElement& root)
     if (!addZones(*zoneSection))
         return zoneWithoutGroup;
     std::vector<PendingSample> pending;
-    if (!addSamples(*sampleSection, pending) || !readSamples(pending))
+    if (!addSamples(*sampleSection, pending))
         return sampleUnreadable;
+    if (isCancelled())
+        return cancelled;
+    if (!readSamples(pending))
+        return isCancelled() ? cancelled : sampleUnreadable;
     return loaded;
 }
 
@@ -252,21 +258,25 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
                                        [this](const PendingSample& entry)
                                        { return entry.sample->claimMemory(*memory, settings.purge); });
     if (complete)
-        readData(pending);
+        complete = readData(pending);
     for (auto& file : files)
         file->release();
     return complete;
 }
 
-void NXDBLoader::readData(const std::vector<PendingSample>& pending)
+bool NXDBLoader::readData(const std::vector<PendingSample>& pending)
 {
     // Converting the packed PCM costs more than reading it: a few threads share the work, each
-    // reading one stretch of the files front to back.
+    // reading one stretch of the files front to back. A cancelled load stops within a sample.
     const size_t workers = std::clamp<size_t>(pending.size() / samplesPerWorker, 1, maxWorkers);
     const auto readSlice = [&](size_t slice)
     {
         for (size_t i = slice * pending.size() / workers; i < (slice + 1) * pending.size() / workers; ++i)
+        {
+            if (isCancelled())
+                return;
             pending[i].sample->readData(settings.purge);
+        }
     };
     std::vector<std::thread> helpers;
     for (size_t slice = 1; slice < workers; ++slice)
@@ -274,11 +284,14 @@ void NXDBLoader::readData(const std::vector<PendingSample>& pending)
     readSlice(0);
     for (auto& helper : helpers)
         helper.join();
+    if (isCancelled())
+        return false;
     for (const auto& entry : pending)
     {
         entry.sample->valid = true;
         dataBytes += entry.sample->getDataBytes();
     }
+    return true;
 }
 
 bool NXDBLoader::checkHeader(const PendingSample& entry)

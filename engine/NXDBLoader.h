@@ -11,6 +11,7 @@
 #include "engine/NXGroup.h"
 #include "shell/NXSafeXml.h"
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
         notADatabase = 4,     // not decodable, not UTF-8, not XML, or its root is not DBConfigs
         sampleUnreadable = 5, // a sample names no group, zone or listed packed file, or its header is bad
         nameMissing = 6,      // DBName is empty or is not the set's name
-        configMissing = 7     // the configuration file does not exist
+        configMissing = 7,    // the configuration file does not exist
+        cancelled = 8         // the caller stopped the load (its instance is being destroyed)
     };
 
     struct Settings
@@ -39,6 +41,7 @@ public:
         int headLength = 0;        // frames preloaded per streaming sample
         bool streaming = false;
         bool purge = false; // streaming samples get no preloaded head
+        std::function<bool()> cancelled; // asked between steps and samples, from several threads; true stops the load
     };
 
     explicit NXDBLoader(Settings settings);
@@ -73,7 +76,8 @@ private:
     bool addSamples(const juce::XmlElement& section, std::vector<PendingSample>& pending);
     bool readSamples(std::vector<PendingSample>& pending);
     bool checkHeader(const PendingSample& entry);
-    void readData(const std::vector<PendingSample>& pending);
+    bool readData(const std::vector<PendingSample>& pending);
+    bool isCancelled() const { return settings.cancelled && settings.cancelled(); }
 
     static constexpr size_t maxWorkers = 4;
     static constexpr size_t samplesPerWorker = 64;

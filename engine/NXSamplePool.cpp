@@ -97,7 +97,7 @@ const NXDBInfo* NXSamplePool::findDatabase(const std::string& setName) const
 }
 
 int NXSamplePool::addDB(const std::string& path, const std::string& setName, int headLength,
-                        const NXInstrument* instrument)
+                        const NXInstrument* instrument, std::function<bool()> cancelled)
 {
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     if (NXDBInfo* loadedSet = findDatabase(setName))
@@ -114,6 +114,7 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     settings.headLength = usableHeadLength(headLength);
     settings.streaming = instrument != nullptr && instrument->streaming;
     settings.purge = purgeAtStart_;
+    settings.cancelled = std::move(cancelled);
 
     NXDBLoader loader(settings);
     const int code = loader.load(juce::File(juce::String::fromUTF8(path.c_str())));
