@@ -55,20 +55,27 @@ Cost scanOnce(OfflineHost& host, const juce::File& plugin)
     return { processCpuSeconds() - cpu, wallSeconds() - wall };
 }
 
-/** Seconds from the start of the instantiation to the first block of an offline render that sounds. */
-double firstSound(OfflineHost& host, const juce::File& plugin)
+struct FirstSound
 {
+    double created = 0.0, prepared = 0.0, firstBlock = 0.0, sounded = -1.0; // seconds after the start
+};
+
+/** When, after the start of the instantiation, an offline render of a chord struck at once sounds. */
+FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
+{
+    FirstSound times;
     const double start = wallSeconds();
     if (host.load(plugin).failed())
-        return -1.0;
+        return times;
+    times.created = wallSeconds() - start;
     auto& processor = host.getPlugin();
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(rate, blockSize);
     processor.prepareToPlay(rate, blockSize);
+    times.prepared = wallSeconds() - start;
     juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
     juce::MidiBuffer midi;
-    double sounded = -1.0;
-    for (int n = 0; n < 200 && sounded < 0.0; ++n)
+    for (int n = 0; n < 200 && times.sounded < 0.0; ++n)
     {
         midi.clear();
         if (n == 0)
@@ -76,12 +83,14 @@ double firstSound(OfflineHost& host, const juce::File& plugin)
                 midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(120)), 0);
         block.clear();
         processor.processBlock(block, midi);
+        if (n == 0)
+            times.firstBlock = wallSeconds() - start;
         if (block.getMagnitude(0, blockSize) > 1.0e-4f)
-            sounded = wallSeconds() - start;
+            times.sounded = wallSeconds() - start;
     }
     processor.releaseResources();
     host.unload();
-    return sounded;
+    return times;
 }
 } // namespace
 
@@ -114,11 +123,14 @@ int main(int argc, char* argv[])
             next.push_back(scanOnce(host, plugin));
         std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
         const auto& median = next[next.size() / 2];
-        const double sound = firstSound(host, plugin);
-        std::cout << plugin.getFileName() << ": instantiate + get state + destroy: first " << juce::String(first.cpu, 3)
+        const auto sound = firstSound(host, plugin);
+        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first " << juce::String(first.cpu, 3)
                   << " s CPU (" << juce::String(first.wall, 3) << " s wall), median of " << runs << " more "
                   << juce::String(median.cpu, 3) << " s CPU (" << juce::String(median.wall, 3)
-                  << " s wall); offline first sound " << juce::String(sound, 3) << " s after instantiation\n";
+                  << " s wall)\n  offline render: created after " << juce::String(sound.created, 3)
+                  << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
+                  << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
+                  << " s after the start of the instantiation\n";
     }
     return 0;
 }
