@@ -86,12 +86,14 @@ int NXDBLoader::writeDecoded(const juce::MemoryBlock& xml, const juce::File& tar
 
 int NXDBLoader::load(const juce::File& configFile)
 {
+    problemFile = configFile.getFullPathName();
     if (!configFile.existsAsFile())
         return configMissing;
     juce::MemoryBlock xml;
     int code = decode(configFile, xml);
     if (code != loaded)
         return code;
+    problemFile.clear();
     if (isCancelled())
         return cancelled;
 
@@ -106,6 +108,8 @@ int NXDBLoader::load(const juce::File& configFile)
         target.deleteFile();
     if (code != loaded)
     {
+        if (problemFile.isEmpty() && code != cancelled)
+            problemFile = configFile.getFullPathName();
         groups.clear();
         files.clear();
         memory.reset();
@@ -245,7 +249,16 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
                      { return std::tie(a.file, a.offset) < std::tie(b.file, b.offset); });
     for (auto& file : files)
         file->acquire();
-    bool complete = std::all_of(pending.begin(), pending.end(), [this](const auto& e) { return checkHeader(e); });
+    bool complete = true;
+    for (const auto& entry : pending)
+        if (!checkHeader(entry))
+        {
+            problemFile = juce::File(juce::String::fromUTF8(settings.libraryFolder.c_str()))
+                              .getChildFile(juce::String::fromUTF8(entry.file->getFileName().c_str()))
+                              .getFullPathName();
+            complete = false;
+            break;
+        }
     if (complete)
     {
         size_t floats = 0;

@@ -49,6 +49,10 @@ public:
     /** Loads the database of a configuration file; loaded or one of the error codes. */
     int load(const juce::File& configFile);
 
+    /** After a failed load: the file at fault (the configuration file, or the packed sample file
+        whose sample could not be read), for the message that tells the user which file to replace. */
+    const juce::String& getProblemFile() const noexcept { return problemFile; }
+
     /** Bytes of sample data the load holds (counted in the pool's memory figure). */
     size_t getDataBytes() const noexcept { return dataBytes; }
 
@@ -78,6 +82,7 @@ private:
     bool checkHeader(const PendingSample& entry);
     bool readData(const std::vector<PendingSample>& pending);
     bool isCancelled() const { return settings.cancelled && settings.cancelled(); }
+    juce::String problemFile;
 
     static constexpr size_t maxWorkers = 4;
     static constexpr size_t samplesPerWorker = 64;

@@ -102,6 +102,7 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     if (NXDBInfo* loadedSet = findDatabase(setName))
     {
+        lastProblemFile.clear();
         ++loadedSet->refCount;
         return NXDBLoader::loaded;
     }
@@ -118,6 +119,7 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
 
     NXDBLoader loader(settings);
     const int code = loader.load(juce::File(juce::String::fromUTF8(path.c_str())));
+    lastProblemFile = loader.getProblemFile();
     if (code != NXDBLoader::loaded)
         return code;
 
@@ -129,6 +131,12 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     if (instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1(setName);
     return NXDBLoader::loaded;
+}
+
+juce::String NXSamplePool::getLastProblemFile() const
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    return lastProblemFile;
 }
 
 void NXSamplePool::removeDB(const std::string& setName)

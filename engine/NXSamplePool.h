@@ -53,6 +53,9 @@ public:
     int addDB(const std::string& path, const std::string& setName, int headLength, const NXInstrument* instrument,
               std::function<bool()> cancelled = {});
 
+    /** The file at fault in the last failed addDB (empty after a success): loading thread. */
+    juce::String getLastProblemFile() const;
+
     /** Drops one user of a set; the last one frees its groups, samples and packed files. */
     void removeDB(const std::string& setName);
     /** Any thread, without a lock: every zone of every loaded set starts its cycles again. */
@@ -130,6 +133,7 @@ private:
     mutable std::atomic<int> activeReaders { 0 };
     std::vector<std::unique_ptr<NXDBFile>> packedFiles;
     std::vector<NXDBInfo> databases;
+    juce::String lastProblemFile; // under loadRemoveSampleCS_
 
     // Exact bytes, so that loading and removing a set returns the figure to where it was.
     static std::atomic<int64_t> memoryBytes_;

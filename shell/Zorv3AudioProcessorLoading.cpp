@@ -187,10 +187,22 @@ void Zorv3AudioProcessor::run()
     }
 
     int total = 0;
+    juce::StringArray problems;
+    if (folderSetting.contains("NotFound"))
+        problems.add("no library folder (InstDir) in " +
+                     NXProperty::getSettingsFile("inst", appName()).getFullPathName());
+    const auto noteProblem = [this, &problems, &folderSetting](int code)
+    {
+        // Without a folder the files are not worth naming: the settings file above is what to fix.
+        if (code != 0 && code != NXDBLoader::cancelled && !folderSetting.contains("NotFound") &&
+            samplePool->getLastProblemFile().isNotEmpty())
+            problems.add("error " + juce::String(code) + " in " + samplePool->getLastProblemFile());
+    };
     if (hasCommonSet())
     {
         const auto commonName = LocalAppInfo::getInstance().getCommonDBName();
         total = loadSet(folderSetting, commonName);
+        noteProblem(total);
         // One reference is all the instance holds, however often it switches sets.
         if (total == 0 && holdsCommonSet)
             samplePool->removeDB(commonName);
@@ -198,6 +210,7 @@ void Zorv3AudioProcessor::run()
         status << total << "; ";
     }
     const int ownCode = threadShouldExit() ? int { NXDBLoader::cancelled } : loadSet(folderSetting, instrument.name);
+    noteProblem(ownCode);
     holdsOwnSet = ownCode == 0;
     if (!setToRelease.empty())
         samplePool->removeDB(setToRelease);
@@ -212,6 +225,14 @@ void Zorv3AudioProcessor::run()
         applyTunings();
     }
     loadStatusText = status;
+    // Said where a musician running a host from a terminal (or a batch render) sees it: which file
+    // to look at, not only a code.
+    if (total != 0 && !threadShouldExit())
+        std::cout << "Sample library not loaded (" << status << "): "
+                  << (problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; "))
+                  << std::endl;
+    else if (total == 0)
+        std::cout << "Sample library loaded: " << instrument.name << std::endl;
     setLoadingSuspension(false);
     sendChangeMessage();
 }

@@ -7,6 +7,7 @@
 #include "engine/NXInstrument.h"
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -493,5 +494,33 @@ TEST_F(NXSamplePoolTest, ACancelledLoadStopsBeforeTheNextSampleAndLeavesThePoolA
             EXPECT_EQ(countSet(spec.name).samples, spec.sampleCount());
             pool->removeDB(spec.name);
         }
+    }
+}
+
+TEST_F(NXSamplePoolTest, AFailedLoadNamesTheFileAtFault)
+{
+    SampleSetSpec spec;
+    const auto config = library.writeSet(spec);
+    const auto pack = library.getFolder().getChildFile(spec.name + ".pack");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        juce::File atFault;
+    };
+    const Case cases[] = {
+        { "missing configuration", [&] { config.deleteFile(); }, config },
+        { "damaged configuration", [&] { config.replaceWithText("not a database"); }, config },
+        { "damaged sample pack", [&] { pack.replaceWithText("RIFF"); }, pack },
+    };
+    for (const auto& c : cases)
+    {
+        library.writeSet(spec);
+        ASSERT_EQ(add(spec), 0) << c.what;
+        EXPECT_TRUE(pool->getLastProblemFile().isEmpty()) << c.what;
+        pool->removeDB(spec.name);
+        c.damage();
+        EXPECT_NE(addFile(config, spec.name), 0) << c.what;
+        EXPECT_EQ(pool->getLastProblemFile(), c.atFault.getFullPathName()) << c.what;
     }
 }

@@ -97,7 +97,7 @@ void renderSong(const Options& options, OfflineHost& host, double rate)
     std::cout << "Rendered " << options.file("--out").getFullPathName() << " (" << result.audio.getNumSamples() / rate
               << " s, " << result.audio.getNumChannels() << " channels)\n";
     // The warning goes to the error stream so that scripts which keep only errors still show it.
-    (result.clippedSamples() > 0 ? std::cerr : std::cout) << result.levelReport() << "\n";
+    (result.clippedSamples() > 0 || result.isInaudible() ? std::cerr : std::cout) << result.levelReport() << "\n";
     if (options.has("--midi-out"))
         check(result.writeMidiLog(options.file("--midi-out")));
 }
