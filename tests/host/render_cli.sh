@@ -20,8 +20,14 @@ for line in "name: Kestro Zorv" "inputs: 2" "outputs: 2" "accepts MIDI: yes" "pr
     printf '%s\n' "$info" | grep -qx "$line" || { echo "--info lacks \"$line\":"; printf '%s\n' "$info"; exit 1; }
 done
 
-"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt"
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt" \
+    2> "$work/tiny-errors.txt"
 grep -q "^Peak .* dBFS" "$work/tiny.txt" || { echo "no peak level reported:"; cat "$work/tiny.txt"; exit 1; }
+# No library is installed here: the plug-in says why it is silent, and the host warns of the silence.
+grep -q "^Sample library not loaded (InstDir Read Error; 7; ): no library folder (InstDir) in .*inst" "$work/tiny.txt" || {
+    echo "the plug-in's load status is not shown:"; cat "$work/tiny.txt"; exit 1; }
+grep -q "^Warning: the output stays below -120 dBFS" "$work/tiny-errors.txt" || {
+    echo "no warning of a silent render:"; cat "$work/tiny-errors.txt"; exit 1; }
 # 1.5 s of 24-bit stereo at 48 kHz, plus the header.
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }

@@ -96,8 +96,12 @@ void renderSong(const Options& options, OfflineHost& host, double rate)
     check(result.writeWav(options.file("--out"), rate));
     std::cout << "Rendered " << options.file("--out").getFullPathName() << " (" << result.audio.getNumSamples() / rate
               << " s, " << result.audio.getNumChannels() << " channels)\n";
-    // The warning goes to the error stream so that scripts which keep only errors still show it.
-    (result.clippedSamples() > 0 || result.isInaudible() ? std::cerr : std::cout) << result.levelReport() << "\n";
+    // The level goes to the output, its warnings to the error stream, so that scripts which keep only
+    // errors still show them.
+    const auto report = result.levelReport();
+    std::cout << report.upToFirstOccurrenceOf("\n", false, false) << "\n";
+    if (report.containsChar('\n'))
+        std::cerr << report.fromFirstOccurrenceOf("\n", false, false) << "\n";
     if (options.has("--midi-out"))
         check(result.writeMidiLog(options.file("--midi-out")));
 }
