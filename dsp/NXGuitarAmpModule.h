@@ -37,4 +37,6 @@ public:
     NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params);
 
     virtual void updateDB() {}
+    /** The owner prepares to play: the heads may now read their large tables. */
+    void prepareTables() { ampDouble_.prepareTables(); }
 };

@@ -33,6 +33,9 @@ TriodeTableCache::~TriodeTableCache()
     {
         std::lock_guard<std::mutex> guard(lock);
         jobs.clear();
+        if (current != nullptr)
+            current->store(true);
+        pendingLoads = 0;
     }
     wake.notify_all();
     if (worker.joinable())
@@ -57,11 +60,25 @@ juce::int64 TriodeTableCache::expectedSize(const TriodeRanges& ranges)
     return size;
 }
 
-std::unique_ptr<interpolator3d_node> TriodeTableCache::loadValid(const juce::File& file, const TriodeRanges& ranges)
+std::unique_ptr<interpolator3d_node> TriodeTableCache::loadValid(const juce::File& file, const TriodeRanges& ranges,
+                                                                 const std::atomic<bool>* cancel)
 {
-    if (!file.existsAsFile() || file.getSize() != expectedSize(ranges))
+    const auto size = file.getSize();
+    if (!file.existsAsFile() || size != expectedSize(ranges) || size > largestTableBytes)
         return nullptr;
-    auto tree = interpolator3d_node::loadTable(file, largestTableBytes);
+    // Read a megabyte at a time: an instance destroyed meanwhile stops the read at once.
+    juce::MemoryBlock data(static_cast<size_t>(size));
+    juce::FileInputStream in(file);
+    for (juce::int64 done = 0; done < size;)
+    {
+        if (!in.openedOk() || (cancel != nullptr && cancel->load(std::memory_order_relaxed)))
+            return nullptr;
+        const auto chunk = static_cast<int>(std::min<juce::int64>(size - done, 1 << 20));
+        if (in.read(static_cast<char*>(data.getData()) + done, chunk) != chunk)
+            return nullptr;
+        done += chunk;
+    }
+    auto tree = interpolator3d_node::loadTable(data);
     if (tree == nullptr || tree->countGrids() != static_cast<int>(ranges.size()))
         return nullptr;
     for (const auto& r : ranges)
@@ -112,14 +129,14 @@ std::shared_ptr<TriodeTableSlot> TriodeTableCache::acquire(const juce::String& f
         return existing;
     auto slot = std::make_shared<TriodeTableSlot>();
     slots[file.getFullPathName()] = slot;
-    if (auto tree = loadValid(file, ranges))
-    {
-        slot->publish(std::move(tree));
+    // Only an existing file counts as a load an offline render waits for; the size check is one
+    // stat, the reading and validation happen on the worker.
+    const bool loadable = file.existsAsFile() && file.getSize() == expectedSize(ranges);
+    if (!loadable && !computeMissingTables)
         return slot;
-    }
-    if (!computeMissingTables)
-        return slot;
-    jobs.push_back({ file, ranges, portResistances, slot });
+    if (loadable)
+        ++pendingLoads;
+    jobs.push_back({ file, ranges, portResistances, slot, slot->abandonedFlag(), computeMissingTables.load(), loadable });
     if (!worker.joinable())
         worker = std::thread([this] { run(); });
     wake.notify_all();
@@ -141,22 +158,53 @@ void TriodeTableCache::run()
         busy = true;
         auto job = std::move(jobs.front());
         jobs.pop_front();
+        current = job.abandoned;
         guard.unlock();
-        auto error = computeTable(job.file, job.ranges, job.portResistances, &stopping);
+
         std::unique_ptr<interpolator3d_node> tree;
-        if (error.isEmpty() && !stopping)
+        juce::String error;
+        if (!job.abandoned->load())
+            tree = loadValid(job.file, job.ranges, job.abandoned.get());
+        if (job.countedLoad)
+            finishLoad(tree, job.slot); // a damaged file is recomputed: no load to wait for
+        else if (tree != nullptr)
+            if (auto slot = job.slot.lock())
+                slot->publish(std::move(tree));
+        if (tree == nullptr && job.mayCompute && !job.abandoned->load() && !isPublished(job.slot))
         {
-            tree = loadValid(job.file, job.ranges);
-            if (tree == nullptr)
-                error = "cannot read back the table " + job.file.getFullPathName();
+            error = computeTable(job.file, job.ranges, job.portResistances, job.abandoned.get());
+            if (error.isEmpty() && !job.abandoned->load())
+            {
+                tree = loadValid(job.file, job.ranges, job.abandoned.get());
+                if (tree == nullptr && !job.abandoned->load())
+                    error = "cannot read back the table " + job.file.getFullPathName();
+                else if (auto slot = job.slot.lock())
+                    slot->publish(std::move(tree));
+            }
         }
-        job.slot->publish(std::move(tree));
+
         guard.lock();
+        current.reset();
         if (error.isNotEmpty())
             errors.add(error);
     }
     busy = false;
     idle.notify_all();
+}
+
+void TriodeTableCache::finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot)
+{
+    // Published before the count drops: a render that stops waiting finds the table in place.
+    if (tree != nullptr)
+        if (auto owner = slot.lock())
+            owner->publish(std::move(tree));
+    pendingLoads.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool TriodeTableCache::isPublished(const std::weak_ptr<TriodeTableSlot>& slot)
+{
+    const auto owner = slot.lock();
+    return owner == nullptr || owner->get() != nullptr;
 }
 
 bool TriodeTableCache::waitUntilIdle(int timeoutMs)

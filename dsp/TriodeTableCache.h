@@ -2,10 +2,14 @@
 // The plate-current table cache: one file per (table, port resistances) in cacheDirPath, loaded
 // once per process and shared by every stage that needs it.
 //
-//   acquire() ──file valid──> slot published at once (read on the calling thread)
-//            └─missing/damaged─> slot empty; the background worker computes the table into a
-//                                temporary file, renames it into place, loads it and publishes
-//                                the slot. Stages solve every sample until then.
+//   acquire() ──> slot returned empty at once; the background worker reads a valid file and
+//                 publishes the slot, or (file missing/damaged) computes the table into a temporary
+//                 file, renames it into place, loads it and publishes the slot. Stages solve every
+//                 sample until then.
+//
+// Nothing is read on the calling thread: a host builds (and often at once destroys) instances on
+// its own thread while it scans, and the tables are tens of megabytes. Once every stage has let go
+// of a slot, the work for it stops (a load is skipped, a computation cancelled).
 //
 // The file name carries a hash of the port resistances (they depend on the sample rate), so a
 // table solved for one rate is never read at another. A file is accepted only when its blocks are
@@ -14,7 +18,8 @@
 // owner to report; the stages keep working without the table.
 //
 // Threads: acquire() runs on the thread that builds a model (never the audio thread); the worker
-// is one background thread owned by the cache; slots are read lock-free on the audio thread.
+// is one background thread owned by the cache; slots and loadsPending() are read lock-free on the
+// audio thread.
 
 #include "dsp/TriodeWdf.h"
 #include <condition_variable>
@@ -40,8 +45,11 @@ public:
     /** The shared slot of a table; computes it in the background when the file is not usable. */
     std::shared_ptr<TriodeTableSlot> acquire(const juce::String& fileName, const TriodeRanges& ranges,
                                              const std::vector<double>& portResistances);
-    /** Waits until no table is being computed; false on timeout. */
+    /** Waits until no table is being loaded or computed; false on timeout. */
     bool waitUntilIdle(int timeoutMs);
+    /** True while a table file that exists is still to be read (not while one is computed): an
+        offline render waits for these, as it waits for samples. Lock-free. */
+    bool loadsPending() const noexcept { return pendingLoads.load(std::memory_order_acquire) > 0; }
     /** Errors met since the last call (one line each), oldest first. */
     juce::StringArray takeErrors();
 
@@ -62,17 +70,25 @@ private:
         juce::File file;
         TriodeRanges ranges;
         std::vector<double> portResistances;
-        std::shared_ptr<TriodeTableSlot> slot;
+        std::weak_ptr<TriodeTableSlot> slot;
+        std::shared_ptr<std::atomic<bool>> abandoned;
+        bool mayCompute = true;
+        bool countedLoad = false; // counted in pendingLoads until read or given up
     };
+    void finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot);
+    static bool isPublished(const std::weak_ptr<TriodeTableSlot>& slot);
     void run();
     /** Loads a valid file into a new tree, or null. */
-    static std::unique_ptr<interpolator3d_node> loadValid(const juce::File& file, const TriodeRanges& ranges);
+    static std::unique_ptr<interpolator3d_node> loadValid(const juce::File& file, const TriodeRanges& ranges,
+                                                          const std::atomic<bool>* cancel = nullptr);
 
     std::mutex lock;
     std::condition_variable wake, idle;
     std::map<juce::String, std::weak_ptr<TriodeTableSlot>> slots;
     std::deque<Job> jobs;
     bool busy = false;
+    std::shared_ptr<std::atomic<bool>> current; // the running job's stop flag
+    std::atomic<int> pendingLoads { 0 };
     std::atomic<bool> stopping { false };
     std::thread worker;
     juce::StringArray errors;

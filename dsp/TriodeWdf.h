@@ -103,11 +103,19 @@ public:
 class TriodeTableSlot
 {
 public:
+    TriodeTableSlot() = default;
+    ~TriodeTableSlot() { abandoned->store(true, std::memory_order_release); }
+    TriodeTableSlot(const TriodeTableSlot&) = delete;
+    TriodeTableSlot& operator=(const TriodeTableSlot&) = delete;
+
     const interpolator3d_node* get() const noexcept { return tree.load(std::memory_order_acquire); }
     /** Keeps the first tree published; later ones are dropped. */
     void publish(std::unique_ptr<interpolator3d_node> t);
+    /** Turns true when the last stage lets go of the slot: work for it can stop. */
+    std::shared_ptr<std::atomic<bool>> abandonedFlag() const { return abandoned; }
 
 private:
+    std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
     std::atomic<const interpolator3d_node*> tree { nullptr };
     std::unique_ptr<interpolator3d_node> owned;
 };

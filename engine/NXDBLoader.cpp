@@ -86,12 +86,16 @@ int NXDBLoader::writeDecoded(const juce::MemoryBlock& xml, const juce::File& tar
 
 int NXDBLoader::load(const juce::File& configFile)
 {
+    problemFile = configFile.getFullPathName();
     if (!configFile.existsAsFile())
         return configMissing;
     juce::MemoryBlock xml;
     int code = decode(configFile, xml);
     if (code != loaded)
         return code;
+    problemFile.clear();
+    if (isCancelled())
+        return cancelled;
 
     const auto target = settings.scratchFolder.getChildFile(configFile.getFileNameWithoutExtension() + ".xml");
     code = writeDecoded(xml, target);
@@ -104,6 +108,8 @@ int NXDBLoader::load(const juce::File& configFile)
         target.deleteFile();
     if (code != loaded)
     {
+        if (problemFile.isEmpty() && code != cancelled)
+            problemFile = configFile.getFullPathName();
         groups.clear();
         files.clear();
         memory.reset();
@@ -134,8 +140,12 @@ int NXDBLoader::parse(const juce::XmlElement& root)
     if (!addZones(*zoneSection))
         return zoneWithoutGroup;
     std::vector<PendingSample> pending;
-    if (!addSamples(*sampleSection, pending) || !readSamples(pending))
+    if (!addSamples(*sampleSection, pending))
         return sampleUnreadable;
+    if (isCancelled())
+        return cancelled;
+    if (!readSamples(pending))
+        return isCancelled() ? cancelled : sampleUnreadable;
     return loaded;
 }
 
@@ -239,7 +249,16 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
                      { return std::tie(a.file, a.offset) < std::tie(b.file, b.offset); });
     for (auto& file : files)
         file->acquire();
-    bool complete = std::all_of(pending.begin(), pending.end(), [this](const auto& e) { return checkHeader(e); });
+    bool complete = true;
+    for (const auto& entry : pending)
+        if (!checkHeader(entry))
+        {
+            problemFile = juce::File(juce::String::fromUTF8(settings.libraryFolder.c_str()))
+                              .getChildFile(juce::String::fromUTF8(entry.file->getFileName().c_str()))
+                              .getFullPathName();
+            complete = false;
+            break;
+        }
     if (complete)
     {
         size_t floats = 0;
@@ -252,21 +271,25 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
                                        [this](const PendingSample& entry)
                                        { return entry.sample->claimMemory(*memory, settings.purge); });
     if (complete)
-        readData(pending);
+        complete = readData(pending);
     for (auto& file : files)
         file->release();
     return complete;
 }
 
-void NXDBLoader::readData(const std::vector<PendingSample>& pending)
+bool NXDBLoader::readData(const std::vector<PendingSample>& pending)
 {
     // Converting the packed PCM costs more than reading it: a few threads share the work, each
-    // reading one stretch of the files front to back.
+    // reading one stretch of the files front to back. A cancelled load stops within a sample.
     const size_t workers = std::clamp<size_t>(pending.size() / samplesPerWorker, 1, maxWorkers);
     const auto readSlice = [&](size_t slice)
     {
         for (size_t i = slice * pending.size() / workers; i < (slice + 1) * pending.size() / workers; ++i)
+        {
+            if (isCancelled())
+                return;
             pending[i].sample->readData(settings.purge);
+        }
     };
     std::vector<std::thread> helpers;
     for (size_t slice = 1; slice < workers; ++slice)
@@ -274,11 +297,14 @@ void NXDBLoader::readData(const std::vector<PendingSample>& pending)
     readSlice(0);
     for (auto& helper : helpers)
         helper.join();
+    if (isCancelled())
+        return false;
     for (const auto& entry : pending)
     {
         entry.sample->valid = true;
         dataBytes += entry.sample->getDataBytes();
     }
+    return true;
 }
 
 bool NXDBLoader::checkHeader(const PendingSample& entry)

@@ -11,6 +11,7 @@
 #include "engine/NXGroup.h"
 #include "shell/NXSafeXml.h"
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
         notADatabase = 4,     // not decodable, not UTF-8, not XML, or its root is not DBConfigs
         sampleUnreadable = 5, // a sample names no group, zone or listed packed file, or its header is bad
         nameMissing = 6,      // DBName is empty or is not the set's name
-        configMissing = 7     // the configuration file does not exist
+        configMissing = 7,    // the configuration file does not exist
+        cancelled = 8         // the caller stopped the load (its instance is being destroyed)
     };
 
     struct Settings
@@ -39,12 +41,17 @@ public:
         int headLength = 0;        // frames preloaded per streaming sample
         bool streaming = false;
         bool purge = false; // streaming samples get no preloaded head
+        std::function<bool()> cancelled; // asked between steps and samples, from several threads; true stops the load
     };
 
     explicit NXDBLoader(Settings settings);
 
     /** Loads the database of a configuration file; loaded or one of the error codes. */
     int load(const juce::File& configFile);
+
+    /** After a failed load: the file at fault (the configuration file, or the packed sample file
+        whose sample could not be read), for the message that tells the user which file to replace. */
+    const juce::String& getProblemFile() const noexcept { return problemFile; }
 
     /** Bytes of sample data the load holds (counted in the pool's memory figure). */
     size_t getDataBytes() const noexcept { return dataBytes; }
@@ -73,7 +80,9 @@ private:
     bool addSamples(const juce::XmlElement& section, std::vector<PendingSample>& pending);
     bool readSamples(std::vector<PendingSample>& pending);
     bool checkHeader(const PendingSample& entry);
-    void readData(const std::vector<PendingSample>& pending);
+    bool readData(const std::vector<PendingSample>& pending);
+    bool isCancelled() const { return settings.cancelled && settings.cancelled(); }
+    juce::String problemFile;
 
     static constexpr size_t maxWorkers = 4;
     static constexpr size_t samplesPerWorker = 64;

@@ -50,8 +50,10 @@ NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener)
       numChannels(std::max(owner.numChannels, 1))
 {
     // Each half has room for the two frames after it too: a refill reads them in the same call.
+    // Left uninitialised: a voice plays only frames a refill has written, and zeroing every voice's
+    // halves up front would touch megabytes each time an instance is built or a set is loaded.
     for (auto& half : buffers)
-        half = std::make_unique<float[]>(floatsPerHalf(streamHalfSize + 2, numChannels));
+        half = std::unique_ptr<float[]>(new float[floatsPerHalf(streamHalfSize + 2, numChannels)]);
     instrument.streamMemory += streamMemoryMiB(streamHalfSize, numChannels);
 }
 

@@ -97,11 +97,12 @@ const NXDBInfo* NXSamplePool::findDatabase(const std::string& setName) const
 }
 
 int NXSamplePool::addDB(const std::string& path, const std::string& setName, int headLength,
-                        const NXInstrument* instrument)
+                        const NXInstrument* instrument, std::function<bool()> cancelled)
 {
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     if (NXDBInfo* loadedSet = findDatabase(setName))
     {
+        lastProblemFile.clear();
         ++loadedSet->refCount;
         return NXDBLoader::loaded;
     }
@@ -114,9 +115,11 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     settings.headLength = usableHeadLength(headLength);
     settings.streaming = instrument != nullptr && instrument->streaming;
     settings.purge = purgeAtStart_;
+    settings.cancelled = std::move(cancelled);
 
     NXDBLoader loader(settings);
     const int code = loader.load(juce::File(juce::String::fromUTF8(path.c_str())));
+    lastProblemFile = loader.getProblemFile();
     if (code != NXDBLoader::loaded)
         return code;
 
@@ -128,6 +131,12 @@ int NXSamplePool::addDB(const std::string& path, const std::string& setName, int
     if (instrument != nullptr && instrument->configurator != nullptr)
         instrument->configurator->loadSampleHelper1(setName);
     return NXDBLoader::loaded;
+}
+
+juce::String NXSamplePool::getLastProblemFile() const
+{
+    std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
+    return lastProblemFile;
 }
 
 void NXSamplePool::removeDB(const std::string& setName)

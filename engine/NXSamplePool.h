@@ -22,6 +22,7 @@
 #include "platform/NXRecursiveMutex.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,13 @@ public:
 
     /** Loads the set whose configuration file is at path, or adds a user to it when it is loaded.
         headLength is the number of frames preloaded per streaming sample (settings BufSize).
-        Returns 0 or one of NXDBLoader's error codes; a failed load leaves the pool as it was. */
-    int addDB(const std::string& path, const std::string& setName, int headLength, const NXInstrument* instrument);
+        Returns 0 or one of NXDBLoader's error codes; a failed load leaves the pool as it was.
+        cancelled (thread-safe) is asked while the set loads; when it turns true the load stops. */
+    int addDB(const std::string& path, const std::string& setName, int headLength, const NXInstrument* instrument,
+              std::function<bool()> cancelled = {});
+
+    /** The file at fault in the last failed addDB (empty after a success): loading thread. */
+    juce::String getLastProblemFile() const;
 
     /** Drops one user of a set; the last one frees its groups, samples and packed files. */
     void removeDB(const std::string& setName);
@@ -127,6 +133,7 @@ private:
     mutable std::atomic<int> activeReaders { 0 };
     std::vector<std::unique_ptr<NXDBFile>> packedFiles;
     std::vector<NXDBInfo> databases;
+    juce::String lastProblemFile; // under loadRemoveSampleCS_
 
     // Exact bytes, so that loading and removing a set returns the figure to where it was.
     static std::atomic<int64_t> memoryBytes_;

@@ -139,6 +139,7 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
         fxModule.updateBPM(timing.tempo, timing.denominator);
     }
     ampModule.setMaximumBlockSize(maximumBlockSize);
+    ampModule.prepareTables();
     announceHostValues();
 }
 
@@ -326,6 +327,7 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
 
 void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    waitForTablesInRender();
     if (isSuspended() || (isLoadingSuspended() && !waitForLoadInRender()))
     {
         // While a sample set loads nothing moves; the host hears silence and gets no MIDI back,

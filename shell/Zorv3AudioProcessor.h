@@ -118,6 +118,8 @@ private:
     void setLoadingSuspension(bool suspended);
     /** Non-realtime only: sleeps until the running load ends; false when it outlasts the bound. */
     bool waitForLoadInRender() noexcept;
+    /** Offline only: waits (bounded) until the plate-current tables being read are in place. */
+    void waitForTablesInRender() noexcept;
     bool confirmInstDirChange(const juce::String& folder);
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist

@@ -10,6 +10,8 @@
 // While a load runs a realtime block renders silence; a non-realtime block waits for the load's
 // end (bounded), so that an offline render made right after creation or a state restore has its notes.
 
+#include "dsp/TriodeTableCache.h"
+#include "engine/NXDBLoader.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXPrompter.h"
@@ -89,6 +91,19 @@ bool Zorv3AudioProcessor::waitForLoadInRender() noexcept
     return true;
 }
 
+void Zorv3AudioProcessor::waitForTablesInRender() noexcept
+{
+    // The amp's plate-current tables are read in the background once the host prepares; an offline
+    // render must not sound different because the disk was slow, so it waits for them as it waits
+    // for samples (bounded alike). A realtime block never waits: the stages solve until then.
+    if (!isNonRealtime())
+        return;
+    const auto& tables = TriodeTableCache::instance();
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + offlineLoadWaitMs.load();
+    while (tables.loadsPending() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep(2);
+}
+
 juce::String Zorv3AudioProcessor::getLoadStatusText() const
 {
     // The loading thread writes the text before it ends the suspension, so it is read only after that.
@@ -144,7 +159,9 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 int Zorv3AudioProcessor::loadSet(const juce::String& folder, const std::string& setName)
 {
     const auto configPath = folder + "/" + juce::String(setName) + "_DBConfig.cf";
-    return samplePool->addDB(configPath.toStdString(), setName, bufferSize, &instrument);
+    // A host that destroys the instance while it loads (a plug-in scan does) must not wait for it.
+    return samplePool->addDB(configPath.toStdString(), setName, bufferSize, &instrument,
+                             [this] { return threadShouldExit(); });
 }
 
 void Zorv3AudioProcessor::applyTunings()
@@ -170,17 +187,30 @@ void Zorv3AudioProcessor::run()
     }
 
     int total = 0;
+    juce::StringArray problems;
+    if (folderSetting.contains("NotFound"))
+        problems.add("no library folder (InstDir) in " +
+                     NXProperty::getSettingsFile("inst", appName()).getFullPathName());
+    const auto noteProblem = [this, &problems, &folderSetting](int code)
+    {
+        // Without a folder the files are not worth naming: the settings file above is what to fix.
+        if (code != 0 && code != NXDBLoader::cancelled && !folderSetting.contains("NotFound") &&
+            samplePool->getLastProblemFile().isNotEmpty())
+            problems.add("error " + juce::String(code) + " in " + samplePool->getLastProblemFile());
+    };
     if (hasCommonSet())
     {
         const auto commonName = LocalAppInfo::getInstance().getCommonDBName();
         total = loadSet(folderSetting, commonName);
+        noteProblem(total);
         // One reference is all the instance holds, however often it switches sets.
         if (total == 0 && holdsCommonSet)
             samplePool->removeDB(commonName);
         holdsCommonSet = holdsCommonSet || total == 0;
         status << total << "; ";
     }
-    const int ownCode = loadSet(folderSetting, instrument.name);
+    const int ownCode = threadShouldExit() ? int { NXDBLoader::cancelled } : loadSet(folderSetting, instrument.name);
+    noteProblem(ownCode);
     holdsOwnSet = ownCode == 0;
     if (!setToRelease.empty())
         samplePool->removeDB(setToRelease);
@@ -195,6 +225,14 @@ void Zorv3AudioProcessor::run()
         applyTunings();
     }
     loadStatusText = status;
+    // Said where a musician running a host from a terminal (or a batch render) sees it: which file
+    // to look at, not only a code.
+    if (total != 0 && !threadShouldExit())
+        std::cout << "Sample library not loaded (" << status << "): "
+                  << (problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; "))
+                  << std::endl;
+    else if (total == 0)
+        std::cout << "Sample library loaded: " << instrument.name << std::endl;
     setLoadingSuspension(false);
     sendChangeMessage();
 }

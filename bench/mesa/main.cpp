@@ -51,6 +51,8 @@ double nsPerFrame(const Block& block)
 void benchChannels(const char* label)
 {
     NXGuitarAmpDouble amp;
+    amp.prepareTables();
+    TriodeTableCache::instance().waitUntilIdle(60000);
     const char* names[3] = { "channel 1 (Push)", "channel 2 (Modern)", "channel 3 (Modern)" };
     for (int channel = 0; channel < 3; ++channel)
     {
@@ -91,6 +93,7 @@ int main()
     auto start = Clock::now();
     {
         NXGuitarAmpDouble first;
+        first.prepareTables();
         std::printf("first instantiation, cold cache: %.3f s (tables continue in the background)\n", seconds(start));
         TriodeTableCache::instance().waitUntilIdle(3600000);
         std::printf("background table computation at 44.1 kHz: %.1f s (one thread)\n", seconds(start));
@@ -98,7 +101,9 @@ int main()
     start = Clock::now();
     {
         NXGuitarAmpDouble second;
-        std::printf("instantiation with a warm cache: %.3f s\n", seconds(start));
+        second.prepareTables();
+        TriodeTableCache::instance().waitUntilIdle(60000);
+        std::printf("instantiation and table load with a warm cache: %.3f s\n", seconds(start));
     }
     benchChannels("tables warm");
     benchGuitarix();

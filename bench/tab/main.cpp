@@ -1,7 +1,10 @@
-// zorv-bench-tab [RUNS] [PEER]: times reading each shared real Guitar Pro file (warm, median of RUNS
-// runs, default 200) and prints the total. With PEER, the folder of an installed npm
+// zorv-bench-tab [--files FOLDER] [RUNS] [PEER]: times reading each shared real Guitar Pro file (warm,
+// median of RUNS runs, default 200) and prints the total. With PEER, the folder of an installed npm
 // @coderline/alphatab, it runs bench/tab/alphatab-peer.js on node over the same files and prints the
 // ratio of our total to the peer's (goal: 0.1 or less).
+//
+// The files are FOLDER's, or else the first "shared/testdata/gp" found beside the working folder,
+// the program's folder, the source tree or any folder above them, so that it runs from anywhere.
 #include "tab/NXTabFileReader.h"
 #include <algorithm>
 #include <chrono>
@@ -9,12 +12,22 @@
 
 namespace
 {
+juce::File sharedFilesNear(juce::File folder)
+{
+    for (; folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+        for (const auto& candidate : { folder.getChildFile("shared/testdata/gp"), folder.getChildFile("testdata/gp") })
+            if (candidate.isDirectory())
+                return candidate;
+    return {};
+}
+
 juce::File sharedFiles()
 {
-    auto root = juce::File(ZORV_SOURCE_DIR);
-    for (int up = 0; up < 3; ++up, root = root.getParentDirectory())
-        if (root.getSiblingFile("shared").getChildFile("testdata/gp").isDirectory())
-            return root.getSiblingFile("shared").getChildFile("testdata/gp");
+    for (const auto& start : { juce::File::getCurrentWorkingDirectory(),
+                               juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory(),
+                               juce::File(ZORV_SOURCE_DIR) })
+        if (const auto found = sharedFilesNear(start); found != juce::File())
+            return found;
     return {};
 }
 
@@ -56,11 +69,23 @@ double peerTotal(const juce::String& peer, int runs, const juce::Array<juce::Fil
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? juce::jmax(1, juce::String(argv[1]).getIntValue()) : 200;
-    const auto folder = sharedFiles();
-    if (folder == juce::File())
+    juce::File folder;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
     {
-        std::cerr << "the shared Guitar Pro files are not here\n";
+        const juce::String arg(argv[i]);
+        if (arg == "--files" && i + 1 < argc)
+            folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+        else
+            args.add(arg);
+    }
+    const int runs = args.size() > 0 ? juce::jmax(1, args[0].getIntValue()) : 200;
+    if (folder == juce::File())
+        folder = sharedFiles();
+    if (!folder.isDirectory())
+    {
+        std::cerr << "no Guitar Pro files found: pass their folder with --files, or run from a folder beside "
+                     "shared/testdata/gp\n";
         return 1;
     }
     auto files = folder.findChildFiles(juce::File::findFiles, true, "*.gp3;*.gp4;*.gp5;*.gpx");
@@ -73,9 +98,9 @@ int main(int argc, char** argv)
         std::cout << juce::String(seconds, 7) << "\t" << file.getRelativePathFrom(folder) << "\n";
     }
     std::cout << "total " << juce::String(total, 7) << " s\n";
-    if (argc > 2)
+    if (args.size() > 1)
     {
-        const double peer = peerTotal(argv[2], juce::jmin(runs, 50), files);
+        const double peer = peerTotal(args[1], juce::jmin(runs, 50), files);
         if (peer > 0.0)
             std::cout << "ratio " << juce::String(total / peer, 4) << " (ours / peer; goal 0.1 or less)\n";
     }

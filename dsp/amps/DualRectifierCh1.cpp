@@ -202,6 +202,10 @@ DualRectifierCh1::DualRectifierCh1(float rate, int)
     for (auto* p : std::initializer_list<AmpProcessor*> { &cleanPath, &pushedPath, &postEQ, &master })
         addSubProcessor(p);
     snapMaster(master, rate);
+}
+
+void DualRectifierCh1::attachTables()
+{
     auto& cache = TriodeTableCache::instance();
     auto attach = [&cache](auto& pair, const char* file, const TriodeRanges& ranges)
     {

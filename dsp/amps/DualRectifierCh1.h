@@ -103,6 +103,10 @@ public:
     /** Mode 0 "Push" (bright shelf on, master +1 dB), 1 "Clean". */
     void setMode(int mode) noexcept;
     bool isClean() const noexcept { return clean; }
+    /** Points the tube stages at the shared plate-current tables of this rate (loaded in the
+        background); until then, or without a table file, they solve every sample. Not on the audio
+        thread. */
+    void attachTables();
 
     static const juce::StringArray modeNames_;
 

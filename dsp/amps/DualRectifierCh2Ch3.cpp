@@ -49,6 +49,10 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
     plateTable.invStep = 4.0;
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
+}
+
+void DualRectifierCh2Ch3Common::attachTables()
+{
     auto& cache = TriodeTableCache::instance();
     setTables(
         cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, v1a[0].portResistances()),

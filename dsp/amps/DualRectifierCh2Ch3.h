@@ -36,6 +36,9 @@ public:
     static float secondStageShape(float y) noexcept;
     /** Plate voltage for the third stage's grid voltage. */
     float plate(float x) const noexcept;
+    /** Asks the table cache for this rate's tables and points the stages at them (off the audio
+        thread); until they are loaded, or without a table file, the stages solve every sample. */
+    void attachTables();
     /** Points the stages at the shared tables (off the audio thread). */
     void setTables(const std::shared_ptr<TriodeTableSlot>& first, const std::shared_ptr<TriodeTableSlot>& second);
 

@@ -26,6 +26,16 @@ void NXGuitarAmpDouble::setSampleRate(float rate) noexcept
     rebuild(rate);
 }
 
+void NXGuitarAmpDouble::prepareTables()
+{
+    if (tablesWanted)
+        return;
+    tablesWanted = true;
+    channel1->attachTables();
+    channel2->core.common.attachTables();
+    channel3->core.common.attachTables();
+}
+
 void NXGuitarAmpDouble::rebuild(float rate)
 {
     sampleRate = rate;
@@ -39,6 +49,11 @@ void NXGuitarAmpDouble::rebuild(float rate)
     selector->setSampleRate(rate);
     selector->selectNode(channelIndex);
     addSubProcessor(selector.get());
+    if (tablesWanted)
+    {
+        tablesWanted = false;
+        prepareTables();
+    }
     for (int channel = 0; channel < 3; ++channel)
     {
         for (int knob = 0; knob < numKnobs; ++knob)

@@ -5,7 +5,8 @@
 //
 // Lifecycle: built at 44100 Hz with channel 3 selected; setSampleRate replaces the channels and
 // the selector outright (the caller must not process meanwhile). The plate-current tables come
-// from TriodeTableCache and are shared by every channel and instance at a rate.
+// from TriodeTableCache and are shared by every channel and instance at a rate; they are asked for
+// once the owner prepares the model to play (prepareTables), not when it is built.
 //
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
@@ -47,6 +48,10 @@ public:
 
     /** Rebuilds the channels for a rate that differs by more than 1.1920929e-7. */
     void setSampleRate(float rate) noexcept override;
+    /** Asks for the plate-current tables of the current rate, and of every later rate. They are tens
+        of megabytes: a model that is built but never prepared to play (a host's plug-in scan) never
+        reads them. Not on the audio thread. */
+    void prepareTables();
 
     /** Sets a knob (channel 0..2) on the live channel and keeps it for later rebuilds. */
     void setKnob(int channel, Knob knob, float value) noexcept;
@@ -77,5 +82,6 @@ private:
     float knobValues[numKnobs * 3];
     int modes[3] = { 0, 0, 0 };
     int channelIndex = 2;
+    bool tablesWanted = false;
     std::array<Port, 3 * (numKnobs + 1)> ports;
 };

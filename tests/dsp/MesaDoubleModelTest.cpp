@@ -3,6 +3,7 @@
 
 #include "AmpRenderRig.h"
 #include "SoundMeasures.h"
+#include "dsp/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include <gtest/gtest.h>
 
@@ -213,4 +214,24 @@ TEST(MesaDoubleModel, ChannelThreeDistortsAGuitarLevelSineAtAPlayableLevel)
     const double fundamental = magnitudeAt(windowed, 330.0, 44100.0);
     const double harmonics = magnitudeAt(windowed, 660.0, 44100.0) + magnitudeAt(windowed, 990.0, 44100.0);
     EXPECT_GT(harmonics, 0.2 * fundamental) << "a high-gain channel adds strong harmonics";
+}
+
+TEST(MesaDoubleModel, AsksForItsTablesOnlyOncePreparedAndAgainAfterARateChange)
+{
+    // A host that builds an instance to scan it never makes the model read tens of megabytes.
+    auto& cache = TriodeTableCache::instance();
+    const auto sharedSlot = [&cache](Ch3V1a& stage)
+    { return cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, stage.portResistances()); };
+
+    NXGuitarAmpDouble amp;
+    auto& first = amp.channel3->core.common.v1a[0];
+    EXPECT_NE(first.getTable(), sharedSlot(first)) << "built, not prepared: no table asked for";
+
+    amp.prepareTables();
+    EXPECT_EQ(amp.channel3->core.common.v1a[0].getTable(), sharedSlot(amp.channel3->core.common.v1a[0]));
+    EXPECT_EQ(amp.channel1->pushedPath.v1a[1].getTable(), amp.channel1->pushedPath.v1a[0].getTable());
+
+    amp.setSampleRate(48000.0f);
+    auto& rebuilt = amp.channel2->core.common.v1a[1];
+    EXPECT_EQ(rebuilt.getTable(), sharedSlot(rebuilt)) << "a prepared model asks again at the new rate";
 }

@@ -300,13 +300,42 @@ TEST(TriodeTableCache, TheFullTableSetHasTheDesignedFilesAndIsComputedOnce)
     auto reused = tables.acquire(rows[5].name, rows[5].ranges, again.portResistances());
     EXPECT_EQ(reused, second.getTable());
     TriodeTableCache fresh;
+    std::vector<std::shared_ptr<TriodeTableSlot>> slots;
+    for (const auto& row : rows)
+        slots.push_back(fresh.acquire(row.name, row.ranges, row.stage.portResistances()));
+    ASSERT_TRUE(fresh.waitUntilIdle(60000));
     for (size_t k = 0; k < std::size(rows); ++k)
     {
-        auto slot = fresh.acquire(rows[k].name, rows[k].ranges, rows[k].stage.portResistances());
-        EXPECT_NE(slot->get(), nullptr) << "loaded at once from the valid file";
+        EXPECT_NE(slots[k]->get(), nullptr) << "loaded from the valid file";
         const auto file =
             cache.folder.getChildFile(TriodeTableCache::rateFileName(rows[k].name, rows[k].stage.portResistances()));
         EXPECT_EQ(file.getLastModificationTime(), written[k]) << rows[k].name;
     }
-    EXPECT_TRUE(fresh.waitUntilIdle(1000));
+    EXPECT_TRUE(fresh.takeErrors().isEmpty());
+}
+
+TEST(TriodeTableCache, AValidFileIsReadOffTheCallingThreadAndAnAbandonedLoadIsSkipped)
+{
+    TemporaryCache cache;
+    cache.folder.createDirectory();
+    const auto file = cache.folder.getChildFile(TriodeTableCache::rateFileName("small.lktable.dat", ch3Ports));
+    ASSERT_TRUE(TriodeTableCache::computeTable(file, smallRanges, ch3Ports).isEmpty());
+    const auto written = file.getLastModificationTime();
+
+    // Kept: the worker publishes the table. Let go at once: whether or not the worker got to it
+    // first, nothing is left pending and nothing is rewritten.
+    for (bool keep : { true, false })
+    {
+        TriodeTableCache tables;
+        auto slot = tables.acquire("small.lktable.dat", smallRanges, ch3Ports);
+        EXPECT_TRUE(tables.loadsPending() || slot->get() != nullptr);
+        if (!keep)
+            slot.reset(); // the instance that asked is destroyed before the worker reads the file
+        ASSERT_TRUE(tables.waitUntilIdle(10000)) << keep;
+        EXPECT_FALSE(tables.loadsPending()) << keep;
+        if (keep)
+            EXPECT_NE(slot->get(), nullptr);
+        EXPECT_TRUE(tables.takeErrors().isEmpty()) << keep;
+    }
+    EXPECT_EQ(file.getLastModificationTime(), written) << "a valid file is only read";
 }

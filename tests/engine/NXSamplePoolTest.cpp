@@ -5,7 +5,9 @@
 #include "ZorvLibraryMaker.h"
 #include "engine/NXDBLoader.h"
 #include "engine/NXInstrument.h"
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -457,4 +459,68 @@ TEST_F(NXSamplePoolTest, EverySetOfAGeneratedLibraryLoadsWithTheCountsTheGenerat
     for (const auto& report : reports)
         pool->removeDB(report.setName);
     EXPECT_FLOAT_EQ(NXSamplePool::getMemoryUsage(), before);
+}
+
+TEST_F(NXSamplePoolTest, ACancelledLoadStopsBeforeTheNextSampleAndLeavesThePoolAsItWas)
+{
+    // The owner is being destroyed: the load stops where it is and adds nothing.
+    SampleSetSpec spec;
+    spec.groups = 4;
+    spec.notes = 12; // 192 samples, read by several threads
+    const auto config = library.writeSet(spec);
+    const float before = NXSamplePool::getMemoryUsage();
+    struct Case
+    {
+        int answersBeforeCancel; // how many times the load is told to go on
+        int code;
+    };
+    for (const Case row : { Case { 0, NXDBLoader::cancelled }, Case { 1, NXDBLoader::cancelled },
+                            Case { 40, NXDBLoader::cancelled }, Case { 1000000, NXDBLoader::loaded } })
+    {
+        std::atomic<int> asked { 0 };
+        const int code = pool->addDB(config.getFullPathName().toStdString(), spec.name, 4096, &instrument,
+                                     [&] { return asked.fetch_add(1) >= row.answersBeforeCancel; });
+        EXPECT_EQ(code, row.code) << row.answersBeforeCancel;
+        if (row.code == NXDBLoader::cancelled)
+        {
+            // Asked once per sample at most, and never again after the first "stop" per thread.
+            EXPECT_LE(asked.load(), row.answersBeforeCancel + 8) << row.answersBeforeCancel;
+            EXPECT_EQ(pool->getReferenceCount(spec.name), 0);
+            EXPECT_FLOAT_EQ(NXSamplePool::getMemoryUsage(), before);
+            EXPECT_EQ(countSet(spec.name).samples, 0);
+        }
+        else
+        {
+            EXPECT_EQ(countSet(spec.name).samples, spec.sampleCount());
+            pool->removeDB(spec.name);
+        }
+    }
+}
+
+TEST_F(NXSamplePoolTest, AFailedLoadNamesTheFileAtFault)
+{
+    SampleSetSpec spec;
+    const auto config = library.writeSet(spec);
+    const auto pack = library.getFolder().getChildFile(spec.name + ".pack");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        juce::File atFault;
+    };
+    const Case cases[] = {
+        { "missing configuration", [&] { config.deleteFile(); }, config },
+        { "damaged configuration", [&] { config.replaceWithText("not a database"); }, config },
+        { "damaged sample pack", [&] { pack.replaceWithText("RIFF"); }, pack },
+    };
+    for (const auto& c : cases)
+    {
+        library.writeSet(spec);
+        ASSERT_EQ(add(spec), 0) << c.what;
+        EXPECT_TRUE(pool->getLastProblemFile().isEmpty()) << c.what;
+        pool->removeDB(spec.name);
+        c.damage();
+        EXPECT_NE(addFile(config, spec.name), 0) << c.what;
+        EXPECT_EQ(pool->getLastProblemFile(), c.atFault.getFullPathName()) << c.what;
+    }
 }

@@ -191,7 +191,16 @@ TEST(RenderResultTest, ReportsThePeakAndWarnsWhenTheOutputClipped)
               "Peak +2.9 dBFS\nWarning: the output clipped (2 samples at or beyond full scale); the WAV file holds "
               "them clamped");
 
+    // Silence and the residue of a render that played nothing (a damaged library): a warning.
     result.audio.clear();
-    EXPECT_EQ(result.levelReport(), "Peak -inf dBFS (silence)");
+    const juce::String warning = "\nWarning: the output stays below -120 dBFS: nothing was played (is the plug-in's "
+                                 "sample library loaded? see its message above)";
+    EXPECT_EQ(result.levelReport(), "Peak -inf dBFS (silence)" + warning);
+    result.audio.setSample(0, 5, 7.0e-15f); // -283 dBFS
+    EXPECT_TRUE(result.isInaudible());
+    EXPECT_EQ(result.levelReport(), "Peak -283.1 dBFS" + warning);
+    result.audio.setSample(0, 6, 1.0e-5f); // -100 dBFS: quiet, but played
+    EXPECT_FALSE(result.isInaudible());
+    EXPECT_EQ(result.levelReport(), "Peak -100.0 dBFS");
 }
 } // namespace

@@ -19,7 +19,9 @@ expected_order=$(seq -f 'p%03g' 0 324)
     fail "parameters out of index order: $(printf '%s\n' "$parameters" | cut -f1-2 | head -12 | tr '\n' ' ')"
 [ "$(printf '%s\n' "$parameters" | sed -n 4p | cut -f2)" = "M-Pan" ] || fail "the fourth parameter is not M-Pan"
 
-# identifier, label, default, minimum, maximum, unit, kind, scale points (real values)
+# identifier, label, default, minimum, maximum, unit, kind, scale points (real values). No parameter
+# carries a port property (toggled, enumeration): LV2 allows them on ports only; switches and choices
+# show as their scale points.
 while IFS='|' read -r row; do
     printf '%s\n' "$parameters" | grep -qxF "$row" || {
         echo "lilv shows:"
@@ -30,11 +32,11 @@ done <<ROWS
 p002	M-Master Vol	0.9	0	2	-	-	-
 p003	M-Pan	0	-100	100	-	-	-
 p008	M-Doubling Wid	15	10	50	ms	-	-
-p009	M-Doubling Tog	0	0	1	-	toggled	0=Off,1=On
-p019	S-Strum T Mode	0	0	1	-	enumeration	0=0,1=1
+p009	M-Doubling Tog	0	0	1	-	-	0=Off,1=On
+p019	S-Strum T Mode	0	0	1	-	-	0=0,1=1
 p083	FX-EQ-Freq1	1000	20	20000	hz	-	-
-p206	AMP-Type-Index	0	0	5	-	enumeration	0=0,1=1,2=2,3=3,4=4,5=5
-p300	Str 6 Tuner	0	-2	0	semitone12TET	enumeration	-2=-2,-1=-1,0=0
+p206	AMP-Type-Index	0	0	5	-	-	0=0,1=1,2=2,3=3,4=4,5=5
+p300	Str 6 Tuner	0	-2	0	semitone12TET	-	-2=-2,-1=-1,0=0
 p323	M-Sustain DB	0	-99	0	db	-	-
 p324	M-Release Time	50	50	9000	ms	-	-
 ROWS

@@ -20,11 +20,40 @@ for line in "name: Kestro Zorv" "inputs: 2" "outputs: 2" "accepts MIDI: yes" "pr
     printf '%s\n' "$info" | grep -qx "$line" || { echo "--info lacks \"$line\":"; printf '%s\n' "$info"; exit 1; }
 done
 
-"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt"
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt" \
+    2> "$work/tiny-errors.txt"
 grep -q "^Peak .* dBFS" "$work/tiny.txt" || { echo "no peak level reported:"; cat "$work/tiny.txt"; exit 1; }
+# No library is installed here: the plug-in says why it is silent, and the host warns of the silence.
+grep -q "^Sample library not loaded (InstDir Read Error; 7; ): no library folder (InstDir) in .*inst" "$work/tiny.txt" || {
+    echo "the plug-in's load status is not shown:"; cat "$work/tiny.txt"; exit 1; }
+grep -q "^Warning: the output stays below -120 dBFS" "$work/tiny-errors.txt" || {
+    echo "no warning of a silent render:"; cat "$work/tiny-errors.txt"; exit 1; }
 # 1.5 s of 24-bit stereo at 48 kHz, plus the header.
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }
+
+# Parameters in their own units, by name (any case) or index, converted by the plug-in itself; an
+# automation file; and clear refusals.
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/param.wav" --tail 0 --param "M-Master Vol=0.25" \
+    --param "m-doubling wid=20" --param "3=-40" > "$work/param.txt" 2> /dev/null
+for line in "M-Master Vol = 0.25" "M-Doubling Wid = 20" "M-Pan = -40"; do
+    grep -q "^$line" "$work/param.txt" || { echo "--param did not set \"$line\":"; cat "$work/param.txt"; exit 1; }
+done
+printf '# master down half-way\nM-Master Vol 0.5 0.1\n2 0.75 1.5\n' > "$work/automation.txt"
+"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/auto.wav" --tail 0 --automation "$work/automation.txt" \
+    --save-state "$work/auto.state" > /dev/null 2>&1 || { echo "an automation file was refused"; exit 1; }
+printf 'M-Master Vol 0.5\n' > "$work/bad-automation.txt"
+for args in "--param Nonsense=1" "--param 99999=1" "--param M-Master Vol" "--automation $work/bad-automation.txt"; do
+    # shellcheck disable=SC2086
+    if "$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/bad.wav" $args > /dev/null 2> "$work/bad.txt"; then
+        echo "accepted: $args"; exit 1
+    fi
+    grep -q "^zorv-render: " "$work/bad.txt" || { echo "no reason given for $args:"; cat "$work/bad.txt"; exit 1; }
+done
+if "$render" --plugin "$vst2" --midi "$work/tiny.mid" --out "$work/bad.wav" --param "2=0.25" 2> "$work/vst2.txt" > /dev/null; then
+    echo "the VST2 build took a value it cannot convert"; exit 1
+fi
+grep -q "use the VST3 or LV2 build" "$work/vst2.txt" || { echo "unclear VST2 refusal:"; cat "$work/vst2.txt"; exit 1; }
 
 # Keys 24 and 26 (sustain, palm mute) pressed together and released half a second later. A VST2
 # state is the plug-in's own framed XML, so the saved file shows the articulation as text.

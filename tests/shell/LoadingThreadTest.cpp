@@ -7,6 +7,7 @@
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -380,4 +381,39 @@ TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
     }
     for (const char* set : { "ZORVCm", "ZORVNk", "ZORVBt" })
         EXPECT_EQ(pool->getReferenceCount(set), 0) << set;
+}
+
+TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
+{
+    // A host scanning plug-ins creates an instance and destroys it at once: the destroy must not
+    // wait for the sample set to load. 192 samples: a whole load takes a few tenths of a second.
+    installSettings(false);
+    zorvtest::SampleSetSpec spec;
+    spec.groups = 2;
+    spec.notes = 12;
+    spec.layers = 2;
+    spec.cycles = 4;
+    spec.frames = 2048;
+    sets.writeSet(spec);
+
+    const auto seconds = [](auto since)
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
+    auto start = std::chrono::steady_clock::now();
+    double whole = 0.0;
+    {
+        Zorv3AudioProcessor processor;
+        processor.waitForLoadingThread();
+        whole = seconds(start);
+        ASSERT_EQ(processor.getLoadStatusText(), "Success");
+    }
+    auto* pool = NXSamplePool::getInstance();
+    ASSERT_EQ(pool->getReferenceCount(spec.name), 0);
+
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    ASSERT_TRUE(processor->isLoadingSuspended()) << "the load runs on its own thread";
+    start = std::chrono::steady_clock::now();
+    processor.reset();
+    const double destroyed = seconds(start);
+    EXPECT_LT(destroyed, 0.25 * whole) << "creating and loading took " << whole << " s";
+    EXPECT_EQ(pool->getReferenceCount(spec.name), 0) << "a stopped load holds nothing";
 }

@@ -387,10 +387,12 @@ TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
     if (firstTraces.rfind(threadStart, 0) == 0)
         firstTraces.erase(0, threadStart.size());
     // The loading thread, started half-way through construction, may report the missing library
-    // folder before construction ends: its own trace, not one of construction's.
+    // folder and the failed load before construction ends: its own traces, not construction's.
     const std::string loadingError = "Get Inst Dir Error\n";
     if (const auto at = firstTraces.find(loadingError); at != std::string::npos)
         firstTraces.erase(at, loadingError.size());
+    if (const auto at = firstTraces.find("Sample library not loaded"); at != std::string::npos)
+        firstTraces.erase(at, firstTraces.find('\n', at) + 1 - at);
     EXPECT_EQ(firstTraces, "processor const\n");
     EXPECT_EQ(first->getThreadName(), "ZORV Loading Thread 1");
     EXPECT_EQ(NXUtility::instanceCount, 1);

@@ -3,6 +3,9 @@
 //   - the unit of each parameter that has one (ms, dB, Hz, semitones, percent);
 //   - the values of the scale points of switches and choices in the parameter's own range (the
 //     wrapper writes them as 0..1 fractions while the range it writes is the real one);
+//   - no lv2:portProperty on a parameter: LV2 defines port properties (toggled, enumeration) for
+//     ports only, validators reject them on an lv2:Parameter, and hosts read a parameter's range,
+//     default, unit and scale points instead;
 //   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
 //     Turtle reads as a file next to the description);
 //   - that the plug-in is a project, which its maintainer and release describe;
@@ -74,6 +77,7 @@ void completeParameter(int id, Lines::const_iterator begin, Lines::const_iterato
 {
     static const std::regex minimum(R"(^\s*lv2:minimum (\S+))");
     static const std::regex scaleValue(R"(^(\s*rdf:value )\S+( ;)$)");
+    static const std::regex portProperty(R"(^\s*lv2:portProperty )");
     float lowest = 0.0f;
     int point = 0;
     for (auto line = begin; line != end; ++line)
@@ -81,6 +85,13 @@ void completeParameter(int id, Lines::const_iterator begin, Lines::const_iterato
         std::smatch match;
         if (std::regex_search(*line, match, minimum))
             lowest = std::stof(match[1]);
+        if (std::regex_search(*line, match, portProperty))
+        {
+            // The statement may end on it: the line before then ends it.
+            if (endsStatement(*line) && !out.empty() && !out.back().empty() && out.back().back() == ';')
+                out.back().back() = '.';
+            continue;
+        }
         if (std::regex_match(*line, match, scaleValue))
         {
             // Switches and choices step by one from the bottom of their range.

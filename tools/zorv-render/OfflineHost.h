@@ -18,6 +18,9 @@ public:
     /** Loads a ".vst3" or ".lv2" bundle or a VST2 ".so"; replaces any plug-in loaded before. */
     juce::Result load(const juce::File& pluginPath);
 
+    /** Destroys the loaded plug-in instance, as a host does when it closes one. */
+    void unload() { plugin.reset(); }
+
     /** The loaded plug-in; only valid after a successful load. */
     juce::AudioPluginInstance& getPlugin() const { return *plugin; }
 

@@ -47,9 +47,14 @@ int RenderResult::clippedSamples() const
 juce::String RenderResult::levelReport() const
 {
     const double peak = peakDb();
+    // Far below anything a listener or a dither could leave: the plug-in played nothing.
+    const auto inaudible = "\nWarning: the output stays below " + juce::String(inaudibleDb, 0) +
+                           " dBFS: nothing was played (is the plug-in's sample library loaded? see its message above)";
     if (std::isinf(peak))
-        return "Peak -inf dBFS (silence)";
+        return "Peak -inf dBFS (silence)" + inaudible;
     juce::String report = "Peak " + juce::String(peak >= 0.0 ? "+" : "") + juce::String(peak, 1) + " dBFS";
+    if (isInaudible())
+        report << inaudible;
     if (const int clipped = clippedSamples(); clipped > 0)
         report << "\nWarning: the output clipped (" << clipped
                << " samples at or beyond full scale); the WAV file holds them clamped";

@@ -22,7 +22,12 @@ struct RenderResult
     /** Samples of any channel at or beyond full scale: a WAV file holds them clipped. */
     int clippedSamples() const;
 
-    /** The peak, and a warning on a line of its own when the output clipped. */
+    /** A peak below this is no sound at all: a plug-in that played nothing. */
+    static constexpr double inaudibleDb = -120.0;
+    /** True when the whole output stays below inaudibleDb (silence included). */
+    bool isInaudible() const { return peakDb() < inaudibleDb; }
+
+    /** The peak, and a warning on a line of its own when the output clipped or stays inaudible. */
     juce::String levelReport() const;
 
     /** Writes one line per MIDI-out event: the sample position, then the bytes in hex. */

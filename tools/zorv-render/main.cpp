@@ -5,7 +5,12 @@
 //   zorv-render --plugin <.vst3 | .lv2 bundle | VST2 .so> [--info]
 //               [--midi <file.mid> --out <file.wav>] [--rate <Hz>] [--block <frames>] [--tail <seconds>]
 //               [--settle <seconds>] [--tempo <bpm>] [--load-state <file>] [--save-state <file>]
-//               [--midi-out <file.txt>]
+//               [--midi-out <file.txt>] [--param <name or index>=<value>]... [--automation <file>]
+//
+// --param sets a host parameter before the render, in the parameter's own units ("M-Master Vol=0.25",
+// "2=0.25", "AMP-Type-Index=3"); --automation moves parameters during the render, one change per
+// line: "<name or index> <seconds> <value>" (a name may hold spaces; "#" starts a comment). The
+// plug-in converts the values (VST3 and LV2 builds; the VST2 interface has no such conversion).
 
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
@@ -16,15 +21,17 @@ namespace
 const char* const usage =
     "usage: zorv-render --plugin <bundle or .so> [--info] [--midi <file.mid> --out <file.wav>] [--rate <Hz>]\n"
     "                   [--block <frames>] [--tail <seconds>] [--settle <seconds>] [--tempo <bpm>] [--load-state <file>]\n"
-    "                   [--save-state <file>] [--midi-out <file.txt>]\n";
+    "                   [--save-state <file>] [--midi-out <file.txt>] [--param <name or index>=<value>]...\n"
+    "                   [--automation <file>]\n";
 
 const juce::StringArray valueOptions { "--plugin", "--midi",  "--out",        "--rate",       "--block",
                                        "--tail",   "--tempo", "--save-state", "--load-state", "--midi-out",
-                                       "--settle" };
+                                       "--settle", "--automation" };
 
 struct Options
 {
     std::map<juce::String, juce::String> values;
+    juce::StringArray params; // --param, in order
     bool info = false;
 
     bool has(const juce::String& name) const { return values.count(name) > 0; }
@@ -51,6 +58,8 @@ Options parse(int argc, char* argv[])
         const juce::String arg(argv[i]);
         if (arg == "--info")
             options.info = true;
+        else if (arg == "--param" && i + 1 < argc)
+            options.params.add(juce::String(argv[++i]));
         else if (valueOptions.contains(arg) && i + 1 < argc)
             options.values[arg] = juce::String(argv[++i]);
         else
@@ -82,6 +91,79 @@ void check(const juce::Result& result)
         throw std::runtime_error(result.getErrorMessage().toStdString());
 }
 
+/** The host parameter named (exactly, or ignoring case) or numbered by the text; throws when none is. */
+int parameterIndex(OfflineHost& host, const juce::String& nameOrIndex)
+{
+    const auto& parameters = host.getPlugin().getParameters();
+    const auto text = nameOrIndex.trim();
+    if (text.isNotEmpty() && text.containsOnly("0123456789"))
+    {
+        const int index = text.getIntValue();
+        if (index < parameters.size())
+            return index;
+        throw UsageError("no parameter " + text.toStdString() + " (the plug-in has " +
+                         std::to_string(parameters.size()) + ")");
+    }
+    for (auto* parameter : parameters)
+        if (parameter->getName(1024) == text)
+            return parameter->getParameterIndex();
+    for (auto* parameter : parameters)
+        if (parameter->getName(1024).equalsIgnoreCase(text))
+            return parameter->getParameterIndex();
+    throw UsageError("no parameter named \"" + text.toStdString() + "\" (--info does not list them; try its index)");
+}
+
+/** The normalised value of a value in the parameter's own units, as the plug-in converts it. */
+float normalisedValue(OfflineHost& host, int index, const juce::String& value)
+{
+    // The VST2 interface passes no text to the plug-in: the host would take the number as a fraction.
+    if (host.getPlugin().getPluginDescription().pluginFormatName == "VST")
+        throw UsageError("the VST2 build cannot take parameter values in their own units: use the VST3 or LV2 build");
+    const auto text = value.trim();
+    if (text.isEmpty())
+        throw UsageError("a parameter value is missing");
+    return juce::jlimit(0.0f, 1.0f, host.getPlugin().getParameters()[index]->getValueForText(text));
+}
+
+void applyParams(const Options& options, OfflineHost& host)
+{
+    for (const auto& setting : options.params)
+    {
+        if (!setting.containsChar('='))
+            throw UsageError("--param takes <name or index>=<value>, not " + setting.toStdString());
+        const int index = parameterIndex(host, setting.upToLastOccurrenceOf("=", false, false));
+        auto* parameter = host.getPlugin().getParameters()[index];
+        parameter->setValueNotifyingHost(normalisedValue(host, index, setting.fromLastOccurrenceOf("=", false, false)));
+        std::cout << parameter->getName(1024) << " = " << parameter->getCurrentValueAsText() << "\n";
+    }
+}
+
+std::vector<OfflineHost::AutomationPoint> readAutomation(const juce::File& file, OfflineHost& host)
+{
+    std::vector<OfflineHost::AutomationPoint> points;
+    if (!file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
+        throw std::runtime_error("cannot read automation file " + file.getFullPathName().toStdString());
+    juce::StringArray lines;
+    lines.addLines(file.loadFileAsString());
+    for (int n = 0; n < lines.size(); ++n)
+    {
+        const auto line = lines[n].upToFirstOccurrenceOf("#", false, false).trim();
+        if (line.isEmpty())
+            continue;
+        juce::StringArray words;
+        words.addTokens(line, " \t", "");
+        words.removeEmptyStrings();
+        const auto where = file.getFileName().toStdString() + " line " + std::to_string(n + 1);
+        const auto seconds = words.size() >= 3 ? words[words.size() - 2] : juce::String();
+        if (words.size() < 3 || !seconds.containsOnly("0123456789.") || seconds.isEmpty())
+            throw UsageError(where + ": expected \"<name or index> <seconds> <value>\"");
+        const auto name = words.joinIntoString(" ", 0, words.size() - 2);
+        const int index = parameterIndex(host, name);
+        points.push_back({ seconds.getDoubleValue(), index, normalisedValue(host, index, words[words.size() - 1]) });
+    }
+    return points;
+}
+
 void renderSong(const Options& options, OfflineHost& host, double rate)
 {
     std::optional<double> tempo;
@@ -91,13 +173,19 @@ void renderSong(const Options& options, OfflineHost& host, double rate)
 
     MidiSong song;
     check(song.load(options.file("--midi"), tempo));
+    const auto automation =
+        options.has("--automation") ? readAutomation(options.file("--automation"), host) : std::vector<OfflineHost::AutomationPoint>();
     RenderResult result;
-    check(host.render(song, tail, result));
+    check(host.render(song, tail, result, automation));
     check(result.writeWav(options.file("--out"), rate));
     std::cout << "Rendered " << options.file("--out").getFullPathName() << " (" << result.audio.getNumSamples() / rate
               << " s, " << result.audio.getNumChannels() << " channels)\n";
-    // The warning goes to the error stream so that scripts which keep only errors still show it.
-    (result.clippedSamples() > 0 ? std::cerr : std::cout) << result.levelReport() << "\n";
+    // The level goes to the output, its warnings to the error stream, so that scripts which keep only
+    // errors still show them.
+    const auto report = result.levelReport();
+    std::cout << report.upToFirstOccurrenceOf("\n", false, false) << "\n";
+    if (report.containsChar('\n'))
+        std::cerr << report.fromFirstOccurrenceOf("\n", false, false) << "\n";
     if (options.has("--midi-out"))
         check(result.writeMidiLog(options.file("--midi-out")));
 }
@@ -117,6 +205,7 @@ void run(const Options& options)
     }
     if (options.has("--load-state"))
         check(host.loadStateFile(options.file("--load-state")));
+    applyParams(options, host);
     if (options.has("--midi"))
         renderSong(options, host, rate);
     if (options.has("--save-state"))

@@ -1,0 +1,136 @@
+// zorv-bench-scan <plug-in>...: what a host pays to scan the plug-in, and how soon an offline render
+// made right after instantiation sounds. For each .vst3, .lv2 bundle or VST2 .so given:
+//   - instantiate, get state, destroy: CPU time of the whole process (every thread) and wall time,
+//     the first time in the process and the median of the next runs (goal: 0.3 s of CPU or less);
+//   - instantiate, then render offline a chord struck at time 0: wall time from the start of the
+//     instantiation to the first block that sounds (goal: 1 s or less).
+// The plug-in runs in a scratch installation with the full generated demo library; the plate-current
+// table cache is the user's own (warm it first with zorv-triode-tables).
+//
+//   zorv-bench-scan [--runs N] <plug-in>...
+
+#include "BenchLibrary.h"
+#include "tools/zorv-render/OfflineHost.h"
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <sys/resource.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Cost
+{
+    double cpu = 0.0;
+    double wall = 0.0;
+};
+
+Cost scanOnce(OfflineHost& host, const juce::File& plugin)
+{
+    const double cpu = processCpuSeconds();
+    const double wall = wallSeconds();
+    const auto loaded = host.load(plugin);
+    if (loaded.failed())
+    {
+        std::cerr << loaded.getErrorMessage() << "\n";
+        std::exit(1);
+    }
+    const auto state = host.saveState();
+    host.unload();
+    return { processCpuSeconds() - cpu, wallSeconds() - wall };
+}
+
+struct FirstSound
+{
+    double created = 0.0, prepared = 0.0, firstBlock = 0.0, sounded = -1.0; // seconds after the start
+};
+
+/** When, after the start of the instantiation, an offline render of a chord struck at once sounds. */
+FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
+{
+    FirstSound times;
+    const double start = wallSeconds();
+    if (host.load(plugin).failed())
+        return times;
+    times.created = wallSeconds() - start;
+    auto& processor = host.getPlugin();
+    processor.setNonRealtime(true);
+    processor.setRateAndBufferSizeDetails(rate, blockSize);
+    processor.prepareToPlay(rate, blockSize);
+    times.prepared = wallSeconds() - start;
+    juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < 200 && times.sounded < 0.0; ++n)
+    {
+        midi.clear();
+        if (n == 0)
+            for (int note : { 40, 47, 52, 55, 59, 64 })
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(120)), 0);
+        block.clear();
+        processor.processBlock(block, midi);
+        if (n == 0)
+            times.firstBlock = wallSeconds() - start;
+        if (block.getMagnitude(0, blockSize) > 1.0e-4f)
+            times.sounded = wallSeconds() - start;
+    }
+    processor.releaseResources();
+    host.unload();
+    return times;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int runs = 5;
+    juce::StringArray plugins;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, juce::String(argv[++i]).getIntValue());
+        else
+            plugins.add(juce::File::getCurrentWorkingDirectory().getChildFile(arg).getFullPathName());
+    }
+    if (plugins.isEmpty())
+    {
+        std::cerr << "usage: zorv-bench-scan [--runs N] <plug-in>...\n";
+        return 2;
+    }
+
+    BenchLibrary library(ZorvMakeOptions {});
+    for (const auto& path : plugins)
+    {
+        const juce::File plugin(path);
+        OfflineHost host(rate, blockSize);
+        const auto first = scanOnce(host, plugin);
+        std::vector<Cost> next;
+        for (int r = 0; r < runs; ++r)
+            next.push_back(scanOnce(host, plugin));
+        std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
+        const auto& median = next[next.size() / 2];
+        const auto sound = firstSound(host, plugin);
+        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first " << juce::String(first.cpu, 3)
+                  << " s CPU (" << juce::String(first.wall, 3) << " s wall), median of " << runs << " more "
+                  << juce::String(median.cpu, 3) << " s CPU (" << juce::String(median.wall, 3)
+                  << " s wall)\n  offline render: created after " << juce::String(sound.created, 3)
+                  << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
+                  << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
+                  << " s after the start of the instantiation\n";
+    }
+    return 0;
+}
