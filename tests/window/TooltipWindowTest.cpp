@@ -3,8 +3,9 @@
 #include "WindowTestSupport.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 using namespace zorvtest;
 
@@ -52,10 +53,16 @@ TEST(TooltipWindow, TheWhiteSkinShowsTheTipBesideTheRealPointer)
     ASSERT_TRUE(restUntilShown(tips, upperLeft)) << "the tip shows once the pointer rests";
     EXPECT_EQ(tips.getScreenPosition(), upperLeft + juce::Point<int>(4, 10)) << "right of and below the pointer";
 
-    movePointerTo(screen.getCentre());
-    runFor(100);
+    // Another control's tip under the pointer in the lower-right quarter (the same tip on the same
+    // control would simply stay where it is).
+    const auto first = tips.getScreenBounds();
     const auto lowerRight = screen.getCentre() + juce::Point<int>(300, 200);
-    ASSERT_TRUE(restUntilShown(tips, lowerRight));
+    movePointerTo(lowerRight);
+    area.setTooltip("Pan");
+    for (int i = 0; i < 150 && tips.getScreenBounds() == first; ++i)
+        runFor(10);
+    runFor(50);
+    ASSERT_TRUE(tips.isVisible());
     const auto bounds = tips.getScreenBounds();
     EXPECT_EQ(bounds.getRight(), lowerRight.x - 12) << "left of the pointer";
     EXPECT_EQ(bounds.getBottom(), lowerRight.y - 6) << "above the pointer";
