@@ -361,7 +361,7 @@ void QOMLocalCtrlModule::detectChordKey(int key)
     const bool slide = parameterList->articulation == 97;
     // A chord needs its root among the bass keys; in slide mode one bass key names the chord.
     const bool detects = (chordKeys.size() > 1 || slide) && chordKeys.front() < firstTrebleChordKey;
-    auto& detected = parameterList->detectedChord();
+    auto& detected = parameterList->playedDetectedChord();
     if (detects)
     {
         const NXChordV1 previous = detected;

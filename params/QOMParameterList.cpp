@@ -548,7 +548,25 @@ void QOMParameterList::pointStrummerAtChord()
     if (strummer == nullptr)
         return;
     const int selected = std::clamp(static_cast<int>(getParameter(id::chordIndex)), 0, id::detectedChordSlot - 1);
-    strummer->chord = &chords[static_cast<size_t>(isOn(id::chordMode) ? id::detectedChordSlot : selected)];
+    strummer->chord = &playedChords[static_cast<size_t>(isOn(id::chordMode) ? id::detectedChordSlot : selected)];
+}
+
+void QOMParameterList::publishChord(int slot)
+{
+    const auto k = static_cast<size_t>(slot);
+    if (mayTouchClocks())
+    {
+        playedChords[k] = chords[k];
+        chordMailboxes[k].clear();
+    }
+    else
+        chordMailboxes[k].post(chords[k]);
+}
+
+void QOMParameterList::adoptPostedChords() noexcept
+{
+    for (size_t k = 0; k < chordMailboxes.size(); ++k)
+        chordMailboxes[k].take(playedChords[k]);
 }
 
 // The strummer follows the mode and the slot at once, even before the first preparation: a host
@@ -587,6 +605,7 @@ void QOMParameterList::setChord(int slot)
     chord.voicing = static_cast<int>(getParameter(id::firstChordPosition + slot));
     if (chord.voicing != NXChordV1::userVoicing && !chord.isUser())
         chord.updatePresetIndexAndFrets();
+    publishChord(slot);
     if (firstPreparation != 0 && !loading)
         chordBankSaved = false;
 }

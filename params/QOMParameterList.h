@@ -10,6 +10,7 @@
 
 #include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
+#include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXRiff.h"
 #include "music/NXSEQPattern.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class KRLocalPluginController;
@@ -118,6 +120,14 @@ public:
     /** Points the sequencer at the current pattern, its grid, swing and chord notes, as the settings say. */
     void setUpSequencer();
     NXChordV1& detectedChord() noexcept { return chords[QOMParamId::detectedChordSlot]; }
+    /** Audio thread: the detected chord as the audio thread plays it. */
+    NXChordV1& playedDetectedChord() noexcept { return playedChords[QOMParamId::detectedChordSlot]; }
+    /** Audio thread, at the start of a block: takes the chords other threads changed since. */
+    void adoptPostedChords() noexcept;
+    /** Gives the audio thread's copy of a slot the slot's chord: at once on the audio thread (or
+        before audio runs), else through the slot's mailbox. Whatever changes a slot's chord by hand
+        (the chord map) calls it after. */
+    void publishChord(int slot);
 
     // Chord bank and strum pattern files. Loaders check the whole document before they change
     // anything: a file that fails leaves the bank or the slot as it was and says why.
@@ -146,8 +156,14 @@ public:
     bool readStrumStateRow(const juce::XmlElement& row);
     /** Appends "Tab-Path", the current tab file. */
     void writeTabStateRow(juce::XmlElement& state) const;
-    /** Loads the tab file a "Tab-Path" row names; false for a row of another kind. */
+    /** Loads the tab file a "Tab-Path" row names; false for a row of another kind. While the tab
+        plays the path is kept and loaded by loadPendingTab once the player stops. */
     bool readTabStateRow(const juce::XmlElement& row);
+    /** Message thread (the controller's timer): loads the tab a state restore named while the tab
+        played, once the player is stopped. */
+    void loadPendingTab();
+    /** The tab a state restore named while the tab played, not loaded yet; empty for none. */
+    juce::String getPendingTabPath() const;
 
     /** The pre-drive pedals' names as the state writes them. */
     static const juce::StringArray& pedalTypeNames();
@@ -191,6 +207,9 @@ public:
     juce::String chordFolder;
     /** The chord bank (slots 0..23) and the chord detected from held keys (slot 24). */
     std::array<NXChordV1, QOMParamId::chordSlotCount> chords;
+    /** The audio thread's copies of the chords, which the strummer plays: once audio runs only the
+        audio thread writes them; other threads post their changes through the mailboxes. */
+    std::array<NXChordV1, QOMParamId::chordSlotCount> playedChords;
     /** The file of the chord bank. */
     NXChordFile chordFile;
     /** The bank equals its file: cleared when a slot changes. */
@@ -353,6 +372,12 @@ private:
     void releaseSoundingVoices();
     // The tab player (QOMParameterListTab.cpp).
     void registerTabEffects();
+    std::array<NXChordMailbox, QOMParamId::chordSlotCount> chordMailboxes;
+    /** Loads a tab file named by a state; true when it became the current song. */
+    bool loadTabFromState(const juce::File& file);
+    /** Written by state restores and the controller's timer, never by the audio thread. */
+    mutable std::mutex pendingTabLock;
+    juce::String pendingTabPath;
     void applyTabSync(const Change& change);
     void applyTabPlay(const Change& change);
     void applyTabFollowsHost(const Change& change);

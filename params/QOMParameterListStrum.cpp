@@ -206,6 +206,8 @@ void QOMParameterList::applyTranspose(const Change& change)
         for (int k = 0; k < bankSlots; ++k)
             if (static_cast<int>(getParameter(id::firstChordType + k)) != USER_CHORD_TYPE)
                 setChord(k);
+            else
+                publishChord(k);
     }
     chordFile.key = change.whole;
 }

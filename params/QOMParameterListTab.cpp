@@ -70,7 +70,9 @@ void QOMParameterList::applyTabTrack(const Change& change)
 
 void QOMParameterList::writeTabStateRow(juce::XmlElement& state) const
 {
-    state.createNewChildElement("Tab-Path")->setAttribute("Value", tabPath);
+    // A tab the last restore named but could not load yet is the one the session asked for.
+    const auto pending = getPendingTabPath();
+    state.createNewChildElement("Tab-Path")->setAttribute("Value", pending.isNotEmpty() ? pending : tabPath);
 }
 
 bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
@@ -86,17 +88,49 @@ bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
                           : juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile(path);
     if (!juce::File::isAbsolutePath(path) && juce::File::createLegalFileName(path) != path)
         return true;
-    // The song is swapped only while the tab player is stopped; a playing tab keeps its song. A
-    // device or folder in its place is no tab (and a device may never end).
-    if (isRunning(&ctrlModule->tabPlayer) || !NXSafeXml::isRegularFile(file))
+    // A device or folder in its place is no tab (and a device may never end).
+    if (!NXSafeXml::isRegularFile(file))
         return true;
-    if (ctrlModule->tabPlayer.load(file.getFullPathName()))
     {
-        tabPath = file.getFullPathName();
-        if (controller != nullptr)
-            controller->raiseRefreshFlag(tabLoadedFlag);
+        // A playing tab keeps its song: the restored one waits until the player stops.
+        const std::lock_guard<std::mutex> guard(pendingTabLock);
+        pendingTabPath = isRunning(&ctrlModule->tabPlayer) ? file.getFullPathName() : juce::String();
+        if (pendingTabPath.isNotEmpty())
+            return true;
     }
-    else
+    loadTabFromState(file);
+    return true;
+}
+
+void QOMParameterList::loadPendingTab()
+{
+    if (ctrlModule == nullptr || isRunning(&ctrlModule->tabPlayer))
+        return;
+    juce::String path;
+    {
+        const std::lock_guard<std::mutex> guard(pendingTabLock);
+        std::swap(path, pendingTabPath);
+    }
+    // The file may have gone since the restore named it.
+    if (path.isNotEmpty() && NXSafeXml::isRegularFile(juce::File(path)))
+        loadTabFromState(juce::File(path));
+}
+
+juce::String QOMParameterList::getPendingTabPath() const
+{
+    const std::lock_guard<std::mutex> guard(pendingTabLock);
+    return pendingTabPath;
+}
+
+bool QOMParameterList::loadTabFromState(const juce::File& file)
+{
+    if (!ctrlModule->tabPlayer.load(file.getFullPathName()))
+    {
         juce::Logger::writeToLog(ctrlModule->tabPlayer.loadStatus() + " [" + file.getFullPathName() + "]");
+        return false;
+    }
+    tabPath = file.getFullPathName();
+    if (controller != nullptr)
+        controller->raiseRefreshFlag(tabLoadedFlag);
     return true;
 }

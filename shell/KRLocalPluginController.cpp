@@ -92,6 +92,7 @@ void KRLocalPluginController::processGuiUpdate()
     fileCommandQueue.drain([this](NXCtrlMsg& msg) { executeFileCommand(msg); });
     processor->getKeyboardState().showHostNotes();
     processor->getParameterList().serveControlUpdates();
+    processor->getParameterList().loadPendingTab();
     applyNoteUpdates();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/NXLocalisedStrings.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSafeXml.h"
 #include <iterator>
 
 const juce::String NXLocalisedStrings::langStrings[2] = { "English", "Chinese" };
@@ -11,11 +12,36 @@ namespace
 // A translation table is a few hundred lines; anything far larger is not one of ours.
 constexpr juce::int64 maxTranslationBytes = 4 * 1024 * 1024;
 
+/** Whether a line that opens a quote holds the four quotes of "text" = "translation" (a quote after
+    a backslash does not count). The framework's reader looks for them one after the other and runs
+    past the end of a line that holds fewer. */
+bool isCompleteEntry(const juce::String& line)
+{
+    int quotes = 0;
+    juce::juce_wchar last = 0;
+    for (auto c = line.getCharPointer(); !c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        if (character == '"' && last != '\\')
+            ++quotes;
+        last = character;
+    }
+    return quotes >= 4;
+}
+
 juce::String readTranslation(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maxTranslationBytes)
+    juce::MemoryBlock bytes;
+    if (!NXSafeXml::isRegularFile(file) || file.getSize() > maxTranslationBytes || !file.loadFileAsData(bytes) ||
+        !NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), maxTranslationBytes))
         return {};
-    return file.loadFileAsString();
+    juce::StringArray lines;
+    lines.addLines(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize())));
+    juce::StringArray kept;
+    for (const auto& line : lines)
+        if (!line.trim().startsWithChar('"') || isCompleteEntry(line.trim()))
+            kept.add(line);
+    return kept.joinIntoString("\n");
 }
 } // namespace
 

@@ -338,6 +338,7 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     }
 
     parameterList.audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    parameterList.adoptPostedChords();
     Transport transport;
     const bool hasPosition = readTransport(transport);
     controlModule.getTabPlayer().adoptPublishedSong();

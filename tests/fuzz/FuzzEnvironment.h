@@ -30,4 +30,13 @@ inline juce::File initialise()
     juce::ignoreUnused(folderReady, runtime);
     return dataHome();
 }
+
+/** Starts up as initialise does and gives a fresh folder of that name in the private folder, for
+    the files a target writes. */
+inline juce::File scratchFolder(const char* name)
+{
+    auto folder = initialise().getChildFile(name);
+    folder.createDirectory();
+    return folder;
+}
 } // namespace zorvfuzz

@@ -12,8 +12,7 @@ juce::File folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    folder = zorvfuzz::initialise().getChildFile("packed");
-    folder.createDirectory();
+    folder = zorvfuzz::scratchFolder("packed");
     return 0;
 }
 

@@ -70,19 +70,19 @@ TEST_F(ChordParametersTest, SlotPartsOnlyStoreBeforePreparationAndWhileLoading)
 
 TEST_F(ChordParametersTest, TheStrummerPlaysTheSelectedSlotOrTheDetectedChord)
 {
-    EXPECT_EQ(strummed(), &params().chords[0]);
+    EXPECT_EQ(strummed(), &params().playedChords[0]);
     params().setParameter(chordIndex, 14.0f);
-    EXPECT_EQ(strummed(), &params().chords[14]);
+    EXPECT_EQ(strummed(), &params().playedChords[14]);
     EXPECT_EQ(params().getParameter(chordPage), 1.0f) << "the strum page shows the selected slot";
 
     params().setParameter(id::chordMode, 1.0f);
-    EXPECT_EQ(strummed(), &params().detectedChord());
+    EXPECT_EQ(strummed(), &params().playedDetectedChord());
     params().setParameter(chordIndex, 3.0f);
-    EXPECT_EQ(strummed(), &params().detectedChord()) << "detect mode only stores the slot";
+    EXPECT_EQ(strummed(), &params().playedDetectedChord()) << "detect mode only stores the slot";
     EXPECT_EQ(params().getParameter(chordPage), 1.0f);
 
     params().setParameter(id::chordMode, 0.0f);
-    EXPECT_EQ(strummed(), &params().chords[3]);
+    EXPECT_EQ(strummed(), &params().playedChords[3]);
 }
 
 TEST_F(ChordParametersTest, TheStrummerFollowsTheChordModeBeforePreparation)
@@ -90,7 +90,7 @@ TEST_F(ChordParametersTest, TheStrummerFollowsTheChordModeBeforePreparation)
     // A host may restore a state before it prepares the plug-in.
     params().firstPreparation = 0;
     params().setParameter(id::chordMode, 1.0f);
-    EXPECT_EQ(strummed(), &params().detectedChord());
+    EXPECT_EQ(strummed(), &params().playedDetectedChord());
 }
 
 TEST_F(ChordParametersTest, HumanisationSettingsReachTheStrummer)

@@ -214,9 +214,9 @@ TEST_F(MidiDispatchTest, ASelectModeChordKeyMakesItsSlotTheStrummedChord)
     params().setParameter(id::strumToggle, 1.0f);
     playKey(40, 40);
     EXPECT_TRUE(setFromAudio(403, 4.0f));
-    EXPECT_EQ(control().strummer.chord, &params().chords[4]);
+    EXPECT_EQ(control().strummer.chord, &params().playedChords[4]);
     params().setParameter(id::chordMode, 1.0f);
-    EXPECT_EQ(control().strummer.chord, &params().detectedChord()) << "detect mode strums the detected chord";
+    EXPECT_EQ(control().strummer.chord, &params().playedDetectedChord()) << "detect mode strums the detected chord";
 }
 
 class DetectModeTest : public MidiDispatchTest
@@ -229,7 +229,7 @@ protected:
         params().firstPreparation = 1; // reported chords also pass through the chord parameters
     }
 
-    NXChordV1& detected() { return params().detectedChord(); }
+    NXChordV1& detected() { return params().playedDetectedChord(); }
 };
 
 TEST_F(DetectModeTest, HeldKeysWithABassRootNameTheChordAndItsInversion)
@@ -319,7 +319,7 @@ TEST_F(MidiDispatchTest, ArpeggioKeysOfAHandDrawnChordSkipItsUnplayedStrings)
 {
     params().setParameter(id::strumToggle, 1.0f);
     params().setParameter(id::chordMode, 1.0f);
-    auto& chord = params().detectedChord();
+    auto& chord = params().playedDetectedChord();
     chord.type = "User";
     chord.voicing = NXChordV1::userVoicing;
     chord.frets = { -1, 5, -1, -1, -1, -1 };

@@ -44,3 +44,35 @@ TEST(NXLocalisedStringsTest, FirstChoiceRecordsTheLanguageAndLoadsItsTable)
     zorvtest::removeSettings();
     NXLocalisedStrings::langType_ = -1;
 }
+
+TEST(NXLocalisedStringsTest, ADamagedTableKeepsItsCompleteEntriesOrShowsTheKeys)
+{
+    zorvtest::removeSettings();
+    zorvtest::writeSettings("info", {});
+    auto english = NXLocalisedStrings::getTranslationFile(0);
+    english.getParentDirectory().createDirectory();
+    struct Case
+    {
+        std::string table;
+        const char* save; // what "Save" shows
+    };
+    const Case cases[] = {
+        // Lines cut inside an entry (the framework's reader ran past their end) are dropped.
+        { "language: English\n\"Save\" = \"Save (en)\"\n\"Open\" = \"Open\n\"Cut", "Save (en)" },
+        { "\"Save\" = \"Save \\\"now\\\"\"\r\n\"Open\" \\\"", "Save \"now\"" },
+        // Not UTF-8, or holding a NUL: no table at all.
+        { "\"Save\" = \"Save (en)\"\n\"Open\" = \"\xc3\"\n", "Save" },
+        { std::string("\"Save\" = \"Save (en)\"\n\0\n", 24), "Save" },
+    };
+    for (const auto& c : cases)
+    {
+        english.replaceWithData(c.table.data(), c.table.size());
+        NXLocalisedStrings::langType_ = -1;
+        NXLocalisedStrings::setLanguage(0);
+        EXPECT_EQ(juce::translate("Save"), c.save) << c.table;
+        EXPECT_EQ(juce::translate("Open"), "Open") << c.table;
+    }
+    english.deleteFile();
+    zorvtest::removeSettings();
+    NXLocalisedStrings::langType_ = -1;
+}

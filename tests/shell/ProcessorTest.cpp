@@ -1,3 +1,4 @@
+#include "GpFixtureWriter.h"
 #include "TestEnvironment.h"
 #include "TabTestSongs.h"
 #include "engine/NXDSHelper.h"
@@ -497,4 +498,63 @@ TEST_F(ProcessorTest, TabFollowsTheHostToMeasuresAndBeatsOfTheSong)
         }
     }
     processor->setPlayHead(nullptr);
+}
+
+TEST_F(ProcessorTest, AStateRestoredWhileTheTabPlaysLoadsItsTabOnceThePlayerStops)
+{
+    // Two one-bar songs, told apart by their titles.
+    const auto writeTab = [](const juce::String& title)
+    {
+        gpfixture::Song song;
+        song.title = title;
+        gpfixture::Measure bar;
+        bar.numerator = bar.denominator = 4;
+        bar.beats.assign(4, gpfixture::Beat { 0, false, 0, { { 1, 2, false } } });
+        song.measures = { bar };
+        const auto file = zorvtest::makerFolder().getChildFile("restore").getChildFile(title + ".gp3");
+        file.getParentDirectory().createDirectory();
+        const auto bytes = gpfixture::write(song);
+        file.replaceWithData(bytes.data(), bytes.size());
+        return file;
+    };
+    const auto playing = writeTab("playing"), restored = writeTab("restored");
+    auto& tab = processor->getControlModule().getTabPlayer();
+    const auto title = [&tab] { return tab.getSong().title.substring(1); };
+    const auto restore = [this](const juce::File& file)
+    {
+        const auto state = juce::parseXML("<QEF_STATE><Tab-Path Value=\"" + file.getFullPathName() + "\"/></QEF_STATE>");
+        params().loadState(*state);
+    };
+
+    restore(playing);
+    ASSERT_EQ(title(), "playing");
+    params().setParameter(tabPlay, 1.0f);
+    runBlock();
+    ASSERT_TRUE(params().isOn(tabPlay));
+
+    restore(restored);
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(title(), "playing") << "the playing song is not swapped under the player";
+    EXPECT_EQ(params().tabPath, playing.getFullPathName());
+    EXPECT_EQ(params().saveState()->getChildByName("Tab-Path")->getStringAttribute("Value"), restored.getFullPathName())
+        << "a session saved now keeps the tab its state named";
+
+    params().setParameter(tabPlay, 0.0f);
+    runBlock();
+    ASSERT_FALSE(params().isOn(tabPlay));
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(title(), "restored");
+    EXPECT_EQ(params().tabPath, restored.getFullPathName());
+    EXPECT_TRUE(params().getPendingTabPath().isEmpty());
+
+    // A restore while stopped loads at once and drops a path still waiting.
+    params().setParameter(tabPlay, 1.0f);
+    runBlock();
+    restore(restored);
+    params().setParameter(tabPlay, 0.0f);
+    runBlock();
+    restore(playing);
+    EXPECT_EQ(title(), "playing");
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(title(), "playing");
 }
