@@ -8,6 +8,7 @@
 #include "gui/pages/PresetBrowserKinds.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
+#include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXStarsV1.h"
 #include "state/NXPresetManager.h"
 
@@ -174,6 +175,50 @@ TEST_F(PresetBrowserTest, ClosingAFolderTakesTheSelectionOnlyFromItsOwnSubFolder
                   { "/p/Rock", "/p/Rock", false },   { "/p", "/p/Rock", false } };
     for (const auto& c : table)
         EXPECT_EQ(PresetTreeComponent::isInside(c.path, c.folder), c.inside) << c.path;
+}
+
+TEST_F(PresetBrowserTest, RowsSelectOnTheirNameAndPaintByHoverAndSelection)
+{
+    PresetTreeComponent tree(*manager);
+    tree.setSize(200, 300);
+    pumpMessages();
+    ChangeCounter counter;
+    tree.addChangeListener(&counter);
+    auto* rocks = PresetTreeComponent::findTreeItem(dynamic_cast<PresetTreeItem*>(tree.getRootItem()), "Rocks");
+    ASSERT_NE(rocks->row, nullptr);
+    auto& row = *rocks->row;
+    EXPECT_FALSE(row.openButton->isVisible()); // no sub-folders, no arrow
+    const auto press = [&row](float x)
+    {
+        const juce::Point<float> at(x, 10.0f);
+        const auto now = juce::Time::getCurrentTime();
+        row.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                       juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &row, &row,
+                                       now, at, now, 1, false));
+        row.mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &row, &row, now, at, now, 1, false));
+    };
+    press(10.0f); // left of the name, where a folder with sub-folders shows its arrow
+    tree.dispatchPendingMessages();
+    EXPECT_FALSE(rocks->isSelected());
+    EXPECT_EQ(counter.count, 0);
+    press(60.0f);
+    tree.dispatchPendingMessages();
+    EXPECT_TRUE(rocks->isSelected());
+    EXPECT_EQ(tree.selectedFolder, path("Rocks"));
+    EXPECT_EQ(counter.count, 1);
+    tree.removeChangeListener(&counter);
+
+    const struct
+    {
+        bool hovered, selected;
+        juce::uint32 colour;
+    } table[] = { { false, false, 0xffffffff }, { false, true, 0xffa2e2f6 }, { true, false, 0xffd0f0fa }, { true, true, 0xff66d0f4 } };
+    for (const auto& c : table)
+        EXPECT_EQ(PresetTreeItem::backgroundFor(c.hovered, c.selected), juce::Colour(c.colour));
+    const auto shot = tree.createComponentSnapshot(tree.getLocalBounds(), true, 1.0f);
+    const auto y = rocks->getItemPosition(true).getCentreY();
+    EXPECT_TRUE(near(shot.getPixelAt(195, y), juce::Colour(0xffa2e2f6))) << shot.getPixelAt(195, y).toDisplayString(true);
 }
 
 TEST_F(PresetBrowserTest, DropsMoveOnlyPresetsOfTheKindAndAskBeforeReplacing)
