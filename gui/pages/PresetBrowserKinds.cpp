@@ -211,7 +211,8 @@ void GlobalPresetContent::resized()
     PresetContent::resized();
     if (typeBox_ == nullptr || distBox_ == nullptr || libBox_ == nullptr)
         return;
-    const int wc = labelWidth("Cat"), wt = labelWidth("Type"), wl = labelWidth("Lib"), wd = labelWidth("Dist");
+    const int wc = labelWidth(juce::translate("Cat")), wt = labelWidth(juce::translate("Type")),
+              wl = labelWidth(juce::translate("Lib")), wd = labelWidth(juce::translate("Dist"));
     const int x0 = (getWidth() - wc - wt - wl - wd - 776) / 2;
     const int y = getHeight() - 47;
     const int cx = x0 + wc + 20;
@@ -231,9 +232,9 @@ void GlobalPresetContent::paint(juce::Graphics& g)
     PresetContent::paint(g);
     if (typeBox_ == nullptr || distBox_ == nullptr || libBox_ == nullptr)
         return;
-    paintBoxLabel(g, "Type", *typeBox_);
-    paintBoxLabel(g, "Lib", *libBox_);
-    paintBoxLabel(g, "Dist", *distBox_);
+    paintBoxLabel(g, juce::translate("Type"), *typeBox_);
+    paintBoxLabel(g, juce::translate("Lib"), *libBox_);
+    paintBoxLabel(g, juce::translate("Dist"), *distBox_);
 }
 
 void GlobalPresetContent::comboBoxChanged(juce::ComboBox* box)

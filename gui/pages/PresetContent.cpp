@@ -65,17 +65,17 @@ juce::Font PresetContent::textFont()
         .getFont();
 }
 
-int PresetContent::labelWidth(const juce::String& key)
+int PresetContent::labelWidth(const juce::String& text)
 {
-    return static_cast<int>(std::ceil(textFont().getStringWidthFloat(juce::translate(key))));
+    return static_cast<int>(std::ceil(textFont().getStringWidthFloat(text)));
 }
 
-void PresetContent::paintBoxLabel(juce::Graphics& g, const juce::String& key, const juce::Component& box) const
+void PresetContent::paintBoxLabel(juce::Graphics& g, const juce::String& text, const juce::Component& box) const
 {
-    const int w = labelWidth(key);
+    const int w = labelWidth(text);
     g.setFont(textFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));
-    g.drawText(juce::translate(key), box.getX() - w - 10, box.getY(), w, 26, juce::Justification::centred, true);
+    g.drawText(text, box.getX() - w - 10, box.getY(), w, 26, juce::Justification::centred, true);
 }
 
 void PresetContent::paint(juce::Graphics& g)
@@ -88,7 +88,7 @@ void PresetContent::paint(juce::Graphics& g)
     g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
     g.drawText(title_, 65, 25, static_cast<int>(std::ceil(font.getStringWidthFloat(title_))), 18,
                juce::Justification::centred, true);
-    paintBoxLabel(g, "Cat", *categoryBox_);
+    paintBoxLabel(g, juce::translate("Cat"), *categoryBox_);
 }
 
 void PresetContent::placeTableAndPath(int treeHeight)
@@ -111,7 +111,7 @@ void PresetContent::resized()
         presetTree_.setBounds(11, 61, treeWidth_, h);
     placeTableAndPath(h);
 
-    const int c = labelWidth("Cat");
+    const int c = labelWidth(juce::translate("Cat"));
     const int x0 = (getWidth() - c - 386) / 2;
     const int y = getHeight() - 47;
     categoryBox_->setBounds(x0 + c + 20, y, 100, 26);

@@ -97,10 +97,10 @@ public:
 protected:
     /** The text font of the interface language. */
     static juce::Font textFont();
-    /** The width of a translated label in the text font, rounded up. */
-    static int labelWidth(const juce::String& key);
-    /** Paints a translated label left of a box. */
-    void paintBoxLabel(juce::Graphics& g, const juce::String& key, const juce::Component& box) const;
+    /** The width of a (translated) label in the text font, rounded up. */
+    static int labelWidth(const juce::String& text);
+    /** Paints a (translated) label left of a box. */
+    void paintBoxLabel(juce::Graphics& g, const juce::String& text, const juce::Component& box) const;
     /** The closing steps of a filter pass: sort, refresh the table, select the current preset. */
     void finishFiltering();
     /** Refreshes the table from the rows, then selects the current preset's row. */
