@@ -58,12 +58,13 @@ NXPresetLoadingWindow::~NXPresetLoadingWindow()
     content.reset();
 }
 
-std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeBody(juce::Component* owner, QOMParameterList* list, PresetType type,
-                                                              NXPresetManager& manager)
+std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeBody(juce::Component* owner, QOMParameterList* list,
+                                                               PresetType type, NXPresetManager& manager)
 {
     if (type == PresetGlobal)
         return makeGlobalBody(owner, list, manager);
-    if (type == PresetFXComp || type == PresetFXEcho || type == PresetFXEQ || type == PresetFXReverb || type == PresetAmp)
+    if (type == PresetFXComp || type == PresetFXEcho || type == PresetFXEQ || type == PresetFXReverb ||
+        type == PresetAmp)
         return makeFXBody(owner, list, type, manager);
     return nullptr;
 }
@@ -82,27 +83,35 @@ void NXPresetLoadingWindow::addTableAndTree(PresetContent& body, const std::vect
     body.presetTree_.addChangeListener(&body);
     body.treeConstrainer_.setMinimumWidth(60);
     body.treeResizer_ = std::make_unique<juce::ResizableEdgeComponent>(&body.presetTree_, &body.treeConstrainer_,
-                                                                      juce::ResizableEdgeComponent::rightEdge);
+                                                                       juce::ResizableEdgeComponent::rightEdge);
     body.addAndMakeVisible(*body.treeResizer_);
     body.title_ = body.manager_.title;
 }
 
 std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeGlobalBody(juce::Component* owner, QOMParameterList* list,
-                                                                    NXPresetManager& manager)
+                                                                     NXPresetManager& manager)
 {
     auto global = std::make_unique<GlobalPresetContent>(owner, list, PresetGlobal, manager);
     auto* body = global.get();
 
-    body->kindIcon_ = std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindGlobal_png, BinaryData::PresetKindGlobal_pngSize);
+    body->kindIcon_ = std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindGlobal_png,
+                                                      BinaryData::PresetKindGlobal_pngSize);
     body->addAndMakeVisible(*body->kindIcon_);
-    addTableAndTree(*body, { { 1, 130, 130 }, { 2, 120, 120 }, { 3, 80, 80 }, { 4, 100, 85 },
-                      { 5, 80, 80 }, { 6, 100, 40 }, { 7, 120, 40 }, { 8, 85, 85 } });
+    addTableAndTree(*body, { { 1, 130, 130 },
+                             { 2, 120, 120 },
+                             { 3, 80, 80 },
+                             { 4, 100, 85 },
+                             { 5, 80, 80 },
+                             { 6, 100, 40 },
+                             { 7, 120, 40 },
+                             { 8, 85, 85 } });
     body->columnRatios_ = { 0.18f, 0.15f, 0.15f, 0.11f, 0.11f, 0.10f, 0.10f, 0.10f };
 
     const auto texts = GlobalPresetContent::filterTexts()();
     const auto makeBox = [body]
     {
-        auto box = std::make_unique<NXSimpleComboBox>(body, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
+        auto box = std::make_unique<NXSimpleComboBox>(body, BinaryData::PresetFilterBox_png,
+                                                      BinaryData::PresetFilterBox_pngSize);
         box->addItem("All", 1);
         return box;
     };
@@ -134,15 +143,17 @@ std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeGlobalBody(juce::Compo
     return global;
 }
 
-std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeFXBody(juce::Component* owner, QOMParameterList* list, PresetType type,
-                                                                NXPresetManager& manager)
+std::unique_ptr<PresetContent> NXPresetLoadingWindow::makeFXBody(juce::Component* owner, QOMParameterList* list,
+                                                                 PresetType type, NXPresetManager& manager)
 {
     auto made = std::make_unique<FXPresetContent>(owner, list, type, manager);
     auto* body = made.get();
     if (type == PresetAmp)
-        body->kindIcon_ = std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindAmp_png, BinaryData::PresetKindAmp_pngSize);
+        body->kindIcon_ =
+            std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindAmp_png, BinaryData::PresetKindAmp_pngSize);
     else
-        body->kindIcon_ = std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindFX_png, BinaryData::PresetKindFX_pngSize);
+        body->kindIcon_ =
+            std::make_unique<FXImageButton>(nullptr, BinaryData::PresetKindFX_png, BinaryData::PresetKindFX_pngSize);
     body->addAndMakeVisible(*body->kindIcon_);
     addTableAndTree(*body, { { 1, 130, 130 }, { 2, 120, 120 }, { 3, 120, 40 }, { 4, 85, 85 }, { 5, 100, 40 } });
     body->columnRatios_ = { 0.25f, 0.20f, 0.18f, 0.15f, 0.13f };

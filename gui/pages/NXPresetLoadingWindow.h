@@ -5,8 +5,8 @@
 
 #include "gui/pages/PresetContent.h"
 #include "gui/toolkit/NXAlertWindow.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <vector>
 
@@ -35,7 +35,8 @@ public:
                                                    NXPresetManager& manager);
 
 private:
-    static std::unique_ptr<PresetContent> makeGlobalBody(juce::Component* owner, QOMParameterList* list, NXPresetManager& manager);
+    static std::unique_ptr<PresetContent> makeGlobalBody(juce::Component* owner, QOMParameterList* list,
+                                                         NXPresetManager& manager);
     static std::unique_ptr<PresetContent> makeFXBody(juce::Component* owner, QOMParameterList* list, PresetType type,
                                                      NXPresetManager& manager);
     static void addTableAndTree(PresetContent& body, const std::vector<std::array<int, 3>>& columns);

@@ -72,11 +72,16 @@ juce::String FXPresetContent::getColumnString(int row, int columnId)
     const auto& info = shownPresets_[static_cast<size_t>(row)];
     switch (columnId)
     {
-    case 1: return info.name;
-    case 2: return timeText(info.modificationTime);
-    case 3: return info.author;
-    case 5: return info.category;
-    default: return {};
+    case 1:
+        return info.name;
+    case 2:
+        return timeText(info.modificationTime);
+    case 3:
+        return info.author;
+    case 5:
+        return info.category;
+    default:
+        return {};
     }
 }
 
@@ -84,12 +89,19 @@ bool FXPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) 
 {
     switch (sortColumnId_)
     {
-    case 1: return goesFirst(textKey(a.name), textKey(b.name), sortForwards_);
-    case 2: return goesFirst(numberKey(static_cast<double>(a.modificationTime)), numberKey(static_cast<double>(b.modificationTime)), sortForwards_);
-    case 3: return goesFirst(textKey(a.author), textKey(b.author), sortForwards_);
-    case 4: return goesFirst(numberKey(a.rating), numberKey(b.rating), sortForwards_);
-    case 5: return goesFirst(textKey(a.category), textKey(b.category), sortForwards_);
-    default: return false;
+    case 1:
+        return goesFirst(textKey(a.name), textKey(b.name), sortForwards_);
+    case 2:
+        return goesFirst(numberKey(static_cast<double>(a.modificationTime)),
+                         numberKey(static_cast<double>(b.modificationTime)), sortForwards_);
+    case 3:
+        return goesFirst(textKey(a.author), textKey(b.author), sortForwards_);
+    case 4:
+        return goesFirst(numberKey(a.rating), numberKey(b.rating), sortForwards_);
+    case 5:
+        return goesFirst(textKey(a.category), textKey(b.category), sortForwards_);
+    default:
+        return false;
     }
 }
 
@@ -114,8 +126,8 @@ void FXPresetContent::filterList(const std::vector<PresetInfo>& source)
     {
         if (!boxPasses(categoryBox_.get(), info.category))
             continue;
-        if (text.isNotEmpty() && !info.category.equalsIgnoreCase(text) && !hasText(info.author, text)
-            && !hasText(info.name, text) && !hasText(timeText(info.modificationTime), text))
+        if (text.isNotEmpty() && !info.category.equalsIgnoreCase(text) && !hasText(info.author, text) &&
+            !hasText(info.name, text) && !hasText(timeText(info.modificationTime), text))
             continue;
         shownPresets_.push_back(info);
     }
@@ -147,14 +159,22 @@ juce::String GlobalPresetContent::getColumnString(int row, int columnId)
     const auto& info = shownPresets_[static_cast<size_t>(row)];
     switch (columnId)
     {
-    case 1: return info.name;
-    case 2: return timeText(info.modificationTime);
-    case 3: return info.type;
-    case 4: return info.dist;
-    case 5: return info.lib;
-    case 6: return info.category;
-    case 7: return info.author;
-    default: return {};
+    case 1:
+        return info.name;
+    case 2:
+        return timeText(info.modificationTime);
+    case 3:
+        return info.type;
+    case 4:
+        return info.dist;
+    case 5:
+        return info.lib;
+    case 6:
+        return info.category;
+    case 7:
+        return info.author;
+    default:
+        return {};
     }
 }
 
@@ -162,15 +182,25 @@ bool GlobalPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo&
 {
     switch (sortColumnId_)
     {
-    case 1: return goesFirst(textKey(a.name), textKey(b.name), sortForwards_);
-    case 2: return goesFirst(numberKey(static_cast<double>(a.modificationTime)), numberKey(static_cast<double>(b.modificationTime)), sortForwards_);
-    case 3: return goesFirst(textKey(a.type), textKey(b.type), sortForwards_);
-    case 4: return goesFirst(textKey(a.dist), textKey(b.dist), sortForwards_);
-    case 5: return goesFirst(textKey(a.lib), textKey(b.lib), sortForwards_);
-    case 6: return goesFirst(textKey(a.category), textKey(b.category), sortForwards_);
-    case 7: return goesFirst(textKey(a.author), textKey(b.author), sortForwards_);
-    case 8: return goesFirst(numberKey(a.rating), numberKey(b.rating), sortForwards_);
-    default: return false;
+    case 1:
+        return goesFirst(textKey(a.name), textKey(b.name), sortForwards_);
+    case 2:
+        return goesFirst(numberKey(static_cast<double>(a.modificationTime)),
+                         numberKey(static_cast<double>(b.modificationTime)), sortForwards_);
+    case 3:
+        return goesFirst(textKey(a.type), textKey(b.type), sortForwards_);
+    case 4:
+        return goesFirst(textKey(a.dist), textKey(b.dist), sortForwards_);
+    case 5:
+        return goesFirst(textKey(a.lib), textKey(b.lib), sortForwards_);
+    case 6:
+        return goesFirst(textKey(a.category), textKey(b.category), sortForwards_);
+    case 7:
+        return goesFirst(textKey(a.author), textKey(b.author), sortForwards_);
+    case 8:
+        return goesFirst(numberKey(a.rating), numberKey(b.rating), sortForwards_);
+    default:
+        return false;
     }
 }
 
@@ -193,12 +223,12 @@ void GlobalPresetContent::filterList(const std::vector<PresetInfo>& source)
     const auto text = searchText(*searchLabel_);
     for (const auto& info : source)
     {
-        if (!boxPasses(categoryBox_.get(), info.category) || !boxPasses(typeBox_.get(), info.type)
-            || !boxPasses(libBox_.get(), info.lib) || !boxPasses(distBox_.get(), info.dist))
+        if (!boxPasses(categoryBox_.get(), info.category) || !boxPasses(typeBox_.get(), info.type) ||
+            !boxPasses(libBox_.get(), info.lib) || !boxPasses(distBox_.get(), info.dist))
             continue;
-        if (text.isNotEmpty() && !info.category.equalsIgnoreCase(text) && !hasText(info.author, text)
-            && !hasText(info.name, text) && !hasText(info.type, text) && !hasText(info.dist, text)
-            && !hasText(info.lib, text) && !hasText(timeText(info.modificationTime), text))
+        if (text.isNotEmpty() && !info.category.equalsIgnoreCase(text) && !hasText(info.author, text) &&
+            !hasText(info.name, text) && !hasText(info.type, text) && !hasText(info.dist, text) &&
+            !hasText(info.lib, text) && !hasText(timeText(info.modificationTime), text))
             continue;
         shownPresets_.push_back(info);
     }

@@ -6,11 +6,11 @@
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStarsV1.h"
 #include "music/NXConstants.h"
+#include "shell/LocalAppInfo.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
 #include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
-#include "shell/LocalAppInfo.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>
@@ -23,27 +23,33 @@ PresetContent::PresetContent(juce::Component* owner, QOMParameterList* list, Pre
 {
     manager_.addActionListener(this);
 
-    pathButton_ = std::make_unique<FXClickTextButton>(this, BinaryData::PresetPathButton_png, BinaryData::PresetPathButton_pngSize);
+    pathButton_ = std::make_unique<FXClickTextButton>(this, BinaryData::PresetPathButton_png,
+                                                      BinaryData::PresetPathButton_pngSize);
     pathButton_->setButtonText(manager_.rootNode.path);
     pathButton_->setName("url");
     pathButton_->hasTextColour_ = true;
     pathButton_->customTextColour_ = juce::Colour(0xff3c3c3c);
     addAndMakeVisible(*pathButton_);
 
-    const auto glow = juce::ImageCache::getFromMemory(BinaryData::ButtonHoverGlow_png, BinaryData::ButtonHoverGlow_pngSize);
-    searchButton_ = std::make_unique<FXClickButton>(this, BinaryData::PresetSearch_png, BinaryData::PresetSearch_pngSize, true);
-    refreshButton_ = std::make_unique<FXClickButton>(this, BinaryData::PresetRefresh_png, BinaryData::PresetRefresh_pngSize, true);
+    const auto glow =
+        juce::ImageCache::getFromMemory(BinaryData::ButtonHoverGlow_png, BinaryData::ButtonHoverGlow_pngSize);
+    searchButton_ =
+        std::make_unique<FXClickButton>(this, BinaryData::PresetSearch_png, BinaryData::PresetSearch_pngSize, true);
+    refreshButton_ =
+        std::make_unique<FXClickButton>(this, BinaryData::PresetRefresh_png, BinaryData::PresetRefresh_pngSize, true);
     for (auto* button : { searchButton_.get(), refreshButton_.get() })
     {
         button->glowImage_ = glow;
         addAndMakeVisible(*button);
     }
 
-    searchLabel_ = std::make_unique<FXLabelWhite>(this, BinaryData::PresetSearchField_png, BinaryData::PresetSearchField_pngSize);
+    searchLabel_ =
+        std::make_unique<FXLabelWhite>(this, BinaryData::PresetSearchField_png, BinaryData::PresetSearchField_pngSize);
     searchLabel_->setEditable(true, false, false);
     addAndMakeVisible(*searchLabel_);
 
-    categoryBox_ = std::make_unique<NXSimpleComboBox>(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
+    categoryBox_ =
+        std::make_unique<NXSimpleComboBox>(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
     categoryBox_->addItem("All", 1);
     for (size_t i = 0; i < CATEGORIES.size(); ++i)
         categoryBox_->addItem(CATEGORIES[i], static_cast<int>(i) + 2);
@@ -61,7 +67,8 @@ PresetContent::~PresetContent()
 //==============================================================================
 juce::Font PresetContent::textFont()
 {
-    return (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo() : NXLookAndFeelWhite::textENFontInfo())
+    return (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
+                                               : NXLookAndFeelWhite::textENFontInfo())
         .getFont();
 }
 
@@ -123,8 +130,8 @@ void PresetContent::resized()
         kindIcon_->setBounds(22, 21, 27, 27);
     if (table_ != nullptr)
         for (size_t i = 0; i < columnRatios_.size(); ++i)
-            table_->getHeader().setColumnWidth(static_cast<int>(i) + 1,
-                                               static_cast<int>(columnRatios_[i] * static_cast<float>(table_->getWidth())));
+            table_->getHeader().setColumnWidth(
+                static_cast<int>(i) + 1, static_cast<int>(columnRatios_[i] * static_cast<float>(table_->getWidth())));
 }
 
 void PresetContent::childBoundsChanged(juce::Component* child)
@@ -294,27 +301,31 @@ void PresetContent::buttonClicked(juce::Button* button)
         request.start = juce::File(manager_.rootNode.path);
         request.patterns = {};
         request.folders = true;
-        NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File chosen)
-        {
-            if (chosen == juce::File())
-                return;
-            const auto path = chosen.getFullPathName();
-            const auto key = NXPresetManager::presetPathMap_.find(static_cast<int>(manager_.getPresetType()));
-            if (key != NXPresetManager::presetPathMap_.end())
-                NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(), key->second, path);
-            if (path.isNotEmpty())
-            {
-                manager_.fillTreeNode(manager_.rootNode, path, false);
-                manager_.refreshPresetList();
-            }
-            if (pathButton_->getButtonText() != path)
-            {
-                pathButton_->setButtonText(path);
-                pathButton_->repaint();
-            }
-            presetTree_.update(false);
-            filterList(manager_.getPresets(presetTree_.selectedFolder));
-        }));
+        NXPrompter::get().chooseFile(
+            request, NXPrompter::whileAlive(this,
+                                            [this](juce::File chosen)
+                                            {
+                                                if (chosen == juce::File())
+                                                    return;
+                                                const auto path = chosen.getFullPathName();
+                                                const auto key = NXPresetManager::presetPathMap_.find(
+                                                    static_cast<int>(manager_.getPresetType()));
+                                                if (key != NXPresetManager::presetPathMap_.end())
+                                                    NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(),
+                                                                       key->second, path);
+                                                if (path.isNotEmpty())
+                                                {
+                                                    manager_.fillTreeNode(manager_.rootNode, path, false);
+                                                    manager_.refreshPresetList();
+                                                }
+                                                if (pathButton_->getButtonText() != path)
+                                                {
+                                                    pathButton_->setButtonText(path);
+                                                    pathButton_->repaint();
+                                                }
+                                                presetTree_.update(false);
+                                                filterList(manager_.getPresets(presetTree_.selectedFolder));
+                                            }));
     }
 }
 
@@ -468,7 +479,8 @@ void PresetContent::actionListenerCallback(const juce::String& message)
         auto* parent = dynamic_cast<PresetTreeItem*>(item->getParentItem());
         if (parent == nullptr)
             break;
-        if (selected == argument || selected.equalsIgnoreCase(argument) || PresetTreeComponent::isInside(selected, argument))
+        if (selected == argument || selected.equalsIgnoreCase(argument) ||
+            PresetTreeComponent::isInside(selected, argument))
         {
             presetTree_.selectedFolder = parent->path;
             if (parent->canBeSelected() && !parent->isSelected())

@@ -38,7 +38,8 @@ public:
     void resized() override;
     void childBoundsChanged(juce::Component* child) override;
 
-    juce::Component* refreshComponentForCell(int row, int columnId, bool isSelected, juce::Component* existing) override;
+    juce::Component* refreshComponentForCell(int row, int columnId, bool isSelected,
+                                             juce::Component* existing) override;
     int getNumRows() override { return static_cast<int>(shownPresets_.size()); }
     void paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool isSelected) override;
     void onRowDoubleClicked(int row) override;

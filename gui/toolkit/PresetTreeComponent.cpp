@@ -17,7 +17,8 @@ juce::String separator()
 }
 
 /** The existing files of the kind among paths, skipping those already in the destination. */
-juce::StringArray wantedFiles(const NXPresetManager& manager, const juce::StringArray& paths, const juce::File& destination)
+juce::StringArray wantedFiles(const NXPresetManager& manager, const juce::StringArray& paths,
+                              const juce::File& destination)
 {
     juce::StringArray wanted;
     for (const auto& path : paths)
@@ -45,7 +46,8 @@ juce::StringArray moveInto(NXPresetManager& manager, const juce::StringArray& fi
         const auto target = destination.getChildFile(file.getFileName());
         if (target.exists() && replace.contains(path))
         {
-            const auto aside = target.getSiblingFile("." + target.getFileName() + ".replaced").getNonexistentSibling(false);
+            const auto aside =
+                target.getSiblingFile("." + target.getFileName() + ".replaced").getNonexistentSibling(false);
             if (!target.existsAsFile() || !target.moveFileTo(aside))
             {
                 failed.add(file.getFileName());
@@ -109,11 +111,13 @@ void dropFiles(PresetTreeComponentBase& tree, NXPresetManager& manager, const ju
     }
     auto* managerPointer = &manager;
     NXPrompter::get().ask("Warning", replaceQuestion, { "Yes", "No" },
-                          NXPrompter::whileAlive(&tree, [managerPointer, wanted, taken, destination](int answer)
-                          {
-                              const auto replace = answer == 0 ? taken : juce::StringArray();
-                              reportFailures(moveInto(*managerPointer, wanted, replace, destination));
-                          }));
+                          NXPrompter::whileAlive(&tree,
+                                                 [managerPointer, wanted, taken, destination](int answer)
+                                                 {
+                                                     const auto replace = answer == 0 ? taken : juce::StringArray();
+                                                     reportFailures(
+                                                         moveInto(*managerPointer, wanted, replace, destination));
+                                                 }));
 }
 } // namespace
 
@@ -245,11 +249,12 @@ void PresetTreeItem::itemDropped(const juce::DragAndDropTarget::SourceDetails& d
     {
         kind->refreshContent();
         if (auto* owner = dynamic_cast<PresetTreeComponent*>(&tree))
-            juce::MessageManager::callAsync([safe = juce::Component::SafePointer<PresetTreeComponent>(owner)]
-                                            {
-                                                if (safe != nullptr)
-                                                    safe->update(true);
-                                            });
+            juce::MessageManager::callAsync(
+                [safe = juce::Component::SafePointer<PresetTreeComponent>(owner)]
+                {
+                    if (safe != nullptr)
+                        safe->update(true);
+                });
     }
 }
 
@@ -258,8 +263,8 @@ TreeItemComponent::TreeItemComponent(PresetTreeItem& shown) : item(&shown)
 {
     const auto closed = juce::ImageCache::getFromMemory(BinaryData::PresetTreeArrowClosed_png,
                                                         BinaryData::PresetTreeArrowClosed_pngSize);
-    const auto open = juce::ImageCache::getFromMemory(BinaryData::PresetTreeArrowOpen_png,
-                                                      BinaryData::PresetTreeArrowOpen_pngSize);
+    const auto open =
+        juce::ImageCache::getFromMemory(BinaryData::PresetTreeArrowOpen_png, BinaryData::PresetTreeArrowOpen_pngSize);
     openButton = std::make_unique<NXDualStateButton>(this, closed, open);
     openButton->setToggleState(shown.isOpen(), juce::dontSendNotification);
     icon = juce::ImageCache::getFromMemory(BinaryData::PresetFolder_png, BinaryData::PresetFolder_pngSize);
@@ -350,7 +355,8 @@ PresetTreeComponent::TargetGroupHighlight::TargetGroupHighlight()
 void PresetTreeComponent::TargetGroupHighlight::paint(juce::Graphics& g)
 {
     g.setColour(findColour(juce::TreeView::dragAndDropIndicatorColourId, true));
-    g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(getWidth() - 2), static_cast<float>(getHeight() - 2), 3.0f, 2.0f);
+    g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(getWidth() - 2), static_cast<float>(getHeight() - 2), 3.0f,
+                           2.0f);
 }
 
 PresetTreeComponent::PresetTreeComponent(NXPresetManager& kindManager) : manager(&kindManager)
@@ -515,8 +521,8 @@ void PresetTreeComponent::handleDrag(const juce::StringArray& files, const Sourc
     }
     if (!scrolled && highlight != nullptr && highlight->lastItem == target)
         return;
-    const bool interested = files.isEmpty() ? target->isInterestedInDragSource(details)
-                                            : target->isInterestedInFileDrag(files);
+    const bool interested =
+        files.isEmpty() ? target->isInterestedInDragSource(details) : target->isInterestedInFileDrag(files);
     if (interested)
         showDragHighlight({ target });
     else

@@ -27,8 +27,8 @@ struct ChangeCounter : juce::ChangeListener
 
 juce::String preset(const juce::String& author, const juce::String& category, const juce::String& rating = "0")
 {
-    return "<comp Ver=\"3.2.0\" Author=\"" + author + "\" Category=\"" + category + "\" Rating=\"" + rating
-           + "\"><Parameter id=\"1\" value=\"0.5\"/></comp>";
+    return "<comp Ver=\"3.2.0\" Author=\"" + author + "\" Category=\"" + category + "\" Rating=\"" + rating +
+           "\"><Parameter id=\"1\" value=\"0.5\"/></comp>";
 }
 
 class PresetBrowserTest : public ::testing::Test
@@ -129,10 +129,10 @@ TEST_F(PresetBrowserTest, SelectingAFolderBroadcastsOnlyWhenARowIsSelected)
         bool selectsRow;
     };
     const Case cases[] = {
-        { "", 0, true },              // the root, already selected
+        { "", 0, true }, // the root, already selected
         { "Rock", 1, true },
-        { "rock", 0, true },          // the same folder again, case ignored
-        { "Rock/Inner", 0, false },   // below a closed folder: taken, nothing selected
+        { "rock", 0, true },        // the same folder again, case ignored
+        { "Rock/Inner", 0, false }, // below a closed folder: taken, nothing selected
     };
     for (const auto& c : cases)
     {
@@ -171,8 +171,11 @@ TEST_F(PresetBrowserTest, ClosingAFolderTakesTheSelectionOnlyFromItsOwnSubFolder
         const char* path;
         const char* folder;
         bool inside;
-    } table[] = { { "/p/Rock/a", "/p/Rock", true }, { "/p/rock/a/b", "/p/Rock", true }, { "/p/Rocks", "/p/Rock", false },
-                  { "/p/Rock", "/p/Rock", false },   { "/p", "/p/Rock", false } };
+    } table[] = { { "/p/Rock/a", "/p/Rock", true },
+                  { "/p/rock/a/b", "/p/Rock", true },
+                  { "/p/Rocks", "/p/Rock", false },
+                  { "/p/Rock", "/p/Rock", false },
+                  { "/p", "/p/Rock", false } };
     for (const auto& c : table)
         EXPECT_EQ(PresetTreeComponent::isInside(c.path, c.folder), c.inside) << c.path;
 }
@@ -213,12 +216,16 @@ TEST_F(PresetBrowserTest, RowsSelectOnTheirNameAndPaintByHoverAndSelection)
     {
         bool hovered, selected;
         juce::uint32 colour;
-    } table[] = { { false, false, 0xffffffff }, { false, true, 0xffa2e2f6 }, { true, false, 0xffd0f0fa }, { true, true, 0xff66d0f4 } };
+    } table[] = { { false, false, 0xffffffff },
+                  { false, true, 0xffa2e2f6 },
+                  { true, false, 0xffd0f0fa },
+                  { true, true, 0xff66d0f4 } };
     for (const auto& c : table)
         EXPECT_EQ(PresetTreeItem::backgroundFor(c.hovered, c.selected), juce::Colour(c.colour));
     const auto shot = tree.createComponentSnapshot(tree.getLocalBounds(), true, 1.0f);
     const auto y = rocks->getItemPosition(true).getCentreY();
-    EXPECT_TRUE(near(shot.getPixelAt(195, y), juce::Colour(0xffa2e2f6))) << shot.getPixelAt(195, y).toDisplayString(true);
+    EXPECT_TRUE(near(shot.getPixelAt(195, y), juce::Colour(0xffa2e2f6)))
+        << shot.getPixelAt(195, y).toDisplayString(true);
 }
 
 TEST_F(PresetBrowserTest, DropsMoveOnlyPresetsOfTheKindAndAskBeforeReplacing)
@@ -274,7 +281,8 @@ TEST_F(PresetBrowserTest, AFolderDropNeverMergesIntoAnExistingFolder)
     auto* top = dynamic_cast<PresetTreeItem*>(tree.getRootItem());
     const auto dragged = desktop.getChildFile("Rock");
     write("Rock/Crunch.fxcompstate", preset("Zed", "Pop"), desktop);
-    juce::DragAndDropTarget::SourceDetails details(juce::var(juce::Array<juce::var> { dragged.getFullPathName() }), nullptr, {});
+    juce::DragAndDropTarget::SourceDetails details(juce::var(juce::Array<juce::var> { dragged.getFullPathName() }),
+                                                   nullptr, {});
     top->itemDropped(details, 0);
     ASSERT_EQ(prompter.open.size(), 1u);
     EXPECT_EQ(prompter.open.front().kind, "tell");
@@ -292,12 +300,12 @@ TEST_F(PresetBrowserTest, SearchTextWidensTheListToEveryFolder)
         juce::StringArray rows;
     };
     const Case cases[] = {
-        { "", { "Top" } },                                            // the selected folder only
-        { "*", { "Top", "Crunch", "deep", "Low", "Other" } },         // every folder, no text test
-        { "rock", { "Top", "Crunch" } },                              // the category compared whole
-        { "bo", { "Crunch" } },                                       // the author contains it
-        { "EEP", { "deep" } },                                        // the name contains it
-        { month, { "Top", "Crunch", "deep", "Low", "Other" } },       // the time text begins with it
+        { "", { "Top" } },                                      // the selected folder only
+        { "*", { "Top", "Crunch", "deep", "Low", "Other" } },   // every folder, no text test
+        { "rock", { "Top", "Crunch" } },                        // the category compared whole
+        { "bo", { "Crunch" } },                                 // the author contains it
+        { "EEP", { "deep" } },                                  // the name contains it
+        { month, { "Top", "Crunch", "deep", "Low", "Other" } }, // the time text begins with it
     };
     for (const auto& c : cases)
     {
@@ -323,10 +331,10 @@ TEST_F(PresetBrowserTest, SortingIsStableByCharacterCodeAndNumber)
         juce::StringArray rows;
     };
     const Case cases[] = {
-        { 1, true, { "Crunch", "Low", "Other", "Top", "deep" } },     // upper case before lower case
+        { 1, true, { "Crunch", "Low", "Other", "Top", "deep" } }, // upper case before lower case
         { 1, false, { "deep", "Top", "Other", "Low", "Crunch" } },
-        { 4, false, { "Low", "deep", "Top", "Other", "Crunch" } },    // highest first, equal ones keep order
-        { 0, true, { "Low", "deep", "Top", "Other", "Crunch" } },     // no column: order kept
+        { 4, false, { "Low", "deep", "Top", "Other", "Crunch" } }, // highest first, equal ones keep order
+        { 0, true, { "Low", "deep", "Top", "Other", "Crunch" } },  // no column: order kept
     };
     for (const auto& c : cases)
     {
@@ -339,7 +347,8 @@ TEST_F(PresetBrowserTest, CellsShowTimeTextAndWholeStars)
 {
     auto& content = makeBody();
     search("*");
-    EXPECT_EQ(content.getColumnString(0, 2), juce::Time(content.shownPresets_[0].modificationTime).formatted("%m/%d/%Y %H:%M"));
+    EXPECT_EQ(content.getColumnString(0, 2),
+              juce::Time(content.shownPresets_[0].modificationTime).formatted("%m/%d/%Y %H:%M"));
     EXPECT_TRUE(content.getColumnString(0, 2).matchesWildcard("??/??/???? ??:??", false));
     EXPECT_EQ(content.getColumnString(0, 4), "");
     EXPECT_EQ(content.getColumnString(99, 1), "");
@@ -408,13 +417,13 @@ TEST_F(PresetBrowserTest, ManagerMessagesKeepTableAndTreeInStep)
     write("Rock/Added.fxcompstate", preset("Gus", "Rock"));
     manager->fileCreated(path("Rock/Added.fxcompstate"));
     const Case cases[] = {
-        { "7:" + rockFolder, "", { "Crunch", "deep" } },                           // unknown code
-        { "1:" + path("Rocks/Other.fxcompstate"), "", { "Crunch", "deep" } },      // another folder
+        { "7:" + rockFolder, "", { "Crunch", "deep" } },                      // unknown code
+        { "1:" + path("Rocks/Other.fxcompstate"), "", { "Crunch", "deep" } }, // another folder
         { "1:" + path("Rock/Added.fxcompstate"), "", { "Added", "Crunch", "deep" } },
         { "2:" + path("Rock/Crunch.fxcompstate"), "", { "Added", "deep" } },
         { "3:" + path("Rock/deep.fxcompstate"), "", { "Added", "Crunch", "deep" } },
-        { "4:" + rockFolder, "zzz", {} },                                           // searching: unchanged
-        { "1:" + path("Rocks/Other.fxcompstate"), "gus", { "Added" } },            // searching: all folders
+        { "4:" + rockFolder, "zzz", {} },                               // searching: unchanged
+        { "1:" + path("Rocks/Other.fxcompstate"), "gus", { "Added" } }, // searching: all folders
     };
     for (const auto& c : cases)
     {
@@ -453,7 +462,8 @@ TEST_F(PresetBrowserTest, TheGlobalBodyFiltersByItsBoxesAndListsKnownSampleSets)
     for (const auto& [name, dist, lib] : std::vector<std::array<const char*, 3>> {
              { "One", "Fuzz", "Neck" }, { "Two", "Clean", "Bridge" }, { "Three", "fuzz", "Neck" } })
         write(juce::String(name) + ".zorvstate",
-              juce::String("<state Type=\"Lead\" Dist=\"") + dist + "\" Lib=\"" + lib + "\" Category=\"Rock\"/>", globals);
+              juce::String("<state Type=\"Lead\" Dist=\"") + dist + "\" Lib=\"" + lib + "\" Category=\"Rock\"/>",
+              globals);
     NXPresetManager kind(nullptr, "Me", "Global", "*.zorvstate", PresetGlobal);
     kind.fillTreeNode(kind.rootNode, globals.getFullPathName(), false);
     kind.refreshPresetList();
@@ -461,7 +471,12 @@ TEST_F(PresetBrowserTest, TheGlobalBodyFiltersByItsBoxesAndListsKnownSampleSets)
     // The second sample set's key is unknown: it adds nothing, and the third keeps its id.
     auto& texts = GlobalPresetContent::filterTexts();
     const auto previous = texts;
-    texts = [] { return GlobalPresetContent::FilterTexts { { "Lead", "Rhythm" }, { "Clean", "Fuzz" }, { { "nk", "Neck" }, { "bg", "Bridge" } } }; };
+    texts = []
+    {
+        return GlobalPresetContent::FilterTexts { { "Lead", "Rhythm" },
+                                                  { "Clean", "Fuzz" },
+                                                  { { "nk", "Neck" }, { "bg", "Bridge" } } };
+    };
     auto made = NXPresetLoadingWindow::makeBody(nullptr, nullptr, PresetGlobal, kind);
     texts = previous;
     auto* global = dynamic_cast<GlobalPresetContent*>(made.get());
@@ -472,7 +487,8 @@ TEST_F(PresetBrowserTest, TheGlobalBodyFiltersByItsBoxesAndListsKnownSampleSets)
     EXPECT_EQ(global->libBox_->getItemId(1), 2);
     EXPECT_EQ(global->libBox_->getItemText(2), "Bridge");
     EXPECT_EQ(global->libBox_->getItemId(2), 4);
-    for (auto* box : { global->typeBox_.get(), global->distBox_.get(), global->libBox_.get(), global->categoryBox_.get() })
+    for (auto* box :
+         { global->typeBox_.get(), global->distBox_.get(), global->libBox_.get(), global->categoryBox_.get() })
         EXPECT_EQ(box->getSelectedId(), 1);
     EXPECT_EQ(global->getNumRows(), 3); // the root folder's presets from the start
 

@@ -1,7 +1,7 @@
 // The preset browser window on a real desktop: its size limits (an effect body built 820 wide opens
 // 1000 wide), its place on the main display, and the table's zebra and hover rows on screen.
-#include "WindowTestSupport.h"
 #include "TestEnvironment.h"
+#include "WindowTestSupport.h"
 #include "gui/pages/NXPresetLoadingWindow.h"
 #include "gui/pages/PresetBrowserKinds.h"
 #include "state/NXPresetManager.h"
@@ -77,7 +77,8 @@ TEST(PresetWindow, TableRowsShowZebraAndHoverColoursOnScreen)
         const auto at = c->getScreenBounds().getTopRight().translated(-4, 4);
         return screenshot({ at.x, at.y, 1, 1 }).getPixelAt(0, 0);
     };
-    const juce::Colour zebra[] = { TableRowComp::backgroundFor(0, false, false), TableRowComp::backgroundFor(1, false, false) };
+    const juce::Colour zebra[] = { TableRowComp::backgroundFor(0, false, false),
+                                   TableRowComp::backgroundFor(1, false, false) };
     for (int row = 0; row < 2; ++row)
         EXPECT_TRUE(near(probeRow(row), zebra[row])) << row << " " << probeRow(row).toDisplayString(true);
 
