@@ -392,7 +392,9 @@ std::pair<int, juce::String> PresetContent::parseMessage(const juce::String& mes
 
 void PresetContent::actionListenerCallback(const juce::String& message)
 {
-    const auto [code, argument] = parseMessage(message);
+    const auto parsed = parseMessage(message);
+    const int code = parsed.first;
+    const auto& argument = parsed.second;
     const auto& selected = presetTree_.selectedFolder;
     const bool searching = searchLabel_->getText().isNotEmpty();
     const auto& rootPath = manager_.rootNode.path;
