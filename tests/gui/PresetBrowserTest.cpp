@@ -349,7 +349,7 @@ TEST_F(PresetBrowserTest, CellsShowTimeTextAndWholeStars)
     search("*");
     EXPECT_EQ(content.getColumnString(0, 2),
               juce::Time(content.shownPresets_[0].modificationTime).formatted("%m/%d/%Y %H:%M"));
-    EXPECT_TRUE(content.getColumnString(0, 2).matchesWildcard("??/??/???? ??:??", false));
+    EXPECT_TRUE(content.getColumnString(0, 2).matchesWildcard("\?\?/\?\?/\?\?\?\? \?\?:\?\?", false));
     EXPECT_EQ(content.getColumnString(0, 4), "");
     EXPECT_EQ(content.getColumnString(99, 1), "");
     for (const auto& [stored, stars] : std::vector<std::pair<float, int>> { { 3.7f, 3 }, { 7.0f, 5 }, { 0.0f, 0 } })
