@@ -12,6 +12,9 @@ PRODUCT_DIRS = ["shell", "engine", "music", "guitar", "params", "dsp", "state", 
 # Keys that are identifiers rather than English: their English text.
 ENGLISH = {
     "CPC": "MIDI Controller Assignment",
+    "Cat": "Category",
+    "Dist": "Distortion",
+    "ExistingFileWarning": "A file of this name already exists here.",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 

@@ -4,6 +4,9 @@
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
+#include "gui/pages/NXPresetLoadingWindow.h"
+#include "gui/pages/PresetBrowserKinds.h"
+#include "state/NXPresetManager.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -535,6 +538,63 @@ void addSlidersAndKeyboard(Gallery& gallery)
 }
 } // namespace
 
+namespace juce
+{
+// JUCE's own message pump; its public loop is compiled out in this build.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+void addPresetBrowser(Gallery& gallery)
+{
+    // A scratch folder of effect and global presets, as a musician's folders might look.
+    const auto folder = juce::File::createTempFile("gallery-presets");
+    for (const auto* sub : { "Effects/Live", "Effects/Studio", "Global/Leads" })
+        folder.getChildFile(sub).createDirectory();
+    const char* const effects[][4] = { { "Crunch Lead", "Ann", "Rock", "4" }, { "Glass", "Bob", "Pop", "2" },
+                                       { "Warm Blues", "Cy", "Blues", "5" }, { "Wide Jazz", "Dee", "Jazz", "0" } };
+    for (const auto& e : effects)
+        folder.getChildFile("Effects").getChildFile(juce::String(e[0]) + ".fxcompstate")
+            .replaceWithText(juce::String("<comp Ver=\"3.2.0\" Author=\"") + e[1] + "\" Category=\"" + e[2] + "\" Rating=\"" + e[3] + "\"/>");
+    folder.getChildFile("Global").getChildFile("Stadium.zorvstate")
+        .replaceWithText("<state Type=\"Lead\" Dist=\"Fuzz\" Lib=\"Neck\" Category=\"Rock\" Author=\"Ann\" Rating=\"3\"/>");
+
+    const auto show = [&gallery](PresetContent& body, const juce::String& name, int width)
+    {
+        // Inside its window the body inherits the white skin.
+        body.setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+        body.setSize(width, 420);
+        body.table_->selectRow(1);
+        // The tree lays its rows out asynchronously.
+        for (int i = 0; i < 50; ++i)
+            juce::dispatchNextMessageOnSystemQueue(true);
+        gallery.add("dialogs", name, render(width + 20, 440, [&](juce::Graphics& g)
+        {
+            g.fillAll(juce::Colour(0xff2a2e35));
+            g.drawImageAt(body.createComponentSnapshot(body.getLocalBounds(), true, 1.0f), 10, 10);
+        }));
+        body.setLookAndFeel(nullptr);
+    };
+    {
+        NXPresetManager manager(nullptr, "Me", "Compressor Presets", "*.fxcompstate", PresetFXComp);
+        manager.fillTreeNode(manager.rootNode, folder.getChildFile("Effects").getFullPathName(), false);
+        manager.refreshPresetList();
+        auto body = NXPresetLoadingWindow::makeBody(nullptr, nullptr, PresetFXComp, manager);
+        body->doFiltering();
+        show(*body, "PresetBrowser-effects.png", 1000);
+    }
+    {
+        NXPresetManager manager(nullptr, "Me", "Global Presets", "*.zorvstate", PresetGlobal);
+        manager.fillTreeNode(manager.rootNode, folder.getChildFile("Global").getFullPathName(), false);
+        manager.refreshPresetList();
+        auto body = NXPresetLoadingWindow::makeBody(nullptr, nullptr, PresetGlobal, manager);
+        show(*body, "PresetBrowser-global.png", 1320);
+    }
+    folder.deleteRecursively();
+}
+} // namespace
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -558,6 +618,7 @@ int main(int argc, char* argv[])
     addListsAndCombos(gallery);
     addFonts(gallery);
     addSlidersAndKeyboard(gallery);
+    addPresetBrowser(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

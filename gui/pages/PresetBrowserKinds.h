@@ -1,0 +1,58 @@
+#pragma once
+// The two browser bodies of the preset bars: effect and amp presets (name, time, author, stars,
+// category) and global presets (adds type, distortion and sample-set columns, each with a filter
+// box). Message thread only.
+
+#include "gui/pages/PresetContent.h"
+#include <functional>
+#include <map>
+
+class FXPresetContent : public PresetContent
+{
+public:
+    using PresetContent::PresetContent;
+
+    void doSort() override;
+    bool loadPreset(const PresetInfo& info) override;
+    int getRatingColumnID() const override { return 4; }
+    juce::String getColumnString(int row, int columnId) override;
+    void filterList(const std::vector<PresetInfo>& source) override;
+
+private:
+    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const;
+};
+
+class GlobalPresetContent : public PresetContent
+{
+public:
+    /** The texts of the Type, Dist and Lib boxes: the save dialog's type and distortion names and its
+        map from sample-set keys to shown names. The global save dialog owns them and installs its
+        tables here; until then the boxes offer only "All". */
+    struct FilterTexts
+    {
+        juce::StringArray types;
+        juce::StringArray dists;
+        std::map<juce::String, juce::String> sampleSets;
+    };
+    static std::function<FilterTexts()>& filterTexts();
+
+    using PresetContent::PresetContent;
+    ~GlobalPresetContent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+
+    void doSort() override;
+    bool loadPreset(const PresetInfo& info) override;
+    int getRatingColumnID() const override { return 8; }
+    juce::String getColumnString(int row, int columnId) override;
+    void filterList(const std::vector<PresetInfo>& source) override;
+
+    std::unique_ptr<NXSimpleComboBox> typeBox_;
+    std::unique_ptr<NXSimpleComboBox> distBox_;
+    std::unique_ptr<NXSimpleComboBox> libBox_;
+
+private:
+    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const;
+};

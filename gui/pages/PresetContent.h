@@ -1,0 +1,115 @@
+#pragma once
+// The body of every preset browser: the folder tree on the left, the table of one kind's presets on
+// the right (the selected folder's, or every folder's while a search text is entered), a filter row
+// below and the root-folder row above. A double click loads a preset; the stars of a row rewrite the
+// file's rating. The manager's messages keep table and tree in step without a rescan here.
+// What each kind shows, filters, sorts and loads comes from a derived class. Message thread only.
+
+#include "gui/toolkit/NXAlertWindow.h"
+#include "gui/toolkit/NXTableListBoxV1.h"
+#include "gui/toolkit/PresetTreeComponent.h"
+#include "state/PresetInfo.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <vector>
+
+class NXPresetManager;
+class QOMParameterList;
+class NXSimpleComboBox;
+class FXImageButton;
+class FXClickButton;
+class FXClickTextButton;
+class FXLabelWhite;
+
+class PresetContent : public WhiteComponent,
+                      public NXTableListBoxModel,
+                      public juce::ComboBox::Listener,
+                      public juce::ChangeListener,
+                      public juce::Button::Listener,
+                      public juce::Label::Listener,
+                      public juce::ActionListener,
+                      public juce::DragAndDropContainer
+{
+public:
+    PresetContent(juce::Component* owner, QOMParameterList* list, PresetType type, NXPresetManager& manager);
+    ~PresetContent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void childBoundsChanged(juce::Component* child) override;
+
+    juce::Component* refreshComponentForCell(int row, int columnId, bool isSelected,
+                                             juce::Component* existing) override;
+    int getNumRows() override { return static_cast<int>(shownPresets_.size()); }
+    void paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool isSelected) override;
+    void onRowDoubleClicked(int row) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void labelTextChanged(juce::Label* label) override;
+    void sortOrderChanged(int columnId, bool isForwards) override;
+    juce::var getDragSourceDescription(const juce::SparseSet<int>&) override { return {}; }
+    void actionListenerCallback(const juce::String& message) override;
+    void returnKeyPressed(int row) override { onRowDoubleClicked(row); }
+
+    virtual void doSort() = 0;
+    virtual bool loadPreset(const PresetInfo& info) = 0;
+    virtual int getRatingColumnID() const = 0;
+    virtual juce::String getColumnString(int row, int columnId) = 0;
+    virtual void filterList(const std::vector<PresetInfo>& source) = 0;
+
+    /** Lists the selected folder, or every folder while a search text is entered. */
+    void doFiltering();
+    /** Selects the row of the manager's current preset when its folder is shown. */
+    void selectItem();
+
+    /** The text of a preset file's modification time as the table shows it ("%m/%d/%Y %H:%M"). */
+    static juce::String timeText(juce::int64 milliseconds);
+    /** The stars a stored rating shows: truncated, 0..5. */
+    static int starsFor(float rating) noexcept;
+    /** Writes a rating into a preset file's root, through a temporary file; false when the file is not
+        a readable preset or the write failed (the file then stays as it was). */
+    static bool writeRating(const juce::File& file, int rating);
+    /** The code and argument of a manager message ("4:/path"). */
+    static std::pair<int, juce::String> parseMessage(const juce::String& message);
+
+    NXPresetManager& manager_;
+    PresetTreeComponent presetTree_;
+    QOMParameterList* parameterList_ = nullptr;
+    juce::ComponentBoundsConstrainer treeConstrainer_;
+    juce::String title_;
+    std::unique_ptr<NXTableListBoxV1> table_;
+    std::unique_ptr<juce::ResizableEdgeComponent> treeResizer_;
+    std::unique_ptr<NXSimpleComboBox> categoryBox_;
+    std::unique_ptr<FXImageButton> kindIcon_;
+    std::unique_ptr<FXClickButton> searchButton_;
+    std::unique_ptr<FXLabelWhite> searchLabel_;
+    std::unique_ptr<FXClickButton> refreshButton_;
+    std::unique_ptr<FXClickTextButton> pathButton_;
+    PresetType presetType_;
+    int sortColumnId_ = -1;
+    bool sortForwards_ = true;
+    int treeWidth_ = 190;
+    std::vector<float> columnRatios_;
+    std::vector<PresetInfo> shownPresets_;
+    int minTreeWidth_ = 190;
+    int selectedRow_ = -1;
+
+protected:
+    /** The text font of the interface language. */
+    static juce::Font textFont();
+    /** The width of a (translated) label in the text font, rounded up. */
+    static int labelWidth(const juce::String& text);
+    /** Paints a (translated) label left of a box. */
+    void paintBoxLabel(juce::Graphics& g, const juce::String& text, const juce::Component& box) const;
+    /** The closing steps of a filter pass: sort, refresh the table, select the current preset. */
+    void finishFiltering();
+    /** Refreshes the table from the rows, then selects the current preset's row. */
+    void showRows();
+    void placeTableAndPath(int treeHeight);
+
+private:
+    void resetTable();
+    void selectRow(int row);
+    void rateRow(int row, int rating);
+};
