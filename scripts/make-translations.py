@@ -12,6 +12,12 @@ PRODUCT_DIRS = ["shell", "engine", "music", "guitar", "params", "dsp", "state", 
 # Keys that are identifiers rather than English: their English text.
 ENGLISH = {
     "CPC": "MIDI Controller Assignment",
+    "PresetPrev": "Previous preset",
+    "PresetNext": "Next preset",
+    "PresetLoad": "Open a preset",
+    "PresetSave": "Save as a preset",
+    "Cat": "Category",
+    "EditUnsavedWarning": "Your edits are not saved. Discard them?",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 
