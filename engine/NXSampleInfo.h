@@ -1,10 +1,39 @@
 #pragma once
 // The description of one sample as its sample database gives it: the first part of every NXSample.
 // Written by the loader (and by tune files and the attack table while audio is suspended), read
-// without a lock by the voice module, the voices and the disk-streaming thread.
+// without a lock by the voice module, the voices and the disk-streaming thread. Tune and gain are
+// also changed while audio runs (a tune file loaded from the sample editor), so each is a relaxed
+// atomic: a voice reads either the old or the new value, never a torn one.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+/** A value that one thread may change while others read it; copies take its current value. */
+template <typename T>
+class NXRelaxedValue
+{
+public:
+    NXRelaxedValue(T initial = T {}) noexcept : value(initial) {}
+    NXRelaxedValue(const NXRelaxedValue& other) noexcept : value(other.load()) {}
+    NXRelaxedValue& operator=(const NXRelaxedValue& other) noexcept
+    {
+        store(other.load());
+        return *this;
+    }
+    NXRelaxedValue& operator=(T v) noexcept
+    {
+        store(v);
+        return *this;
+    }
+    operator T() const noexcept { return load(); }
+    T load() const noexcept { return value.load(std::memory_order_relaxed); }
+    void store(T v) noexcept { value.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> value;
+    static_assert(std::atomic<T>::is_always_lock_free, "read on the audio thread");
+};
 
 struct NXSampleInfo
 {
@@ -26,8 +55,8 @@ struct NXSampleInfo
     int64_t cueStart = 0; // for looped streaming samples it also sizes the preloaded loop blocks
     int64_t loopBlockPos = 0;
     int loopBlockCount = 0;
-    int tune = 0;      // cents
-    float gain = 0.0f; // linear
+    NXRelaxedValue<int> tune { 0 };      // cents
+    NXRelaxedValue<float> gain { 0.0f }; // linear
     int useCue = 0;
     int64_t cueOffset = 0; // frames of packed PCM that every reader skips
     int64_t cueNumFrames = 0;

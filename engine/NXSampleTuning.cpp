@@ -90,8 +90,8 @@ std::unique_ptr<juce::XmlElement> NXSamplePool::createTuningXml(const std::vecto
         entry->setAttribute("RootNote", sample->rootNote);
         entry->setAttribute("VelLayer", sample->velLayer);
         entry->setAttribute("Cycle", sample->cycle);
-        entry->setAttribute("Tune", sample->tune);
-        entry->setAttribute("Gain", static_cast<double>(sample->gain));
+        entry->setAttribute("Tune", sample->tune.load());
+        entry->setAttribute("Gain", static_cast<double>(sample->gain.load()));
     }
     return root;
 }

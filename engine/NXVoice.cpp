@@ -60,7 +60,7 @@ bool NXVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const N
     const float sr = instrument.sampleRate;
     rateRatio = static_cast<double>(sample->reader.getSampleRate()) / static_cast<double>(sr);
     const float tuneRatio =
-        ::pitchRatio(static_cast<float>(sample->tune) / 100.0f) * masterTuneRatio(instrument.masterTune);
+        ::pitchRatio(static_cast<float>(sample->tune.load()) / 100.0f) * masterTuneRatio(instrument.masterTune);
 
     config = newConfig;
     envelope = newEnvelope;
@@ -175,7 +175,7 @@ int NXVoice::renderRun(float* left, float* right, int numFrames, uint64_t firstF
             sounding = k;
             break;
         }
-        gains[k] = level * config.velocity * sample->gain;
+        gains[k] = level * config.velocity * sample->gain.load();
     }
     const bool silent = sounding < n;
     const int read = silent ? sounding + 1 : n; // the hook still sees the frame that fell silent

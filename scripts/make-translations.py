@@ -15,6 +15,11 @@ ENGLISH = {
     "Cat": "Category",
     "Dist": "Distortion",
     "ExistingFileWarning": "A file of this name already exists here.",
+    "PresetPrev": "Previous preset",
+    "PresetNext": "Next preset",
+    "PresetLoad": "Open a preset",
+    "PresetSave": "Save as a preset",
+    "EditUnsavedWarning": "Your edits are not saved. Discard them?",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 

@@ -1,4 +1,5 @@
 #include "gui/pages/PresetBrowserKinds.h"
+#include "gui/pages/PresetSaveDialog.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "state/NXPresetManager.h"
@@ -138,7 +139,8 @@ void FXPresetContent::filterList(const std::vector<PresetInfo>& source)
 //==============================================================================
 std::function<GlobalPresetContent::FilterTexts()>& GlobalPresetContent::filterTexts()
 {
-    static std::function<FilterTexts()> texts = [] { return FilterTexts(); };
+    static std::function<FilterTexts()> texts = []
+    { return FilterTexts { GlobalPresetSaveDialog::typeStrings_, GlobalPresetSaveDialog::distStrings_, {} }; };
     return texts;
 }
 

@@ -25,9 +25,9 @@ private:
 class GlobalPresetContent : public PresetContent
 {
 public:
-    /** The texts of the Type, Dist and Lib boxes: the save dialog's type and distortion names and its
-        map from sample-set keys to shown names. The global save dialog owns them and installs its
-        tables here; until then the boxes offer only "All". */
+    /** The texts of the Type, Dist and Lib boxes: the global save dialog's type and distortion names,
+        and a map from sample-set keys to shown names (empty until a sample-set selector supplies one:
+        the Lib box then offers only "All"). Tests replace it. */
     struct FilterTexts
     {
         juce::StringArray types;

@@ -42,8 +42,9 @@ public:
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override
     {
         auto chooser = std::make_shared<juce::FileChooser>(request.title, request.start, request.patterns);
-        int flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode;
+        int flags = request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
+        if (request.saving && request.warnOverwrite)
+            flags |= juce::FileBrowserComponent::warnAboutOverwriting;
         flags |= request.folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
         // The chooser lives until its callback has run.
         chooser->launchAsync(flags, [chooser, then](const juce::FileChooser& done) { if (then) then(done.getResult()); });

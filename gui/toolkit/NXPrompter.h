@@ -19,6 +19,8 @@ public:
         juce::String patterns = "*";
         bool saving = false;
         bool folders = false;
+        /** A save chooser asks before it returns an existing file (off where the caller asks itself). */
+        bool warnOverwrite = true;
     };
 
     virtual ~NXPrompter() = default;

@@ -116,6 +116,7 @@ void ScriptedPrompter::tell(const juce::String& title, const juce::String& messa
 void ScriptedPrompter::chooseFile(const FileRequest& request, std::function<void(juce::File)> then)
 {
     open.push_back({ "file", request.title, request.patterns, {}, {}, std::move(then) });
+    open.back().fileRequest = request;
 }
 
 void ScriptedPrompter::showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then)

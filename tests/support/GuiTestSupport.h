@@ -104,6 +104,7 @@ public:
         juce::PopupMenu menu;  // a menu request's menu: ids, enabled and ticked items
         int itemHeight = 0;    // its options' standard item height (0: the skin's)
         juce::Component* target = nullptr;
+        NXPrompter::FileRequest fileRequest; // a file request as asked
     };
 
     void ask(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,

@@ -7,6 +7,8 @@
 #include "gui/pages/NXPresetLoadingWindow.h"
 #include "gui/pages/PresetBrowserKinds.h"
 #include "state/NXPresetManager.h"
+#include "gui/pages/PresetBar.h"
+#include "gui/pages/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -594,6 +596,39 @@ void addPresetBrowser(Gallery& gallery)
     folder.deleteRecursively();
 }
 } // namespace
+/** The preset bars in both looks and the two save dialogs, filled as a musician would see them. */
+void addPresetBarsAndDialogs(Gallery& gallery)
+{
+    const juce::Colour page(0xff2a2e35), dialog(0xfff6f6f6);
+    PresetComponent dark(nullptr, PresetAmp, nullptr);
+    dark.setSize(240, 26);
+    dark.showName("Crunch Rhythm");
+    gallery.add("pages", "PresetComponent-dark.png", row(dark, page, 1, [](int) {}));
+    SamplesComponent white(nullptr, nullptr);
+    white.setSize(290, 26);
+    white.showName("*My Strat");
+    gallery.add("pages", "SamplesComponent-white.png", row(white, dialog, 2, [&](int i)
+    {
+        white.nameButton_->setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonOver);
+    }));
+
+    auto fill = [](PresetSaveDialog& d, const juce::String& title)
+    {
+        d.title_ = title;
+        d.folder_ = "/home/musician/.local/share/Norvox/ZORV/Presets/Amp";
+        d.nameLabel_->setText("Crunch Rhythm", juce::dontSendNotification);
+        d.authorLabel_->setText("Kim", juce::dontSendNotification);
+        d.categoryBox_->setSelectedItemIndex(2, juce::dontSendNotification);
+    };
+    FXPresetSaveDialog fx(nullptr, nullptr, PresetAmp);
+    fill(fx, "Amp Presets");
+    gallery.add("dialogs", "FXPresetSaveDialog.png", row(fx, page, 1, [](int) {}));
+    GlobalPresetSaveDialog global(nullptr, nullptr, PresetGlobal, nullptr);
+    fill(global, "Presets");
+    global.distBox_->setSelectedItemIndex(1, juce::dontSendNotification);
+    global.typeBox_->setSelectedItemIndex(0, juce::dontSendNotification);
+    gallery.add("dialogs", "GlobalPresetSaveDialog.png", row(global, page, 1, [](int) {}));
+}
 
 int main(int argc, char* argv[])
 {
@@ -619,6 +654,7 @@ int main(int argc, char* argv[])
     addFonts(gallery);
     addSlidersAndKeyboard(gallery);
     addPresetBrowser(gallery);
+    addPresetBarsAndDialogs(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

@@ -1,0 +1,97 @@
+#pragma once
+// The preset bars: PresetComponentBase owns the previous, name, next and save buttons of one preset
+// kind in the dark page look or the white dialog look; PresetComponent steps through the kind's
+// presets, opens the browser window and the save dialog; SamplesComponent is the sample editor's bar
+// of sample tune files, which guards unsaved tune edits before every load. Message thread only.
+
+#include "gui/pages/PresetSaveDialog.h"
+#include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXPrompter.h"
+#include "state/PresetInfo.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NXInstrument;
+class NXPresetManager;
+class NXSample;
+class QOMParameterList;
+
+class PresetComponentBase : public juce::Component, public juce::Button::Listener
+{
+public:
+    PresetComponentBase(QOMParameterList* list, PresetType type, NXInstrument* instrument, bool white);
+    ~PresetComponentBase() override;
+    void resized() override;
+
+    /** Shows a name on the name button (repainted only when it changed). */
+    void showName(const juce::String& name);
+
+    std::unique_ptr<FXClickButton> prevButton_;
+    std::unique_ptr<FXClickButton> nextButton_;
+    std::unique_ptr<FXClickTextButton> nameButton_;
+    std::unique_ptr<FXClickButton> saveButton_;
+    const bool isWhite_;
+    const PresetType presetType_;
+    QOMParameterList* paramList_ = nullptr;
+    NXPresetManager* presetManager_ = nullptr;
+};
+
+class PresetComponent : public PresetComponentBase, public juce::ChangeListener
+{
+public:
+    PresetComponent(QOMParameterList* list, PresetType type, NXInstrument* instrument);
+    ~PresetComponent() override;
+
+    void buttonClicked(juce::Button* b) override { buttonClickedWithManager(b); }
+    void buttonClickedWithManager(juce::Button* b);
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    /** The browser window of this bar, built by its owner: the broadcaster whose messages refresh
+        the name, and how the name button shows it (rescanned and refiltered on every opening). */
+    void setBrowser(juce::ChangeBroadcaster* window, std::function<void()> open);
+
+    std::unique_ptr<PresetSaveDialog> saveDialog_;
+    NXInstrument* instrument_ = nullptr;
+
+    /** The centre of the main display's user area, or nothing when there is no display. */
+    static std::optional<juce::Point<int>> mainDisplayCentre();
+
+protected:
+    /** Puts a new save dialog on the desktop, borderless, centred and in front. */
+    virtual void showDialog(PresetSaveDialog& dialog);
+
+private:
+    juce::ChangeBroadcaster* browser_ = nullptr;
+    std::function<void()> openBrowser_;
+};
+
+class SamplesComponent : public PresetComponentBase, public juce::ChangeBroadcaster
+{
+public:
+    SamplesComponent(QOMParameterList* list, NXInstrument* instrument);
+    ~SamplesComponent() override;
+
+    void buttonClicked(juce::Button* b) override;
+    /** Applies a tune file; true when the set has samples to tune afterwards. */
+    bool loadPreset(const juce::String& path);
+    void updateDisplayedPresetName();
+    /** The sets whose tune-enabled samples the bar lists: the current set and the common one. */
+    std::vector<std::string> tuneSets() const;
+
+    NXInstrument* instrument_ = nullptr;
+    std::vector<NXSample*> samples_;
+
+private:
+    /** Runs next after the unsaved-edit question was answered "Yes", or at once without edits. */
+    void guarded(std::function<void()> next);
+    void step(bool forward);
+    void chooseAndLoad();
+    void chooseAndSave();
+    /** A chooser in the set's tune folder for the set's tune files. */
+    NXPrompter::FileRequest tuneRequest(const juce::String& title, bool saving) const;
+
+    bool prompting_ = false;
+};
