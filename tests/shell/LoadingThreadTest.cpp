@@ -398,14 +398,15 @@ TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
 
     const auto seconds = [](auto since)
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
+    // What a destroy costs by itself (an instrumented build tears down slowly) and what a whole load costs.
     auto start = std::chrono::steady_clock::now();
-    double whole = 0.0;
-    {
-        Zorv3AudioProcessor processor;
-        processor.waitForLoadingThread();
-        whole = seconds(start);
-        ASSERT_EQ(processor.getLoadStatusText(), "Success");
-    }
+    auto loaded = std::make_unique<Zorv3AudioProcessor>();
+    loaded->waitForLoadingThread();
+    const double whole = seconds(start);
+    ASSERT_EQ(loaded->getLoadStatusText(), "Success");
+    start = std::chrono::steady_clock::now();
+    loaded.reset();
+    const double teardown = seconds(start);
     auto* pool = NXSamplePool::getInstance();
     ASSERT_EQ(pool->getReferenceCount(spec.name), 0);
 
@@ -414,6 +415,7 @@ TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
     start = std::chrono::steady_clock::now();
     processor.reset();
     const double destroyed = seconds(start);
-    EXPECT_LT(destroyed, 0.25 * whole) << "creating and loading took " << whole << " s";
+    EXPECT_LT(destroyed, teardown + 0.25 * whole)
+        << "creating and loading took " << whole << " s, destroying a loaded instance " << teardown << " s";
     EXPECT_EQ(pool->getReferenceCount(spec.name), 0) << "a stopped load holds nothing";
 }
