@@ -106,18 +106,6 @@ bool FXPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) 
     }
 }
 
-void FXPresetContent::doSort()
-{
-    if (sortColumnId_ > 0)
-        std::stable_sort(shownPresets_.begin(), shownPresets_.end(),
-                         [this](const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles(a, b); });
-}
-
-bool FXPresetContent::loadPreset(const PresetInfo& info)
-{
-    return manager_.loadPreset(info.path);
-}
-
 void FXPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     startPass();
@@ -204,18 +192,6 @@ bool GlobalPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo&
     default:
         return false;
     }
-}
-
-void GlobalPresetContent::doSort()
-{
-    if (sortColumnId_ > 0)
-        std::stable_sort(shownPresets_.begin(), shownPresets_.end(),
-                         [this](const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles(a, b); });
-}
-
-bool GlobalPresetContent::loadPreset(const PresetInfo& info)
-{
-    return manager_.loadPreset(info.path);
 }
 
 void GlobalPresetContent::filterList(const std::vector<PresetInfo>& source)

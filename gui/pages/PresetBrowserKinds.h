@@ -12,14 +12,12 @@ class FXPresetContent : public PresetContent
 public:
     using PresetContent::PresetContent;
 
-    void doSort() override;
-    bool loadPreset(const PresetInfo& info) override;
     int getRatingColumnID() const override { return 4; }
     juce::String getColumnString(int row, int columnId) override;
     void filterList(const std::vector<PresetInfo>& source) override;
 
 private:
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const;
+    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 };
 
 class GlobalPresetContent : public PresetContent
@@ -43,8 +41,6 @@ public:
     void resized() override;
     void comboBoxChanged(juce::ComboBox* box) override;
 
-    void doSort() override;
-    bool loadPreset(const PresetInfo& info) override;
     int getRatingColumnID() const override { return 8; }
     juce::String getColumnString(int row, int columnId) override;
     void filterList(const std::vector<PresetInfo>& source) override;
@@ -54,5 +50,5 @@ public:
     std::unique_ptr<NXSimpleComboBox> libBox_;
 
 private:
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const;
+    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 };

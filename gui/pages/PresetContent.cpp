@@ -196,6 +196,18 @@ juce::Component* PresetContent::refreshComponentForCell(int row, int columnId, b
 }
 
 //==============================================================================
+void PresetContent::doSort()
+{
+    if (sortColumnId_ > 0)
+        std::stable_sort(shownPresets_.begin(), shownPresets_.end(),
+                         [this](const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles(a, b); });
+}
+
+bool PresetContent::loadPreset(const PresetInfo& info)
+{
+    return manager_.loadPreset(info.path);
+}
+
 void PresetContent::doFiltering()
 {
     if (searchLabel_->getText().isEmpty())

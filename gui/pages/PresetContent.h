@@ -52,8 +52,12 @@ public:
     void actionListenerCallback(const juce::String& message) override;
     void returnKeyPressed(int row) override { onRowDoubleClicked(row); }
 
-    virtual void doSort() = 0;
-    virtual bool loadPreset(const PresetInfo& info) = 0;
+    /** Stable-sorts the shown presets by the kind's comparator for the chosen column, if one is chosen. */
+    virtual void doSort();
+    /** Loads the preset and makes it the manager's current one; true on success. */
+    virtual bool loadPreset(const PresetInfo& info);
+    /** The kind's order of two presets for `sortColumnId_` and `sortForwards_`. */
+    virtual bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const = 0;
     virtual int getRatingColumnID() const = 0;
     virtual juce::String getColumnString(int row, int columnId) = 0;
     virtual void filterList(const std::vector<PresetInfo>& source) = 0;
