@@ -22,4 +22,11 @@ public:
     virtual void suspendAudioIO(bool shouldSuspend) = 0;
     virtual bool isHostNonRealtime() = 0;
     virtual void updateBpm(double tempo, int denominator) = 0;
+
+    /** Whether the host loaded the VST3 build: its editor controls report values only inside a
+        change gesture they open and close themselves. */
+    virtual bool isVst3Host() const { return false; }
+    /** Message thread: opens and closes the host's change gesture of a parameter. */
+    virtual void beginParameterGesture(int /*id*/) {}
+    virtual void endParameterGesture(int /*id*/) {}
 };

@@ -409,6 +409,18 @@ void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
     }
 }
 
+void Zorv3AudioProcessor::beginParameterGesture(int id)
+{
+    if (id >= 0 && id < NXParameterList::numHostParameters)
+        getParameters()[id]->beginChangeGesture();
+}
+
+void Zorv3AudioProcessor::endParameterGesture(int id)
+{
+    if (id >= 0 && id < NXParameterList::numHostParameters)
+        getParameters()[id]->endChangeGesture();
+}
+
 void Zorv3AudioProcessor::reportToHost(int id, float normalisedValue, bool withGesture)
 {
     auto& param = *parameterList.params[static_cast<size_t>(id)];

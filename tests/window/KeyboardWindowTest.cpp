@@ -2,9 +2,9 @@
 // texts, every key shows its colour slot's picture on screen, and a clicked key and a held note
 // button sound at their pitch when the processor renders them; the loading spinner turns.
 #include "SoundMeasures.h"
+#include "SustainLibrary.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
-#include "ZorvLibraryMaker.h"
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXNoteButtons.h"
 #include "gui/toolkit/NXSpinner.h"
@@ -130,35 +130,14 @@ TEST(KeyboardWindow, EveryKeyShowsItsColourSlotsPictureOnScreen)
 
 TEST(KeyboardWindow, AClickedKeyAndAHeldNoteButtonSoundAtTheirPitch)
 {
-    removeSettings();
-    const auto library =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-notes", "");
-    ZorvMakeOptions options;
-    options.sets = { "ZORVNk" };
-    options.onlyGroups = { 83, 84, 85, 86, 87, 88 }; // the sustained notes of the six strings
-    ASSERT_TRUE(ZorvLibraryMaker::make(library, options).at(0).ok);
-    juce::StringPairArray keys;
-    keys.set("InstDir", library.getFullPathName());
-    writeSettings("inst", keys);
+    const SustainLibrary library;
+    ASSERT_TRUE(library.made);
     {
         Zorv3AudioProcessor processor;
         processor.waitForLoadingThread();
         ASSERT_EQ(processor.getLoadStatusText(), "Success");
         processor.prepareToPlay(rate, blockSize);
-        const auto render = [&](double seconds)
-        {
-            std::vector<float> mono;
-            juce::AudioBuffer<float> buffer(2, blockSize);
-            for (int done = 0; done < static_cast<int>(seconds * rate); done += blockSize)
-            {
-                buffer.clear();
-                juce::MidiBuffer midi;
-                processor.processBlock(buffer, midi);
-                for (int i = 0; i < blockSize; ++i)
-                    mono.push_back(buffer.getSample(0, i) + buffer.getSample(1, i));
-            }
-            return mono;
-        };
+        const auto render = [&](double seconds) { return renderMono(processor, seconds, rate, blockSize); };
         // The pitch from 0.1 s into a sound, in cents from the note; NaN when it is silent.
         const auto centsFromNote = [](const std::vector<float>& sound, int note)
         {
@@ -188,8 +167,6 @@ TEST(KeyboardWindow, AClickedKeyAndAHeldNoteButtonSoundAtTheirPitch)
         button.mouseUp(press);
         EXPECT_NEAR(centsFromNote(buttonSound, 57), 0.0, 5.0) << "the note button";
     }
-    removeSettings();
-    library.deleteRecursively();
 }
 
 TEST(SpinnerWindow, TwoShotsATickApartDifferOnlyInThePetalRing)
