@@ -17,6 +17,7 @@
 #include "params/NXParameterList.h"
 #include "state/NXChordFile.h"
 #include "state/NXPresetManager.h"
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -252,17 +253,18 @@ public:
         parameters by name, letter case ignored. */
     std::map<juce::String, int> nameMap;
 
-    // State of the guitar logic that the list keeps for the pages and the saved state.
-    int articulation = 92;
-    int position = 0;
+    // State of the guitar logic that the list keeps for the pages and the saved state. The audio
+    // thread writes the articulation, hand position and capo-key state while the editor reads them.
+    std::atomic<int> articulation { 92 };
+    std::atomic<int> position { 0 };
     int manualString = -1;
     /** From a press of the capo key until the next played note sets the position. */
-    bool capoKeyMode = false;
+    std::atomic<bool> capoKeyMode { false };
     /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */
     float savedPlayModeNormalised = 0.0f;
     float savedAutoLegatoNormalised = 0.0f;
     /** Copy of the capo logic switch (id 319) for the main page. */
-    int capoLogicDisplay = 1;
+    std::atomic<int> capoLogicDisplay { 1 };
 
     NXFxModuleV1* fxModule = nullptr;
     NXGuitarAmpModule* ampModule = nullptr;

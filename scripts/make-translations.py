@@ -20,8 +20,55 @@ ENGLISH = {
     "PresetLoad": "Open a preset",
     "PresetSave": "Save as a preset",
     "EditUnsavedWarning": "Your edits are not saved. Discard them?",
+    # The main page's controls and keyboard keys.
+    "SusC": "Sustain (key switch C0)",
+    "NHC": "Natural harmonics (key switch C#0)",
+    "PMC": "Palm mute (key switch D0)",
+    "SIOC": "Slide in and out (key switch D#0)",
+    "LSC": "Legato slide (key switch E0)",
+    "HPC": "Hammer-on and pull-off (key switch F0)",
+    "SGC": "Slide guitar (key switch F#0)",
+    "StringForce6C": "Play on string 6",
+    "StringForce5C": "Play on string 5",
+    "StringForce4C": "Play on string 4",
+    "StringForce3C": "Play on string 3",
+    "StringForce2C": "Play on string 2",
+    "StringForce1C": "Play on string 1",
+    "CapoForceC_ZORV": "Capo logic: the next note sets the hand position",
+    "ScratchC": "Scratch",
+    "SlapC": "Slap",
+    "SilentPressC": "Silent press (mutes all ringing notes)",
+    "SilentStrokeC": "Silent stroke (mutes all ringing notes)",
+    "DownstrokeNoise1C": "Downstroke noise 1",
+    "UpstrokeNoise1C": "Upstroke noise 1",
+    "DownstrokeNoise2C": "Downstroke noise 2",
+    "UpstrokeNoise2C": "Upstroke noise 2",
+    "StrumModeToggleC": "Strum mode on (velocity 64-127) or off (1-63)",
+    "PolyRepeater1C": "Repeat the held notes (poly repeater 1)",
+    "PolyRepeater2C": "Repeat the held notes (poly repeater 2)",
+    "AutoLegatoModeSwitchC": "Auto legato: slide (velocity 64-127) or hammer-on and pull-off (1-63)",
+    "PickScrapeC": "Pick scrape",
+    "OpenStringFirstC": "Open strings first",
+    "TabPlayToggleC": "Tab playback on (velocity 64-127) or off (1-63)",
+    "RiffPlayToggleC": "Riff playback on (velocity 64-127) or off (1-63)",
+    "CapoLogicModeC": "Capo logic window: 12 frets or 4 frets",
+    "REL": "Release sound gain",
+    "FXG": "Effect sound gain",
+    "FSR": "Fret sound (release) gain",
+    "DIC": "Mic 1 (direct) volume",
+    "StereoDIC": "Mic 2 (stereo side) volume",
+    "PAN": "Pan",
+    "PitchBend": "Pitch bend",
+    "ManualVibratoWheel": "Vibrato wheel",
+    "HoldPedalC": "Hold pedal",
+    "PlayingModeSwitchC": "Playing mode",
+    "StrokeNoiseC": "Stroke noise",
+    "AccentuateC": "Accent: pop or artificial harmonic at velocity 127",
+    "MicModeC_Electric": "Sound mode: stereo microphones or DI",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
+# Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.
+MARKED = re.compile(r'NEEDS_TRANS\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 
 
 def keys():
@@ -29,6 +76,7 @@ def keys():
     for folder in PRODUCT_DIRS:
         for path in pathlib.Path(folder).rglob("*.cpp"):
             found.update(CALL.findall(path.read_text(encoding="utf-8")))
+            found.update(MARKED.findall(path.read_text(encoding="utf-8")))
     return sorted(found)
 
 

@@ -2,8 +2,9 @@
 #include <BinaryData.h>
 
 QOMFretBoard::QOMFretBoard(int fretCount, int stringCount, const int* fretLeft, const int* fretRight,
-                           const int* const* stringRows, NXPluginController* controller, const int* capoLogicPosition,
-                           const int* capoLogicMode, int capoFret)
+                           const int* const* stringRows, NXPluginController* controller,
+                           const std::atomic<int>* capoLogicPosition, const std::atomic<int>* capoLogicMode,
+                           int capoFret)
     : NXFretBoard(fretCount, stringCount, fretLeft, fretRight, stringRows, controller, capoLogicPosition, capoLogicMode,
                   capoFret)
 {

@@ -11,8 +11,8 @@ public:
     /** As the editor builds it: 23 columns, 6 strings, the column edges, the 7 row tables, the
         controller, the guitar logic's capo-logic position, the capo-logic switch and the capo. */
     QOMFretBoard(int fretCount, int stringCount, const int* fretLeft, const int* fretRight,
-                 const int* const* stringRows, NXPluginController* controller, const int* capoLogicPosition,
-                 const int* capoLogicMode, int capoFret);
+                 const int* const* stringRows, NXPluginController* controller,
+                 const std::atomic<int>* capoLogicPosition, const std::atomic<int>* capoLogicMode, int capoFret);
 
     void drawNote(juce::Graphics& g, const NXCtrlExt& note) override;
 

@@ -38,32 +38,33 @@ QOMMainPanel::QOMMainPanel(NXPluginExtAPI* api, QOMParameterList* list, QOMFretB
     meterScaleImage = mainPagePicture(MAIN_PAGE_PICTURE(MainMeterScale));
 
     const auto articulation =
-        [this](std::unique_ptr<NXStateButton>& button, const char* data, int size, const char* tip)
+        [this](std::unique_ptr<NXStateButton>& button, const char* data, int size, const juce::String& tip)
     {
         button = std::make_unique<NXStateButton>(this, data, size, nullptr, -1, nullptr, juce::String());
         addAndMakeVisible(*button);
-        button->setTooltip(juce::translate(tip));
+        button->setTooltip(tip);
         button->setMouseCursor(juce::MouseCursor::PointingHandCursor);
     };
-    articulation(sustainButton, MAIN_PAGE_PICTURE(MainArtSustain), "SusC");
-    articulation(palmMuteButton, MAIN_PAGE_PICTURE(MainArtPalmMute), "PMC");
-    articulation(harmonicButton, MAIN_PAGE_PICTURE(MainArtHarmonic), "NHC");
-    articulation(slideInOutButton, MAIN_PAGE_PICTURE(MainArtSlideInOut), "SIOC");
-    articulation(legatoSlideButton, MAIN_PAGE_PICTURE(MainArtLegatoSlide), "LSC");
-    articulation(hammerPullButton, MAIN_PAGE_PICTURE(MainArtHammerPull), "HPC");
-    articulation(slideGuitarButton, MAIN_PAGE_PICTURE(MainArtSlideGuitar), "SGC");
+    articulation(sustainButton, MAIN_PAGE_PICTURE(MainArtSustain), juce::translate("SusC"));
+    articulation(palmMuteButton, MAIN_PAGE_PICTURE(MainArtPalmMute), juce::translate("PMC"));
+    articulation(harmonicButton, MAIN_PAGE_PICTURE(MainArtHarmonic), juce::translate("NHC"));
+    articulation(slideInOutButton, MAIN_PAGE_PICTURE(MainArtSlideInOut), juce::translate("SIOC"));
+    articulation(legatoSlideButton, MAIN_PAGE_PICTURE(MainArtLegatoSlide), juce::translate("LSC"));
+    articulation(hammerPullButton, MAIN_PAGE_PICTURE(MainArtHammerPull), juce::translate("HPC"));
+    articulation(slideGuitarButton, MAIN_PAGE_PICTURE(MainArtSlideGuitar), juce::translate("SGC"));
 
     const auto widgetFont = NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(14.0f);
     // A tip given as a key replaces the parameter's help text that the widget starts with.
-    const auto knob = [&](std::unique_ptr<NXKnob>& k, double step, const char* data, int size, int id, const char* tip)
+    const auto knob =
+        [&](std::unique_ptr<NXKnob>& k, double step, const char* data, int size, int id, const juce::String& tip)
     {
         k = std::make_unique<NXKnob>(this, step, data, size, paramList, id);
         addAndMakeVisible(*k);
-        if (tip != nullptr)
-            k->setTooltip(juce::translate(tip));
+        if (tip.isNotEmpty())
+            k->setTooltip(tip);
     };
     const auto field = [&](std::unique_ptr<NXTextSlider>& f, double step, const char* data, int size, int id,
-                           const char* name, const char* tip, bool widgetLook)
+                           const juce::String& name, const juce::String& tip, bool widgetLook)
     {
         f = std::make_unique<NXTextSlider>(this, step, data, size, paramList, id, name, false);
         addAndMakeVisible(*f);
@@ -72,53 +73,58 @@ QOMMainPanel::QOMMainPanel(NXPluginExtAPI* api, QOMParameterList* list, QOMFretB
             f->useCustomFont = true;
             f->customFont = widgetFont;
         }
-        if (tip != nullptr)
-            f->setTooltip(juce::translate(tip));
+        if (tip.isNotEmpty())
+            f->setTooltip(tip);
     };
-    const auto stateSwitch = [&](std::unique_ptr<NXStateButton>& s, const char* data, int size, int id, const char* tip)
+    const auto stateSwitch =
+        [&](std::unique_ptr<NXStateButton>& s, const char* data, int size, int id, const juce::String& tip)
     {
         s = std::make_unique<NXStateButton>(this, data, size, paramList, id, nullptr, juce::String());
         addAndMakeVisible(*s);
         s->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-        if (tip != nullptr)
-            s->setTooltip(juce::translate(tip));
+        if (tip.isNotEmpty())
+            s->setTooltip(tip);
     };
-    const auto indexSwitch = [&](std::unique_ptr<NXIndexButton>& s, const char* data, int size, int id, const char* tip)
+    const auto indexSwitch =
+        [&](std::unique_ptr<NXIndexButton>& s, const char* data, int size, int id, const juce::String& tip)
     {
         s = std::make_unique<NXIndexButton>(this, data, size, paramList, id, nullptr, true);
         addAndMakeVisible(*s);
         s->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-        s->setTooltip(juce::translate(tip));
+        s->setTooltip(tip);
     };
 
-    knob(mic1Knob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::mic1Vol, "DIC");
-    field(mic1Value, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::mic1Vol, "Mic 1", "DIC", true);
-    knob(mic2Knob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::mic2Vol, "StereoDIC");
-    field(mic2Value, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::mic2Vol, "Mic 2", "StereoDIC", true);
-    knob(masterKnob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::masterVol, "Master");
-    field(masterValue, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::masterVol, "Master", "Master", true);
-    knob(panKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::pan, "PAN");
-    field(panValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::pan, "Pan", "PAN", true);
-    knob(widthKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::doublingWidth, nullptr);
+    knob(mic1Knob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::mic1Vol, juce::translate("DIC"));
+    field(mic1Value, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::mic1Vol, "Mic 1",
+          juce::translate("DIC"), true);
+    knob(mic2Knob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::mic2Vol, juce::translate("StereoDIC"));
+    field(mic2Value, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::mic2Vol, "Mic 2",
+          juce::translate("StereoDIC"), true);
+    knob(masterKnob, 0.01, MAIN_PAGE_PICTURE(MainKnobThin), QOMParamId::masterVol, juce::translate("Master"));
+    field(masterValue, 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), QOMParamId::masterVol, "Master",
+          juce::translate("Master"), true);
+    knob(panKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::pan, juce::translate("PAN"));
+    field(panValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::pan, "Pan", juce::translate("PAN"), true);
+    knob(widthKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::doublingWidth, {});
     widthKnob->setChangeNotificationOnlyOnRelease(true);
-    field(widthValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::doublingWidth, "Double Width", nullptr,
+    field(widthValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::doublingWidth, "Double Width", {},
           true);
-    stateSwitch(doublingSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::doublingToggle, nullptr);
+    stateSwitch(doublingSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::doublingToggle, {});
     for (size_t k = 0; k < 3; ++k)
     {
         const int id = QOMParamId::releaseGain + static_cast<int>(k);
-        const auto tip = gainSliderTooltip[k].toRawUTF8();
+        const auto tip = juce::translate(gainSliderTooltip[k]);
         knob(gainKnobs[k], 0.01, MAIN_PAGE_PICTURE(MainKnobThin), id, tip);
         const auto name = "Gain" + juce::String(static_cast<int>(k));
-        field(gainValues[k], 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), id, name.toRawUTF8(), tip, true);
+        field(gainValues[k], 0.01, MAIN_PAGE_PICTURE(TextSliderHover35x20), id, name, tip, true);
     }
-    stateSwitch(fretSoundSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::fretSound, nullptr);
-    knob(capoKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::capo, "Capo");
-    field(capoValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::capo, "Capo", nullptr, false);
+    stateSwitch(fretSoundSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::fretSound, {});
+    knob(capoKnob, 1.0, MAIN_PAGE_PICTURE(MainKnob54), QOMParamId::capo, juce::translate("Capo"));
+    field(capoValue, 1.0, MAIN_PAGE_PICTURE(TextSliderHover60x20), QOMParamId::capo, "Capo", {}, false);
     bender = std::make_unique<NXBender>(this, 0.01, MAIN_PAGE_PICTURE(MainWheel), paramList, QOMParamId::pitchBend);
     addAndMakeVisible(*bender);
     bender->setTooltip(juce::translate("PitchBend"));
-    knob(vibratoWheel, 0.01, MAIN_PAGE_PICTURE(MainWheel), QOMParamId::vibrato, "ManualVibratoWheel");
+    knob(vibratoWheel, 0.01, MAIN_PAGE_PICTURE(MainWheel), QOMParamId::vibrato, juce::translate("ManualVibratoWheel"));
 
     // Each page translates the solo tips for itself: the shared table keeps its keys, so a text
     // that happens to be a key elsewhere in the table is never translated twice.
@@ -130,12 +136,17 @@ QOMMainPanel::QOMMainPanel(NXPluginExtAPI* api, QOMParameterList* list, QOMFretB
     addAndMakeVisible(*peakMeter);
 
     stateSwitch(openStringFirstSwitch, MAIN_PAGE_PICTURE(MainSwitch52), QOMParamId::openStringFirst,
-                "OpenStringFirstC");
-    stateSwitch(holdPedalSwitch, MAIN_PAGE_PICTURE(MainHoldPedal), QOMParamId::holdPedal, "HoldPedalC");
-    indexSwitch(playModeSwitch, MAIN_PAGE_PICTURE(MainSelector52), QOMParamId::playMode, "PlayingModeSwitchC");
-    indexSwitch(autoLegatoSwitch, MAIN_PAGE_PICTURE(MainSelector52), QOMParamId::autoLegato, "AutoLegatoModeSwitchC");
-    stateSwitch(strokeNoiseSwitch, MAIN_PAGE_PICTURE(MainSwitch52), QOMParamId::strokeNoise, "StrokeNoiseC");
-    indexSwitch(accentModeSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::accentMode, "AccentuateC");
+                juce::translate("OpenStringFirstC"));
+    stateSwitch(holdPedalSwitch, MAIN_PAGE_PICTURE(MainHoldPedal), QOMParamId::holdPedal,
+                juce::translate("HoldPedalC"));
+    indexSwitch(playModeSwitch, MAIN_PAGE_PICTURE(MainSelector52), QOMParamId::playMode,
+                juce::translate("PlayingModeSwitchC"));
+    indexSwitch(autoLegatoSwitch, MAIN_PAGE_PICTURE(MainSelector52), QOMParamId::autoLegato,
+                juce::translate("AutoLegatoModeSwitchC"));
+    stateSwitch(strokeNoiseSwitch, MAIN_PAGE_PICTURE(MainSwitch52), QOMParamId::strokeNoise,
+                juce::translate("StrokeNoiseC"));
+    indexSwitch(accentModeSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::accentMode,
+                juce::translate("AccentuateC"));
 
     soundModeBox = std::make_unique<NXComboBoxV1>(this, paramList, QOMParamId::soundMode);
     addAndMakeVisible(*soundModeBox);
@@ -147,7 +158,8 @@ QOMMainPanel::QOMMainPanel(NXPluginExtAPI* api, QOMParameterList* list, QOMFretB
                                 juce::dontSendNotification);
     soundModeBox->setTooltip(juce::translate("MicModeC_Electric"));
     soundModeBox->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-    indexSwitch(capoLogicSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::capoLogic, "CapoLogicModeC");
+    indexSwitch(capoLogicSwitch, MAIN_PAGE_PICTURE(MainSwitch26), QOMParamId::capoLogic,
+                juce::translate("CapoLogicModeC"));
 
     checkKeyboardState();
     setSize(1250, 290);

@@ -4,8 +4,7 @@
 // switches, the bend and vibrato wheels, the on-screen keyboard coloured by what each key does, and
 // the output meter. Controls write their parameters through setParameterFromGUI; the key switches
 // travel to the audio thread through the controller's MIDI queue. Message thread only; the guitar
-// logic's articulation and capo-key state are read without a lock (a stale read only affects one
-// refresh).
+// logic's articulation and capo-key state are atomics the audio thread writes.
 
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include <array>

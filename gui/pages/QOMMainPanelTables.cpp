@@ -1,6 +1,7 @@
 // The main page's fixed tables: the keyboard's key tooltips in strum and solo mode, the gain
 // tooltips and the key ranges by which the keyboard colours its keys. Built once per process and
-// shared by every instance; the solo texts are translation keys, translated by each page for itself.
+// shared by every instance; the solo and gain texts are translation keys (marked for the translation
+// tables' writer), translated by each page for itself.
 #include "gui/pages/QOMMainPanel.h"
 
 const juce::String QOMMainPanel::strumTips_[QOMMainPanel::numKeys] = {
@@ -90,25 +91,25 @@ const juce::String QOMMainPanel::strumTips_[QOMMainPanel::numKeys] = {
     /* 107 */ "Capo Logic Mode Toggle",
 };
 
-const juce::String QOMMainPanel::gainSliderTooltip[3] = { "REL", "FXG", "FSR" };
+const juce::String QOMMainPanel::gainSliderTooltip[3] = { NEEDS_TRANS("REL"), NEEDS_TRANS("FXG"), NEEDS_TRANS("FSR") };
 
 const NXKeyRangeTable& QOMMainPanel::midiKeyRange_ = NXMidiKeyboard::shippedKeyRanges();
 
 const juce::String QOMMainPanel::soloTips_[QOMMainPanel::numKeys] = {
-    /* 24 */ "SusC",
-    /* 25 */ "NHC",
-    /* 26 */ "PMC",
-    /* 27 */ "SIOC",
-    /* 28 */ "LSC",
-    /* 29 */ "HPC",
-    /* 30 */ "SGC",
-    /* 31 */ "StringForce6C",
-    /* 32 */ "StringForce5C",
-    /* 33 */ "StringForce4C",
-    /* 34 */ "StringForce3C",
-    /* 35 */ "StringForce2C",
-    /* 36 */ "StringForce1C",
-    /* 37 */ "CapoForceC_ZORV",
+    /* 24 */ NEEDS_TRANS("SusC"),
+    /* 25 */ NEEDS_TRANS("NHC"),
+    /* 26 */ NEEDS_TRANS("PMC"),
+    /* 27 */ NEEDS_TRANS("SIOC"),
+    /* 28 */ NEEDS_TRANS("LSC"),
+    /* 29 */ NEEDS_TRANS("HPC"),
+    /* 30 */ NEEDS_TRANS("SGC"),
+    /* 31 */ NEEDS_TRANS("StringForce6C"),
+    /* 32 */ NEEDS_TRANS("StringForce5C"),
+    /* 33 */ NEEDS_TRANS("StringForce4C"),
+    /* 34 */ NEEDS_TRANS("StringForce3C"),
+    /* 35 */ NEEDS_TRANS("StringForce2C"),
+    /* 36 */ NEEDS_TRANS("StringForce1C"),
+    /* 37 */ NEEDS_TRANS("CapoForceC_ZORV"),
     /* 38 */ {},
     /* 39 */ {},
     /* 40 */ {},
@@ -160,23 +161,23 @@ const juce::String QOMMainPanel::soloTips_[QOMMainPanel::numKeys] = {
     /* 86 */ {},
     /* 87 */ {},
     /* 88 */ {},
-    /* 89 */ "ScratchC",
-    /* 90 */ "SlapC",
-    /* 91 */ "SilentPressC",
-    /* 92 */ "SilentStrokeC",
-    /* 93 */ "DownstrokeNoise1C",
-    /* 94 */ "UpstrokeNoise1C",
-    /* 95 */ "DownstrokeNoise2C",
-    /* 96 */ "UpstrokeNoise2C",
-    /* 97 */ "StrumModeToggleC",
-    /* 98 */ "PolyRepeater1C",
-    /* 99 */ "AutoLegatoModeSwitchC",
-    /* 100 */ "PolyRepeater2C",
-    /* 101 */ "PickScrapeC",
+    /* 89 */ NEEDS_TRANS("ScratchC"),
+    /* 90 */ NEEDS_TRANS("SlapC"),
+    /* 91 */ NEEDS_TRANS("SilentPressC"),
+    /* 92 */ NEEDS_TRANS("SilentStrokeC"),
+    /* 93 */ NEEDS_TRANS("DownstrokeNoise1C"),
+    /* 94 */ NEEDS_TRANS("UpstrokeNoise1C"),
+    /* 95 */ NEEDS_TRANS("DownstrokeNoise2C"),
+    /* 96 */ NEEDS_TRANS("UpstrokeNoise2C"),
+    /* 97 */ NEEDS_TRANS("StrumModeToggleC"),
+    /* 98 */ NEEDS_TRANS("PolyRepeater1C"),
+    /* 99 */ NEEDS_TRANS("AutoLegatoModeSwitchC"),
+    /* 100 */ NEEDS_TRANS("PolyRepeater2C"),
+    /* 101 */ NEEDS_TRANS("PickScrapeC"),
     /* 102 */ {},
     /* 103 */ {},
-    /* 104 */ "OpenStringFirstC",
-    /* 105 */ "TabPlayToggleC",
-    /* 106 */ "RiffPlayToggleC",
-    /* 107 */ "CapoLogicModeC",
+    /* 104 */ NEEDS_TRANS("OpenStringFirstC"),
+    /* 105 */ NEEDS_TRANS("TabPlayToggleC"),
+    /* 106 */ NEEDS_TRANS("RiffPlayToggleC"),
+    /* 107 */ NEEDS_TRANS("CapoLogicModeC"),
 };

@@ -11,7 +11,8 @@ juce::Image fretPicture(const char* data, int size)
 } // namespace
 
 NXFretBoard::NXFretBoard(int frets, int strings, const int* left, const int* right, const int* const* rows,
-                         NXPluginController* controller, const int* windowPosition, const int* windowMode, int capo)
+                         NXPluginController* controller, const std::atomic<int>* windowPosition,
+                         const std::atomic<int>* windowMode, int capo)
     : fretCount(frets), stringCount(strings), fretLeft(left), fretRight(right), controllerRef(controller),
       capoLogicPosition(windowPosition), capoFret(capo), capoLogicMode(windowMode)
 {
@@ -49,8 +50,8 @@ NXFretBoard::Cell NXFretBoard::cellAt(juce::Point<int> p) const
 std::pair<int, int> NXFretBoard::windowColumns() const
 {
     const int last = fretCount - 1;
-    const int p = capoLogicPosition != nullptr ? *capoLogicPosition : 0;
-    const int span = capoLogicMode != nullptr && *capoLogicMode != 0 ? 4 : 12;
+    const int p = capoLogicPosition != nullptr ? capoLogicPosition->load(std::memory_order_relaxed) : 0;
+    const int span = capoLogicMode != nullptr && capoLogicMode->load(std::memory_order_relaxed) != 0 ? 4 : 12;
     // The window may reach one column past the neck (capo 11 with the wide window): its end mark
     // then sits on the last fret.
     return { juce::jlimit(0, last, p), juce::jlimit(0, last, p + span) };
@@ -128,7 +129,7 @@ void NXFretBoard::paint(juce::Graphics& g)
                 windowLabelImage.getWidth(), windowLabelImage.getHeight());
     // The label counts from the capo; the raw position keeps its sign even where the mark was held
     // on the neck.
-    const int position = capoLogicPosition != nullptr ? *capoLogicPosition : 0;
+    const int position = capoLogicPosition != nullptr ? capoLogicPosition->load(std::memory_order_relaxed) : 0;
     g.setColour(juce::Colours::white);
     g.setFont(juce::Font("Helvetica", 12.0f, juce::Font::bold));
     g.drawText(juce::String(position - capoFret), labelX, y0 - 28 - o.y, 20, 12, juce::Justification::centred, false);

@@ -8,10 +8,11 @@
 // Notes travel to the audio thread through the controller's command queue, frets relative to the
 // capo (the guitar logic adds the capo back). Every note-on gets exactly one note-off: on release,
 // on leaving the view, on moving to another cell, and when the view is destroyed while a note is
-// held. Message thread only; the capo-logic ints are read without a lock (a stale read only affects
-// one repaint).
+// held. Message thread only; the capo-logic position and switch are atomics that the audio thread
+// and the parameter dispatcher write.
 
 #include "engine/NXCtrlMsg.h"
+#include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
 
@@ -21,9 +22,10 @@ class NXFretBoard : public juce::Component
 {
 public:
     /** stringRows holds stringCount + 1 rows of fretCount y values, the top row first; the tables,
-        the controller and the two ints are not owned and must outlive the view. */
+        the controller and the two values are not owned and must outlive the view. */
     NXFretBoard(int fretCount, int stringCount, const int* fretLeft, const int* fretRight, const int* const* stringRows,
-                NXPluginController* controller, const int* capoLogicPosition, const int* capoLogicMode, int capoFret);
+                NXPluginController* controller, const std::atomic<int>* capoLogicPosition,
+                const std::atomic<int>* capoLogicMode, int capoFret);
     /** Sends the note-off of a note still held. */
     ~NXFretBoard() override;
 
@@ -71,9 +73,9 @@ protected:
     const int* fretRight;
     std::vector<const int*> stringRows;
     NXPluginController* controllerRef;
-    const int* capoLogicPosition;
+    const std::atomic<int>* capoLogicPosition;
     int capoFret;
-    const int* capoLogicMode;
+    const std::atomic<int>* capoLogicMode;
 
 private:
     void sendNote(int type, int string, int fret);

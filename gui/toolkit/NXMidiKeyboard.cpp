@@ -38,8 +38,9 @@ const NXKeyRangeTable& NXMidiKeyboard::shippedKeyRanges()
     return table;
 }
 
-NXMidiKeyboard::NXMidiKeyboard(juce::MidiKeyboardState& state, const juce::String* keyTips, const int* capoLogicWide,
-                               const int* skinIndex, const NXKeyRangeTable* keyRanges)
+NXMidiKeyboard::NXMidiKeyboard(juce::MidiKeyboardState& state, const juce::String* keyTips,
+                               const std::atomic<int>* capoLogicWide, const int* skinIndex,
+                               const NXKeyRangeTable* keyRanges)
     : juce::MidiKeyboardComponent(state, juce::MidiKeyboardComponent::horizontalKeyboard), keyTips_(keyTips),
       capoLogicWide_(capoLogicWide), skinIndex_(skinIndex), keyRanges_(keyRanges)
 {

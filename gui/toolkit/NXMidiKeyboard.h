@@ -4,10 +4,11 @@
 // range, capo-logic and strum-map keys), pressed pictures for held keys (mouse, computer keys or
 // the host's MIDI through the shared keyboard state), octave numbers under the Cs, a help text per
 // key, and three skins. Everything else is the stock juce::MidiKeyboardComponent.
-// Message thread only; the skin index and the capo-logic value are read through pointers without a
-// lock (a stale read only affects one repaint).
+// Message thread only; the skin index is read through a pointer without a lock (a stale read only
+// affects one repaint), the capo-logic value, which the parameter dispatcher writes, as an atomic.
 
 #include <array>
+#include <atomic>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     /** The table as the main page ships it. */
     static const NXKeyRangeTable& shippedKeyRanges();
 
-    NXMidiKeyboard(juce::MidiKeyboardState& state, const juce::String* keyTips, const int* capoLogicWide,
+    NXMidiKeyboard(juce::MidiKeyboardState& state, const juce::String* keyTips, const std::atomic<int>* capoLogicWide,
                    const int* skinIndex, const NXKeyRangeTable* keyRanges);
     ~NXMidiKeyboard() override = default;
 
@@ -78,7 +79,7 @@ public:
     int hoverKeyIndex_ = -1;
     int keyMode_ = 0;
     const juce::String* keyTips_ = nullptr;
-    const int* capoLogicWide_ = nullptr;
+    const std::atomic<int>* capoLogicWide_ = nullptr;
     const int* skinIndex_ = nullptr;
     const NXKeyRangeTable* keyRanges_ = nullptr;
 };

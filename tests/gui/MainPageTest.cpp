@@ -106,8 +106,8 @@ struct Board
     }
 
     RecordingController controller;
-    int position = 0;
-    int logicMode = 1;
+    std::atomic<int> position { 0 };
+    std::atomic<int> logicMode { 1 };
     QOMFretBoard view;
 };
 
@@ -132,8 +132,9 @@ protected:
     void SetUp() override
     {
         removeSettings();
-        juce::LocalisedStrings::setCurrentMappings(nullptr);
         processor = std::make_unique<Zorv3AudioProcessor>();
+        // The keys show as they are unless a test gives a language.
+        juce::LocalisedStrings::setCurrentMappings(nullptr);
         fretBoard = std::make_unique<QOMFretBoard>(23, 6, fretXL, fretXR, fretRows, &processor->getController(),
                                                    &list().position, &list().capoLogicDisplay, 0);
     }
@@ -456,7 +457,7 @@ TEST(FretBoard, DraggingMovesTheNoteCellByCellAndEveryNoteOnGetsOneNoteOff)
 TEST(FretBoard, AFretHeldWhileTheViewIsDestroyedIsReleased)
 {
     RecordingController controller;
-    int position = 0, mode = 1;
+    std::atomic<int> position { 0 }, mode { 1 };
     {
         QOMFretBoard view(23, 6, fretXL, fretXR, fretRows, &controller, &position, &mode, 0);
         view.setBounds(205, 140, 712, 135);

@@ -629,7 +629,7 @@ struct KeyboardRig
     }
     juce::MidiKeyboardState state;
     juce::String tips[84];
-    int capoWide = 0;
+    std::atomic<int> capoWide { 0 };
     int skin;
     NXMidiKeyboard* keyboard;
     std::unique_ptr<NXMidiKeyboardComponent> viewport;

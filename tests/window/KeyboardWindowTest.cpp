@@ -50,7 +50,7 @@ public:
                                 false);
     }
 
-    int capoWide = 0;
+    std::atomic<int> capoWide { 0 };
     NXMidiKeyboard* keyboard = nullptr;
     std::unique_ptr<NXMidiKeyboardComponent> viewport;
 };

@@ -9,6 +9,9 @@
 #include "state/NXPresetManager.h"
 #include "gui/pages/PresetBar.h"
 #include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/QOMFretBoard.h"
+#include "gui/pages/QOMMainPanel.h"
+#include "shell/Zorv3AudioProcessor.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -525,7 +528,8 @@ void addSlidersAndKeyboard(Gallery& gallery)
     for (int skin = 0; skin < 3; ++skin)
         for (int mode : { 0, 3 })
         {
-            int skinIndex = skin, capoWide = 0;
+            int skinIndex = skin;
+            std::atomic<int> capoWide { 0 };
             auto* keyboard = new NXMidiKeyboard(keys, nullptr, &capoWide, &skinIndex, &NXMidiKeyboard::shippedKeyRanges());
             keyboard->keyMode_ = mode;
             NXMidiKeyboardComponent viewport(keyboard);
@@ -630,6 +634,80 @@ void addPresetBarsAndDialogs(Gallery& gallery)
     gallery.add("dialogs", "GlobalPresetSaveDialog.png", row(global, page, 1, [](int) {}));
 }
 
+/** The main page as it opens, in strum mode, and the fretboard with a capo and sounding notes. */
+void addMainPage(Gallery& gallery)
+{
+    struct Owner : QOMFretBoardOwner
+    {
+        QOMFretBoard* getFretBoard() override { return board.get(); }
+        std::unique_ptr<QOMFretBoard> board;
+    } owner;
+    static const int left[23] = { 175, 225, 283, 332, 378, 422, 464, 503, 540, 575, 608, 640,
+                                  669, 697, 723, 748, 771, 793, 814, 834, 853, 870, 887 };
+    static const int right[23] = { 216, 279, 328, 374, 418, 460, 499, 536, 571, 604, 636, 665,
+                                   693, 719, 744, 767, 789, 810, 830, 849, 866, 883, 898 };
+    static const int rows[7][23] = {
+        { 175, 174, 174, 173, 173, 173, 172, 171, 171, 170, 170, 169, 169, 168, 168, 168, 167, 167, 167, 166, 166, 166, 166 },
+        { 185, 185, 185, 184, 184, 184, 183, 183, 183, 183, 182, 182, 182, 182, 181, 181, 181, 181, 181, 181, 181, 181, 180 },
+        { 196, 196, 196, 196, 196, 196, 196, 196, 196, 194, 194, 194, 194, 194, 194, 194, 194, 194, 194, 193, 193, 193, 193 },
+        { 205, 205, 206, 206, 206, 206, 206, 206, 206, 206, 206, 206, 207, 207, 207, 207, 207, 207, 207, 207, 208, 208, 208 },
+        { 215, 216, 216, 217, 217, 218, 218, 218, 219, 219, 219, 219, 220, 220, 220, 221, 221, 221, 221, 221, 222, 222, 222 },
+        { 226, 227, 227, 228, 229, 230, 230, 231, 231, 232, 232, 233, 233, 234, 234, 235, 235, 235, 235, 235, 236, 236, 236 },
+        { 237, 238, 238, 239, 240, 241, 241, 241, 241, 242, 242, 242, 243, 244, 244, 245, 245, 245, 245, 245, 245, 246, 246 },
+    };
+    static const int* const rowPointers[7] = { rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6] };
+
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    list.setParameter(15, 3.0f);
+    list.position = 5;
+    list.articulation = 95;
+    owner.board = std::make_unique<QOMFretBoard>(23, 6, left, right, rowPointers, &processor.getController(),
+                                                 &list.position, &list.capoLogicDisplay, 3);
+    owner.board->setBounds(205, 140, 712, 135);
+    {
+        QOMMainPanel page(&processor, &list, &owner, &processor.getInstrument());
+        gallery.add("pages", "MainPage.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
+        list.capoKeyMode = true;
+        page.checkKeyboardState();
+        gallery.add("pages", "MainPage-capo-keys.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
+        list.capoKeyMode = false;
+    }
+    list.setParameter(18, 1.0f);
+    {
+        QOMMainPanel page(&processor, &list, &owner, &processor.getInstrument());
+        gallery.add("pages", "MainPage-strum.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
+    }
+
+    const std::pair<int, int> notes[] = { { 5, 88 }, { 3, 42 }, { 1, 30 }, { 2, 13 }, { 0, 62 }, { 4, 19 } };
+    int fret = 5;
+    for (const auto& [string, group] : notes)
+    {
+        NXCtrlMsg msg;
+        msg.type = NXCtrlMsg::NoteOn;
+        msg.ext.playedString = string;
+        msg.ext.playedFret = fret++;
+        msg.ext.group = group - 5 + string;
+        msg.ext.uiNote = true;
+        processor.getController().notifyUiNoteUpdate(msg);
+    }
+    processor.getController().processGuiUpdate();
+    auto& board = *owner.board;
+    gallery.add("pages", "FretBoard.png", render(712, 135, [&](juce::Graphics& g)
+    {
+        // The neck is the editor's background: a stand-in shows where the strings lie.
+        g.fillAll(juce::Colour(0xff2a2118));
+        g.setColour(juce::Colour(0xffb8a47c));
+        for (int r = 0; r < 6; ++r)
+            g.drawLine(float(left[0] - 205), float((rows[r][0] + rows[r + 1][0]) / 2 - 140), float(right[22] - 205),
+                       float((rows[r][22] + rows[r + 1][22]) / 2 - 140), 1.0f);
+        for (int c = 0; c < 23; ++c)
+            g.fillRect(right[c] - 205, rows[0][c] - 140, 2, rows[6][c] - rows[0][c]);
+        g.drawImageAt(board.createComponentSnapshot(board.getLocalBounds(), true, 1.0f), 0, 0);
+    }));
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -655,6 +733,7 @@ int main(int argc, char* argv[])
     addSlidersAndKeyboard(gallery);
     addPresetBrowser(gallery);
     addPresetBarsAndDialogs(gallery);
+    addMainPage(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;
