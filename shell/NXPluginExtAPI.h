@@ -22,4 +22,12 @@ public:
     virtual void suspendAudioIO(bool shouldSuspend) = 0;
     virtual bool isHostNonRealtime() = 0;
     virtual void updateBpm(double tempo, int denominator) = 0;
+
+    /** Whether the host runs the plug-in as a VST3: its pages then send knob values only inside a
+        change gesture they opened themselves. */
+    virtual bool isVst3Host() const { return false; }
+    /** Open and close the host's change gesture of a host parameter (message thread); other ids
+        are ignored. */
+    virtual void beginGestureFromGUI(int /*id*/) {}
+    virtual void endGestureFromGUI(int /*id*/) {}
 };

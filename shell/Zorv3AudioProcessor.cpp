@@ -391,6 +391,18 @@ void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
     reportToHost(id, param.transParamFromUi(value), param.automatable && !vst3);
 }
 
+void Zorv3AudioProcessor::beginGestureFromGUI(int id)
+{
+    if (id >= 0 && id < NXParameterList::numHostParameters)
+        getParameters()[id]->beginChangeGesture();
+}
+
+void Zorv3AudioProcessor::endGestureFromGUI(int id)
+{
+    if (id >= 0 && id < NXParameterList::numHostParameters)
+        getParameters()[id]->endChangeGesture();
+}
+
 void Zorv3AudioProcessor::setParameterFromAudio(int id, float value)
 {
     if (!NXParameterList::isParameterId(id))

@@ -61,6 +61,9 @@ public:
     void suspendAudioIO(bool shouldSuspend) override { suspendProcessing(shouldSuspend); }
     bool isHostNonRealtime() override { return isNonRealtime(); }
     void updateBpm(double tempo, int denominator) override;
+    bool isVst3Host() const override { return hostKind.isVst3(); }
+    void beginGestureFromGUI(int id) override;
+    void endGestureFromGUI(int id) override;
 
     /** The sample-loading thread: loads the common and the selected set while audio is suspended. */
     void run() override;

@@ -42,7 +42,7 @@ struct Frame
     }
     bool isOn() const { return state == State::on || state == State::onHover; }
     /** A strip of one frame per value (an index button): its frames carry the value's marks. */
-    bool isIndexStrip() const { return spec.frames > 4 && !spec.args.containsKey("states"); }
+    bool isIndexStrip() const { return (spec.frames > 4 && !spec.args.containsKey("states")) || arg("marks") == "1"; }
     bool isLifted() const { return state == State::hover || state == State::onHover; }
     /** 0 at the first frame, 1 at the last: the position of a film strip. */
     float position() const { return spec.frames > 1 ? float(index) / float(spec.frames - 1) : 0.0f; }
