@@ -20,6 +20,27 @@ ENGLISH = {
     "PresetLoad": "Open a preset",
     "PresetSave": "Save as a preset",
     "EditUnsavedWarning": "Your edits are not saved. Discard them?",
+    # The amp page.
+    "AmpHeadC": "Amp heads",
+    "AmpCabC": "Cabinet and microphones",
+    "AMPSwitchC": "Amp on/off",
+    "LMicSelect": "Left microphone",
+    "RMicSelect": "Right microphone",
+    "CabSelect": "Cabinet",
+    "LMicPanC": "Left microphone pan",
+    "RMicPanC": "Right microphone pan",
+    "RoomMicPanC": "Room microphone pan",
+    "DIDelayC": "DI delay",
+    "MasterPanC": "Master pan",
+    "LMicGainC": "Left microphone level",
+    "RMicGainC": "Right microphone level",
+    "RoomMicGainC": "Room microphone level",
+    "DIC": "DI level",
+    "MasterGainC": "Master level",
+    "MuteChannelC": "Mute",
+    "SoloChannelC": "Solo",
+    "InvertC": "Invert phase",
+    "LinkGainC": "Link levels",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 

@@ -52,7 +52,7 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     addAndMakeVisible(*prevCabButton);
     addAndMakeVisible(*nextCabButton);
 
-    static const char* const selectorTips[] = { "LMicSelect", "RMicSelect", "CabSelect" };
+    const juce::String selectorTips[] = { juce::translate("LMicSelect"), juce::translate("RMicSelect"), juce::translate("CabSelect") };
     for (int s = 0; s < 3; ++s)
     {
         auto box = std::make_unique<NXComboBoxV1>(this, list, id::cabinetMic1Index + s);
@@ -71,7 +71,7 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
                 box->addItem(AmpCabinet::micTypeStrings_[micMap_[p]], p + 1);
                 box->itemImages.push_back(pictureOf("AmpMicItem" + juce::String(p) + "_png"));
             }
-        box->setTooltip(juce::translate(selectorTips[s]));
+        box->setTooltip(selectorTips[s]);
         addAndMakeVisible(*box);
         selectors.push_back(std::move(box));
         if (s < 2)
@@ -95,17 +95,17 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     master->setText(selectors[2]->getText(), juce::sendNotification);
 
     const auto pan = embedded("AmpPanKnob_png");
-    auto makePan = [&](int id, double interval, const char* tip) {
+    auto makePan = [&](int id, double interval, const juce::String& tip) {
         auto knob = std::make_unique<NXKnob>(this, interval, pan.data, pan.size, list, id);
-        knob->setTooltip(juce::translate(tip));
+        knob->setTooltip(tip);
         return knob;
     };
-    leftMicPan = makePan(id::firstChannelPan, 1.0, "LMicPanC");
-    rightMicPan = makePan(id::firstChannelPan + 1, 1.0, "RMicPanC");
-    roomPan = makePan(id::firstChannelPan + 2, 1.0, "RoomMicPanC");
-    diDelay = makePan(id::diDelay, 0.1, "DIDelayC");
+    leftMicPan = makePan(id::firstChannelPan, 1.0, juce::translate("LMicPanC"));
+    rightMicPan = makePan(id::firstChannelPan + 1, 1.0, juce::translate("RMicPanC"));
+    roomPan = makePan(id::firstChannelPan + 2, 1.0, juce::translate("RoomMicPanC"));
+    diDelay = makePan(id::diDelay, 0.1, juce::translate("DIDelayC"));
     diDelay->setTextValueSuffix("ms");
-    masterPan = makePan(id::firstChannelPan + 4, 1.0, "MasterPanC");
+    masterPan = makePan(id::firstChannelPan + 4, 1.0, juce::translate("MasterPanC"));
 
     const auto bar = pictureOf("AmpChannelMeterBar_png");
     for (int i = 0; i < cabinetColumns; ++i)
@@ -115,17 +115,17 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     }
 
     const auto fader = embedded("AmpGainFader_png");
-    auto makeGain = [&](int column, const char* tip) {
+    auto makeGain = [&](int column, const juce::String& tip) {
         auto knob = std::make_unique<NXKnob>(this, 0.01, fader.data, fader.size, list, id::firstChannelGain + column);
         knob->setSliderStyle(juce::Slider::LinearVertical);
-        knob->setTooltip(juce::translate(tip));
+        knob->setTooltip(tip);
         return knob;
     };
-    leftMicGain = makeGain(0, "LMicGainC");
-    rightMicGain = makeGain(1, "RMicGainC");
-    roomGain = makeGain(2, "RoomMicGainC");
-    diGain = makeGain(3, "DIC");
-    masterGain = makeGain(4, "MasterGainC");
+    leftMicGain = makeGain(0, juce::translate("LMicGainC"));
+    rightMicGain = makeGain(1, juce::translate("RMicGainC"));
+    roomGain = makeGain(2, juce::translate("RoomMicGainC"));
+    diGain = makeGain(3, juce::translate("DIC"));
+    masterGain = makeGain(4, juce::translate("MasterGainC"));
 
     panRow = { leftMicPan.get(), rightMicPan.get(), roomPan.get(), diDelay.get(), masterPan.get() };
     gainRow = { leftMicGain.get(), rightMicGain.get(), roomGain.get(), diGain.get(), masterGain.get() };
@@ -136,19 +136,19 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
 
     const auto mute = embedded("AmpMuteButton_png"), solo = embedded("AmpSoloButton_png");
     const auto invert = embedded("AmpInvertButton_png"), link = embedded("AmpLinkButton_png");
-    auto makeSwitch = [&](std::vector<std::unique_ptr<NXStateButton>>& row, Embedded picture, int id, const char* tip) {
+    auto makeSwitch = [&](std::vector<std::unique_ptr<NXStateButton>>& row, Embedded picture, int id, const juce::String& tip) {
         row.push_back(std::make_unique<NXStateButton>(this, picture.data, picture.size, id >= 0 ? list : nullptr, id, nullptr, juce::String()));
-        row.back()->setTooltip(juce::translate(tip));
+        row.back()->setTooltip(tip);
         addAndMakeVisible(*row.back());
     };
     for (int i = 0; i < cabinetColumns; ++i)
     {
-        makeSwitch(muteButtons, mute, id::firstChannelMute + i, "MuteChannelC");
-        makeSwitch(soloButtons, solo, id::firstChannelSolo + i, "SoloChannelC");
+        makeSwitch(muteButtons, mute, id::firstChannelMute + i, juce::translate("MuteChannelC"));
+        makeSwitch(soloButtons, solo, id::firstChannelSolo + i, juce::translate("SoloChannelC"));
         if (i < cabinetSources)
         {
-            makeSwitch(invertButtons, invert, id::firstChannelInverted + i, "InvertC");
-            makeSwitch(linkButtons, link, -1, "LinkGainC");
+            makeSwitch(invertButtons, invert, id::firstChannelInverted + i, juce::translate("InvertC"));
+            makeSwitch(linkButtons, link, -1, juce::translate("LinkGainC"));
         }
     }
 

@@ -25,17 +25,17 @@ NXAmpPanel::NXAmpPanel(const char* backgroundData, int backgroundSize, NXPluginE
     headPanel = std::make_unique<NXAmpHeadPanel>(api, list, valueLabel.get(), cabPanel.get());
     addChildComponent(*headPanel);
 
-    auto makeTab = [this](const char* picture, const char* tip) {
+    auto makeTab = [this](const char* picture, const juce::String& tip) {
         const auto strip = AmpPageControls::embedded(picture);
         auto tab = std::make_unique<NXStateButton>(this, strip.data, strip.size, nullptr, -1, nullptr, juce::String());
         tab->setRadioGroupId(ampPageTabGroup);
-        tab->setTooltip(juce::translate(tip));
+        tab->setTooltip(tip);
         addAndMakeVisible(*tab);
         return tab;
     };
-    headTab = makeTab("AmpTabHeads_png", "AmpHeadC");
+    headTab = makeTab("AmpTabHeads_png", juce::translate("AmpHeadC"));
     headTab->setToggleState(list->ampPageIndex == 0, juce::sendNotification);
-    cabTab = makeTab("AmpTabCabinet_png", "AmpCabC");
+    cabTab = makeTab("AmpTabCabinet_png", juce::translate("AmpCabC"));
     cabTab->setToggleState(list->ampPageIndex == 1, juce::sendNotification);
 
     bottomBar = AmpPageControls::imageComponent("AmpBottomBar_png");
