@@ -646,6 +646,10 @@ void addAmpPage(Gallery& gallery)
     for (size_t k = 0; k < page.headPanel->heads.size(); ++k)
     {
         page.headPanel->selectorButtons[k]->setToggleState(true, juce::sendNotificationSync);
+        // The head's default cabinet arrives as an asynchronous list change.
+        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        {
+        }
         gallery.add("pages", "NXAmpPanel-head" + juce::String(static_cast<int>(k)) + ".png", page.createComponentSnapshot(page.getLocalBounds()));
     }
     page.cabTab->setToggleState(true, juce::sendNotificationSync);

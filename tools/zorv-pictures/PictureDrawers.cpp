@@ -517,6 +517,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     }
     if (kind == "mic")
     {
+        // A picture larger than the microphone it shows keeps it at its centre, scaled down.
+        r = r.withSizeKeepingCentre(r.getWidth() * f.number("scale", 1.0f), r.getHeight() * f.number("scale", 1.0f));
         const float w = juce::jmin(r.getWidth(), r.getHeight() * 0.45f);
         auto capsule = r.withSizeKeepingCentre(w, r.getHeight() * 0.55f).withY(r.getY() + r.getHeight() * 0.06f);
         g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xff8d939c), capsule.getX(), juce::Colour(0xff3d4148), capsule.getRight()));
