@@ -389,6 +389,10 @@ TEST_F(AmpPageTest, MetersRunOnlyWhileShownWithTheAmpOnAndShowSilenceWhenStopped
     EXPECT_NEAR(p.outputMeter->levels_[0], -6.02f, 0.01f);
     EXPECT_NEAR(cab().meters[4]->levels_[0], -6.02f, 0.01f);
     EXPECT_EQ(cab().meters[0]->levels_[0], -70.0f);
+    // On screen: -6 dB fills the output bar to nine tenths of its width, the silent input shows none.
+    EXPECT_EQ(zorvtest::probe(*p.outputMeter, 130, 5).getAlpha(), 255);
+    EXPECT_EQ(zorvtest::probe(*p.outputMeter, 145, 5).getAlpha(), 0);
+    EXPECT_EQ(zorvtest::probe(*p.inputMeter, 2, 5).getAlpha(), 0);
 
     // The page's switch off: stopped, the meters at -80, the module's readings back at -70.
     click(*p.ampSwitch);
@@ -399,6 +403,7 @@ TEST_F(AmpPageTest, MetersRunOnlyWhileShownWithTheAmpOnAndShowSilenceWhenStopped
     EXPECT_EQ(amp().reading(AmpHistory::outputLeft), -70.0f);
     for (auto* meter : { static_cast<FXMeter*>(p.outputMeter.get()), static_cast<FXMeter*>(cab().meters[4].get()) })
         EXPECT_EQ(meter->levels_[1], -80.0f);
+    EXPECT_EQ(zorvtest::probe(*p.outputMeter, 130, 5).getAlpha(), 0);
     for (auto& head : heads().heads)
         EXPECT_FALSE(head->ampSwitch->getToggleState()) << head->getName().toStdString();
 
