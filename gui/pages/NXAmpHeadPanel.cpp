@@ -195,16 +195,16 @@ void AmpHeadTwin::resized()
 AmpHeadJC120::AmpHeadJC120(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
     : AmpHead("Jazz 120", nullptr, 0, api, list, label)
 {
-    faceImage = AmpPageControls::pictureOf("AmpFaceJC120_png");
-    addSwitch("AmpJC120Bright_png", pid::jazzBright);
-    const auto lamp = AmpPageControls::embedded("AmpJC120Lamp_png");
+    faceImage = AmpPageControls::pictureOf("AmpFaceJazz120_png");
+    addSwitch("AmpJazz120Bright_png", pid::jazzBright);
+    const auto lamp = AmpPageControls::embedded("AmpJazz120Lamp_png");
     ampLamp = std::make_unique<NXStateIndicator>(lamp.data, lamp.size);
     addAndMakeVisible(*ampLamp);
-    addAmpSwitch("AmpJC120Switch_png", ampLamp.get());
+    addAmpSwitch("AmpJazz120Switch_png", ampLamp.get());
     for (int id = pid::jazzVolume; id <= pid::jazzDepth; ++id)
-        addKnob("AmpJC120Knob_png", 0.1, id);
+        addKnob("AmpJazz120Knob_png", 0.1, id);
     // A two-position switch drawn from the knob strip: the knob shows it by this name.
-    addKnob("AmpJC120Knob_png", 1.0, pid::jazzChorus).setName("JC120 Chorus Knob");
+    addKnob("AmpJazz120Knob_png", 1.0, pid::jazzChorus).setName("JC120 Chorus Knob");
     finishFace();
 }
 

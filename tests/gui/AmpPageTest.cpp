@@ -276,6 +276,11 @@ TEST_F(AmpPageTest, MicrophoneListsSendTheModelAndFollowPresetsByPosition)
     EXPECT_EQ(cab().channelLabels[1]->getText(), "Con414");
     EXPECT_TRUE(cab().micImages[11]->isVisible());
     EXPECT_TRUE(api->sent.empty()) << "a refresh sends nothing";
+
+    // A preset's cabinet shows at once, with its short name.
+    changeElsewhere(pid::cabinetTypeIndex, 5.0f);
+    EXPECT_EQ(shownCabinet(), 5);
+    EXPECT_EQ(cab().channelLabels[4]->getText(), "Ro");
 }
 
 TEST_F(AmpPageTest, ListsLeftWithNoEntryChangeNothing)
