@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <BinaryData.h>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -495,4 +497,44 @@ TEST_F(AmpPageTest, MetalChannelRadiosSendTheChannelAndModeButtonsTheirStep)
     click(ch1Mode);
     click(ch1Mode);
     EXPECT_EQ(api->sentFor(pid::tripleCh1Mode), std::vector<float>({ 1.0f, 0.0f }));
+}
+
+TEST_F(AmpPageTest, TheAudioThreadMetersWhileThePageShowsHidesAndCloses)
+{
+    // The audio thread's side of the meters, as the amp module runs it once per block: it looks at
+    // the flag and meters. The page on the message thread switches, reads and resets; the two share
+    // only atomics (the thread sanitizer checks it).
+    list().ampPageIndex = 1;
+    auto& module = amp();
+    AmpHistory* const meters[] = { &module, &module.micChannel1_, &module.micChannel2_, &module.roomChannel_, &module.diChannel_ };
+    std::atomic<bool> done { false };
+    std::thread audio([&] {
+        const std::vector<float> block(256, 0.25f);
+        while (!done.load())
+            for (auto* m : meters)
+                if (m->meteringOn)
+                    for (auto which : { AmpHistory::inputLeft, AmpHistory::inputRight, AmpHistory::outputLeft, AmpHistory::outputRight })
+                        m->meter(which, block.data(), static_cast<int>(block.size()));
+    });
+    for (int round = 0; round < 3; ++round)
+    {
+        auto& p = open();
+        // A quarter of full scale shows as -12 dB once the audio thread has metered a period.
+        for (int tick = 0; tick < 2000 && !(p.inputMeter->levels_[0] > -12.1f); ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            p.timerCallback();
+        }
+        EXPECT_NEAR(p.inputMeter->levels_[0], -12.04f, 0.05f);
+        EXPECT_NEAR(cab().meters[2]->levels_[1], -12.04f, 0.05f);
+        p.setVisible(false);
+        p.setVisible(true);
+        click(*p.ampSwitch);
+        click(*p.ampSwitch);
+        page.reset();
+        for (auto* m : meters)
+            EXPECT_FALSE(m->meteringOn.load());
+    }
+    done = true;
+    audio.join();
 }
