@@ -9,8 +9,23 @@ AmpHistory::AmpHistory()
         r.store(-70.0f);
 }
 
+void AmpHistory::resetMetering() noexcept
+{
+    for (auto& r : readings)
+        r.store(-70.0f, std::memory_order_relaxed);
+    resetRequested.store(true, std::memory_order_release);
+}
+
 void AmpHistory::meter(Meter which, const float* samples, int numSamples) noexcept
 {
+    if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false, std::memory_order_acquire))
+    {
+        // A reading stored while the page reset them would otherwise outlive the reset.
+        for (auto& r : readings)
+            r.store(-70.0f, std::memory_order_relaxed);
+        peaks.fill(peakResetValue);
+        counters.fill(0);
+    }
     float& peak = peaks[which];
     int& counter = counters[which];
     for (int i = 0; i < numSamples; ++i)

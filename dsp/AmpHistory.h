@@ -24,8 +24,13 @@ public:
     void setMeterSampleRate(float rate) noexcept;
     /** The latest reading in dB (any thread). */
     float reading(Meter which) const noexcept { return readings[which].load(std::memory_order_relaxed); }
+    /** Any thread (the page that stops showing the meters): the readings show silence (-70 dB) at
+        once; the running peaks and counters, which only the audio thread touches, restart at its
+        next metered samples. */
+    void resetMetering() noexcept;
 
-    bool meteringOn = false;
+    /** Whether a page shows these meters: the audio thread meters only while it is set. */
+    std::atomic<bool> meteringOn { false };
     float peakResetValue = 0.00031622776f;
     int reportInterval = 882;
     float reportRate = 50.0f;
@@ -34,4 +39,5 @@ private:
     std::array<float, 4> peaks;
     std::array<std::atomic<float>, 4> readings;
     std::array<int, 4> counters {};
+    std::atomic<bool> resetRequested { false };
 };

@@ -166,6 +166,7 @@
     X(lead800Preamp, 235, "AMP-Rock800-Preamp")                                                                        \
     /* 237..258: the Metal Treble's channel, knobs and modes (256 channel 3, 257 channel 2, 258 channel 1) */          \
     X(tripleChannelIndex, 237, "AMP-Triple-ChannelIndex")                                                              \
+    X(tripleFirstKnob, 238, "AMP-Triple-Ch3-Presence")                                                                 \
     X(tripleCh3Mode, 256, "AMP-Triple-Ch3-Mode")                                                                       \
     X(tripleCh1Mode, 258, "AMP-Triple-Ch1-Mode")                                                                       \
     /* 278 channel 3, 279 channel 2, 280 channel 1 */                                                                  \

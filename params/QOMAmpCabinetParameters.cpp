@@ -106,8 +106,12 @@ void QOMParameterList::storeFlag(int flagId, bool on)
 {
     NXParam& param = *params[static_cast<size_t>(flagId)];
     const float v = on ? 1.0f : -1.0f;
+    const bool changed = isOn(flagId) != on;
     param.storeValue(v);
     param.transParamFromUi(v);
+    // A switch the user did not press changed with this one: the page's switch follows on its refresh.
+    if (changed)
+        markEcho(flagId);
 }
 
 void QOMParameterList::applyChannelSolo(const Change& change)

@@ -177,6 +177,8 @@ public:
     // User-interface preferences, read once at construction.
     bool dialogsOnTop = true;
     bool animationOff = false;
+    /** The amp page's view: 0 the heads, 1 the cabinet and microphones; a new editor opens it again. */
+    int ampPageIndex = 0;
     int keyboardSkinIndex = 2;
     bool riffExportHumanize = true;
     bool riffAutoScroll = true;

@@ -65,6 +65,27 @@ ENGLISH = {
     "StrokeNoiseC": "Stroke noise",
     "AccentuateC": "Accent: pop or artificial harmonic at velocity 127",
     "MicModeC_Electric": "Sound mode: stereo microphones or DI",
+    # The amp page.
+    "AmpHeadC": "Amp heads",
+    "AmpCabC": "Cabinet and microphones",
+    "AMPSwitchC": "Amp on/off",
+    "LMicSelect": "Left microphone",
+    "RMicSelect": "Right microphone",
+    "CabSelect": "Cabinet",
+    "LMicPanC": "Left microphone pan",
+    "RMicPanC": "Right microphone pan",
+    "RoomMicPanC": "Room microphone pan",
+    "DIDelayC": "DI delay",
+    "MasterPanC": "Master pan",
+    "LMicGainC": "Left microphone level",
+    "RMicGainC": "Right microphone level",
+    "RoomMicGainC": "Room microphone level",
+    "DIC": "DI level",
+    "MasterGainC": "Master level",
+    "MuteChannelC": "Mute",
+    "SoloChannelC": "Solo",
+    "InvertC": "Invert phase",
+    "LinkGainC": "Link levels",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

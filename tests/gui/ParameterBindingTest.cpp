@@ -28,16 +28,6 @@ struct CountingGroup : MultiParametersAutomationControl
     int updates = 0;
 };
 
-/** What the processor tells the host: values and gesture brackets, in order. */
-struct HostLog : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { events.add("value " + juce::String(index)); }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { events.add("begin " + juce::String(index)); }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { events.add("end " + juce::String(index)); }
-    juce::StringArray events;
-};
-
 class ShellBinding : public ::testing::Test
 {
 protected:

@@ -400,6 +400,11 @@ PairResult runPair(double sampleRate, int blockSize)
     processor.prepareToPlay(sampleRate, maximum);
     // The EQ page shows the analyser: it runs whenever automation has the rack and the EQ on.
     processor.getParameterList().fxModule->eq.displayActive = true;
+    // The amp page shows its meters and the cabinet panel's: the amp module and its channels meter.
+    auto& amp = *processor.getParameterList().ampModule;
+    AmpHistory* const ampMeters[] = { &amp, &amp.micChannel1_, &amp.micChannel2_, &amp.roomChannel_, &amp.diChannel_ };
+    for (auto* meters : ampMeters)
+        meters->meteringOn = true;
 
     NoteStorm storm(random.nextInt());
     auto& tab = processor.getControlModule().getTabPlayer();
@@ -434,6 +439,10 @@ PairResult runPair(double sampleRate, int blockSize)
             values[a] = random.nextFloat();
         }
 
+        // The page hides and shows again now and then: the audio thread carries out its metering reset.
+        if (block % 200 == 100)
+            for (auto* meters : ampMeters)
+                meters->resetMetering();
         threadCounts() = {};
         {
             CountingScope audioThread;

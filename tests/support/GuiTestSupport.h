@@ -6,6 +6,7 @@
 #include "gui/toolkit/NXPointer.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "params/NXParameterList.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
@@ -87,6 +88,16 @@ struct ClickRecordingOwner : RecordingOwner, juce::Button::Listener
 {
     void buttonClicked(juce::Button* button) override { clicks.push_back(button); }
     std::vector<juce::Button*> clicks;
+};
+
+/** What a processor tells the host: values and gesture brackets, in order ("begin 7", "value 7", "end 7"). */
+struct HostLog : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { events.add("value " + juce::String(index)); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { events.add("begin " + juce::String(index)); }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { events.add("end " + juce::String(index)); }
+    juce::StringArray events;
 };
 
 /** A prompter that records every request and answers only when the test says so, in order. */

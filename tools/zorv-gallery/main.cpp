@@ -4,6 +4,7 @@
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
+#include "gui/pages/NXAmpPanel.h"
 #include "gui/pages/NXPresetLoadingWindow.h"
 #include "gui/pages/PresetBrowserKinds.h"
 #include "state/NXPresetManager.h"
@@ -38,6 +39,8 @@
 #include "gui/toolkit/NXTuner.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
+#include "params/QOMParameterList.h"
+#include "shell/Zorv3AudioProcessor.h"
 
 #include <BinaryData.h>
 #include <deque>
@@ -706,6 +709,28 @@ void addMainPage(Gallery& gallery)
             g.fillRect(right[c] - 205, rows[0][c] - 140, 2, rows[6][c] - rows[0][c]);
         g.drawImageAt(board.createComponentSnapshot(board.getLocalBounds(), true, 1.0f), 0, 0);
     }));
+/** The amp page on a fresh processor: each head face, then the cabinet and microphone mixer. */
+void addAmpPage(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    auto& list = processor.getParameterList();
+    list.animationOff = true;
+    list.ampPageIndex = 0;
+    NXAmpPanel page(BinaryData::AmpPageBackground_png, BinaryData::AmpPageBackground_pngSize, &processor, &list);
+    page.setBounds(0, 0, 1250, 580);
+    page.setVisible(true);
+    for (size_t k = 0; k < page.headPanel->heads.size(); ++k)
+    {
+        page.headPanel->selectorButtons[k]->setToggleState(true, juce::sendNotificationSync);
+        // The head's default cabinet arrives as an asynchronous list change.
+        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        {
+        }
+        gallery.add("pages", "NXAmpPanel-head" + juce::String(static_cast<int>(k)) + ".png", page.createComponentSnapshot(page.getLocalBounds()));
+    }
+    page.cabTab->setToggleState(true, juce::sendNotificationSync);
+    gallery.add("pages", "NXAmpPanel-cabinet.png", page.createComponentSnapshot(page.getLocalBounds()));
+    page.setVisible(false);
 }
 
 int main(int argc, char* argv[])
@@ -734,6 +759,7 @@ int main(int argc, char* argv[])
     addPresetBrowser(gallery);
     addPresetBarsAndDialogs(gallery);
     addMainPage(gallery);
+    addAmpPage(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

@@ -42,7 +42,7 @@ struct Frame
     }
     bool isOn() const { return state == State::on || state == State::onHover; }
     /** A strip of one frame per value (an index button): its frames carry the value's marks. */
-    bool isIndexStrip() const { return spec.frames > 4 && !spec.args.containsKey("states"); }
+    bool isIndexStrip() const { return (spec.frames > 4 && !spec.args.containsKey("states")) || arg("marks") == "1"; }
     bool isLifted() const { return state == State::hover || state == State::onHover; }
     /** 0 at the first frame, 1 at the last: the position of a film strip. */
     float position() const { return spec.frames > 1 ? float(index) / float(spec.frames - 1) : 0.0f; }
@@ -517,6 +517,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     }
     if (kind == "mic")
     {
+        // A picture larger than the microphone it shows keeps it at its centre, scaled down.
+        r = r.withSizeKeepingCentre(r.getWidth() * f.number("scale", 1.0f), r.getHeight() * f.number("scale", 1.0f));
         const float w = juce::jmin(r.getWidth(), r.getHeight() * 0.45f);
         auto capsule = r.withSizeKeepingCentre(w, r.getHeight() * 0.55f).withY(r.getY() + r.getHeight() * 0.06f);
         g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xff8d939c), capsule.getX(), juce::Colour(0xff3d4148), capsule.getRight()));

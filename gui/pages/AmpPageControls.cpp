@@ -1,0 +1,85 @@
+#include "gui/pages/AmpPageControls.h"
+#include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXSliderAndKnobLabel.h"
+#include "params/NXParameterList.h"
+#include "shell/NXPluginExtAPI.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+NXParam* knobParamOf(NXParameterList& list, const NXKnob& knob)
+{
+    const int id = knob.getParamId();
+    return NXParameterList::isParameterId(id) ? list.params[static_cast<size_t>(id)] : nullptr;
+}
+} // namespace
+
+namespace AmpPageControls
+{
+Embedded embedded(const juce::String& name)
+{
+    Embedded e;
+    e.data = BinaryData::getNamedResource(name.toRawUTF8(), e.size);
+    return e;
+}
+
+juce::Image pictureOf(const juce::String& name)
+{
+    const auto e = embedded(name);
+    return e.data != nullptr ? juce::ImageCache::getFromMemory(e.data, e.size) : juce::Image();
+}
+
+std::unique_ptr<juce::ImageComponent> imageComponent(const juce::String& name)
+{
+    auto c = std::make_unique<juce::ImageComponent>();
+    c->setImage(pictureOf(name), juce::RectanglePlacement::stretchToFit);
+    c->setInterceptsMouseClicks(false, false);
+    return c;
+}
+
+void slide(juce::Component& component, juce::Rectangle<int> destination, bool leaving)
+{
+    const bool proxy = leaving && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    juce::Desktop::getInstance().getAnimator().animateComponent(&component, destination, 1.0f, 500, proxy, 1.0, 1.0);
+}
+
+void sendKnobValue(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob)
+{
+    auto* param = knobParamOf(list, knob);
+    if (param == nullptr)
+        return;
+    if (api.isVst3Host() && !param->gestureOpen.load())
+        return;
+    api.setParameterFromGUI(knob.getParamId(), static_cast<float>(knob.getValue()));
+}
+
+void knobDragStarted(NXPluginExtAPI& api, NXParameterList& list, NXKnob& knob, NXSliderAndKnobLabel* label)
+{
+    if (auto* param = knobParamOf(list, knob); param != nullptr && api.isVst3Host())
+    {
+        api.beginParameterGesture(knob.getParamId());
+        param->gestureOpen = true;
+    }
+    if (label != nullptr)
+        label->setOwner(&knob);
+}
+
+void knobDragEnded(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob)
+{
+    if (auto* param = knobParamOf(list, knob); param != nullptr && api.isVst3Host() && param->gestureOpen.exchange(false))
+        api.endParameterGesture(knob.getParamId());
+}
+
+void applyTypedValue(NXPluginExtAPI& api, NXSliderAndKnobLabel& label)
+{
+    auto* owner = dynamic_cast<NXKnob*>(label.getOwner());
+    if (owner == nullptr)
+        return;
+    owner->setValue(label.getText().getDoubleValue(), juce::dontSendNotification);
+    // The knob's own notification did not run, so the point its linked knobs move from follows here.
+    owner->lastValue = owner->getValue();
+    label.setText(NXSliderAndKnob::formatValue(owner->getValue(), owner->getInterval()), juce::dontSendNotification);
+    api.setParameterFromGUI(owner->getParamId(), static_cast<float>(owner->getValue()));
+}
+} // namespace AmpPageControls
