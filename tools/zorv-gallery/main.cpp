@@ -709,6 +709,8 @@ void addMainPage(Gallery& gallery)
             g.fillRect(right[c] - 205, rows[0][c] - 140, 2, rows[6][c] - rows[0][c]);
         g.drawImageAt(board.createComponentSnapshot(board.getLocalBounds(), true, 1.0f), 0, 0);
     }));
+}
+
 /** The amp page on a fresh processor: each head face, then the cabinet and microphone mixer. */
 void addAmpPage(Gallery& gallery)
 {
