@@ -17,6 +17,7 @@
 #include "params/NXParameterList.h"
 #include "state/NXChordFile.h"
 #include "state/NXPresetManager.h"
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -176,6 +177,9 @@ public:
     // User-interface preferences, read once at construction.
     bool dialogsOnTop = true;
     bool animationOff = false;
+    /** The page the window shows ("main", "strum", "riff", "tab", "amp", "fx"); a window opened
+        later opens on it. Message thread; not saved. */
+    juce::String pageName = "main";
     int keyboardSkinIndex = 2;
     bool riffExportHumanize = true;
     bool riffAutoScroll = true;
@@ -253,9 +257,10 @@ public:
     std::map<juce::String, int> nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state.
-    int articulation = 92;
+    // Written by the control module on the audio thread, read by the window: atomics.
+    std::atomic<int> articulation { 92 };
     int position = 0;
-    int manualString = -1;
+    std::atomic<int> manualString { -1 };
     /** From a press of the capo key until the next played note sets the position. */
     bool capoKeyMode = false;
     /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */

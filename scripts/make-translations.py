@@ -20,6 +20,7 @@ ENGLISH = {
     "PresetLoad": "Open a preset",
     "PresetSave": "Save as a preset",
     "EditUnsavedWarning": "Your edits are not saved. Discard them?",
+    "DB": "Sample set",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 

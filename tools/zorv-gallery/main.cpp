@@ -35,6 +35,7 @@
 #include "gui/toolkit/NXTuner.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
+#include "shell/Zorv3AudioProcessor.h"
 
 #include <BinaryData.h>
 #include <deque>
@@ -630,6 +631,23 @@ void addPresetBarsAndDialogs(Gallery& gallery)
     gallery.add("dialogs", "GlobalPresetSaveDialog.png", row(global, page, 1, [](int) {}));
 }
 
+/** The plug-in window on three of its pages, with the error box of a missing library. */
+void addEditorFrame(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    list.animationOff = true;
+    for (const char* name : { "main", "amp", "fx" })
+    {
+        list.pageName = name;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        editor->setVisible(true);
+        gallery.add("pages", juce::String("Editor-") + name + ".png", editor->createComponentSnapshot(editor->getLocalBounds()));
+    }
+    list.pageName = "main";
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -655,6 +673,7 @@ int main(int argc, char* argv[])
     addSlidersAndKeyboard(gallery);
     addPresetBrowser(gallery);
     addPresetBarsAndDialogs(gallery);
+    addEditorFrame(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;
