@@ -460,3 +460,59 @@ TEST_F(EditorFrame, AWindowClosedInTheMiddleOfASlideLeavesNothingBehind)
     }
     EXPECT_EQ(processor->getActiveEditor(), nullptr);
 }
+
+TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButtonDropsThem)
+{
+    ScriptedPrompter prompter;
+    auto& e = open();
+    // The sample editor open with unsaved edits (kept off the desktop here).
+    const auto showEditorWindow = [&]
+    {
+        e.sampleEditorWindow = std::make_unique<NXStandInSampleEditorWindow>(list().tuneFileSaved);
+        e.sampleEditorWindow->addChangeListener(&e);
+        e.editorButton->setToggleState(true, juce::dontSendNotification);
+        list().tuneFileSaved = false;
+    };
+    const auto before = processor->getInstrument().name;
+    const auto choose = [&](int index)
+    {
+        e.dbSelector->index_ = index;
+        e.buttonClicked(e.dbSelector.get());
+    };
+
+    showEditorWindow();
+    choose(2);
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open.front().message, juce::translate("EditUnsavedWarning"));
+    prompter.answer(1); // No: the edits and the set stay
+    EXPECT_NE(e.sampleEditorWindow, nullptr);
+    EXPECT_TRUE(e.editorButton->getToggleState());
+    EXPECT_EQ(processor->getInstrument().name, before);
+    EXPECT_EQ(e.dbSelector->index_, 0) << "the selector shows the set still loaded";
+
+    // The editor button with unsaved edits: "No" keeps the window and the button on.
+    e.editorButton->setToggleState(false, juce::dontSendNotification); // the click toggled it
+    e.buttonClicked(e.editorButton.get());
+    ASSERT_EQ(prompter.open.size(), 1u);
+    prompter.answer(1);
+    EXPECT_NE(e.sampleEditorWindow, nullptr);
+    EXPECT_TRUE(e.editorButton->getToggleState());
+
+    choose(2);
+    ASSERT_EQ(prompter.open.size(), 1u);
+    prompter.answer(0); // Yes: the window goes, the set switches
+    EXPECT_EQ(e.sampleEditorWindow, nullptr);
+    EXPECT_FALSE(e.editorButton->getToggleState());
+    EXPECT_EQ(processor->getInstrument().name, "ZORVBg");
+    EXPECT_EQ(e.dbPicture->index_, 2);
+    processor->waitForLoadingThread();
+
+    // Saved edits: no question.
+    showEditorWindow();
+    list().tuneFileSaved = true;
+    choose(0);
+    EXPECT_TRUE(prompter.open.empty());
+    EXPECT_EQ(e.sampleEditorWindow, nullptr);
+    EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
+    processor->waitForLoadingThread();
+}
