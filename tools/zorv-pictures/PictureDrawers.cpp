@@ -622,8 +622,13 @@ void drawPicture(juce::Graphics& g, const Frame& f)
                 break;
             const float x = (frets[k - 1].getFloatValue() + frets[k].getFloatValue()) / 2.0f;
             g.setColour(juce::Colour(0xffd8d2c2));
-            for (float y : k == 12 ? std::initializer_list<float> { mid - 22.0f, mid + 22.0f } : std::initializer_list<float> { mid })
-                g.fillEllipse(x - 4.0f, y - 4.0f, 8.0f, 8.0f);
+            if (k == 12)
+            {
+                g.fillEllipse(x - 4.0f, mid - 26.0f, 8.0f, 8.0f);
+                g.fillEllipse(x - 4.0f, mid + 18.0f, 8.0f, 8.0f);
+            }
+            else
+                g.fillEllipse(x - 4.0f, mid - 4.0f, 8.0f, 8.0f);
         }
         return;
     }
