@@ -431,6 +431,13 @@ TEST_F(EditorFrame, TheControllersFlagsWaitForAWindowAndThenMoveMarkerStringsAnd
     EXPECT_FALSE(e.stringMarker->isVisible());
     EXPECT_EQ(e.pick->position_, 5);
     EXPECT_TRUE(e.pick->animator_.isAnimating(e.pick->pickImage_.get()));
+
+    // A state restore switched the set: selector and picture follow.
+    processor->getInstrument().name = "ZORVBg";
+    controller.raiseRefreshFlag(KRLocalPluginController::sampleSetFlag);
+    controller.processGuiUpdate();
+    EXPECT_EQ(e.dbSelector->index_, 2);
+    EXPECT_EQ(e.dbPicture->index_, 2);
 }
 
 TEST_F(EditorFrame, TheSelectorShowsTheLoadedSetAndTheUpdateQueryIsAskedOnceWithoutANetwork)
