@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace juce
@@ -104,11 +105,15 @@ struct HostWindow
     }
     ~HostWindow()
     {
-        // JUCE's LV2 host embeds the plug-in's window with a component whose events run later
-        // with a raw pointer to it: they are let through before the window goes.
+        // JUCE's LV2 host embeds the plug-in's window in a component that answers some of its X
+        // events later, through a raw pointer to itself: the window leaves the screen and those
+        // answers run before the component goes.
         if (editor != nullptr)
+        {
             editor->setVisible(false);
-        runFor(40);
+            editor->removeFromDesktop();
+        }
+        runFor(100);
         editor.reset();
         runFor(10);
     }
@@ -138,36 +143,55 @@ TEST_P(EditorHostTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOn
     ASSERT_NE(window.editor, nullptr);
     EXPECT_EQ(window.editor->getWidth(), 1250);
     EXPECT_EQ(window.editor->getHeight(), 580);
-    runFor(1000);
     const auto origin = window.editor->getScreenPosition();
     const juce::Rectangle<int> bounds(origin.x, origin.y, 1250, 580);
-
-    const auto main = screenshot(bounds);
+    // Hosts embed the window in their own time (and a loaded machine is slow): look until it shows.
+    const auto waitFor = [&](const std::function<bool(const juce::Image&)>& shown)
+    {
+        juce::Image shot;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            runFor(attempt == 0 ? 500 : 250);
+            shot = screenshot(bounds);
+            if (shot.isValid() && shown(shot))
+                break;
+        }
+        return shot;
+    };
+    const juce::Point<int> probes[] = { { 292, 87 }, { 937, 142 }, { 300, 140 } };
+    const auto showsErrorBox = [&](const juce::Image& shot)
+    {
+        for (auto at : probes)
+            if (!near(shot.getPixelAt(at.x, at.y), underErrorBox(at)))
+                return false;
+        return true;
+    };
+    const auto main = waitFor(showsErrorBox);
     ASSERT_TRUE(main.isValid());
-    for (auto at : { juce::Point<int>(292, 87), juce::Point<int>(937, 142), juce::Point<int>(300, 140) })
+    for (auto at : probes)
         EXPECT_TRUE(near(main.getPixelAt(at.x, at.y), underErrorBox(at)))
             << at.toString() << " " << main.getPixelAt(at.x, at.y).toDisplayString(true) << " "
             << underErrorBox(at).toDisplayString(true);
 
     const juce::Rectangle<int> lower(0, 290, 1250, 290);
+    const auto lowerHalfDiffers = [&](const juce::Image& shot)
+    { return differingShare(main.getClippedImage(lower), shot.getClippedImage(lower)) > 0.001; };
     const auto button = [&](int index) { return origin + juce::Point<int>(13 + 47 * index + 13, 24); };
     clickAt(button(1)); // Strummer
-    runFor(700);
+    waitFor(lowerHalfDiffers);
+    runFor(400); // the slide ends
     const auto strum = screenshot(bounds);
-    EXPECT_GT(differingShare(main.getClippedImage(lower), strum.getClippedImage(lower)), 0.001)
-        << "the strummer page replaced the main page";
-    EXPECT_LE(differingShare(main.getClippedImage({ 0, 0, 1250, 60 }).getClippedImage({ 400, 0, 850, 60 }),
-                             strum.getClippedImage({ 400, 0, 850, 60 })),
+    EXPECT_TRUE(lowerHalfDiffers(strum)) << "the strummer page replaced the main page";
+    EXPECT_LE(differingShare(main.getClippedImage({ 400, 0, 850, 60 }), strum.getClippedImage({ 400, 0, 850, 60 })),
               0.005)
         << "the header stays";
     clickAt(button(4)); // Amp covers the neck
-    runFor(400);
-    const auto amp = screenshot(bounds);
-    EXPECT_GT(differingShare(main.getClippedImage({ 220, 160, 700, 90 }), amp.getClippedImage({ 220, 160, 700, 90 })),
-              0.5);
-    clickAt(button(0)); // back to Main
-    runFor(700);
-    const auto again = screenshot(bounds);
+    const juce::Rectangle<int> neck(220, 160, 700, 90);
+    const auto amp = waitFor([&](const juce::Image& shot)
+                             { return differingShare(main.getClippedImage(neck), shot.getClippedImage(neck)) > 0.5; });
+    EXPECT_GT(differingShare(main.getClippedImage(neck), amp.getClippedImage(neck)), 0.5);
+    clickAt(button(0)); // back to Main, after its slide
+    const auto again = waitFor([&](const juce::Image& shot) { return !lowerHalfDiffers(shot); });
     EXPECT_LE(differingShare(main.getClippedImage(lower), again.getClippedImage(lower)), 0.005)
         << "the main page looks as before";
 }
@@ -179,6 +203,7 @@ TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreASt
     plugin.getStateInformation(state);
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, restores { 0 };
+    std::atomic<bool> restorerDone { false };
     std::thread audio(
         [&]
         {
@@ -204,15 +229,22 @@ TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreASt
                 ++restores;
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
             }
+            restorerDone = true;
         });
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         HostWindow window(plugin);
-        ASSERT_NE(window.editor, nullptr) << cycle;
+        EXPECT_NE(window.editor, nullptr) << cycle;
+        if (window.editor == nullptr)
+            break;
         runFor(60);
     }
     stop = true;
     audio.join();
+    // JUCE's VST3 host restores a state under the message-manager lock: the messages keep going
+    // until the restoring thread has finished.
+    while (!restorerDone)
+        runFor(10);
     restorer.join();
     EXPECT_GT(blocks.load(), 20);
     EXPECT_GT(restores.load(), 2);
