@@ -96,11 +96,12 @@ void Zorv3AudioProcessorEditor::closeSettingsWindow()
         return;
     if (!parameterList.animationOff && settingsWindow->isShowing())
     {
-        // The proxy fades on; the window itself may go at once.
+        // Its snapshot fades out on the animator's own; the window itself may go at once.
         animator.animateComponent(settingsWindow.get(), settingsWindow->getBounds(), 0.0f, slideMs, true, 1.0, 1.0);
         settingsWindow->setVisible(false);
     }
-    animator.cancelAnimation(settingsWindow.get(), false);
+    else
+        animator.cancelAnimation(settingsWindow.get(), false);
     settingsWindow.reset();
 }
 
