@@ -3,6 +3,8 @@
 // windows opened and closed over and over while other threads render and restore a state.
 #include "Builds.h"
 #include "TestEnvironment.h"
+#include "gui/pages/NXStandInPage.h"
+#include "gui/toolkit/NXLookAndFeelV1.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 #include <BinaryData.h>
@@ -86,6 +88,16 @@ juce::Colour underErrorBox(juce::Point<int> at)
     return expected.getPixelAt(at.x, at.y);
 }
 
+/** A lower-half page as it paints itself, in the window's look. */
+juce::Image ownSnapshot(const char* name)
+{
+    NXStandInPage page(name, 1250, 290);
+    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    auto image = page.createComponentSnapshot(page.getLocalBounds());
+    page.setLookAndFeel(nullptr);
+    return image;
+}
+
 bool near(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 3 && std::abs(a.getGreen() - b.getGreen()) <= 3 &&
@@ -146,12 +158,12 @@ TEST_P(EditorHostTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOn
     const auto origin = window.editor->getScreenPosition();
     const juce::Rectangle<int> bounds(origin.x, origin.y, 1250, 580);
     // Hosts embed the window in their own time (and a loaded machine is slow): look until it shows.
-    const auto waitFor = [&](const std::function<bool(const juce::Image&)>& shown)
+    const auto waitFor = [&](const std::function<bool(const juce::Image&)>& shown, int firstWait = 500)
     {
         juce::Image shot;
         for (int attempt = 0; attempt < 20; ++attempt)
         {
-            runFor(attempt == 0 ? 500 : 250);
+            runFor(attempt == 0 ? firstWait : 250);
             shot = screenshot(bounds);
             if (shot.isValid() && shown(shot))
                 break;
@@ -174,26 +186,38 @@ TEST_P(EditorHostTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOn
             << underErrorBox(at).toDisplayString(true);
 
     const juce::Rectangle<int> lower(0, 290, 1250, 290);
-    const auto lowerHalfDiffers = [&](const juce::Image& shot)
-    { return differingShare(main.getClippedImage(lower), shot.getClippedImage(lower)) > 0.001; };
     const auto button = [&](int index) { return origin + juce::Point<int>(13 + 47 * index + 13, 24); };
-    clickAt(button(1)); // Strummer
-    waitFor(lowerHalfDiffers);
-    runFor(400); // the slide ends
-    const auto strum = screenshot(bounds);
-    EXPECT_TRUE(lowerHalfDiffers(strum)) << "the strummer page replaced the main page";
-    EXPECT_LE(differingShare(main.getClippedImage({ 400, 0, 850, 60 }), strum.getClippedImage({ 400, 0, 850, 60 })),
-              0.005)
-        << "the header stays";
-    clickAt(button(4)); // Amp covers the neck
+    // Each lower-half page after its slide looks as the page itself paints (A/B), the header stays.
+    struct Visit
+    {
+        int button;
+        const char* page;
+    };
+    // The page's name in the middle tells the stand-ins apart: that part must match too.
+    const juce::Rectangle<int> title(475, 115, 300, 60);
+    for (const auto& visit :
+         { Visit { 1, "Strummer" }, Visit { 2, "Riffer" }, Visit { 3, "Tab" }, Visit { 5, "FX" }, Visit { 0, "Main" } })
+    {
+        SCOPED_TRACE(visit.page);
+        const auto own = ownSnapshot(visit.page);
+        const auto sameTitle = [&](const juce::Image& shot) {
+            return differingShare(own.getClippedImage(title), shot.getClippedImage(lower).getClippedImage(title)) <=
+                   0.005;
+        };
+        clickAt(button(visit.button));
+        // Only a page at rest in the lower half shows its title in place.
+        const auto shot = waitFor(sameTitle, 350);
+        EXPECT_TRUE(sameTitle(shot));
+        EXPECT_LE(differingShare(own, shot.getClippedImage(lower)), 0.005);
+        EXPECT_LE(differingShare(main.getClippedImage({ 400, 0, 850, 60 }), shot.getClippedImage({ 400, 0, 850, 60 })),
+                  0.005)
+            << "the header stays";
+    }
+    clickAt(button(4)); // Amp covers the neck, at once
     const juce::Rectangle<int> neck(220, 160, 700, 90);
     const auto amp = waitFor([&](const juce::Image& shot)
                              { return differingShare(main.getClippedImage(neck), shot.getClippedImage(neck)) > 0.5; });
     EXPECT_GT(differingShare(main.getClippedImage(neck), amp.getClippedImage(neck)), 0.5);
-    clickAt(button(0)); // back to Main, after its slide
-    const auto again = waitFor([&](const juce::Image& shot) { return !lowerHalfDiffers(shot); });
-    EXPECT_LE(differingShare(main.getClippedImage(lower), again.getClippedImage(lower)), 0.005)
-        << "the main page looks as before";
 }
 
 TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreAState)
