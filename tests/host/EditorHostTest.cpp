@@ -147,7 +147,14 @@ protected:
 };
 } // namespace
 
-TEST_P(EditorHostTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOnRealClicks)
+// Real clicks and screenshots through the formats whose windows JUCE's hosting shows every time:
+// its LV2 host embeds the window unreliably under Xvfb (at times it stays black), so the LV2 window
+// is checked by the cycles below and by jalv.gtk3, a real LV2 host.
+class EditorClickTest : public EditorHostTest
+{
+};
+
+TEST_P(EditorClickTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOnRealClicks)
 {
     auto& plugin = host.getPlugin();
     ASSERT_TRUE(plugin.hasEditor());
@@ -277,5 +284,8 @@ TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreASt
     EXPECT_NE(last.editor, nullptr);
 }
 
+const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
+INSTANTIATE_TEST_SUITE_P(Formats, EditorClickTest, ::testing::ValuesIn(clickedBuilds),
+                         [](const auto& info) { return std::string(info.param.format); });
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHostTest, ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });
