@@ -27,8 +27,6 @@
 
 namespace
 {
-/** The controller's request to read the keyboard and key-switch state again. */
-constexpr int keyboardRefreshFlag = 17;
 namespace id = QOMParamId;
 
 // Ids that the dispatcher leaves alone: the theme keeps the 1 the list gives it, the end-of-host-view
@@ -346,7 +344,7 @@ void QOMParameterList::applyCapoLogic(const Change& change)
         position = 10;
     moveHand(position);
     if (controller != nullptr)
-        controller->raiseRefreshFlag(keyboardRefreshFlag);
+        controller->raiseRefreshFlag(KRLocalPluginController::keyboardStateFlag);
 }
 
 void QOMParameterList::queueSampleGroup(int group)

@@ -179,6 +179,9 @@ public:
     bool animationOff = false;
     /** The amp page's view: 0 the heads, 1 the cabinet and microphones; a new editor opens it again. */
     int ampPageIndex = 0;
+    /** The page the window shows ("main", "strum", "riff", "tab", "amp", "fx"); a window opened
+        later opens on it. Message thread; not saved. */
+    juce::String pageName = "main";
     int keyboardSkinIndex = 2;
     bool riffExportHumanize = true;
     bool riffAutoScroll = true;
@@ -256,10 +259,11 @@ public:
     std::map<juce::String, int> nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state. The audio
-    // thread writes the articulation, hand position and capo-key state while the editor reads them.
+    // thread writes the articulation, hand position, forced string and capo-key state while the
+    // window and its pages read them.
     std::atomic<int> articulation { 92 };
     std::atomic<int> position { 0 };
-    int manualString = -1;
+    std::atomic<int> manualString { -1 };
     /** From a press of the capo key until the next played note sets the position. */
     std::atomic<bool> capoKeyMode { false };
     /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */

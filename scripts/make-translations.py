@@ -86,6 +86,7 @@ ENGLISH = {
     "SoloChannelC": "Solo",
     "InvertC": "Invert phase",
     "LinkGainC": "Link levels",
+    "DB": "Sample set",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

@@ -4,6 +4,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
 #include "tab/NXTabPlayer.h"
 #include <mutex>
 
@@ -94,6 +95,9 @@ void KRLocalPluginController::processGuiUpdate()
     processor->getParameterList().serveControlUpdates();
     processor->getParameterList().loadPendingTab();
     applyNoteUpdates();
+    // Flags wait while no window is open; the first one to open is brought up to date.
+    if (auto* editor = dynamic_cast<Zorv3AudioProcessorEditor*>(processor->getActiveEditor()))
+        editor->serveRefreshFlags(*this);
 }
 
 void KRLocalPluginController::executeFileCommand(const NXCtrlMsg& msg)

@@ -45,6 +45,18 @@ public:
     static constexpr int fxViewFlag = 21;
     static constexpr int ampViewFlag = 22;
     static constexpr int fretboardFlag = 15;
+    /** Refresh requests of the control module for the window's neck: the pick's down and up
+        strokes and its jump to the last string played, the dialogs' always-on-top option, the
+        sounding strings, the articulation (harmonics picture) and the forced-string marker. */
+    static constexpr int downStrokeFlag = 2;
+    static constexpr int upStrokeFlag = 3;
+    static constexpr int pickStringFlag = 4;
+    static constexpr int onTopFlag = 12;
+    static constexpr int stringsFlag = 13;
+    static constexpr int articulationFlag = 14;
+    static constexpr int stringMarkerFlag = 16;
+    /** The main page reads the keyboard and key-switch state again. */
+    static constexpr int keyboardStateFlag = 17;
 
     explicit KRLocalPluginController(Zorv3AudioProcessor* owner);
     ~KRLocalPluginController() override;

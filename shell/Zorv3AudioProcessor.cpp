@@ -8,6 +8,7 @@
 #include "shell/NXHostParameter.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXProperty.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
 #include "shell/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
 #include <algorithm>
@@ -375,6 +376,11 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     parameterList.loadState(*state);
     restoringHostState = false;
     announceHostValues();
+}
+
+juce::AudioProcessorEditor* Zorv3AudioProcessor::createEditor()
+{
+    return new Zorv3AudioProcessorEditor(this);
 }
 
 void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)

@@ -154,6 +154,8 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     // No result while the load runs: the editor must not read the last load's "Success".
     loadStatusText = {};
     startThread(juce::Thread::Priority::background);
+    // An open window shows its spinner; the end of the load sends the second message.
+    sendChangeMessage();
 }
 
 int Zorv3AudioProcessor::loadSet(const juce::String& folder, const std::string& setName)

@@ -735,6 +735,23 @@ void addAmpPage(Gallery& gallery)
     page.setVisible(false);
 }
 
+/** The plug-in window on three of its pages, with the error box of a missing library. */
+void addEditorFrame(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    list.animationOff = true;
+    for (const char* name : { "main", "amp", "fx" })
+    {
+        list.pageName = name;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        editor->setVisible(true);
+        gallery.add("pages", juce::String("Editor-") + name + ".png", editor->createComponentSnapshot(editor->getLocalBounds()));
+    }
+    list.pageName = "main";
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -762,6 +779,7 @@ int main(int argc, char* argv[])
     addPresetBarsAndDialogs(gallery);
     addMainPage(gallery);
     addAmpPage(gallery);
+    addEditorFrame(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

@@ -9,7 +9,10 @@
 //   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
 //     Turtle reads as a file next to the description);
 //   - that the plug-in is a project, which its maintainer and release describe;
-//   - no host preset: the plug-in keeps its presets itself, and its one unnamed program selects nothing.
+//   - no host preset: the plug-in keeps its presets itself, and its one unnamed program selects nothing;
+//   - the window's description with each interface in its class: "no user resize" is a feature and the
+//     options interface is extension data (the wrapper lists each under the other as well, which
+//     validators reject).
 //
 //   zorv-lv2meta <bundle folder> <licence URI>
 //
@@ -155,6 +158,36 @@ void removeHostPresets(const std::string& path)
     }
     writeLines(path, out);
 }
+/** Drops from the list of one predicate the objects that belong to another class. */
+void classifyUiInterfaces(const std::string& path)
+{
+    std::ifstream probe(path);
+    if (!probe)
+        return; // a build without a window has no UI description
+    probe.close();
+    const std::map<std::string, std::string> misplaced { { "lv2:extensionData", "ui:noUserResize" },
+                                                         { "lv2:optionalFeature", "opts:interface" } };
+    const auto lines = readLines(path);
+    Lines out;
+    std::string predicate;
+    for (const auto& line : lines)
+    {
+        const auto start = line.find_first_not_of('\t');
+        const std::string text = start == std::string::npos ? std::string() : line.substr(start);
+        if (line.rfind("\t", 0) == 0 && line.rfind("\t\t", 0) != 0)
+            predicate = text;
+        const auto found = misplaced.find(predicate);
+        if (found != misplaced.end() && text.rfind(found->second + " ", 0) == 0)
+        {
+            // The last object of a list closes it: the one before now does.
+            if (text.back() == ';' && !out.empty() && out.back().back() == ',')
+                out.back().back() = ';';
+            continue;
+        }
+        out.push_back(line);
+    }
+    writeLines(path, out);
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -169,6 +202,7 @@ int main(int argc, char* argv[])
         const std::string bundle(argv[1]);
         completeDescription(bundle + "/dsp.ttl", argv[2]);
         removeHostPresets(bundle + "/manifest.ttl");
+        classifyUiInterfaces(bundle + "/ui.ttl");
         return 0;
     }
     catch (const std::exception& error)

@@ -582,6 +582,68 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         g.fillPath(pick);
         return;
     }
+    if (kind == "neck")
+    {
+        // The guitar seen from above: fretboard between the nut and the last fret (the editor's
+        // fretboard hit areas lie between these lines), inlays, and the body at the right.
+        auto frets = juce::StringArray::fromTokens(f.arg("frets"), ",", "");
+        frets.removeEmptyStrings();
+        if (frets.size() < 2)
+            return;
+        const float top = f.number("top", 160.0f), bottom = f.number("bottom", 250.0f);
+        const float nut = frets[0].getFloatValue(), end = frets[frets.size() - 1].getFloatValue();
+        auto body = Rect(end - 20.0f, top - 70.0f, r.getRight() - end + 60.0f, bottom - top + 140.0f);
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff8a3b24), body.getY(), juce::Colour(0xff3b160e), body.getBottom()));
+        g.fillRoundedRectangle(body, 70.0f);
+        g.setColour(juce::Colour(0x50000000));
+        g.drawRoundedRectangle(body.reduced(3.0f), 67.0f, 4.0f);
+        for (float x : { end + 90.0f, end + 200.0f })
+        {
+            auto pickup = Rect(x, top - 4.0f, 34.0f, bottom - top + 8.0f);
+            fillBevel(g, pickup, 4.0f, juce::Colour(0xff1c1c1e), f.style, false);
+            g.setColour(juce::Colour(0xff8e949c));
+            for (int pole = 0; pole < 6; ++pole)
+                g.fillEllipse(pickup.getCentreX() - 2.5f, top + 6.0f + (bottom - top - 12.0f) * float(pole) / 5.0f - 2.5f, 5.0f, 5.0f);
+        }
+        juce::Path board;
+        board.addQuadrilateral(nut - 4.0f, top + 4.0f, end + 2.0f, top, end + 2.0f, bottom, nut - 4.0f, bottom - 4.0f);
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), top, juce::Colour(0xff22170f), bottom));
+        g.fillPath(board);
+        g.setColour(juce::Colour(0xffe8e1cf));
+        g.fillRect(Rect(nut - 4.0f, top + 4.0f, 5.0f, bottom - top - 8.0f));
+        for (int k = 1; k < frets.size(); ++k)
+        {
+            const float x = frets[k].getFloatValue();
+            g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xffc9ccd1), x - 1.0f, juce::Colour(0xff6d7075), x + 1.5f));
+            g.fillRect(Rect(x - 1.0f, top + 3.0f, 2.5f, bottom - top - 6.0f));
+        }
+        const float mid = (top + bottom) / 2.0f;
+        for (int k : { 3, 5, 7, 9, 12, 15, 17, 19, 21 })
+        {
+            if (k >= frets.size())
+                break;
+            const float x = (frets[k - 1].getFloatValue() + frets[k].getFloatValue()) / 2.0f;
+            g.setColour(juce::Colour(0xffd8d2c2));
+            if (k == 12)
+            {
+                g.fillEllipse(x - 4.0f, mid - 26.0f, 8.0f, 8.0f);
+                g.fillEllipse(x - 4.0f, mid + 18.0f, 8.0f, 8.0f);
+            }
+            else
+                g.fillEllipse(x - 4.0f, mid - 4.0f, 8.0f, 8.0f);
+        }
+        return;
+    }
+    if (kind == "headstock")
+    {
+        juce::Path head;
+        head.addRoundedRectangle(r.getX() + 4.0f, r.getY() + 14.0f, r.getWidth() - 8.0f, r.getHeight() - 28.0f, 26.0f);
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), r.getY(), juce::Colour(0xff1d130c), r.getBottom()));
+        g.fillPath(head);
+        g.setColour(juce::Colour(0x60ffffff));
+        g.strokePath(head, juce::PathStrokeType(1.0f));
+        return;
+    }
     // Any other kind: a framed panel with the row's icon, the fallback for pictures still to be designed.
     fillBevel(g, r.reduced(1.0f), 4.0f, f.colour("fill", f.style.panel), f.style, false);
     drawContent(g, f, r.reduced(juce::jmin(r.getWidth(), r.getHeight()) * 0.25f), lit ? f.style.accent : f.style.text.withAlpha(0.8f));
@@ -634,7 +696,7 @@ juce::String problem(const PictureSpec& spec)
     const auto icon = spec.args["icon"];
     if (icon.isNotEmpty() && !PictureGlyphs::names().contains(icon))
         return "unknown icon \"" + icon + "\"";
-    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick" };
+    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock" };
     if (spec.drawer == "picture" && spec.args.containsKey("kind") && !kinds.contains(spec.args["kind"]))
         return "unknown picture kind \"" + spec.args["kind"] + "\"";
     return {};

@@ -1,0 +1,295 @@
+// The built plug-in's window as a DAW opens it, on a virtual display: VST3, VST2 and LV2 loaded
+// through JUCE's hosting, the window put on screen, real clicks (xdotool) on the page buttons, and
+// windows opened and closed over and over while other threads render and restore a state.
+#include "Builds.h"
+#include "TestEnvironment.h"
+#include "gui/pages/NXStandInPage.h"
+#include "gui/toolkit/NXLookAndFeelV1.h"
+#include "tools/zorv-render/OfflineHost.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using zorvtest::Build;
+
+void runFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::dispatchNextMessageOnSystemQueue(true);
+        juce::Thread::sleep(5);
+    }
+}
+
+bool run(const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    process.waitForProcessToFinish(20000);
+    return process.getExitCode() == 0;
+}
+
+juce::Image screenshot(juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile(".png");
+    if (!run({ ZORV_IMPORT, "-window", "root", file.getFullPathName() }))
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom(file);
+    file.deleteFile();
+    return image.isValid() ? image.getClippedImage(area) : image;
+}
+
+void clickAt(juce::Point<int> screen)
+{
+    run({ ZORV_XDOTOOL, "mousemove", juce::String(screen.x), juce::String(screen.y), "click", "1" });
+}
+
+/** The share of pixels of two equal-sized images that differ by more than 8 in some channel. */
+double differingShare(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getWidth() == 0)
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) > 8 || std::abs(p.getGreen() - q.getGreen()) > 8 ||
+                std::abs(p.getBlue() - q.getBlue()) > 8)
+                ++differing;
+        }
+    return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+/** The window's picture under the error box, as the plug-in draws it. */
+juce::Colour underErrorBox(juce::Point<int> at)
+{
+    juce::Image expected(juce::Image::ARGB, 1250, 580, true, juce::SoftwareImageType());
+    juce::Graphics g(expected);
+    g.drawImageAt(
+        juce::ImageCache::getFromMemory(BinaryData::EditorBackground_png, BinaryData::EditorBackground_pngSize), 0, 0);
+    g.drawImageAt(juce::ImageCache::getFromMemory(BinaryData::EditorOverlay_png, BinaryData::EditorOverlay_pngSize), 0,
+                  0);
+    g.setColour(juce::Colour(0x99980000));
+    g.fillRect(290, 85, 650, 60);
+    return expected.getPixelAt(at.x, at.y);
+}
+
+/** A lower-half page as it paints itself, in the window's look. */
+juce::Image ownSnapshot(const char* name)
+{
+    NXStandInPage page(name, 1250, 290);
+    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    auto image = page.createComponentSnapshot(page.getLocalBounds());
+    page.setLookAndFeel(nullptr);
+    return image;
+}
+
+bool near(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 3 && std::abs(a.getGreen() - b.getGreen()) <= 3 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 3;
+}
+
+/** A window of the host holding the plug-in's editor at the top left of the screen. */
+struct HostWindow
+{
+    explicit HostWindow(juce::AudioProcessor& plugin) : editor(plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+    }
+    ~HostWindow()
+    {
+        // JUCE's LV2 host embeds the plug-in's window in a component that answers some of its X
+        // events later, through a raw pointer to itself: the window leaves the screen and those
+        // answers run before the component goes.
+        if (editor != nullptr)
+        {
+            editor->setVisible(false);
+            editor->removeFromDesktop();
+        }
+        runFor(100);
+        editor.reset();
+        runFor(10);
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+class EditorHostTest : public ::testing::TestWithParam<Build>
+{
+protected:
+    void SetUp() override
+    {
+        zorvtest::removeSettings(); // no library: the window shows the error box
+        ASSERT_TRUE(host.load(juce::File(GetParam().path)).wasOk());
+        host.getPlugin().prepareToPlay(44100.0, 256);
+    }
+    void TearDown() override { host.unload(); }
+
+    OfflineHost host { 44100.0, 256 };
+};
+} // namespace
+
+// Real clicks and screenshots through the formats whose windows JUCE's hosting shows every time:
+// its LV2 host embeds the window unreliably under Xvfb (at times it stays black), so the LV2 window
+// is checked by the cycles below and by jalv.gtk3, a real LV2 host.
+class EditorClickTest : public EditorHostTest
+{
+};
+
+TEST_P(EditorClickTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesOnRealClicks)
+{
+    auto& plugin = host.getPlugin();
+    ASSERT_TRUE(plugin.hasEditor());
+    HostWindow window(plugin);
+    ASSERT_NE(window.editor, nullptr);
+    EXPECT_EQ(window.editor->getWidth(), 1250);
+    EXPECT_EQ(window.editor->getHeight(), 580);
+    const auto origin = window.editor->getScreenPosition();
+    const juce::Rectangle<int> bounds(origin.x, origin.y, 1250, 580);
+    // Hosts embed the window in their own time (and a loaded machine is slow): look until it shows.
+    const auto waitFor = [&](const std::function<bool(const juce::Image&)>& shown, int firstWait = 500)
+    {
+        juce::Image shot;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            runFor(attempt == 0 ? firstWait : 250);
+            shot = screenshot(bounds);
+            if (shot.isValid() && shown(shot))
+                break;
+        }
+        return shot;
+    };
+    const juce::Point<int> probes[] = { { 292, 87 }, { 937, 142 }, { 300, 140 } };
+    const auto showsErrorBox = [&](const juce::Image& shot)
+    {
+        for (auto at : probes)
+            if (!near(shot.getPixelAt(at.x, at.y), underErrorBox(at)))
+                return false;
+        return true;
+    };
+    const auto main = waitFor(showsErrorBox);
+    ASSERT_TRUE(main.isValid());
+    for (auto at : probes)
+        EXPECT_TRUE(near(main.getPixelAt(at.x, at.y), underErrorBox(at)))
+            << at.toString() << " " << main.getPixelAt(at.x, at.y).toDisplayString(true) << " "
+            << underErrorBox(at).toDisplayString(true);
+
+    const juce::Rectangle<int> lower(0, 290, 1250, 290);
+    const auto button = [&](int index) { return origin + juce::Point<int>(13 + 47 * index + 13, 24); };
+    // Each lower-half page after its slide looks as the page itself paints (A/B), the header stays.
+    struct Visit
+    {
+        int button;
+        const char* page;
+    };
+    // The page's name in the middle tells the stand-ins apart: that part must match too.
+    const juce::Rectangle<int> title(475, 115, 300, 60);
+    for (const auto& visit : { Visit { 1, "Strummer" }, Visit { 2, "Riffer" }, Visit { 3, "Tab" }, Visit { 5, "FX" } })
+    {
+        SCOPED_TRACE(visit.page);
+        const auto own = ownSnapshot(visit.page);
+        const auto sameTitle = [&](const juce::Image& shot) {
+            return differingShare(own.getClippedImage(title), shot.getClippedImage(lower).getClippedImage(title)) <=
+                   0.005;
+        };
+        clickAt(button(visit.button));
+        // Only a page at rest in the lower half shows its title in place.
+        const auto shot = waitFor(sameTitle, 350);
+        EXPECT_TRUE(sameTitle(shot));
+        EXPECT_LE(differingShare(own, shot.getClippedImage(lower)), 0.005);
+        EXPECT_LE(differingShare(main.getClippedImage({ 400, 0, 850, 60 }), shot.getClippedImage({ 400, 0, 850, 60 })),
+                  0.005)
+            << "the header stays";
+    }
+    // The main page comes back as it opened (A/B against the first screen of this window).
+    const auto sameMain = [&](const juce::Image& shot)
+    { return differingShare(main.getClippedImage(lower), shot.getClippedImage(lower)) <= 0.005; };
+    clickAt(button(0));
+    EXPECT_TRUE(sameMain(waitFor(sameMain, 350)));
+    clickAt(button(4)); // Amp covers the neck, at once
+    const juce::Rectangle<int> neck(220, 160, 700, 90);
+    const auto amp = waitFor([&](const juce::Image& shot)
+                             { return differingShare(main.getClippedImage(neck), shot.getClippedImage(neck)) > 0.5; });
+    EXPECT_GT(differingShare(main.getClippedImage(neck), amp.getClippedImage(neck)), 0.5);
+}
+
+TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreAState)
+{
+    auto& plugin = host.getPlugin();
+    juce::MemoryBlock state;
+    plugin.getStateInformation(state);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, restores { 0 };
+    std::atomic<bool> restorerDone { false };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            while (!stop)
+            {
+                buffer.clear();
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(90)), 0);
+                midi.addEvent(juce::MidiMessage::noteOff(1, 52), 128);
+                plugin.processBlock(buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    std::thread restorer(
+        [&]
+        {
+            while (!stop)
+            {
+                plugin.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+                ++restores;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            restorerDone = true;
+        });
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        HostWindow window(plugin);
+        EXPECT_NE(window.editor, nullptr) << cycle;
+        if (window.editor == nullptr)
+            break;
+        runFor(60);
+    }
+    stop = true;
+    audio.join();
+    // JUCE's VST3 host restores a state under the message-manager lock: the messages keep going
+    // until the restoring thread has finished.
+    while (!restorerDone)
+        runFor(10);
+    restorer.join();
+    EXPECT_GT(blocks.load(), 20);
+    EXPECT_GT(restores.load(), 2);
+    // Still whole: one more window opens.
+    HostWindow last(plugin);
+    EXPECT_NE(last.editor, nullptr);
+}
+
+const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
+INSTANTIATE_TEST_SUITE_P(Formats, EditorClickTest, ::testing::ValuesIn(clickedBuilds),
+                         [](const auto& info) { return std::string(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(Formats, EditorHostTest, ::testing::ValuesIn(zorvtest::builds),
+                         [](const auto& info) { return std::string(info.param.format); });

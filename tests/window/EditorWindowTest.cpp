@@ -1,0 +1,70 @@
+// The plug-in window's two desktop windows on a virtual display: the settings window and the sample
+// editor open on top of the window and close by their header buttons or by their own close buttons.
+#include "TestEnvironment.h"
+#include "WindowTestSupport.h"
+#include "gui/toolkit/NXStateButton.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvtest;
+
+TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheirOwnClose)
+{
+    removeSettings();
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    std::unique_ptr<Zorv3AudioProcessorEditor> editor(
+        static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
+    auto& e = *editor;
+    e.setTopLeftPosition(10, 10);
+    e.addToDesktop(0);
+    e.setVisible(true);
+    runFor(200);
+
+    // Settings: opens centred on the window, on top, and fades in.
+    e.settingsButton->triggerClick();
+    runFor(350);
+    ASSERT_NE(e.settingsWindow, nullptr);
+    EXPECT_TRUE(e.settingsButton->getToggleState());
+    EXPECT_TRUE(e.settingsWindow->isOnDesktop());
+    EXPECT_TRUE(e.settingsWindow->isAlwaysOnTop());
+    EXPECT_FLOAT_EQ(e.settingsWindow->getAlpha(), 1.0f);
+    EXPECT_LE(e.settingsWindow->getScreenBounds().getCentre().getDistanceFrom(e.getScreenBounds().getCentre()), 2);
+    e.settingsButton->triggerClick();
+    runFor(50);
+    EXPECT_EQ(e.settingsWindow, nullptr);
+    EXPECT_FALSE(e.settingsButton->getToggleState());
+
+    // Its own close button: it hides itself and the window deletes it.
+    e.settingsButton->triggerClick();
+    runFor(50);
+    ASSERT_NE(e.settingsWindow, nullptr);
+    e.settingsWindow->userTriedToCloseWindow();
+    runFor(50);
+    EXPECT_EQ(e.settingsWindow, nullptr);
+    EXPECT_FALSE(e.settingsButton->getToggleState());
+
+    // The sample editor, titled "Edit", closes by the button when nothing is unsaved.
+    e.editorButton->triggerClick();
+    runFor(100);
+    ASSERT_NE(e.sampleEditorWindow, nullptr);
+    EXPECT_EQ(e.sampleEditorWindow->getName(), "Edit");
+    EXPECT_TRUE(e.sampleEditorWindow->isOnDesktop());
+    EXPECT_TRUE(e.sampleEditorWindow->isAlwaysOnTop());
+    e.editorButton->triggerClick();
+    runFor(50);
+    EXPECT_EQ(e.sampleEditorWindow, nullptr);
+    EXPECT_FALSE(e.editorButton->getToggleState());
+
+    // Both open when the host closes the window: they go with it.
+    e.settingsButton->triggerClick();
+    e.editorButton->triggerClick();
+    runFor(100);
+    EXPECT_NE(e.settingsWindow, nullptr);
+    EXPECT_NE(e.sampleEditorWindow, nullptr);
+    editor.reset();
+    runFor(50);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
