@@ -118,7 +118,8 @@ Zorv3AudioProcessorEditor::Zorv3AudioProcessorEditor(Zorv3AudioProcessor* owner)
     strumPage = createStrumPage();
     riffPage = createRiffPage();
     tabPage = createTabPage();
-    for (auto* half : { mainPage.get(), strumPage.get(), riffPage.get(), tabPage.get() })
+    for (juce::Component* half :
+         { static_cast<juce::Component*>(mainPage.get()), strumPage.get(), riffPage.get(), tabPage.get() })
         addChildComponent(*half);
 
     createHeaderControls();

@@ -13,6 +13,7 @@
 
 #include "gui/pages/NXAmpPanel.h"
 #include "gui/pages/NXStandInPage.h"
+#include "gui/pages/QOMFretBoard.h"
 #include "gui/pages/QOMMainPanel.h"
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>

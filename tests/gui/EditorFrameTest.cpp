@@ -443,9 +443,9 @@ TEST_F(EditorFrame, TheControllersFlagsWaitForAWindowAndThenMoveMarkerStringsAnd
 TEST_F(EditorFrame, TheSelectorShowsTheLoadedSetAndTheUpdateQueryIsAskedOnceWithoutANetwork)
 {
     processor->getInstrument().name = "ZORVBt";
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     auto& e = open();
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "nothing waits for a server";
+    // With no server configured the answer is there as the window opens: nothing waited for one.
+    EXPECT_TRUE(NXUpdateCheck::hasAnswer());
     EXPECT_EQ(e.dbSelector->index_, 1);
     EXPECT_EQ(e.dbPicture->index_, 1);
     editor.reset();
