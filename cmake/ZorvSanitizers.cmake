@@ -26,6 +26,12 @@ if(ZORV_SANITIZER_FLAGS)
   # Tests that measure the process's own memory or time know they run instrumented.
   add_compile_definitions(ZORV_SANITIZED=1)
   add_link_options(${ZORV_SANITIZER_FLAGS})
+  # Instrumented binaries carry full debug information: the LLVM linker links them several times
+  # faster than the default one (the test binary in seconds instead of half a minute).
+  find_program(ZORV_LLD NAMES ld.lld-14 ld.lld)
+  if(ZORV_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_link_options(-fuse-ld=lld)
+  endif()
   set(ZORV_BUILD_PLUGIN OFF CACHE BOOL "" FORCE)
   set(ZORV_HOSTING OFF CACHE BOOL "" FORCE)
 endif()

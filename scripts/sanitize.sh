@@ -34,6 +34,5 @@ if [ "$action" != build ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
-  [ -n "$threaded" ] && export ZORV_THREADED_ONLY="$threaded"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 fi

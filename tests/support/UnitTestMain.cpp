@@ -1,18 +1,14 @@
 // The unit tests' main. ThreadSanitizer only has something to find in tests that start a thread, and
 // under it every test costs several times its release time, so the release run learns which tests
-// start one and the ThreadSanitizer run runs just those:
-// - ZORV_THREADED_TESTS=<file> (release build): every test that started a thread appends its name.
-// - ZORV_THREADED_ONLY=<file> (ThreadSanitizer build): a test not named there ends at once with the
-//   exit code CTest counts as skipped. Without the file every test runs.
-// CTest runs each test in a process of its own, so threads a test leaves running (the disk-streaming
-// thread, the timer thread) never hide the next test's.
+// start one and the ThreadSanitizer build runs just their suites (cmake/ZorvTestSuites.cmake):
+// ZORV_THREADED_TESTS=<file> (release build): every test that started a thread appends its name.
+// CTest runs each suite in a process of its own; a test that only uses a thread an earlier test of
+// its suite left running (the disk-streaming thread, the timer thread) is not listed, but its suite is.
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 
 #if !ZORV_SANITIZED
@@ -22,8 +18,6 @@
 
 namespace
 {
-constexpr int skippedExitCode = 77;
-
 #if !ZORV_SANITIZED
 std::atomic<long> threadsStarted { 0 };
 
@@ -48,16 +42,6 @@ private:
 };
 #endif
 
-bool namedIn(const std::string& listFile, const std::string& test)
-{
-    std::ifstream list(listFile);
-    if (!list)
-        return true; // no list: run everything
-    std::set<std::string> names;
-    for (std::string line; std::getline(list, line);)
-        names.insert(line);
-    return names.count(test) > 0;
-}
 } // namespace
 
 #if !ZORV_SANITIZED
@@ -75,16 +59,6 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (const char* only = std::getenv("ZORV_THREADED_ONLY"))
-    {
-        const std::string filter = ::testing::GTEST_FLAG(filter);
-        const bool oneTest = filter.find_first_of("*?:-") == std::string::npos;
-        if (oneTest && !namedIn(only, filter))
-        {
-            std::cout << filter << " starts no thread: nothing for ThreadSanitizer to check" << std::endl;
-            return skippedExitCode;
-        }
-    }
 #if !ZORV_SANITIZED
     if (const char* record = std::getenv("ZORV_THREADED_TESTS"))
         ::testing::UnitTest::GetInstance()->listeners().Append(new ThreadedTestRecorder(record));
