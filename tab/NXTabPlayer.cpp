@@ -135,6 +135,7 @@ bool NXTabPlayer::chooseTrack(int index)
     };
     if (installsDirectly())
     {
+        const std::lock_guard<std::mutex> direct(directLock);
         if (current == nullptr || !playableIn(*current->song))
             return false;
         current->trackIndex = index;
@@ -178,6 +179,7 @@ void NXTabPlayer::publish(std::unique_ptr<Loaded> next)
     freeRetired();
     if (installsDirectly())
     {
+        const std::lock_guard<std::mutex> direct(directLock);
         delete incoming.exchange(nullptr);
         install(std::move(next));
         freeRetired();

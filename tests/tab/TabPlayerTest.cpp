@@ -8,6 +8,7 @@
 #include "tab/NXTabConversion.h"
 #include "tab/NXTabPlayer.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -549,3 +550,22 @@ TEST_F(TabPlayerTest, AWideBendNeverLeavesThePitchBendRange)
         }
     EXPECT_GT(writes, 10);
 }
+
+TEST_F(TabPlayerTest, ATrackChoiceAndASongLoadFromTwoThreadsBeforeTheFirstBlockNeverMeet)
+{
+    // Before a block has run both install at once: a state restore choosing a track and a tab page
+    // loading a song must not free the record the other is reading.
+    ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
+    std::atomic<bool> stop { false };
+    std::thread chooser(
+        [&]
+        {
+            while (!stop)
+                player().chooseTrack(0);
+        });
+    for (int load = 0; load < 200; ++load)
+        ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
+    stop = true;
+    chooser.join();
+}
+
