@@ -52,8 +52,16 @@ TEST(AlertWindow, LayoutKeysAndAnswersOfOneAndTwoButtons)
         EXPECT_TRUE(alert.isOnDesktop());
 
         // Pixels: the OK picture and its text stand out from the dialog's background.
+        // The first window of the process may take a while to be mapped and painted on a loaded machine.
         const auto screen = alert.getScreenBounds();
-        const auto shot = screenshot(screen);
+        const auto painted = [](const juce::Image& image)
+        { return image.isValid() && near(image.getPixelAt(230, 122), juce::Colour(0xfff6f6f6)); };
+        auto shot = screenshot(screen);
+        for (int attempt = 0; attempt < 30 && !painted(shot); ++attempt)
+        {
+            runFor(100);
+            shot = screenshot(screen);
+        }
         ASSERT_TRUE(shot.isValid());
         const auto background = shot.getPixelAt(230, 122); // between the message and the buttons
         EXPECT_TRUE(near(background, juce::Colour(0xfff6f6f6))) << background.toDisplayString(true);
