@@ -23,6 +23,7 @@ public:
     /** A changed rate re-prepares the convolution with the current entry in place. */
     void setSampleRate(float rate) noexcept override;
     void setMaximumBlockSize(int hostMaximum) { convolutionProcessor.setMaximumBlockSize(hostMaximum); }
+    ConvolutionProcessor& response() noexcept { return convolutionProcessor; }
     void reset() noexcept override;
 
     virtual void setCabType(int c) = 0;

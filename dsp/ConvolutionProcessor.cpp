@@ -1,4 +1,5 @@
 #include "dsp/ConvolutionProcessor.h"
+#include "dsp/OfflineWait.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -71,7 +72,8 @@ ConvolutionProcessor::Response ConvolutionProcessor::readRequest() const noexcep
     for (;;)
     {
         const unsigned before = requestSequence.load(std::memory_order_acquire);
-        const Response r { requestedData.load(std::memory_order_relaxed), requestedSize.load(std::memory_order_relaxed) };
+        const Response r { requestedData.load(std::memory_order_relaxed),
+                           requestedSize.load(std::memory_order_relaxed) };
         std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && requestSequence.load(std::memory_order_relaxed) == before)
             return r;
@@ -82,6 +84,23 @@ ConvolutionProcessor::Response ConvolutionProcessor::readRequest() const noexcep
 bool ConvolutionProcessor::isRequestLoaded() const noexcept
 {
     return current != nullptr && previous == nullptr && current->response == readRequest();
+}
+
+void ConvolutionProcessor::awaitRequestOffline() noexcept
+{
+    // Done when the latest request plays or waits in the slot. An older engine in the slot is taken
+    // over at once to make room; one that waits for a crossfade of this thread to end ends the wait
+    // too, since the loader cannot go on before this thread does.
+    OfflineWait::until(
+        [this]
+        {
+            takePending();
+            const auto wanted = readRequest();
+            const Engine* next = pending.load();
+            return current->response == wanted ||
+                   (next != nullptr && (next->response == wanted || previous != nullptr));
+        },
+        [this] { notify(); });
 }
 
 std::unique_ptr<ConvolutionProcessor::Engine> ConvolutionProcessor::build(const Response& response) const
@@ -150,12 +169,14 @@ void ConvolutionProcessor::processBlock(int numSamples, float* const* channels, 
     takePending();
     if (previous == nullptr)
         return current->convolution.process(channels, channels, numChannels, numSamples);
-    forEachFrame(numSamples, scratch.getNumSamples(), channels, numChannels, [&](int n, float** frame) {
-        if (previous != nullptr)
-            crossfade(n, frame, numChannels);
-        else
-            current->convolution.process(frame, frame, numChannels, n);
-    });
+    forEachFrame(numSamples, scratch.getNumSamples(), channels, numChannels,
+                 [&](int n, float** frame)
+                 {
+                     if (previous != nullptr)
+                         crossfade(n, frame, numChannels);
+                     else
+                         current->convolution.process(frame, frame, numChannels, n);
+                 });
 }
 
 void ConvolutionProcessor::crossfade(int n, float* const* channels, int numChannels) noexcept

@@ -34,6 +34,9 @@ public:
     void request(const void* data, int sizeInBytes) noexcept;
     /** True once the requested response plays. */
     bool isRequestLoaded() const noexcept;
+    /** Offline renders only (it may wait and wake the loader): returns once the loader has built the
+        latest request, so that a render places a response change at the same sample every time. */
+    void awaitRequestOffline() noexcept;
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;

@@ -1,8 +1,9 @@
 #include "dsp/NXAmpModule.h"
 #include "dsp/NonFinite.h"
+#include "engine/NXInstrument.h"
 
-const juce::StringArray NXAmpModule::ampTypeStrings_ { "57 Tweed",     "65 Twang",   "Jazz 120",
-                                                       "Lead 800",     "Metal Treble", "Mesa Double" };
+const juce::StringArray NXAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang",     "Jazz 120",
+                                                       "Lead 800", "Metal Treble", "Mesa Double" };
 
 NXAmpModule::NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp)
     : ampSelector_(models), instrument_(instrument), workLeft_(static_cast<size_t>(frameSize)),
@@ -11,7 +12,7 @@ NXAmpModule::NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcesso
     if (preAmp_ != nullptr)
         addSubProcessor(preAmp_);
     for (AmpProcessor* p : std::initializer_list<AmpProcessor*> { &ampSelector_, &diChannel_, &micChannel1_,
-                                                                 &micChannel2_, &roomChannel_ })
+                                                                  &micChannel2_, &roomChannel_ })
         addSubProcessor(p);
     micChannel1_.setOn(true);
     bypassCrossfade().setFadeTime(0.4f);
@@ -23,7 +24,8 @@ void NXAmpModule::setSampleRate(float rate) noexcept
         preAmp_->setSampleRate(rate);
     diChannel_.setSampleRate(rate);
     ampSelector_.setSampleRate(rate);
-    for (MixableChannel* channel : std::initializer_list<MixableChannel*> { &micChannel1_, &micChannel2_, &roomChannel_ })
+    for (MixableChannel* channel :
+         std::initializer_list<MixableChannel*> { &micChannel1_, &micChannel2_, &roomChannel_ })
         channel->setSampleRate(rate);
     setMeterSampleRate(rate);
     if (rate != sampleRate)
@@ -43,6 +45,10 @@ void NXAmpModule::setMaximumBlockSize(int hostMaximum)
 void NXAmpModule::processFrame(int numSamples, float* const* io) noexcept
 {
     parameterChanges.applyPending();
+    if (instrument_ != nullptr && instrument_->rendersOffline())
+        for (ConvolutionProcessor* response :
+             { &micChannel1_.cabinet.response(), &micChannel2_.cabinet.response(), &roomChannel_.convolution })
+            response->awaitRequestOffline();
     NonFinite::scrub(io, 2, numSamples);
     if (meteringOn && numSamples > 0)
         meterBoth(inputLeft, inputRight, numSamples, io);
@@ -64,8 +70,9 @@ void NXAmpModule::processChain(int numSamples, float* const* io) noexcept
     if (preAmp_ != nullptr)
         preAmp_->process(numSamples, work);
     ampSelector_.process(numSamples, work);
-    for (MixableChannel* channel : { static_cast<MixableChannel*>(&micChannel1_), static_cast<MixableChannel*>(&micChannel2_),
-                                     static_cast<MixableChannel*>(&roomChannel_) })
+    for (MixableChannel* channel :
+         { static_cast<MixableChannel*>(&micChannel1_), static_cast<MixableChannel*>(&micChannel2_),
+           static_cast<MixableChannel*>(&roomChannel_) })
         channel->preprocess(numSamples, work);
     doMix(numSamples, io);
 }

@@ -156,6 +156,8 @@ void NXFxModuleV1::processSlice(float* left, float* right, int n) noexcept
         delay.process(n, left, right, wet, send);
     if (reverbOn)
     {
+        if (instrument->rendersOffline())
+            reverb.awaitServiceOffline();
         const float* const* input = block;
         if (delayOn)
         {

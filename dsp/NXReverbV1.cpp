@@ -1,4 +1,5 @@
 #include "dsp/NXReverbV1.h"
+#include "dsp/OfflineWait.h"
 #include <ZorvImpulseResponses.h>
 #include <algorithm>
 #include <chrono>
@@ -195,6 +196,7 @@ juce::String NXReverbV1::getUserIRStatus() const
 
 void NXReverbV1::service()
 {
+    serving = true;
     if (userFileDue.exchange(false))
     {
         juce::String path;
@@ -206,6 +208,13 @@ void NXReverbV1::service()
     }
     if (reloadDue.exchange(false) && prepared.load())
         reloadResponse();
+    serving = false;
+}
+
+void NXReverbV1::awaitServiceOffline() noexcept
+{
+    // The flags are read before serving: a flag the worker has just taken shows as serving.
+    OfflineWait::until([this] { return !userFileDue.load() && !reloadDue.load() && !serving.load(); }, [] {});
 }
 
 void NXReverbV1::readUserFile(const juce::String& path)
@@ -259,7 +268,8 @@ void NXReverbV1::reloadResponse()
     auto& response = *responses[static_cast<size_t>(t)];
     // The pre-delay is counted at the response's own rate, so that it lasts its milliseconds at
     // every processing rate (the engine resamples the response).
-    preDelaySamples = std::max(0, static_cast<int>(static_cast<float>(preDelayMs.load() * 0.001) * response.sampleRate));
+    preDelaySamples =
+        std::max(0, static_cast<int>(static_cast<float>(preDelayMs.load() * 0.001) * response.sampleRate));
     response.preDelay = std::min(preDelaySamples.load(), area);
     lowShelf.prepare(rbjLowShelf, response.sampleRate, lowShelfHz, shelfQ, lowShelfGain.load());
     highShelf.prepare(rbjHighShelf, response.sampleRate, highShelfHz, shelfQ, highShelfGain.load());

@@ -57,6 +57,9 @@ public:
 
     /** Worker: reads a named user file and reloads the response when asked. */
     void service();
+    /** Offline renders only (it may wait): returns once the worker has served every reload asked
+        for, so that a render places a response change at the same sample every time. */
+    void awaitServiceOffline() noexcept;
     /** Reshapes the current type's response and loads it into the idle engine; not on the audio thread. */
     void reloadResponse();
 
@@ -102,6 +105,8 @@ private:
     std::atomic<float> lowShelfGain { 0.0f }, highShelfGain { 0.0f }, send { -9.0f }, volume { 0.0f };
     std::atomic<bool> lowShelfOn { false }, highShelfOn { false }, reverbOn { false };
     std::atomic<bool> reloadDue { false }, userFileDue { false };
+    /** Raised by the worker before it takes a due flag and lowered once it served it. */
+    std::atomic<bool> serving { false };
     juce::CriticalSection userPathLock; // worker and parameter threads only
     /** Orders the worker's reloads with the preparing thread's; never taken by the audio thread. */
     juce::CriticalSection responseLock;

@@ -3,7 +3,6 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "shell/NXPluginExtAPI.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,11 +136,6 @@ bool NXDSVoice::windowLoaded() noexcept
     return loaded;
 }
 
-bool NXDSVoice::hostRendersOffline() const noexcept
-{
-    return instrument.extAPI != nullptr && instrument.extAPI->isHostNonRealtime();
-}
-
 void NXDSVoice::postRequest() noexcept
 {
     if (streamEnded())
@@ -190,7 +184,7 @@ bool NXDSVoice::waitForWindow() noexcept
 {
     if (windowLoaded())
         return true;
-    if (!hostRendersOffline())
+    if (!instrument.rendersOffline())
     {
         // Real time never waits: the window plays as silence until its refill is there.
         lateRefills += lateNoted ? 0 : 1;

@@ -67,7 +67,6 @@ private:
     bool windowLoaded() noexcept;
     /** True when the current window can be read: loaded, or loaded after an offline wait. */
     bool waitForWindow() noexcept;
-    bool hostRendersOffline() const noexcept;
     void postRequest() noexcept;
     bool streamEnded() const noexcept;
     const Frames& framesAfterBuffer() const noexcept;

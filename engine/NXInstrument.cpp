@@ -3,6 +3,7 @@
 #include "engine/NXControlModule.h"
 #include "music/NXClock.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
 #include <algorithm>
 #include <cmath>
@@ -408,4 +409,9 @@ void NXInstrument::reset() noexcept
         controlModule->processCtrlMsg(releaseAll);
     convertMessageToMidi(releaseAll);
     voiceModule.configVoices(releaseAll);
+}
+
+bool NXInstrument::rendersOffline() const noexcept
+{
+    return extAPI != nullptr && extAPI->isHostNonRealtime();
 }

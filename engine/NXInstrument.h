@@ -59,6 +59,8 @@ public:
     void setSamplesPerBlock(int numFrames);
 
     void renderBlock(float** outputs, int numChannels, int numFrames) noexcept;
+    /** The host renders without a deadline (an export): loads are waited for, not played around. */
+    bool rendersOffline() const noexcept;
     void processMidiEvent(NXMidiEvent& event) noexcept;
     void convertMessageToMidi(NXCtrlMsg& msg) noexcept;
 

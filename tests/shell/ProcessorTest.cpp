@@ -1,6 +1,7 @@
 #include "GpFixtureWriter.h"
-#include "TestEnvironment.h"
 #include "TabTestSongs.h"
+#include "TestEnvironment.h"
+#include "dsp/ConvolutionProcessor.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
@@ -522,7 +523,8 @@ TEST_F(ProcessorTest, AStateRestoredWhileTheTabPlaysLoadsItsTabOnceThePlayerStop
     const auto title = [&tab] { return tab.getSong().title.substring(1); };
     const auto restore = [this](const juce::File& file)
     {
-        const auto state = juce::parseXML("<QEF_STATE><Tab-Path Value=\"" + file.getFullPathName() + "\"/></QEF_STATE>");
+        const auto state =
+            juce::parseXML("<QEF_STATE><Tab-Path Value=\"" + file.getFullPathName() + "\"/></QEF_STATE>");
         params().loadState(*state);
     };
 
@@ -557,4 +559,29 @@ TEST_F(ProcessorTest, AStateRestoredWhileTheTabPlaysLoadsItsTabOnceThePlayerStop
     EXPECT_EQ(title(), "playing");
     processor->getController().processGuiUpdate();
     EXPECT_EQ(title(), "playing");
+}
+
+TEST_F(ProcessorTest, AnOfflineRenderPlacesResponseChangesAtTheBlockThatAskedForThem)
+{
+    // Offline, a new cabinet or reverb response plays from the block whose parameter change asked
+    // for it, however long the worker takes: two exports of one song sound the same.
+    processor->setNonRealtime(true);
+    auto& cabinet = params().ampModule->micChannel1_.cabinet.response();
+    auto& reverb = params().fxModule->reverb;
+    params().setParameter(QOMParamId::ampEnabled, 1.0f);
+    params().setParameter(QOMParamId::fxOn, 1.0f);
+    params().setParameter(QOMParamId::reverbOn, 1.0f);
+    const int crossfadeBlocks =
+        static_cast<int>(std::ceil(ConvolutionProcessor::crossfadeSeconds * 48000.0 / blockSize));
+    for (int b = 0; b <= crossfadeBlocks; ++b) // whatever switching the amp on asked for has played
+        runBlock();
+
+    params().setParameter(QOMParamId::cabinetTypeIndex, 3.0f);
+    const int reverbEngine = reverb.getPlayingEngine();
+    params().setParameter(QOMParamId::reverbType, 0.0f);
+    runBlock();
+    EXPECT_NE(reverb.getPlayingEngine(), reverbEngine) << "the reverb's new response plays at once";
+    for (int b = 0; b < crossfadeBlocks; ++b)
+        runBlock();
+    EXPECT_TRUE(cabinet.isRequestLoaded()) << "the cabinet's crossfade ends 50 ms after the block that asked";
 }
