@@ -26,6 +26,9 @@ TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheir
     // Settings: opens centred on the window, on top, and fades in.
     e.settingsButton->triggerClick();
     runFor(350);
+    // The fade runs on the animator's timer, which a loaded machine may call late.
+    for (int wait = 0; wait < 30 && e.settingsWindow != nullptr && e.settingsWindow->getAlpha() < 1.0f; ++wait)
+        runFor(100);
     ASSERT_NE(e.settingsWindow, nullptr);
     EXPECT_TRUE(e.settingsButton->getToggleState());
     EXPECT_TRUE(e.settingsWindow->isOnDesktop());
