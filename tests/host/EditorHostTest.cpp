@@ -211,8 +211,12 @@ TEST_P(EditorClickTest, TheWindowOpensAtItsSizeShowsTheErrorBoxAndSwitchesPagesO
                    0.005;
         };
         clickAt(button(visit.button));
-        // Only a page at rest in the lower half shows its title in place.
-        const auto shot = waitFor(sameTitle, 350);
+        // Only a page at rest in the lower half shows its title in place, and all of it once a loaded
+        // machine has run the slide's and the page's timers.
+        const auto shot =
+            waitFor([&](const juce::Image& image)
+                    { return sameTitle(image) && differingShare(own, image.getClippedImage(lower)) <= 0.005; },
+                    350);
         EXPECT_TRUE(sameTitle(shot));
         EXPECT_LE(differingShare(own, shot.getClippedImage(lower)), 0.005);
         EXPECT_LE(differingShare(main.getClippedImage({ 400, 0, 850, 60 }), shot.getClippedImage({ 400, 0, 850, 60 })),
