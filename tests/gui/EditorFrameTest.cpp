@@ -195,9 +195,11 @@ TEST_F(EditorFrame, OnlyTheTextFalseTurnsOpenGLOffAndTheEffectsPageStartsDrawing
         list().pageName = "fx";
         auto& e = open();
         EXPECT_EQ(e.openGLEnabled, c.openGL);
-        EXPECT_EQ(e.isTimerRunning(), c.openGL);
+        // An instrumented build may open the window so slowly that the 300-ms timer has already fired.
         if (c.openGL)
-            EXPECT_EQ(e.getTimerInterval(), 300);
+            EXPECT_TRUE(e.isTimerRunning() ? e.getTimerInterval() == 300 : e.fxPage->isOpenGLDrawing());
+        else
+            EXPECT_FALSE(e.isTimerRunning());
         pumpFor(320);
         EXPECT_EQ(e.fxPage->isOpenGLDrawing(), c.openGL);
     }
