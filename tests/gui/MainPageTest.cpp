@@ -14,6 +14,7 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -23,27 +24,9 @@ using namespace zorvtest;
 namespace
 {
 // The neck as the editor lays it out, in editor pixels; the view sits at (205, 140).
-const int fretXL[23] = { 175, 225, 283, 332, 378, 422, 464, 503, 540, 575, 608, 640,
-                         669, 697, 723, 748, 771, 793, 814, 834, 853, 870, 887 };
-const int fretXR[23] = { 216, 279, 328, 374, 418, 460, 499, 536, 571, 604, 636, 665,
-                         693, 719, 744, 767, 789, 810, 830, 849, 866, 883, 898 };
-const int fretY[7]
-               [23] = {
-                   { 175, 174, 174, 173, 173, 173, 172, 171, 171, 170, 170, 169,
-                     169, 168, 168, 168, 167, 167, 167, 166, 166, 166, 166 },
-                   { 185, 185, 185, 184, 184, 184, 183, 183, 183, 183, 182, 182,
-                     182, 182, 181, 181, 181, 181, 181, 181, 181, 181, 180 },
-                   { 196, 196, 196, 196, 196, 196, 196, 196, 196, 194, 194, 194,
-                     194, 194, 194, 194, 194, 194, 194, 193, 193, 193, 193 },
-                   { 205, 205, 206, 206, 206, 206, 206, 206, 206, 206, 206, 206,
-                     207, 207, 207, 207, 207, 207, 207, 207, 208, 208, 208 },
-                   { 215, 216, 216, 217, 217, 218, 218, 218, 219, 219, 219, 219,
-                     220, 220, 220, 221, 221, 221, 221, 221, 222, 222, 222 },
-                   { 226, 227, 227, 228, 229, 230, 230, 231, 231, 232, 232, 233,
-                     233, 234, 234, 235, 235, 235, 235, 235, 236, 236, 236 },
-                   { 237, 238, 238, 239, 240, 241, 241, 241, 241, 242, 242, 242,
-                     243, 244, 244, 245, 245, 245, 245, 245, 245, 246, 246 },
-               };
+const auto& fretXL = Zorv3AudioProcessorEditor::fretXL_;
+const auto& fretXR = Zorv3AudioProcessorEditor::fretXR_;
+const auto& fretY = Zorv3AudioProcessorEditor::fretY_;
 const int* const fretRows[7] = { fretY[0], fretY[1], fretY[2], fretY[3], fretY[4], fretY[5], fretY[6] };
 
 /** A controller whose audio side records what the editor queued, and whose note updates the test
