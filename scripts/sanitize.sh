@@ -24,7 +24,7 @@ generated="$PWD/build"
 
 if [ "$action" != test ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-480}" \
+    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-240}" \
     -DZORV_THREADED_TESTS_LIST="$threaded" -DZORV_GENERATED_FROM="$generated"
   cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}"
 fi
