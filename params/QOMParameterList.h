@@ -243,6 +243,9 @@ public:
     static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
     /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
     void commitRiff(NXRiff&& loaded);
+    /** The current riff as it stands, copied under the riffer's lock: a state restore, the dice or an
+        edit may be replacing it on another thread (not the audio thread: it allocates). */
+    NXRiff riffCopy() const;
     void writeRiffStateRows(juce::XmlElement& state) const;
     /** True when the element was a riff row of the state. */
     bool readRiffStateRow(const juce::XmlElement& row);

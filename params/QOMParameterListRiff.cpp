@@ -386,7 +386,7 @@ void QOMParameterList::loadRiffFromXml(const juce::XmlElement* xml)
 {
     if (xml == nullptr)
         return;
-    NXRiff loaded = riff;
+    NXRiff loaded = riffCopy();
     loadRiffAttribute(xml, loaded);
     loaded.clear();
     if (readRiffNotes(*xml, loaded))
@@ -426,6 +426,14 @@ void QOMParameterList::commitRiff(NXRiff&& loaded)
         controller->raiseRefreshFlag(NXRiffer::riffChangedFlag);
 }
 
+NXRiff QOMParameterList::riffCopy() const
+{
+    std::unique_lock<NXRecursiveMutex> guard;
+    if (riffer != nullptr)
+        guard = std::unique_lock<NXRecursiveMutex>(riffer->lock);
+    return riff;
+}
+
 bool QOMParameterList::saveRiff(NXRiff& riff)
 {
     riff.setSaveState(true);
@@ -456,9 +464,10 @@ juce::Result QOMParameterList::loadRiff(NXRiff record)
 void QOMParameterList::writeRiffStateRows(juce::XmlElement& state) const
 {
     state.createNewChildElement("Riff-Path")->setAttribute("Value", riffFolder);
-    auto row = createRiffXml(riff);
-    row->setAttribute("Path", juce::String(riff.folder));
-    row->setAttribute("Name", juce::String(riff.name));
+    const auto current = riffCopy();
+    auto row = createRiffXml(current);
+    row->setAttribute("Path", juce::String(current.folder));
+    row->setAttribute("Name", juce::String(current.name));
     state.addChildElement(row.release());
 }
 
@@ -474,7 +483,7 @@ bool QOMParameterList::readRiffStateRow(const juce::XmlElement& row)
     }
     if (!tag.equalsIgnoreCase("Riff"))
         return false;
-    NXRiff loaded = riff;
+    NXRiff loaded = riffCopy();
     const auto path = row.getStringAttribute("Path");
     const auto name = row.getStringAttribute("Name");
     if (juce::File::isAbsolutePath(path) && juce::File(path).exists())

@@ -1,5 +1,6 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
+#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
@@ -263,8 +264,7 @@ void Zorv3AudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
         return;
     const int id = control->getParamId();
     const double value = slider->getValue();
-    // A VST3 host takes values only inside the gesture a drag opened.
-    if (!processor.getHostKind().isVst3() || control->getParam()->gestureOpen)
+    if (ParameterGesture::passesOn(processor, *control))
         processor.setParameterFromGUI(id, static_cast<float>(value));
 
     const auto follow = [value](juce::Slider& other) { other.setValue(value, juce::dontSendNotification); };
@@ -290,26 +290,12 @@ void Zorv3AudioProcessorEditor::updateTunerLabels(int tuner, double value)
 
 void Zorv3AudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!processor.getHostKind().isVst3() || control == nullptr || control->getParam() == nullptr)
-        return;
-    const int id = control->getParamId();
-    if (id < 0 || id >= processor.getParameters().size())
-        return;
-    processor.getParameters()[id]->beginChangeGesture();
-    control->getParam()->gestureOpen = true;
+    ParameterGesture::begin(processor, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 void Zorv3AudioProcessorEditor::sliderDragEnded(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!processor.getHostKind().isVst3() || control == nullptr || control->getParam() == nullptr)
-        return;
-    const int id = control->getParamId();
-    if (id < 0 || id >= processor.getParameters().size() || !control->getParam()->gestureOpen)
-        return;
-    processor.getParameters()[id]->endChangeGesture();
-    control->getParam()->gestureOpen = false;
+    ParameterGesture::end(processor, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 // --- The controller's refreshes -------------------------------------------------------------

@@ -135,7 +135,7 @@ bool NXTabPlayer::chooseTrack(int index)
     };
     if (installsDirectly())
     {
-        const std::lock_guard<std::mutex> direct(directLock);
+        const auto direct = directTurn();
         if (current == nullptr || !playableIn(*current->song))
             return false;
         current->trackIndex = index;
@@ -179,7 +179,7 @@ void NXTabPlayer::publish(std::unique_ptr<Loaded> next)
     freeRetired();
     if (installsDirectly())
     {
-        const std::lock_guard<std::mutex> direct(directLock);
+        const auto direct = directTurn();
         delete incoming.exchange(nullptr);
         install(std::move(next));
         freeRetired();
@@ -187,6 +187,13 @@ void NXTabPlayer::publish(std::unique_ptr<Loaded> next)
     }
     // A record the audio thread has not taken yet is simply replaced.
     delete incoming.exchange(next.release());
+}
+
+std::unique_lock<std::mutex> NXTabPlayer::directTurn()
+{
+    if (parameterList != nullptr && parameterList->audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        return {};
+    return std::unique_lock<std::mutex>(directLock);
 }
 
 void NXTabPlayer::freeRetired() noexcept
@@ -197,7 +204,10 @@ void NXTabPlayer::freeRetired() noexcept
 void NXTabPlayer::requestIntervalUpdate() noexcept
 {
     if (installsDirectly())
+    {
+        const auto direct = directTurn();
         applyIntervalChange();
+    }
     else
         intervalChanged = true;
 }

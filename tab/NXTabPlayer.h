@@ -237,9 +237,12 @@ private:
     std::atomic<Loaded*> retired { nullptr };
     /** Publisher side: the latest song and track, for readers and for track choices. */
     mutable std::mutex publishLock;
-    /** Held while the current record is replaced or changed directly, when no block runs: a state
-        restore and a tab load may both do so at once, each from a thread of its own. */
+    /** Held while the current record is replaced, changed or read directly, when no block runs: a
+        state restore and a tab load may both do so at once, each from a thread of its own. */
     std::mutex directLock;
+    /** directLock for any thread but the audio thread, which installs directly only while it is the
+        one thread doing so, and never waits. */
+    std::unique_lock<std::mutex> directTurn();
     std::shared_ptr<const NXTabSong> latestSong;
     juce::String statusText; // guarded by publishLock
     std::atomic<int> latestTrack { -1 };

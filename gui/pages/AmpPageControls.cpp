@@ -1,4 +1,5 @@
 #include "gui/pages/AmpPageControls.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/NXParameterList.h"
@@ -49,26 +50,21 @@ void sendKnobValue(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& kno
     auto* param = knobParamOf(list, knob);
     if (param == nullptr)
         return;
-    if (api.isVst3Host() && !param->gestureOpen.load())
+    if (!ParameterGesture::passesOn(api, param))
         return;
     api.setParameterFromGUI(knob.getParamId(), static_cast<float>(knob.getValue()));
 }
 
 void knobDragStarted(NXPluginExtAPI& api, NXParameterList& list, NXKnob& knob, NXSliderAndKnobLabel* label)
 {
-    if (auto* param = knobParamOf(list, knob); param != nullptr && api.isVst3Host())
-    {
-        api.beginParameterGesture(knob.getParamId());
-        param->gestureOpen = true;
-    }
+    ParameterGesture::begin(api, knobParamOf(list, knob), knob.getParamId());
     if (label != nullptr)
         label->setOwner(&knob);
 }
 
 void knobDragEnded(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob)
 {
-    if (auto* param = knobParamOf(list, knob); param != nullptr && api.isVst3Host() && param->gestureOpen.exchange(false))
-        api.endParameterGesture(knob.getParamId());
+    ParameterGesture::end(api, knobParamOf(list, knob), knob.getParamId());
 }
 
 void applyTypedValue(NXPluginExtAPI& api, NXSliderAndKnobLabel& label)

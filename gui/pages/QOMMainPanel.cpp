@@ -1,6 +1,7 @@
 #include "gui/pages/QOMMainPanel.h"
 #include "engine/NXCtrlMsg.h"
 #include "engine/NXInstrument.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/pages/QOMFretBoard.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBender.h"
@@ -311,10 +312,8 @@ void QOMMainPanel::sliderValueChanged(juce::Slider* slider)
         return;
     const int id = control->getParamId();
     const bool isWidth = slider == widthKnob.get() || slider == widthValue.get();
-    bool forward = !pluginApi->isVst3Host() || isWidth || (slider == bender.get() && bender->returningToCentre);
-    if (!forward && control->getParam() != nullptr)
-        forward = control->getParam()->gestureOpen.load();
-    if (forward)
+    if (isWidth || (slider == bender.get() && bender->returningToCentre) ||
+        ParameterGesture::passesOn(*pluginApi, *control))
         pluginApi->setParameterFromGUI(id, static_cast<float>(slider->getValue()));
 
     if (auto* partner = partnerOf(slider))
@@ -330,21 +329,12 @@ void QOMMainPanel::sliderValueChanged(juce::Slider* slider)
 
 void QOMMainPanel::sliderDragStarted(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!pluginApi->isVst3Host() || control == nullptr || control->getParamId() < 0 || control->getParam() == nullptr)
-        return;
-    pluginApi->beginParameterGesture(control->getParamId());
-    control->getParam()->gestureOpen = true;
+    ParameterGesture::begin(*pluginApi, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 void QOMMainPanel::sliderDragEnded(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!pluginApi->isVst3Host() || control == nullptr || control->getParamId() < 0 || control->getParam() == nullptr ||
-        !control->getParam()->gestureOpen)
-        return;
-    pluginApi->endParameterGesture(control->getParamId());
-    control->getParam()->gestureOpen = false;
+    ParameterGesture::end(*pluginApi, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 void QOMMainPanel::comboBoxChanged(juce::ComboBox* box)

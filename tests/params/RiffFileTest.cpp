@@ -3,6 +3,8 @@
 
 #include "../guitar/GuitarRig.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -217,4 +219,40 @@ TEST(RiffFile, TheStateCarriesTheRiff)
     expectSameNotes(restoring.params.riff, saving.params.riff);
     EXPECT_EQ(restoring.params.riff.tempo, 97);
     EXPECT_EQ(restoring.params.riff.folder, saving.params.riff.folder);
+}
+
+TEST(RiffFile, ACopyTakenWhileAStateRestoreReplacesTheRiffIsEitherRiffWhole)
+{
+    // A host may restore a state on its own thread while the window's refresh copies the riff to
+    // reload it: the copy is the old riff or the new one, never half of each.
+    GuitarRig saving;
+    fillRiff(saving.params.riff);
+    const auto state = saving.params.saveState();
+    GuitarRig rig;
+    const auto count = [](const NXRiff& riff)
+    {
+        size_t notes = 0;
+        for (const auto& row : riff.rows)
+            notes += row.size();
+        return notes;
+    };
+    const size_t before = count(rig.params.riff), after = count(saving.params.riff);
+    std::atomic<bool> stop { false };
+    std::thread restorer(
+        [&]
+        {
+            while (!stop)
+                rig.params.readRiffStateRow(*state->getChildByName("Riff"));
+        });
+    for (int copy = 0; copy < 2000; ++copy)
+    {
+        const auto notes = count(rig.params.riffCopy());
+        if (notes != before && notes != after)
+        {
+            ADD_FAILURE() << notes << " notes: neither riff";
+            break;
+        }
+    }
+    stop = true;
+    restorer.join();
 }

@@ -29,6 +29,11 @@
 #include <iostream>
 #include <thread>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 /** Set before main, before anything reads a folder: the settings, presets, tabs and table caches
@@ -422,8 +427,16 @@ PairResult runPair(double sampleRate, int blockSize)
     result.blocks = std::min(blocksPerPair, framesPerPair / maximum);
     StateRestorer restorer(processor, std::move(states));
     TabReloader reloader(tab);
+    // The window is open and its timers (the controller's refreshes, strings, spinner) run between
+    // blocks, as they do beside a host's audio thread.
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    editor->setVisible(true);
     for (int block = 0; block < result.blocks; ++block)
     {
+        if (block % 16 == 0)
+            for (int m = 0; m < 50 && juce::dispatchNextMessageOnSystemQueue(true); ++m)
+            {
+            }
         // The tab follows the host's position for a while, then plays on its own again.
         if (block % 500 == 0)
             processor.getParameterList().setParameter(QOMParamId::tabFollowsHost, (block / 500) % 2 != 0 ? 1.0f : 0.0f);
@@ -459,6 +472,7 @@ PairResult runPair(double sampleRate, int blockSize)
         result.peakVoices = std::max(result.peakVoices, processor.getInstrument().voiceModule.activeVoices.size());
     }
     result.statesRestored = restorer.restored();
+    editor.reset();
     processor.setPlayHead(nullptr);
     result.stacks = takeFindingStacks();
     return result;
@@ -472,6 +486,7 @@ std::string describe(int blockSize)
 
 int main(int argc, char** argv)
 {
+    juce::ScopedJuceInitialiser_GUI gui; // the editor's timers and images
     everyPair() = argc > 1 && std::string(argv[1]) == "--all";
     // The library's own static setting may have been made before the fresh home existed.
     TriodeTableCache::cacheDirPath = freshHome.getChildFile(".cache/Norvox/Table").getFullPathName();

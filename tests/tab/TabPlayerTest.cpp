@@ -9,6 +9,7 @@
 #include "tab/NXTabPlayer.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -551,21 +552,30 @@ TEST_F(TabPlayerTest, AWideBendNeverLeavesThePitchBendRange)
     EXPECT_GT(writes, 10);
 }
 
-TEST_F(TabPlayerTest, ATrackChoiceAndASongLoadFromTwoThreadsBeforeTheFirstBlockNeverMeet)
+TEST_F(TabPlayerTest, ATrackChoiceOrATempoChangeAndASongLoadFromTwoThreadsBeforeTheFirstBlockNeverMeet)
 {
-    // Before a block has run both install at once: a state restore choosing a track and a tab page
-    // loading a song must not free the record the other is reading.
-    ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
-    std::atomic<bool> stop { false };
-    std::thread chooser(
-        [&]
-        {
-            while (!stop)
-                player().chooseTrack(0);
-        });
-    for (int load = 0; load < 200; ++load)
+    // Before a block has run a state restore (choosing a track, or switching tab sync, which re-times
+    // the song) and a tab page loading a song both act on the player at once: neither may read the
+    // record the other frees.
+    const std::vector<std::pair<const char*, std::function<void()>>> restores {
+        { "track choice", [this] { player().chooseTrack(0); } },
+        { "tab sync", [this] { set(id::tabSync, get(id::tabSync) > 0.5f ? 0.0f : 1.0f); } },
+    };
+    for (const auto& [what, restore] : restores)
+    {
+        SCOPED_TRACE(what);
         ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
-    stop = true;
-    chooser.join();
+        std::atomic<bool> stop { false };
+        std::thread restorer(
+            [&]
+            {
+                while (!stop)
+                    restore();
+            });
+        for (int load = 0; load < 200; ++load)
+            ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
+        stop = true;
+        restorer.join();
+    }
 }
 
