@@ -154,12 +154,14 @@ void QOMLocalCtrlModule::startClock(NXClock& clock, double intervalMs, bool imme
     // The module owns every clock it starts: none is deleted by the list.
     constexpr bool autoDelete = false;
     auto& timing = parameterList->timing;
+    // Counted from this frame, not from the block's first: the next block re-bases every clock on the
+    // host's position, which would otherwise cut the wait short by the frames that came before it.
+    const double now = parameterList->hostPosition + instrument->frameIndex * timing.ppqPerSample;
     if (clockRunning(clock))
-        clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition, immediate,
-                     autoDelete, true);
+        clock.turnOn(intervalMs, timing.ppqPerMs, &timing.ppqPerSample, now, immediate, autoDelete, true);
     else
-        instrument->addClock(&clock, intervalMs, timing.ppqPerMs, &timing.ppqPerSample, parameterList->hostPosition,
-                             immediate, autoDelete, true);
+        instrument->addClock(&clock, intervalMs, timing.ppqPerMs, &timing.ppqPerSample, now, immediate, autoDelete,
+                             true);
 }
 
 bool QOMLocalCtrlModule::clockRunning(NXClock& clock)

@@ -351,6 +351,10 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
         if ((mask & (1 << bit)) == 0)
             continue;
         const size_t index = static_cast<size_t>(6 - bit);
+        // A bit for a string the track does not have (a four-string bass, a drum or keys track saved
+        // with fewer strings) has no note bytes after it: reading one would take the next beat's.
+        if (index >= track.strings.size())
+            continue;
         NXTabNote note;
         if (beatNoteEffect.harmonic)
         {
@@ -358,13 +362,7 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
             note.effect.harmonicType = beatNoteEffect.harmonicType;
             note.effect.harmonicData = beatNoteEffect.harmonicData;
         }
-        // A note announced on a string the track does not have is still read, so the bytes after it
-        // stay in step, and then dropped.
-        const bool exists = index < track.strings.size();
-        const NXTabString string = exists ? track.strings[index] : NXTabString { static_cast<int>(index) + 1, 0 };
-        readNote(in, note, string, track);
-        if (!exists)
-            continue;
+        readNote(in, note, track.strings[index], track);
         sumBeatEffect(note, beat);
         lastNotes[static_cast<size_t>(currentTrack)][static_cast<size_t>(voice)][index + 1] = {
             currentMeasure, currentBeat, voice, static_cast<int>(notes.size())

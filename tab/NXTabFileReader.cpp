@@ -6,6 +6,7 @@
 namespace
 {
 constexpr size_t versionBlockBytes = 31;
+const char* const printableAscii = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 
 /** v up to and including the last (or first) c; v itself when c does not occur. */
 juce::String upTo(const juce::String& v, juce::juce_wchar c, bool last)
@@ -56,13 +57,15 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
     }
     if (size < versionBlockBytes)
     {
-        result.error = "unknown file version";
+        result.error = "too short to be a Guitar Pro file (" + juce::String(static_cast<int>(size)) + " bytes)";
         return result;
     }
     auto reader = makeReader(bytes, size);
     if (reader == nullptr)
     {
-        result.error = "unknown file version";
+        const auto found = NXTabInputStream::makeText(bytes + 1, juce::jmin<size_t>(bytes[0], versionBlockBytes - 1));
+        result.error = "unknown file version: the file starts \"" + found.retainCharacters(printableAscii) +
+                       "\", not a Guitar Pro 3, 4 or 5 version text";
         return result;
     }
     result.version = reader->version;
@@ -79,7 +82,8 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
     }
     catch (const std::bad_alloc&)
     {
-        result.error = NXTabLoadError().what();
+        result.error = "the file asks for more memory than is free, at byte " +
+                       juce::String(static_cast<juce::int64>(versionBlockBytes + in.getPosition())) + " of the file";
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // The riffer while the host plays far from its start: changes made on another thread (the sync
 // switch, a riff loaded, a state restored) must neither make it catch up every step since position 0
 // nor leave it playing a state that stops it.
+#include "PlayingHost.h"
 #include "TestEnvironment.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
@@ -15,23 +16,6 @@ namespace
 namespace id = QOMParamId;
 constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
-
-class MovingPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature { 4, 4 });
-        info.setPpqPosition(ppq);
-        info.setIsPlaying(true);
-        return info;
-    }
-
-    double ppq = 0.0;
-    double bpm = 90.0;
-};
 
 struct Case
 {
@@ -100,7 +84,7 @@ protected:
 
     std::unique_ptr<Zorv3AudioProcessor> processor;
     juce::AudioBuffer<float> buffer { 2, blockSize };
-    MovingPlayHead playHead;
+    zorvtest::PlayingHost playHead;
 };
 
 TEST_P(RifferTransportTest, TheSyncSwitchGoesOnFromTheNextStep)

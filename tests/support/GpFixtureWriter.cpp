@@ -37,13 +37,39 @@ int majorOf(const juce::String& version)
     return version.fromFirstOccurrenceOf("PRO ", false, false).substring(1, 2).getIntValue();
 }
 
+void writeMixTableChange(ByteWriter& w, int tempo)
+{
+    w.byte(-1); // no instrument change
+    for (int i = 0; i < 16; ++i)
+        w.byte(0xFF); // the sound block: no sound bank change
+    for (int v : { 100, -1, -1, -1, -1, -1 }) // volume, balance, chorus, reverb, phaser, tremolo
+        w.byte(v);
+    w.text("Fast");
+    w.integer(tempo);
+    w.byte(0); // volume at once
+    w.byte(0); // tempo at once
+    w.byte(0); // tempo shown
+    w.byte(0x01); // the volume for all tracks
+    w.byte(-1);   // no wah
+    w.text("Clean Amp");
+    w.text("Amplifiers");
+}
+
 void writeBeat(ByteWriter& w, const Beat& beat, int major, const Track& track)
 {
-    w.byte((beat.dotted ? 0x01 : 0) | (beat.tuplet != 0 ? 0x20 : 0));
+    const bool mix = major >= 5 && beat.mixTempo >= 0;
+    w.byte((beat.dotted ? 0x01 : 0) | (beat.text.isNotEmpty() ? 0x04 : 0) | (mix ? 0x10 : 0) |
+           (beat.tuplet != 0 ? 0x20 : 0) | (beat.status >= 0 ? 0x40 : 0));
+    if (beat.status >= 0)
+        w.byte(beat.status);
     w.byte(beat.durationByte);
     if (beat.tuplet != 0)
         w.integer(beat.tuplet);
-    int mask = 0;
+    if (beat.text.isNotEmpty())
+        w.text(beat.text);
+    if (mix)
+        writeMixTableChange(w, beat.mixTempo);
+    int mask = beat.bareStrings;
     for (const auto& note : beat.notes)
         mask |= 1 << (7 - note.string);
     w.byte(mask);
@@ -73,8 +99,10 @@ void writeHeader(ByteWriter& w, const Measure& m, int index, int major)
 {
     if (major >= 5 && index > 0)
         w.byte(0);
+    const bool key = m.keySignature != -100;
     const int flags = (m.numerator != 0 ? 0x01 : 0) | (m.denominator != 0 ? 0x02 : 0) | (m.repeatOpen ? 0x04 : 0) |
-                      (m.repeatClose >= 0 ? 0x08 : 0) | (m.ending >= 0 ? 0x10 : 0);
+                      (m.repeatClose >= 0 ? 0x08 : 0) | (m.ending >= 0 ? 0x10 : 0) |
+                      (m.marker.isNotEmpty() ? 0x20 : 0) | (key ? 0x40 : 0);
     w.byte(flags);
     if (m.numerator != 0)
         w.byte(m.numerator);
@@ -82,8 +110,20 @@ void writeHeader(ByteWriter& w, const Measure& m, int index, int major)
         w.byte(m.denominator);
     if (m.repeatClose >= 0)
         w.byte(m.repeatClose);
-    if (m.ending >= 0)
+    if (major < 5 && m.ending >= 0)
         w.byte(m.ending);
+    if (m.marker.isNotEmpty())
+    {
+        w.text(m.marker);
+        w.integer(0x000000FF); // red
+    }
+    if (major >= 5 && m.ending >= 0)
+        w.byte(m.ending);
+    if (key)
+    {
+        w.byte(m.keySignature);
+        w.byte(0); // major
+    }
     if (major < 5)
         return;
     if (flags & 0x03)
@@ -98,7 +138,7 @@ void writeTrack(ByteWriter& w, const Track& t, int index, int major)
     if (major >= 5 && index == 0)
         w.byte(0);
     w.byte(t.flags);
-    w.fixedText("Track " + juce::String(index + 1), 41);
+    w.fixedText(t.name.isNotEmpty() ? t.name : "Track " + juce::String(index + 1), 41);
     w.integer(static_cast<int>(t.tuning.size()));
     for (size_t k = 0; k < 7; ++k)
         w.integer(k < t.tuning.size() ? t.tuning[k] : 0);
@@ -131,13 +171,26 @@ std::vector<uint8_t> write(const Song& song)
     w.integer(0); // notice lines
     if (major < 5)
         w.byte(0); // triplet feel
-    if (major >= 4)
+    if (major >= 4 && song.lyrics.empty())
     {
         w.integer(0);
         for (int i = 0; i < 5; ++i)
         {
             w.integer(0);
             w.text("");
+        }
+    }
+    else if (major >= 4)
+    {
+        // A lyric line is an int length and its characters, with no length byte.
+        w.integer(song.lyricTrack);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            const auto line = i < song.lyrics.size() ? song.lyrics[i] : LyricLine {};
+            const auto utf8 = line.text.toStdString();
+            w.integer(line.startingMeasure);
+            w.integer(static_cast<int>(utf8.size()));
+            w.out.insert(w.out.end(), utf8.begin(), utf8.end());
         }
     }
     if (major >= 5)
@@ -167,7 +220,17 @@ std::vector<uint8_t> write(const Song& song)
         for (int v : { 127, 64, 0, 0, 0, 0, 0, 0 })
             w.byte(v);
     }
-    if (major >= 5)
+    if (major >= 5 && !song.directions.empty())
+    {
+        for (size_t i = 0; i < 19; ++i)
+        {
+            const int bar = i < song.directions.size() ? song.directions[i] : -1;
+            w.byte(bar & 0xFF);
+            w.byte((bar >> 8) & 0xFF);
+        }
+        w.zeros(4); // master reverb
+    }
+    else if (major >= 5)
         w.zeros(42);
     w.integer(static_cast<int>(song.measures.size()));
     w.integer(static_cast<int>(song.tracks.size()));
@@ -177,13 +240,15 @@ std::vector<uint8_t> write(const Song& song)
         writeTrack(w, song.tracks[t], static_cast<int>(t), major);
     if (major >= 5)
         w.byte(0);
-    for (const auto& m : song.measures)
+    for (size_t i = 0; i < song.measures.size(); ++i)
         for (const auto& track : song.tracks)
         {
-            writeVoice(w, m.beats, m.beatCount, major, track);
+            const auto& m = song.measures[i];
+            const bool own = i < track.measures.size();
+            writeVoice(w, own ? track.measures[i].first : m.beats, own ? -1 : m.beatCount, major, track);
             if (major >= 5)
             {
-                writeVoice(w, m.secondVoice, -1, major, track);
+                writeVoice(w, own ? track.measures[i].second : m.secondVoice, -1, major, track);
                 w.byte(0); // line break
             }
         }

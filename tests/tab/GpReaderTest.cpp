@@ -217,6 +217,15 @@ TEST(GpReader, ARefusalSaysWhyAndWhere)
     const std::vector<uint8_t> cut(whole.begin(), whole.end() - 20);
     EXPECT_TRUE(read(cut).error.contains("(cut short or damaged) in track 1 (\"Track 1\"), bar 2, at byte "))
         << read(cut).error;
+
+    // Before any reader: what the file is instead.
+    const std::vector<uint8_t> tiny(10, 0);
+    EXPECT_EQ(read(tiny).error, "too short to be a Guitar Pro file (10 bytes)");
+    Song later;
+    later.version = "FICHIER GUITAR PRO v6.00";
+    EXPECT_EQ(read(later).error,
+              "unknown file version: the file starts \"FICHIER GUITAR PRO v6.00\", not a Guitar Pro 3, 4 or 5 version "
+              "text");
 }
 
 TEST(GpReader, TruncatedFilesFailCleanly)
@@ -409,4 +418,115 @@ TEST(GpReader, LayoutWidthsFollowTheBeatLength)
     EXPECT_EQ(track.measures[0].x, 8);
     EXPECT_EQ(track.measures[0].beats[0].x, 8 + 8 + 40);
     EXPECT_EQ(track.width, 8 + 8 + 40 + 4 * 21 + 8 + 3);
+}
+
+TEST(GpReader, AVersion510SongOfElevenMixedInstrumentsLoads)
+{
+    // What a band's song holds that a one-guitar file does not: a sung track with lyrics, guitars of
+    // six and seven strings, basses of four and five, keys, two drum tracks (one known by its flag,
+    // one by MIDI channel 10), directions, markers, a key change, repeats, a tempo change with its
+    // sound blocks, beat texts and the empty second voice of every bar. Tracks with fewer strings
+    // carry string-mask bits for strings they do not have, with no note after them.
+    Song song;
+    song.version = "FICHIER GUITAR PRO v5.10";
+    song.title = "Eleven";
+    song.tempo = 96;
+    const std::vector<int> six { 64, 59, 55, 50, 45, 40 }, silent(6, 0);
+    struct Part
+    {
+        const char* name;
+        int flags, channel;
+        std::vector<int> tuning;
+        int bareStrings;
+        std::vector<int> frets; // one quarter per fret, on the track's lowest string
+    };
+    const std::vector<Part> parts {
+        { "Vocals", 0, 1, six, 0, { 5, 7, 9, 10 } },
+        { "Lead Guitar", 0, 2, six, 0, { 12, 14, 15, 17 } },
+        { "Rhythm Guitar", 0, 3, six, 0, { 0, 3, 5, 7 } },
+        { "Acoustic", 0, 4, six, 0, { 2, 2, 0, 0 } },
+        { "Seven-string", 0, 5, { 64, 59, 55, 50, 45, 40, 35 }, 0, { 0, 1, 2, 3 } },
+        { "Bass", 0, 6, { 43, 38, 33, 28 }, 0x02 | 0x04, { 0, 0, 3, 5 } },
+        { "Five-string Bass", 0, 7, { 43, 38, 33, 28, 23 }, 0x01 | 0x02, { 0, 2, 3, 5 } },
+        { "Keys", 0, 8, six, 0, { 1, 3, 5, 6 } },
+        { "Pad", 0, 9, six, 0, { 8, 8, 10, 10 } },
+        { "Drums", 0x01, 10, silent, 0, { 36, 38, 42, 46 } },
+        { "Percussion", 0, 10, silent, 0, { 56, 56, 75, 75 } },
+    };
+    constexpr int bars = 8;
+    song.tracks.clear();
+    for (const auto& part : parts)
+    {
+        Track track;
+        track.name = part.name;
+        track.flags = part.flags;
+        track.channel = part.channel;
+        track.tuning = part.tuning;
+        const int lowest = static_cast<int>(part.tuning.size());
+        for (int bar = 0; bar < bars; ++bar)
+        {
+            std::vector<Beat> beats;
+            for (int fret : part.frets)
+            {
+                Beat beat = quarter(lowest, fret);
+                beat.bareStrings = part.bareStrings;
+                beats.push_back(beat);
+            }
+            Beat empty;
+            empty.status = 0;
+            track.measures.push_back({ beats, { empty } });
+        }
+        song.tracks.push_back(track);
+    }
+    song.tracks[1].measures[0].first[0].mixTempo = 132;
+    song.tracks[1].measures[0].first[0].text = "let ring";
+    song.tracks[3].measures[4].first[2].text = "capo 2";
+    song.lyricTrack = 1;
+    song.lyrics = { { 1, "Hel-lo my friend, we meet a-gain" }, { 5, "and sing" } };
+    song.directions.assign(19, -1);
+    song.directions[0] = 7; // coda
+    song.directions[6] = 6; // da capo al coda
+    for (int bar = 0; bar < bars; ++bar)
+        song.measures.push_back(Measure {});
+    song.measures[0].numerator = song.measures[0].denominator = 4;
+    song.measures[0].marker = "Intro";
+    song.measures[2].repeatOpen = true;
+    song.measures[3].repeatClose = 2;
+    song.measures[4].marker = "Verse";
+    song.measures[4].keySignature = 1;
+    song.measures[6].keySignature = -2;
+
+    const auto result = read(write(song), "gp5");
+    ASSERT_NE(result.song, nullptr) << result.error;
+    const auto& got = *result.song;
+    ASSERT_EQ(got.tracks.size(), parts.size());
+    for (size_t t = 0; t < parts.size(); ++t)
+    {
+        SCOPED_TRACE(parts[t].name);
+        const auto& track = got.tracks[t];
+        EXPECT_EQ(displayText(track.name), parts[t].name);
+        ASSERT_EQ(track.strings.size(), parts[t].tuning.size());
+        EXPECT_EQ(track.percussion, parts[t].channel == 10);
+        ASSERT_EQ(track.measures.size(), static_cast<size_t>(bars));
+        for (const auto& measure : track.measures)
+        {
+            ASSERT_EQ(measure.beats.size(), 4u);
+            for (size_t b = 0; b < 4; ++b)
+            {
+                const auto& notes = measure.beats[b].firstVoice().notes;
+                ASSERT_EQ(notes.size(), 1u) << "only the notes on strings the track has";
+                EXPECT_EQ(notes[0].string, static_cast<int>(parts[t].tuning.size()));
+                EXPECT_EQ(notes[0].value, parts[t].frets[b]);
+            }
+        }
+    }
+    EXPECT_EQ(got.tracks[1].measures[0].header.tempo, 132) << "the tempo change of the first beat";
+    EXPECT_EQ(got.measureHeaders[4].keySignature, 1);
+    EXPECT_EQ(displayText(got.measureHeaders[4].markerName), "Verse");
+    EXPECT_EQ(got.measureHeaders[3].repeatClose, 1);
+    EXPECT_EQ(got.lyricTrack, 1);
+    ASSERT_EQ(got.lyrics.size(), 5u);
+    EXPECT_EQ(got.lyrics[1].startingMeasure, 5);
+    EXPECT_EQ(got.lyrics[1].lyrics, "and sing");
+    EXPECT_EQ(got.firstPlayableTrack(), 0) << "the first six-string track that is no drum track";
 }

@@ -56,6 +56,8 @@ TEST(TabPlayerLoad, KeepsTheSongWhenANewFileHasNoPlayableTrack)
     Song v6 = songWith({ guitar });
     v6.version = "FICHIER GUITAR PRO v6.00";
     EXPECT_FALSE(player.load(writeFile(v6, "six.gp5").getFullPathName()));
+    EXPECT_TRUE(player.loadStatus().startsWith("Tab not loaded: six.gp5 (unknown file version: the file starts "))
+        << player.loadStatus();
     EXPECT_FALSE(player.load(zorvtest::makerFolder().getChildFile("missing.gp5").getFullPathName()));
     EXPECT_TRUE(player.load(writeFile(songWith({ guitar }), "upper.GPX").getFullPathName()))
         << "only the exact extension gpx selects the container reader; this one goes by its version text";
