@@ -1,8 +1,6 @@
 // The Standalone application: JUCE's own, with two additions a musician expects on Linux.
-//  - The audio device type chosen in the settings file is the one that opens. JUCE opens nothing
-//    when the saved setup names no device of that type ("deviceType" alone), and falls back to the
-//    first type (ALSA) when a saved device is gone; either way a request for JACK never reached the
-//    JACK server. Such a setup gets the type's default devices before JUCE reads it.
+//  - The audio device type chosen in the settings file opens even when the file names no device of
+//    it: a settings file asking for JACK by the type alone reaches the JACK server.
 //  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
 //
 // Compiled into the Standalone only: its wrapper is built with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
@@ -15,13 +13,14 @@
 
 namespace
 {
-// The saved device setup as JUCE reads it back, with missing or vanished device names of an
-// available type replaced by that type's defaults. A setup that opens as it is stays untouched,
-// including an output chosen without an input.
+// A saved setup that names a device type but no device ("deviceType" alone) gets that type's default
+// devices, as a type chosen in the audio settings gets them. JUCE itself opens no device at all for
+// such a setup. A type without devices (a JACK server that is not running) leaves it as it is.
 void openSavedDeviceType(juce::PropertySet& settings)
 {
     auto saved = settings.getXmlValue("audioSetup");
-    if (saved == nullptr)
+    if (saved == nullptr || saved->getStringAttribute("audioOutputDeviceName").isNotEmpty() ||
+        saved->getStringAttribute("audioInputDeviceName").isNotEmpty())
         return;
     juce::AudioDeviceManager typesOnly; // lists the device types; opens no device
     for (auto* type : typesOnly.getAvailableDeviceTypes())
@@ -29,20 +28,17 @@ void openSavedDeviceType(juce::PropertySet& settings)
         if (type->getTypeName() != saved->getStringAttribute("deviceType"))
             continue;
         type->scanForDevices();
-        const bool noneNamed = saved->getStringAttribute("audioOutputDeviceName").isEmpty() &&
-                               saved->getStringAttribute("audioInputDeviceName").isEmpty();
-        bool changed = false;
+        bool named = false;
         for (const bool isInput : { false, true })
         {
-            const auto key = isInput ? "audioInputDeviceName" : "audioOutputDeviceName";
             const auto names = type->getDeviceNames(isInput);
-            const auto name = saved->getStringAttribute(key);
-            if (names.isEmpty() || names.contains(name) || (name.isEmpty() && !noneNamed))
+            if (names.isEmpty())
                 continue;
-            saved->setAttribute(key, names[juce::jmax(0, type->getDefaultDeviceIndex(isInput))]);
-            changed = true;
+            saved->setAttribute(isInput ? "audioInputDeviceName" : "audioOutputDeviceName",
+                                names[juce::jmax(0, type->getDefaultDeviceIndex(isInput))]);
+            named = true;
         }
-        if (changed)
+        if (named)
             settings.setValue("audioSetup", saved.get());
         return;
     }
