@@ -43,6 +43,12 @@ target_link_libraries(ZORV
   PRIVATE ${ZORV_JUCE_MODULES} zorv_juce_base stk zorv_impulse_responses zorv_amp_states
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
+# The Standalone runs JUCE's application with our additions (shell/standalone): the wrapper takes it
+# from there instead of defining its own.
+target_sources(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/shell/standalone/Zorv3StandaloneApp.cpp)
+target_include_directories(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(ZORV_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
 # JUCE's wrapper leaves units, the licence and a usable e-mail out of the LV2 description and lists an
 # unnamed program as a host preset; complete the files it has just written.
 add_dependencies(ZORV_LV2 zorv-lv2meta)

@@ -1,0 +1,66 @@
+// The Standalone application: JUCE's own, with two additions a musician expects on Linux.
+//  - The audio device type chosen in the settings file opens even when the file names no device of
+//    it: a settings file asking for JACK by the type alone reaches the JACK server.
+//  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
+//
+// Compiled into the Standalone only: its wrapper is built with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
+// and takes the application from juce_CreateApplication below. Here JUCE's application class itself
+// is wanted, so the switch is lifted for this file.
+#undef JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
+
+#include "shell/NXStandaloneSignals.h"
+
+namespace
+{
+// A saved setup that names a device type but no device ("deviceType" alone) gets that type's default
+// devices, as a type chosen in the audio settings gets them. JUCE itself opens no device at all for
+// such a setup. A type without devices (a JACK server that is not running) leaves it as it is.
+void openSavedDeviceType(juce::PropertySet& settings)
+{
+    auto saved = settings.getXmlValue("audioSetup");
+    if (saved == nullptr || saved->getStringAttribute("audioOutputDeviceName").isNotEmpty() ||
+        saved->getStringAttribute("audioInputDeviceName").isNotEmpty())
+        return;
+    juce::AudioDeviceManager typesOnly; // lists the device types; opens no device
+    for (auto* type : typesOnly.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != saved->getStringAttribute("deviceType"))
+            continue;
+        type->scanForDevices();
+        bool named = false;
+        for (const bool isInput : { false, true })
+        {
+            const auto names = type->getDeviceNames(isInput);
+            if (names.isEmpty())
+                continue;
+            saved->setAttribute(isInput ? "audioInputDeviceName" : "audioOutputDeviceName",
+                                names[juce::jmax(0, type->getDefaultDeviceIndex(isInput))]);
+            named = true;
+        }
+        if (named)
+            settings.setValue("audioSetup", saved.get());
+        return;
+    }
+}
+
+class Zorv3StandaloneApp final : public juce::StandaloneFilterApp
+{
+public:
+    void initialise(const juce::String& commandLine) override
+    {
+        // Before the window starts the audio: a signal that arrives while it is being built is
+        // answered once it stands, by the event loop, and not by JUCE's own SIGINT handler, which
+        // quits without saving the plug-in's state.
+        NXStandaloneSignals::quitOnTerminationSignals();
+        if (auto* settings = appProperties.getUserSettings())
+            openSavedDeviceType(*settings);
+        juce::StandaloneFilterApp::initialise(commandLine);
+    }
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new Zorv3StandaloneApp();
+}
