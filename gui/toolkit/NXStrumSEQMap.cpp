@@ -225,6 +225,18 @@ void NXStrumSEQMap::mouseDoubleClick(const juce::MouseEvent&)
 void NXStrumSEQMap::paint(juce::Graphics& g)
 {
     const int n = stepCount();
+    // Faint cells, and a stronger line where the mutes, the open strokes and the single strings begin.
+    for (int r = 0; r < rows; r += 2)
+    {
+        g.setColour(juce::Colours::white.withAlpha(0.035f));
+        g.fillRect(0, r * rowHeight, n * stepWidth, rowHeight);
+    }
+    g.setColour(juce::Colours::white.withAlpha(0.05f));
+    for (int step = 1; step < n; ++step)
+        g.fillRect(step * stepWidth, 0, 1, gridHeight);
+    g.setColour(juce::Colours::white.withAlpha(0.14f));
+    for (const int firstOfGroup : { 3, 5, 8 })
+        g.fillRect(0, firstOfGroup * rowHeight, n * stepWidth, 1);
     const int signature = sequencer.timeSignature;
     if (signature >= 0 && signature < static_cast<int>(barLines.size()) && separatorImage.isValid())
     {

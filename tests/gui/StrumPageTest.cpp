@@ -37,7 +37,11 @@ struct RecordingApi : NXPluginExtAPI
     void setParameterFromGUI(int id, float value) override
     {
         sent.emplace_back(id, value);
-        processor.setParameterFromGUI(id, value);
+        // The processor here is no VST3 plug-in: it would wrap the value in a gesture of its own.
+        if (vst3)
+            processor.getParameterList().setParameter(id, value);
+        else
+            processor.setParameterFromGUI(id, value);
     }
     void setParameterFromAudio(int id, float value) override { processor.setParameterFromAudio(id, value); }
     NXMidiKeyboardState& getKeyboardState() override { return processor.getKeyboardState(); }
@@ -595,6 +599,7 @@ TEST(StrumPageSound, SeqPlayFromThePageStrumsThePatternOnTheBeatAtTheChordsPitch
 
     const auto heard = onsets(mono, rate);
     ASSERT_GE(heard.size(), 2u) << "both strums sound";
+    ::testing::Test::RecordProperty("strumGapMs", juce::roundToInt((heard[1] - heard[0]) * 1000.0));
     EXPECT_LT(heard[0], 0.05) << "the first strum starts with the next block";
     EXPECT_NEAR(heard[1] - heard[0], 1.0, 0.015) << "the second strum is two beats later at 120 BPM";
 
@@ -609,7 +614,9 @@ TEST(StrumPageSound, SeqPlayFromThePageStrumsThePatternOnTheBeatAtTheChordsPitch
     for (const int note : { notes.front(), notes.back() })
     {
         const double expected = noteHz(note);
-        EXPECT_NEAR(centsBetween(partialHz(mono.data() + from, frames, rate, expected), expected), 0.0, 8.0) << note;
+        const double cents = centsBetween(partialHz(mono.data() + from, frames, rate, expected), expected);
+        ::testing::Test::RecordProperty("centsOfNote" + std::to_string(note), juce::roundToInt(cents * 10.0));
+        EXPECT_NEAR(cents, 0.0, 8.0) << note;
     }
 }
 
@@ -739,4 +746,25 @@ TEST_F(StrumPage, UnderVst3OnlyADragBetweenItsGestureSendsAndTheFieldAlwaysFollo
         EXPECT_EQ(api->sent, expected) << vst3;
         page.reset();
     }
+}
+
+TEST_F(StrumPage, ConvertingWhileTheRifferPlaysStopsItFirstThenTakesThePatternAsTheRiffAndShowsTheRiffPage)
+{
+    givePattern(0, "To Riff", 2, 2, 120, { { 72, 100, 0, 1 }, { 76, 90, 4, 5 } });
+    int riffPageShown = 0;
+    KRStrumPanelV1::EditorHooks hooks;
+    hooks.showRiffPage = [&] { ++riffPageShown; };
+    page = std::make_unique<KRStrumPanelV1>(api.get(), &list(), controller.get(), hooks, sequencer(),
+                                            processor->getControlModule().openStringNotes);
+    auto& riffer = *list().riffer;
+    riffer.on = true; // as while it plays: the page only reads the flag
+    controller->drained();
+    page->convertButton->triggerClick();
+    pumpMessages();
+    riffer.on = false;
+    EXPECT_EQ(controller->drained(), std::vector<int>({ 12 }));
+    EXPECT_EQ(riffPageShown, 1);
+    const auto& rows = list().riff.rows;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.empty(); }))
+        << "the strums became riff notes";
 }
