@@ -768,3 +768,40 @@ TEST_F(StrumPage, ConvertingWhileTheRifferPlaysStopsItFirstThenTakesThePatternAs
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.empty(); }))
         << "the strums became riff notes";
 }
+
+TEST_F(StrumPage, ChordPagesModesAndTheFingerboardView)
+{
+    auto& p = build();
+    // The page button shows slots 13-24; detect mode hides every row and shows the detected chord;
+    // select mode brings the same page back.
+    p.chordPageButton->triggerClick();
+    pumpMessages();
+    EXPECT_EQ(list().getParameter(pid::chordPage), 1.0f);
+    const auto rowsShown = [&](int first)
+    {
+        for (int k = 0; k < 24; ++k)
+            if (p.slotButtons[static_cast<size_t>(k)]->isVisible() != (k / 12 == first) ||
+                p.typeButtons[static_cast<size_t>(k)]->isVisible() != (k / 12 == first))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(rowsShown(1));
+    for (const bool detect : { true, false })
+    {
+        p.chordModeSwitch->setToggleState(detect, juce::dontSendNotification);
+        p.buttonClicked(p.chordModeSwitch.get());
+        EXPECT_TRUE(rowsShown(detect ? -1 : 1)) << detect;
+        EXPECT_EQ(p.bassButton->isVisible(), detect);
+        EXPECT_EQ(p.transposeBox->isVisible(), !detect);
+        EXPECT_EQ(p.chordMap->isEnabled(), !detect);
+    }
+    // The two view buttons scroll the fingerboard and are never both on.
+    const std::pair<int, int> views[] = { { 1, 200 }, { 0, 0 } };
+    for (const auto& [button, x] : views)
+    {
+        p.buttonClicked(p.mapPageButtons[static_cast<size_t>(button)].get());
+        EXPECT_EQ(p.chordViewport->getViewPositionX(), x);
+        EXPECT_TRUE(p.mapPageButtons[static_cast<size_t>(button)]->getToggleState());
+        EXPECT_FALSE(p.mapPageButtons[static_cast<size_t>(1 - button)]->getToggleState());
+    }
+}
