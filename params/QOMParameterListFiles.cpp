@@ -210,7 +210,8 @@ void QOMParameterList::retimeSequencerToPattern()
 
 juce::Result QOMParameterList::loadPatternFromXml(const juce::XmlElement& element)
 {
-    return commitPattern(patterns[static_cast<size_t>(currentPatternSlot())], element);
+    // Copied under the lock: the strum page may publish an edit of this slot meanwhile.
+    return commitPattern(patternCopy(currentPatternSlot()), element);
 }
 
 juce::Result QOMParameterList::loadPattern(NXSEQPattern pattern)
@@ -310,7 +311,8 @@ bool QOMParameterList::readStrumStateRow(const juce::XmlElement& row)
     if (number < 1 || number > static_cast<int>(patterns.size()))
         return true;
     params[id::patternIndex]->storeValue(static_cast<float>(number - 1));
-    auto record = patterns[static_cast<size_t>(number - 1)];
+    // A restore may run on a host thread while the strum page publishes an edit of this slot.
+    auto record = patternCopy(number - 1);
     if (isExistingPath(path))
         record.folder = path;
     if (isBareFileName(name))
