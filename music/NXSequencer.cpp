@@ -129,6 +129,7 @@ bool NXSequencer::onHit()
         for (const auto& event : pattern->notes)
             if (event.firstStep == wrap(n, a))
                 sendEvent(event, true);
+        soundedStep.store(static_cast<int>(wrap(n, a)), std::memory_order_relaxed);
     }
     if (controller != nullptr)
         controller->raiseRefreshFlag(gridRefreshFlag);

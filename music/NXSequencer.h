@@ -14,6 +14,7 @@
 #include "music/NXFileExporter.h"
 #include "music/NXSEQPattern.h"
 #include "platform/NXRecursiveMutex.h"
+#include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     std::string generateFile() override;
 
     NXRecursiveMutex lock;
+    /** The step that sounded last (0 .. stepCount - 1), -1 before the first; the strum page lights
+        its events while the sequencer runs. Written by onHit, read by any thread. */
+    std::atomic<int> soundedStep { -1 };
     int timeSignature = 0;
     int quantize = 0;
     int ticksPerStep = 0;

@@ -147,6 +147,21 @@ public:
     juce::Result loadPattern(NXSEQPattern pattern);
     /** Writes the current slot to the file a record names; the slot takes its folder and name. */
     juce::Result savePattern(const juce::String& folder, const juce::String& name);
+    /** Writes a pattern record (a slot's copy with the save dialog's name, folder and fields) to its
+        file; only when the write succeeded does slot 0..7 take the record, saved, and the pattern
+        manager list it as current. */
+    juce::Result savePatternRecord(int slot, NXSEQPattern record);
+    /** A copy of pattern slot 0..7 for a page to edit, read under the lock the loads swap under. */
+    NXSEQPattern patternCopy(int slot) const;
+    /** Message thread: a page's edited pattern becomes slot 0..7 whole; the sequencer plays it from
+        its next step. The old events are freed here, not on the audio thread. */
+    void publishPattern(int slot, const NXSEQPattern& edited);
+    /** With the sync switch off the sequencer takes the current pattern's own grid and tempo again,
+        counting its steps anew; with it on nothing changes. */
+    void retimeSequencerToPattern();
+    /** Message thread: the current pattern becomes the current riff, one measure on the sequencer's
+        grid at the host tempo with the pattern's swing, under the riffer's lock. */
+    juce::Result convertPatternToRiff();
     /** Start-up: the chord bank and the eight patterns that the records name. */
     void loadStartUpChordsAndPatterns();
 

@@ -163,9 +163,55 @@ juce::Result QOMParameterList::commitPattern(NXSEQPattern pattern, const juce::X
     return juce::Result::ok();
 }
 
+juce::Result QOMParameterList::savePatternRecord(int slot, NXSEQPattern record)
+{
+    if (slot < 0 || slot >= static_cast<int>(patterns.size()))
+        return juce::Result::fail("Strum pattern not saved: no such slot");
+    const auto written = writeDocument(*createPatternXml(record), record.folder, record.name, NXPatternFile::extension);
+    if (written.failed())
+        return withContext(written, "Strum pattern not saved");
+    record.saved = true;
+    publishPattern(slot, record);
+    patternFolder = record.folder;
+    const auto file = record.getFile();
+    patternManager->fileCreated(file);
+    patternManager->usePreset(file.getFullPathName(), true);
+    return written;
+}
+
+NXSEQPattern QOMParameterList::patternCopy(int slot) const
+{
+    std::unique_lock<NXRecursiveMutex> loads;
+    if (sequencer != nullptr)
+        loads = std::unique_lock<NXRecursiveMutex>(sequencer->lock);
+    return patterns[static_cast<size_t>(std::clamp(slot, 0, static_cast<int>(patterns.size()) - 1))];
+}
+
+void QOMParameterList::publishPattern(int slot, const NXSEQPattern& edited)
+{
+    if (slot < 0 || slot >= static_cast<int>(patterns.size()))
+        return;
+    // Copied before the lock: the audio thread only tries it, and a swap keeps the hold short.
+    NXSEQPattern replacement = edited;
+    {
+        std::unique_lock<NXRecursiveMutex> playing;
+        if (sequencer != nullptr)
+            playing = std::unique_lock<NXRecursiveMutex>(sequencer->lock);
+        std::swap(patterns[static_cast<size_t>(slot)], replacement);
+    }
+}
+
+void QOMParameterList::retimeSequencerToPattern()
+{
+    if (isOn(id::sequencerSync))
+        return;
+    setParameter(id::sequencerSync, getParameter(id::sequencerSync));
+}
+
 juce::Result QOMParameterList::loadPatternFromXml(const juce::XmlElement& element)
 {
-    return commitPattern(patterns[static_cast<size_t>(currentPatternSlot())], element);
+    // Copied under the lock: the strum page may publish an edit of this slot meanwhile.
+    return commitPattern(patternCopy(currentPatternSlot()), element);
 }
 
 juce::Result QOMParameterList::loadPattern(NXSEQPattern pattern)
@@ -265,7 +311,8 @@ bool QOMParameterList::readStrumStateRow(const juce::XmlElement& row)
     if (number < 1 || number > static_cast<int>(patterns.size()))
         return true;
     params[id::patternIndex]->storeValue(static_cast<float>(number - 1));
-    auto record = patterns[static_cast<size_t>(number - 1)];
+    // A restore may run on a host thread while the strum page publishes an edit of this slot.
+    auto record = patternCopy(number - 1);
     if (isExistingPath(path))
         record.folder = path;
     if (isBareFileName(name))

@@ -6,6 +6,7 @@
 #include "guitar/QEFRiffer.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
+#include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
@@ -432,6 +433,33 @@ NXRiff QOMParameterList::riffCopy() const
     if (riffer != nullptr)
         guard = std::unique_lock<NXRecursiveMutex>(riffer->lock);
     return riff;
+}
+
+juce::Result QOMParameterList::convertPatternToRiff()
+{
+    if (riffer == nullptr || sequencer == nullptr)
+        return juce::Result::fail("Strum pattern not converted: no riffer");
+    // The file is written before the lock: the riffer may be playing until the riff is swapped.
+    const juce::String path(sequencer->generateFile());
+    if (path.isEmpty())
+        return juce::Result::fail("Strum pattern not converted: nothing to convert");
+    {
+        std::unique_lock<NXRecursiveMutex> guard(riffer->lock);
+        riff.quantize = sequencer->quantize;
+        riffer->setQuantize(sequencer->quantize);
+        riffer->setTimeSignature(sequencer->timeSignature);
+        riff.timeSignature = sequencer->timeSignature;
+        riffer->swing = static_cast<int32_t>(getParameter(id::sequencerSwing));
+        riff.tempo = juce::roundToInt(timing.tempo);
+        riff.measures = 1;
+        riffer->convertMidiToRiff(path, 0, true, static_cast<int32_t>(getParameter(id::capo)), true);
+        riffer->riffInital();
+    }
+    juce::File(path).deleteFile();
+    setParameter(id::riffSync, getParameter(id::riffSync));
+    if (controller != nullptr)
+        controller->raiseRefreshFlag(NXRiffer::riffChangedFlag);
+    return juce::Result::ok();
 }
 
 bool QOMParameterList::saveRiff(NXRiff& riff)

@@ -87,6 +87,9 @@ ENGLISH = {
     "InvertC": "Invert phase",
     "LinkGainC": "Link levels",
     "DB": "Sample set",
+    # The strummer page's fingerboard view buttons.
+    "chordMapPageBtn0C": "Show frets 0 to 12",
+    "chordMapPageBtn1C": "Show frets 10 to 24",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

@@ -1,4 +1,5 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
+#include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXUpdateCheck.h"
 #include "gui/pages/PresetBar.h"
 #include "gui/toolkit/NXIndexButton.h"
@@ -239,7 +240,21 @@ std::unique_ptr<QOMMainPanel> Zorv3AudioProcessorEditor::createMainPage()
 
 std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createStrumPage()
 {
-    return std::make_unique<NXStandInPage>("Strummer", editorWidth, halfHeight);
+    // The pick and the riff page's button come later than the page: the hooks look them up when used.
+    KRStrumPanelV1::EditorHooks hooks;
+    hooks.mainPage = [this] { return mainPage.get(); };
+    hooks.pick = [this] { return static_cast<juce::Component*>(pick.get()); };
+    hooks.showRiffPage = [this]
+    {
+        auto& riffButton = pageButtons[static_cast<size_t>(riffIndex)];
+        if (riffButton == nullptr)
+            return;
+        riffButton->setToggleState(true, juce::dontSendNotification);
+        buttonClicked(riffButton.get());
+    };
+    auto& control = processor.getControlModule();
+    return std::make_unique<KRStrumPanelV1>(&processor, &parameterList, &processor.getController(), std::move(hooks),
+                                            control.sequencer, control.openStringNotes);
 }
 
 std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createRiffPage()

@@ -3,8 +3,10 @@
 // windows opened and closed over and over while other threads render and restore a state.
 #include "Builds.h"
 #include "TestEnvironment.h"
+#include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "shell/Zorv3AudioProcessor.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 #include <BinaryData.h>
@@ -89,8 +91,22 @@ juce::Colour underErrorBox(juce::Point<int> at)
 }
 
 /** A lower-half page as it paints itself, in the window's look. */
+/** The strummer page as a fresh instance with this run's settings shows it. */
+juce::Image strumPageSnapshot()
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& control = processor.getControlModule();
+    KRStrumPanelV1 page(&processor, &processor.getParameterList(), &processor.getController(), {}, control.sequencer,
+                        control.openStringNotes);
+    page.setBounds(0, 0, 1250, 290);
+    return page.createComponentSnapshot(page.getLocalBounds());
+}
+
 juce::Image ownSnapshot(const char* name)
 {
+    if (juce::String(name) == "Strummer")
+        return strumPageSnapshot();
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());

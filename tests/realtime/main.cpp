@@ -8,6 +8,7 @@
 // and preview chords, a tab with every note effect plays, loops, follows the host and is replaced by a
 // reload from another thread, the host's transport starts, stops, jumps and changes tempo, and the EQ's
 // analyser runs as it does while the EQ page shows it.
+// While the sequencer plays, another thread publishes edited patterns as the strum page's grid does.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
@@ -333,6 +334,39 @@ private:
     std::thread thread;
 };
 
+/** Edits the current strum pattern as the strum page's grid does, from its own thread: a copy with
+    an event added or taken away is published whole while the sequencer may play the slot. */
+class PatternEditor
+{
+public:
+    explicit PatternEditor(QOMParameterList& target) : list(target), thread([this] { run(); }) {}
+    ~PatternEditor()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (int k = 0; !stop; ++k)
+        {
+            const int slot = juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex)));
+            auto edited = list.patternCopy(slot);
+            if (k % 2 == 0 || edited.notes.empty())
+                edited.notes.push_back({ 72 + (k % 3) * 2, 90, k % 16, k % 16 + 1 });
+            else
+                edited.notes.erase(edited.notes.begin());
+            list.publishPattern(slot, edited);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+
+    QOMParameterList& list;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
 /** Restores one of a few saved states, over and over, from its own thread. */
 class StateRestorer
 {
@@ -431,6 +465,7 @@ PairResult runPair(double sampleRate, int blockSize)
     // blocks, as they do beside a host's audio thread.
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     editor->setVisible(true);
+    PatternEditor patternEditor(processor.getParameterList());
     for (int block = 0; block < result.blocks; ++block)
     {
         if (block % 16 == 0)

@@ -4,6 +4,8 @@
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
+#include "gui/pages/KRStrumFileWindows.h"
+#include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXAmpPanel.h"
 #include "gui/pages/NXPresetLoadingWindow.h"
 #include "gui/pages/PresetBrowserKinds.h"
@@ -12,6 +14,9 @@
 #include "gui/pages/PresetSaveDialog.h"
 #include "gui/pages/QOMFretBoard.h"
 #include "gui/pages/QOMMainPanel.h"
+#include "gui/toolkit/NXChordMap.h"
+#include "gui/toolkit/NXStrumSEQMap.h"
+#include "music/NXSequencer.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -702,6 +707,55 @@ void addMainPage(Gallery& gallery)
     }));
 }
 
+/** The strummer page: select mode with a drawn pattern and a hovered fingerboard cell, detect mode
+    with sync off, and the two save dialogs. */
+void addStrumPage(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    auto& control = processor.getControlModule();
+    NXSEQPattern pattern = list.patternCopy(0);
+    pattern.name = "Gallery Groove";
+    pattern.notes = { { 72, 110, 0, 1 }, { 76, 60, 2, 2 }, { 77, 90, 3, 3 }, { 72, 127, 4, 5 }, { 76, 40, 6, 6 },
+                      { 71, 100, 8, 9 }, { 67, 80, 8, 8 }, { 62, 30, 10, 13 }, { 83, 70, 14, 15 } };
+    list.publishPattern(0, pattern);
+    list.setParameter(18, 1.0f);
+    {
+        KRStrumPanelV1 page(&processor, &list, &processor.getController(), {}, control.sequencer,
+                            control.openStringNotes);
+        page.setBounds(0, 0, 1250, 290);
+        auto& map = *page.chordMap;
+        map.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 70.0f, 36.0f }, {},
+                                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &map, &map, juce::Time(), { 70.0f, 36.0f },
+                                       juce::Time(), 0, false));
+        gallery.add("pages", "StrumPage.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
+    }
+    list.setParameter(28, 1.0f);
+    list.setParameter(30, 0.0f);
+    list.setParameter(404, 1.0f);
+    {
+        KRStrumPanelV1 page(&processor, &list, &processor.getController(), {}, control.sequencer,
+                            control.openStringNotes);
+        page.setBounds(0, 0, 1250, 290);
+        gallery.add("pages", "StrumPage-detect-unsynced.png",
+                    page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
+    }
+    {
+        NXChordFileSaveWindowV1 chords(nullptr, &list);
+        gallery.add("dialogs", "ChordBankSave.png", chords.createComponentSnapshot(chords.getLocalBounds(), true, 1.0f));
+        NXSEQPatternSaveWindowV1 patterns(nullptr, &list, 0, 2, 2, 120);
+        gallery.add("dialogs", "PatternSave.png",
+                    patterns.createComponentSnapshot(patterns.getLocalBounds(), true, 1.0f));
+        ChordPresetContent chordBody(nullptr, &list);
+        gallery.add("dialogs", "ChordBankBrowser.png",
+                    chordBody.createComponentSnapshot(chordBody.getLocalBounds(), true, 1.0f));
+        PatternPresetContent patternBody(nullptr, &list);
+        gallery.add("dialogs", "PatternBrowser.png",
+                    patternBody.createComponentSnapshot(patternBody.getLocalBounds(), true, 1.0f));
+    }
+}
+
 /** The amp page on a fresh processor: each head face, then the cabinet and microphone mixer. */
 void addAmpPage(Gallery& gallery)
 {
@@ -769,6 +823,7 @@ int main(int argc, char* argv[])
     addPresetBrowser(gallery);
     addPresetBarsAndDialogs(gallery);
     addMainPage(gallery);
+    addStrumPage(gallery);
     addAmpPage(gallery);
     addEditorFrame(gallery);
     gallery.writeIndex();

@@ -1,0 +1,609 @@
+#include "gui/pages/KRStrumFileWindows.h"
+#include "gui/pages/KRStrumPanelV1.h"
+#include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/FXLabel.h"
+#include "gui/toolkit/NXChordMap.h"
+#include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPrompter.h"
+#include "gui/toolkit/NXSimpleComboBox.h"
+#include "gui/toolkit/NXTableListBoxV1.h"
+#include "guitar/QOMParamIds.h"
+#include "music/NXConstants.h"
+#include "music/NXSequencer.h"
+#include "params/QOMParameterList.h"
+#include "shell/KRLocalPluginController.h"
+#include "state/NXPresetManager.h"
+#include <BinaryData.h>
+#include <algorithm>
+#include <initializer_list>
+
+namespace
+{
+/** Visible, resizable and sortable; not draggable and not on the header's menu. */
+constexpr int strumColumnFlags = 19;
+
+struct Column
+{
+    const char* title;
+    int width;
+    float share;
+};
+
+template <std::size_t N> int indexIn(const std::array<const char*, N>& table, const juce::String& text, int none)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (text == table[i])
+            return static_cast<int>(i);
+    return none;
+}
+
+/** The body's table, folder tree and icon, as every browser body has them. */
+void furnish(PresetContent& body, const std::vector<Column>& columns)
+{
+    body.kindIcon_ =
+        std::make_unique<FXImageButton>(nullptr, BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
+    body.addAndMakeVisible(*body.kindIcon_);
+    body.table_ = std::make_unique<NXTableListBoxV1>("Presets", &body);
+    body.table_->setRowSelectedOnMouseDown(true);
+    body.table_->getHeader().setName("CenterLeft");
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        body.table_->getHeader().addColumn(columns[i].title, static_cast<int>(i) + 1, columns[i].width,
+                                           columns[i].width, -1, strumColumnFlags);
+        body.columnRatios_.push_back(columns[i].share);
+    }
+    body.addAndMakeVisible(*body.table_);
+    body.addAndMakeVisible(body.presetTree_);
+    body.presetTree_.addChangeListener(&body);
+    body.treeConstrainer_.setMinimumWidth(60);
+    body.treeResizer_ = std::make_unique<juce::ResizableEdgeComponent>(&body.presetTree_, &body.treeConstrainer_,
+                                                                       juce::ResizableEdgeComponent::rightEdge);
+    body.addAndMakeVisible(*body.treeResizer_);
+    body.title_ = body.manager_.title;
+}
+
+bool passes(const NXSimpleComboBox* box, const juce::String& field)
+{
+    return box == nullptr || box->getSelectedId() <= 1 || field.equalsIgnoreCase(box->getText());
+}
+
+juce::String searchOf(const FXLabelWhite* label)
+{
+    const auto text = label != nullptr ? label->getText() : juce::String();
+    return text.equalsIgnoreCase("*") ? juce::String() : text;
+}
+
+template <typename Key> bool ordered(const Key& a, const Key& b, bool forwards)
+{
+    return forwards ? a < b : b < a;
+}
+
+bool orderedText(const juce::String& a, const juce::String& b, bool forwards, bool ignoreCase = false)
+{
+    const int order = ignoreCase ? a.compareIgnoreCase(b) : a.compare(b);
+    return forwards ? order < 0 : order > 0;
+}
+
+std::unique_ptr<NXSimpleComboBox> whiteBox(juce::ComboBox::Listener* listener, const char* data, int size)
+{
+    auto box = std::make_unique<NXSimpleComboBox>(listener, data, size);
+    box->setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+    return box;
+}
+
+juce::String folderOf(const juce::String& path)
+{
+    return path.upToLastOccurrenceOf("/", false, false);
+}
+
+juce::String nameOf(const juce::String& path)
+{
+    return path.fromLastOccurrenceOf("/", false, false).upToLastOccurrenceOf(".", false, false);
+}
+
+/** The name field shows the record's name, stars dropped, unless it already equals it ignoring case. */
+void takeRecordName(FXLabelWhite& field, const juce::String& recordName)
+{
+    if (!field.getText().equalsIgnoreCase(recordName))
+        field.setText(recordName.removeCharacters("*"), juce::dontSendNotification);
+}
+} // namespace
+
+// --- Chord-bank browser body -------------------------------------------------------------------
+
+ChordPresetContent::ChordPresetContent(juce::Component* owner, QOMParameterList* list)
+    : PresetContent(owner, list, PresetChord, *list->chordBankManager)
+{
+    furnish(*this, { { "Name", 130, 0.23f },
+                     { "LMTime", 120, 0.18f },
+                     { "Author", 100, 0.18f },
+                     { "Rat", 85, 0.15f },
+                     { "Key", 20, 0.06f },
+                     { "Cat", 100, 0.14f } });
+    setSize(820, 420);
+    doFiltering();
+}
+
+juce::String ChordPresetContent::getColumnString(int row, int columnId)
+{
+    if (row < 0 || row >= getNumRows())
+        return {};
+    const auto& info = shownPresets_[static_cast<size_t>(row)];
+    switch (columnId)
+    {
+    case 1:
+        return info.name;
+    case 2:
+        return timeText(info.modificationTime);
+    case 3:
+        return info.author;
+    case 5:
+        return info.key;
+    case 6:
+        return info.category;
+    default:
+        return {};
+    }
+}
+
+void ChordPresetContent::filterList(const std::vector<PresetInfo>& source)
+{
+    shownPresets_.clear();
+    const auto text = searchOf(searchLabel_.get());
+    for (const auto& info : source)
+    {
+        if (!passes(categoryBox_.get(), info.category))
+            continue;
+        if (text.isNotEmpty() && !info.category.containsIgnoreCase(text) && !info.author.containsIgnoreCase(text) &&
+            !info.name.containsIgnoreCase(text) && !info.key.containsIgnoreCase(text) &&
+            !timeText(info.modificationTime).containsIgnoreCase(text))
+            continue;
+        shownPresets_.push_back(info);
+    }
+    finishFiltering();
+}
+
+bool ChordPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const
+{
+    switch (sortColumnId_)
+    {
+    case 1:
+        return orderedText(a.name, b.name, sortForwards_);
+    case 2:
+        return ordered(a.modificationTime, b.modificationTime, sortForwards_);
+    case 3:
+        return orderedText(a.author, b.author, sortForwards_);
+    case 4:
+        return ordered(a.rating, b.rating, sortForwards_);
+    case 5:
+        return orderedText(a.key, b.key, sortForwards_, true);
+    case 6:
+        return orderedText(a.category, b.category, sortForwards_);
+    default:
+        return false;
+    }
+}
+
+bool ChordPresetContent::loadPreset(const PresetInfo& info)
+{
+    NXChordFile record;
+    record.folder = folderOf(info.path);
+    record.name = info.name;
+    record.author = info.author;
+    record.category = indexIn(CATEGORIES, info.category, 12);
+    record.key = indexIn(NOTE_NAMES, info.key, 11);
+    return parameterList_->loadChords(record).wasOk();
+}
+
+// --- Pattern browser body ----------------------------------------------------------------------
+
+PatternPresetContent::PatternPresetContent(juce::Component* owner, QOMParameterList* list)
+    : PresetContent(owner, list, PresetPattern, *list->patternManager)
+{
+    timeSignatureBox_ = whiteBox(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
+    timeSignatureBox_->addItem("All", 1);
+    for (size_t i = 0; i < TIME_SIGNATURES.size(); ++i)
+        timeSignatureBox_->addItem(TIME_SIGNATURES[i], static_cast<int>(i) + 2);
+    timeSignatureBox_->setSelectedId(1, juce::dontSendNotification);
+    addAndMakeVisible(*timeSignatureBox_);
+    furnish(*this, { { "Name", 130, 0.18f },
+                     { "LMTime", 120, 0.15f },
+                     { "Author", 100, 0.1f },
+                     { "Rat", 85, 0.1f },
+                     { "Quantize", 60, 0.1f },
+                     { "Signature", 80, 0.1f },
+                     { "BPM", 40, 0.1f },
+                     { "Cat", 100, 0.17f } });
+    setSize(1220, 420);
+    doFiltering();
+}
+
+PatternPresetContent::~PatternPresetContent()
+{
+    timeSignatureBox_.reset();
+}
+
+void PatternPresetContent::paint(juce::Graphics& g)
+{
+    PresetContent::paint(g);
+    paintBoxLabel(g, juce::translate("Signature"), *timeSignatureBox_);
+}
+
+void PatternPresetContent::resized()
+{
+    PresetContent::resized();
+    // The time-signature filter sits right of the category filter; search moves along.
+    const int s = labelWidth(juce::translate("Signature"));
+    const int x = categoryBox_->getRight() + s + 20;
+    timeSignatureBox_->setBounds(x, categoryBox_->getY(), 100, 26);
+    searchButton_->setTopLeftPosition(timeSignatureBox_->getRight() + 20, categoryBox_->getY());
+    searchLabel_->setTopLeftPosition(searchButton_->getRight() + 10, categoryBox_->getY());
+}
+
+void PatternPresetContent::comboBoxChanged(juce::ComboBox* box)
+{
+    if (box == categoryBox_.get() || box == timeSignatureBox_.get())
+        doFiltering();
+}
+
+juce::String PatternPresetContent::getColumnString(int row, int columnId)
+{
+    if (row < 0 || row >= getNumRows())
+        return {};
+    const auto& info = shownPresets_[static_cast<size_t>(row)];
+    switch (columnId)
+    {
+    case 1:
+        return info.name;
+    case 2:
+        return timeText(info.modificationTime);
+    case 3:
+        return info.author;
+    case 5:
+        return info.quantize;
+    case 6:
+        return info.timeSignature;
+    case 7:
+        return juce::String(info.bpm);
+    case 8:
+        return info.category;
+    default:
+        return {};
+    }
+}
+
+void PatternPresetContent::filterList(const std::vector<PresetInfo>& source)
+{
+    shownPresets_.clear();
+    const auto text = searchOf(searchLabel_.get());
+    for (const auto& info : source)
+    {
+        if (!passes(categoryBox_.get(), info.category) || !passes(timeSignatureBox_.get(), info.timeSignature))
+            continue;
+        if (text.isNotEmpty() && !info.author.containsIgnoreCase(text) && !info.name.containsIgnoreCase(text) &&
+            !info.quantize.containsIgnoreCase(text) && !info.timeSignature.containsIgnoreCase(text) &&
+            !info.category.containsIgnoreCase(text) && !juce::String(info.bpm).containsIgnoreCase(text) &&
+            !timeText(info.modificationTime).containsIgnoreCase(text))
+            continue;
+        shownPresets_.push_back(info);
+    }
+    finishFiltering();
+}
+
+bool PatternPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const
+{
+    switch (sortColumnId_)
+    {
+    case 1:
+        return orderedText(a.name, b.name, sortForwards_);
+    case 2:
+        return ordered(a.modificationTime, b.modificationTime, sortForwards_);
+    case 3:
+        return orderedText(a.author, b.author, sortForwards_);
+    case 4:
+        return ordered(a.rating, b.rating, sortForwards_);
+    case 5:
+        return orderedText(a.quantize, b.quantize, sortForwards_);
+    case 6:
+        return orderedText(a.timeSignature, b.timeSignature, sortForwards_);
+    case 7:
+        return ordered(a.bpm, b.bpm, sortForwards_);
+    case 8:
+        return orderedText(a.category, b.category, sortForwards_);
+    default:
+        return false;
+    }
+}
+
+bool PatternPresetContent::loadPreset(const PresetInfo& info)
+{
+    // Only the slot's file changes here; the page has the audio thread's command read it.
+    auto& list = *parameterList_;
+    const int slot = juce::jlimit(0, 7, static_cast<int>(list.getParameter(QOMParamId::patternIndex)));
+    auto record = list.patternCopy(slot);
+    record.name = info.name;
+    record.folder = folderOf(info.path);
+    record.saved = true;
+    list.publishPattern(slot, record);
+    return true;
+}
+
+// --- Browser window ----------------------------------------------------------------------------
+
+KRStrumLoadWindow::KRStrumLoadWindow(juce::ChangeListener* listener, std::unique_ptr<PresetContent> body)
+    : NXWindowWhite("presetWindow"), content(std::move(body))
+{
+    if (listener != nullptr)
+        addChangeListener(listener);
+    setContentNonOwned(content.get(), true);
+    setAlwaysOnTop(true);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 8192, 8192);
+    setResizeLimits(800, 400, juce::jmax(800, area.getWidth()), juce::jmax(400, area.getHeight()));
+}
+
+KRStrumLoadWindow::~KRStrumLoadWindow()
+{
+    clearContentComponent();
+    content.reset();
+}
+
+void KRStrumLoadWindow::present(bool onTop)
+{
+    content->manager_.refreshContent();
+    content->doFiltering();
+    content->presetTree_.update(false);
+    setAlwaysOnTop(onTop);
+    if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setCentrePosition(main->userArea.getCentre());
+    if (!isOnDesktop())
+        addToDesktop(getDesktopWindowStyleFlags());
+    setVisible(true);
+    toFront(true);
+}
+
+// --- Save dialogs ------------------------------------------------------------------------------
+
+NXChordFileSaveWindowV1::NXChordFileSaveWindowV1(juce::ChangeListener* listener, QOMParameterList* list)
+    : PresetSaveDialog(listener, list, PresetChord)
+{
+    takeRecordName(*nameLabel_, list->chordFile.name);
+    setTitleIcon(BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
+    categoryBox_->setSelectedId(list->chordFile.category + 1, juce::dontSendNotification);
+    keyBox_ = whiteBox(nullptr, BinaryData::SaveDialogCombo100_png, BinaryData::SaveDialogCombo100_pngSize);
+    for (size_t i = 0; i < NOTE_NAMES.size(); ++i)
+        keyBox_->addItem(NOTE_NAMES[i], static_cast<int>(i) + 1);
+    keyBox_->setSelectedId(list->chordFile.key + 1, juce::dontSendNotification);
+    addAndMakeVisible(*keyBox_);
+    setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+    setSize(520, 306);
+}
+
+NXChordFileSaveWindowV1::~NXChordFileSaveWindowV1()
+{
+    keyBox_.reset();
+    setLookAndFeel(nullptr);
+}
+
+void NXChordFileSaveWindowV1::paint(juce::Graphics& g)
+{
+    WhiteComponent::paint(g);
+    paintCaptions(g, false);
+    g.drawText(juce::translate("Key"), 342, keyBox_->getY() + 6, 80, 14, juce::Justification::centredLeft, true);
+}
+
+void NXChordFileSaveWindowV1::resized()
+{
+    layOut(nullptr, nullptr);
+    keyBox_->setBounds(382, categoryBox_->getY(), 100, 26);
+}
+
+bool NXChordFileSaveWindowV1::savePreset(const juce::String& path)
+{
+    if (paramList_ == nullptr)
+        return false;
+    NXChordFile record;
+    record.folder = folderOf(path);
+    record.name = nameOf(path);
+    record.author = authorLabel_->getText();
+    record.category = juce::jmax(0, categoryBox_->getSelectedItemIndex());
+    record.key = juce::jmax(0, keyBox_->getSelectedItemIndex());
+    // The bank's record changes only with a file written under it.
+    if (paramList_->saveChords(record).failed())
+        return false;
+    paramList_->chordBankManager->fileCreated(record.getFile());
+    return true;
+}
+
+NXSEQPatternSaveWindowV1::NXSEQPatternSaveWindowV1(juce::ChangeListener* listener, QOMParameterList* list, int slot,
+                                                   int timeSignature, int quantize, int tempo)
+    : PresetSaveDialog(listener, list, PresetPattern), slot_(slot)
+{
+    const auto shown = list->patternCopy(slot);
+    takeRecordName(*nameLabel_, shown.name);
+    setTitleIcon(BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
+    categoryBox_->setSelectedId(shown.category + 1, juce::dontSendNotification);
+    timeSignatureBox_ = whiteBox(nullptr, BinaryData::SaveDialogCombo100_png, BinaryData::SaveDialogCombo100_pngSize);
+    for (size_t i = 0; i < TIME_SIGNATURES.size(); ++i)
+        timeSignatureBox_->addItem(TIME_SIGNATURES[i], static_cast<int>(i) + 1);
+    timeSignatureBox_->setSelectedId(timeSignature + 1, juce::dontSendNotification);
+    quantizeBox_ = whiteBox(nullptr, BinaryData::SaveDialogCombo100_png, BinaryData::SaveDialogCombo100_pngSize);
+    for (size_t i = 0; i < QUANTIZES.size(); ++i)
+        quantizeBox_->addItem(QUANTIZES[i], static_cast<int>(i) + 1);
+    quantizeBox_->setSelectedId(quantize + 1, juce::dontSendNotification);
+    tempoLabel_ =
+        std::make_unique<FXLabelWhite>(nullptr, BinaryData::StrumSaveField60_png, BinaryData::StrumSaveField60_pngSize);
+    tempoLabel_->setEditable(true, false, false);
+    tempoLabel_->setJustificationType(juce::Justification::centredLeft);
+    tempoLabel_->setText(juce::String(tempo), juce::dontSendNotification);
+    addAndMakeVisible(*timeSignatureBox_);
+    addAndMakeVisible(*quantizeBox_);
+    addAndMakeVisible(*tempoLabel_);
+    setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+    setSize(520, 336);
+}
+
+NXSEQPatternSaveWindowV1::~NXSEQPatternSaveWindowV1()
+{
+    tempoLabel_.reset();
+    quantizeBox_.reset();
+    timeSignatureBox_.reset();
+    setLookAndFeel(nullptr);
+}
+
+void NXSEQPatternSaveWindowV1::paint(juce::Graphics& g)
+{
+    WhiteComponent::paint(g);
+    paintCaptions(g, false);
+    const auto flags = juce::Justification::centredLeft;
+    g.drawText(juce::translate("BPM"), 342, tempoLabel_->getY() + 6, 80, 14, flags, true);
+    g.drawText(juce::translate("Signature"), 41, timeSignatureBox_->getY() + 6, 80, 14, flags, true);
+    g.drawText(juce::translate("Quantize"), 301, quantizeBox_->getY() + 6, 80, 14, flags, true);
+}
+
+void NXSEQPatternSaveWindowV1::resized()
+{
+    layOut(timeSignatureBox_.get(), quantizeBox_.get());
+    tempoLabel_->setBounds(422, categoryBox_->getY(), 60, 26);
+}
+
+int NXSEQPatternSaveWindowV1::tempoOf(const juce::String& text)
+{
+    const auto digits = text.trimStart().initialSectionContainingOnly("0123456789");
+    return digits.isEmpty() ? 0 : juce::jlimit(0, 9999, digits.substring(0, 5).getIntValue());
+}
+
+bool NXSEQPatternSaveWindowV1::savePreset(const juce::String& path)
+{
+    if (paramList_ == nullptr)
+        return false;
+    const int tempo = tempoOf(tempoLabel_->getText());
+    if (tempo < 1)
+    {
+        // A pattern without a tempo cannot play at its own pace: refused before anything is written.
+        NXPrompter::get().tell("Warning", tempoText, [] {});
+        return false;
+    }
+    auto record = paramList_->patternCopy(slot_);
+    record.name = nameOf(path);
+    record.folder = folderOf(path);
+    record.author = authorLabel_->getText();
+    record.category = juce::jmax(0, categoryBox_->getSelectedItemIndex());
+    record.timeSignature = juce::jmax(0, timeSignatureBox_->getSelectedItemIndex());
+    record.quantize = juce::jmax(0, quantizeBox_->getSelectedItemIndex());
+    record.bpm = tempo;
+    return paramList_->savePatternRecord(slot_, std::move(record)).wasOk();
+}
+
+// --- The page's windows ------------------------------------------------------------------------
+
+// The browsers are made when first shown and kept for the page's life: a window made with the page
+// would need a display wherever a page is built.
+KRStrumFileWindows::KRStrumFileWindows(KRStrumPanelV1& owner) : page(owner) {}
+
+KRStrumFileWindows::~KRStrumFileWindows()
+{
+    for (PresetSaveDialog* dialog :
+         std::initializer_list<PresetSaveDialog*> { chordSaveWindow.get(), patternSaveWindow.get() })
+        if (dialog != nullptr)
+            dialog->removeFromDesktop();
+    for (auto* browser : { chordBrowser.get(), patternBrowser.get() })
+        if (browser != nullptr)
+            browser->removeFromDesktop();
+    chordBrowser.reset();
+    patternBrowser.reset();
+    chordSaveWindow.reset();
+    patternSaveWindow.reset();
+}
+
+void KRStrumFileWindows::showChordBrowser()
+{
+    if (chordBrowser == nullptr && page.paramList->chordBankManager != nullptr)
+        chordBrowser =
+            std::make_unique<KRStrumLoadWindow>(this, std::make_unique<ChordPresetContent>(nullptr, page.paramList));
+    if (chordBrowser != nullptr)
+        chordBrowser->present(page.paramList->dialogsOnTop);
+}
+
+void KRStrumFileWindows::closeChordBrowser()
+{
+    if (chordBrowser != nullptr)
+        chordBrowser->setVisible(false);
+}
+
+void KRStrumFileWindows::showPatternBrowser()
+{
+    if (patternBrowser == nullptr && page.paramList->patternManager != nullptr)
+        patternBrowser =
+            std::make_unique<KRStrumLoadWindow>(this, std::make_unique<PatternPresetContent>(nullptr, page.paramList));
+    if (patternBrowser != nullptr)
+        patternBrowser->present(page.paramList->dialogsOnTop);
+}
+
+void KRStrumFileWindows::show(PresetSaveDialog& dialog)
+{
+    dialog.setAlwaysOnTop(true);
+    dialog.addToDesktop(juce::ComponentPeer::windowHasCloseButton | juce::ComponentPeer::windowIsTemporary);
+    dialog.setOpaque(false);
+    if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        dialog.setCentrePosition(main->userArea.getCentre());
+    dialog.setVisible(true);
+    dialog.toFront(true);
+}
+
+void KRStrumFileWindows::saveChordBank()
+{
+    if (chordSaveWindow != nullptr)
+        chordSaveWindow->removeFromDesktop();
+    chordSaveWindow = std::make_unique<NXChordFileSaveWindowV1>(this, page.paramList);
+    show(*chordSaveWindow);
+}
+
+void KRStrumFileWindows::savePattern()
+{
+    if (patternSaveWindow != nullptr)
+        patternSaveWindow->removeFromDesktop();
+    auto* list = page.paramList;
+    const int slot = page.currentPatternSlot();
+    const bool sync = page.isOn(QOMParamId::sequencerSync);
+    const int tempo = sync ? juce::roundToInt(list->timing.tempo) : list->patternCopy(slot).bpm;
+    patternSaveWindow = std::make_unique<NXSEQPatternSaveWindowV1>(this, list, slot, page.sequencer.timeSignature,
+                                                                   page.sequencer.quantize, tempo);
+    show(*patternSaveWindow);
+}
+
+bool KRStrumFileWindows::handleChange(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return false;
+    if (chordBrowser != nullptr && source == static_cast<juce::ChangeBroadcaster*>(chordBrowser.get()))
+    {
+        // A bank was loaded: the key box follows its key, which applies it through its parameter.
+        page.transposeBox->setSelectedId(page.paramList->chordFile.key + 1, juce::sendNotificationAsync);
+        page.chordMap->resized();
+        return true;
+    }
+    if (patternBrowser != nullptr && source == static_cast<juce::ChangeBroadcaster*>(patternBrowser.get()))
+    {
+        if (page.controller != nullptr)
+        {
+            NXCtrlMsg msg;
+            msg.type = KRLocalPluginController::reloadPatternCommand;
+            page.controller->queueCommand(msg);
+        }
+        return true;
+    }
+    // A save dialog sends its message only after the file was written.
+    if (chordSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(chordSaveWindow.get()))
+    {
+        KRStrumPanelV1::chordSaved(1, &page);
+        return true;
+    }
+    if (patternSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(patternSaveWindow.get()))
+    {
+        KRStrumPanelV1::patternSaved(1, &page);
+        return true;
+    }
+    return false;
+}
