@@ -1,12 +1,12 @@
 #include "gui/pages/KRStrumPanelV1.h"
 #include "engine/NXCtrlMsg.h"
 #include "gui/pages/KRStrumFileWindows.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/pages/QOMMainPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXChordMap.h"
-#include "gui/toolkit/NXHostGestures.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -688,8 +688,8 @@ juce::Slider* KRStrumPanelV1::partnerOf(juce::Slider* slider) const
 
 void KRStrumPanelV1::sendSliderValue(juce::Slider* slider)
 {
-    auto* control = NXHostGestures::boundControl(slider);
-    if (control != nullptr && NXHostGestures::forwards(*pluginApi, slider))
+    auto* control = dynamic_cast<NXAutomationControl*>(slider);
+    if (control != nullptr && control->getParamId() >= 0 && ParameterGesture::passesOn(*pluginApi, *control))
         pluginApi->setParameterFromGUI(control->getParamId(), static_cast<float>(slider->getValue()));
 }
 
@@ -714,12 +714,12 @@ void KRStrumPanelV1::sliderValueChanged(juce::Slider* slider)
 
 void KRStrumPanelV1::sliderDragStarted(juce::Slider* slider)
 {
-    NXHostGestures::dragStarted(*pluginApi, slider);
+    ParameterGesture::begin(*pluginApi, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 void KRStrumPanelV1::sliderDragEnded(juce::Slider* slider)
 {
-    NXHostGestures::dragEnded(*pluginApi, slider);
+    ParameterGesture::end(*pluginApi, dynamic_cast<NXAutomationControl*>(slider));
 }
 
 void KRStrumPanelV1::comboBoxChanged(juce::ComboBox* box)
