@@ -28,6 +28,21 @@ double differingShare(const juce::Image& a, const juce::Image& b)
     return double(differing) / double(a.getWidth() * a.getHeight());
 }
 
+/** Only the given area of the screen: a small capture is quicker to write and read back. */
+juce::Image screenArea(juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile(".png");
+    juce::ChildProcess import;
+    const auto crop = juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+" + juce::String(area.getX()) +
+                      "+" + juce::String(area.getY());
+    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", "-crop", crop, "+repage", file.getFullPathName() }))
+        return {};
+    import.waitForProcessToFinish(20000);
+    auto image = juce::ImageFileFormat::loadFrom(file);
+    file.deleteFile();
+    return image;
+}
+
 /** A page picture with some structure, so a flipped or shifted texture would show. */
 juce::Image pagePicture()
 {
@@ -42,13 +57,13 @@ juce::Image pagePicture()
 
 struct FxWindow
 {
-    explicit FxWindow(Zorv3AudioProcessor& processor)
+    explicit FxWindow(Zorv3AudioProcessor& processor, int settleMs = 150)
     {
         frame = std::make_unique<FXPanelWrapped>(&processor, &processor.getParameterList(), pagePicture(), true);
         frame->setTopLeftPosition(0, 0);
         frame->addToDesktop(0);
         frame->setVisible(true);
-        runFor(150);
+        runFor(settleMs);
     }
     std::unique_ptr<FXPanelWrapped> frame;
 };
@@ -71,24 +86,25 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
     const juce::Rectangle<int> area(1 + 129, 1 + 48, 1024 - 130, 188);
 
     eq.resetDisplay();
-    const auto software = screenshot(area);
+    const auto software = screenArea(area);
     w.frame->enableOpenGL();
-    runFor(600);
+    runFor(300);
     ASSERT_TRUE(w.frame->isOpenGLDrawing());
-    const auto gl = screenshot(area);
+    const auto gl = screenArea(area);
     EXPECT_LE(differingShare(software, gl), 0.005) << "GL background = software background";
 
     w.frame->disableOpenGL();
-    runFor(150);
+    runFor(50);
     w.frame->enableOpenGL();
-    runFor(600);
-    EXPECT_LE(differingShare(gl, screenshot(area)), 0.005) << "disable and enable draw the same";
+    runFor(300);
+    EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "disable and enable draw the same";
 
     // 1 kHz at -6 dBFS before and after the EQ, as the audio thread would feed it.
     auto& history = list.fxModule->eq;
     ASSERT_TRUE(eq.isTimerRunning());
     std::vector<float> sine(512);
     double phase = 0.0;
+    // The analyser's rings hold four frames: fed at about the pace the audio thread would.
     for (int block = 0; block < 40; ++block)
     {
         for (auto& s : sine)
@@ -99,11 +115,11 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
         const float* channels[2] = { sine.data(), sine.data() };
         history.updateHistory(channels, 2, 0, 512, true);
         history.updateHistory(channels, 2, 0, 512, false);
-        runFor(12);
+        runFor(10);
     }
-    runFor(300);
+    runFor(100);
     ASSERT_FALSE(eq.noData.load());
-    const auto drawn = screenshot(area);
+    const auto drawn = screenArea(area);
     // The highest pixel the analyser changed is its peak.
     int peakX = -1, peakY = area.getHeight();
     for (int y = 0; y < drawn.getHeight() && peakX < 0; ++y)
@@ -120,9 +136,15 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
 
     // Switching the EQ off empties the analyser again.
     eq.eqOnButton->triggerClick();
-    runFor(300);
+    runFor(30);
     EXPECT_TRUE(eq.noData.load());
-    EXPECT_LE(differingShare(gl, screenshot(area)), 0.005);
+    double share = 1.0;
+    for (int wait = 0; wait < 10 && share > 0.005; ++wait)
+    {
+        runFor(60);
+        share = differingShare(gl, screenArea(area));
+    }
+    EXPECT_LE(share, 0.005);
     w.frame.reset();
 }
 
@@ -134,9 +156,9 @@ TEST(FxPageWindow, TwentyOpenCloseCyclesWithOpenGL)
     Zorv3AudioProcessor processor;
     for (int cycle = 0; cycle < 20; ++cycle)
     {
-        FxWindow w(processor);
+        FxWindow w(processor, 10);
         w.frame->enableOpenGL();
-        runFor(40);
+        runFor(30);
         EXPECT_TRUE(w.frame->isOpenGLDrawing());
         w.frame.reset();
     }
@@ -157,7 +179,7 @@ TEST(FxPageWindow, WithoutGlxTheEditorOpensTheEffectsPageInSoftware)
         editor->setTopLeftPosition(0, 0);
         editor->addToDesktop(0);
         editor->setVisible(true);
-        runFor(cycle == 0 ? 400 : 30);
+        runFor(cycle == 0 ? 200 : 20);
         EXPECT_FALSE(editor->fxPage->isBuiltWithOpenGL());
         EXPECT_FALSE(editor->fxPage->isOpenGLDrawing());
         EXPECT_TRUE(editor->fxPage->page->eqEditor->GLSubComponent::isVisible());
