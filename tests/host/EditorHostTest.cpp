@@ -3,8 +3,10 @@
 // windows opened and closed over and over while other threads render and restore a state.
 #include "Builds.h"
 #include "TestEnvironment.h"
+#include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "shell/Zorv3AudioProcessor.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 #include <BinaryData.h>
@@ -91,6 +93,16 @@ juce::Colour underErrorBox(juce::Point<int> at)
 /** A lower-half page as it paints itself, in the window's look. */
 juce::Image ownSnapshot(const char* name)
 {
+    if (juce::String(name) == "FX")
+    {
+        // The effects page's software look, which its OpenGL drawing matches (the window tests show it).
+        Zorv3AudioProcessor processor;
+        FXPanelWrapped fx(&processor, &processor.getParameterList(), juce::Image(), false);
+        fx.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+        auto image = fx.createComponentSnapshot(fx.getLocalBounds());
+        fx.setLookAndFeel(nullptr);
+        return image;
+    }
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());
