@@ -87,6 +87,23 @@ ENGLISH = {
     "InvertC": "Invert phase",
     "LinkGainC": "Link levels",
     "DB": "Sample set",
+    # The effects page and its EQ editor.
+    "Bypass": "Effects rack on/off",
+    "OnOff": "On/off",
+    "ManuGain": "Make-up gain",
+    "OutMeter": "Output level",
+    "EQOnOff": "Band on/off",
+    "EQSolo": "Solo the band",
+    "EQFT": "Filter type",
+    "EQFreq": "Frequency",
+    "EQGain": "Gain or slope",
+    "EQQ": "Q (width)",
+    "EQRemove": "Remove the band",
+    "LCF": "Low cut",
+    "LSF": "Low shelf",
+    "PF": "Peak",
+    "HSF": "High shelf",
+    "HCF": "High cut",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

@@ -30,7 +30,8 @@ const std::vector<NXImageIndexButton::Picture>& filterTypePictures()
     return pictures;
 }
 
-const char* const filterTypeTips[5] = { "LCF", "LSF", "PF", "HSF", "HCF" };
+const char* const filterTypeTips[5] = { NEEDS_TRANS("LCF"), NEEDS_TRANS("LSF"), NEEDS_TRANS("PF"), NEEDS_TRANS("HSF"),
+                                        NEEDS_TRANS("HCF") };
 } // namespace
 
 // --- EQUICore: the band controls ----------------------------------------------------------------

@@ -38,7 +38,7 @@ NXFXStandInEditor::NXFXStandInEditor(NXPluginExtAPI* a, QOMParameterList* l, con
         const char* data;
         int size;
         const char* tip;
-    } tabPictures[4] = { { BinaryData::FXTabCompressor_png, BinaryData::FXTabCompressor_pngSize, "Compressor" },
+    } tabPictures[4] = { { BinaryData::FXTabCompressor_png, BinaryData::FXTabCompressor_pngSize, NEEDS_TRANS("Compressor") },
                          { BinaryData::FXTabEQ_png, BinaryData::FXTabEQ_pngSize, "EQ" },
                          { BinaryData::FXTabEcho_png, BinaryData::FXTabEcho_pngSize, "Echo" },
                          { BinaryData::FXTabReverb_png, BinaryData::FXTabReverb_pngSize, "Reverb" } };
@@ -65,7 +65,8 @@ NXFXStandInEditor::~NXFXStandInEditor()
 void NXFXStandInEditor::paint(juce::Graphics& g)
 {
     GLSubComponent::paint(g);
-    static const char* const names[4] = { "Compressor", "EQ", "Echo", "Reverb" };
+    static const char* const names[4] = { NEEDS_TRANS("Compressor"), NEEDS_TRANS("EQ"), NEEDS_TRANS("Echo"),
+                                          NEEDS_TRANS("Reverb") };
     g.setColour(juce::Colour(0x66d0d4da));
     g.setFont(juce::Font(18.0f));
     g.drawText(juce::translate(names[juce::jlimit(0, 3, page)]), getLocalBounds(), juce::Justification::centred,
