@@ -195,6 +195,21 @@ TEST(GLTextures, TheOverlayQuadIsATriangleStripOfTheTargetsCorners)
     EXPECT_EQ(q, expected);
 }
 
+TEST(GLTextures, DisablingForgetsAStaleClosedSignalAndTheOverlayProgramHasAKeyOfItsOwn)
+{
+    struct Host : OpenGLComponent
+    {
+        Host() : OpenGLComponent(juce::Image()) {}
+    } host;
+    // A signal left from an earlier closing must not end the next teardown's wait early.
+    host.contextClosedEvent.signal();
+    host.disableOpenGL();
+    EXPECT_FALSE(host.contextClosedEvent.wait(0));
+    EXPECT_FALSE(host.openGLEnabled.load());
+    // The framework keeps a private class under its own key; ours must differ.
+    EXPECT_STRNE(GLTexturePool::overlayProgramKey, "juceGLComponentOverlayShader");
+}
+
 // --- The page -----------------------------------------------------------------------------------
 
 TEST_F(FxPageTest, TheFrameBordersThePageAndEveryEditorFillsIt)
