@@ -45,6 +45,8 @@ public:
     void publish() noexcept { writeIndex.store((writeIndex.load() + 1) % numSlots); }
     /** Reader: copies the oldest waiting frame into the magnitudes; false when none waits. */
     bool read(std::vector<EQHistoryData>& out) noexcept;
+    /** Reader: drops every waiting frame (the writer's position is never touched). */
+    void discard() noexcept { readIndex.store(writeIndex.load()); }
 
     int numSlots;
     std::atomic<int> readIndex { 0 }, writeIndex { 0 };
@@ -79,6 +81,15 @@ public:
     void updateHistory(const float* const* channels, int numChannels, int start, int numSamples, bool pre) noexcept;
     /** The page: the waiting frames into the lists' magnitudes; true when at least one arrived. */
     bool getHistoryData(std::vector<EQHistoryData>& pre, std::vector<EQHistoryData>& post) noexcept;
+    /** The page: drops the waiting spectra and levels from the reader's side, safe while the audio
+        thread writes. */
+    void discardWaiting() noexcept
+    {
+        preRing->discard();
+        postRing->discard();
+        leftLevel.discard();
+        rightLevel.discard();
+    }
     /** A new rate: FFT size, hop and detectors follow. Not while the audio thread feeds it. */
     void setAnalyserSampleRate(float rate);
 

@@ -57,6 +57,8 @@ public:
     void fadeInWorkingInstances() noexcept { masterRequest = 1; }
     void startFadeOut() noexcept { masterRequest = 2; }
     void setSoloInstanceIndex(int band) noexcept { soloRequest = band; }
+    /** The band last asked to solo, -1 for none (what the editor shows; any thread). */
+    int getRequestedSolo() const noexcept { return soloRequest.load(); }
     /** A state or preset is applied: settings wait until the batch ends, which rebuilds the chain. */
     void beginBatch() noexcept { initialised = false; }
     void endBatch() noexcept;

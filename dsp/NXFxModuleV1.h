@@ -73,8 +73,8 @@ public:
     BiquadFilter stereoShelf;
     CircularBufferMono stereoDelay;
 
-    /** The effects page's editor indices, kept here so they survive the editor. */
-    int currentPage = 1, requestedPage = 1;
+    /** The effects page's editor indices, kept here so they survive the editor (the render thread reads them). */
+    std::atomic<int> currentPage { 1 }, requestedPage { 1 };
 
 private:
     void updateDoublingFrames() noexcept;

@@ -90,6 +90,23 @@ ENGLISH = {
     # The strummer page's fingerboard view buttons.
     "chordMapPageBtn0C": "Show frets 0 to 12",
     "chordMapPageBtn1C": "Show frets 10 to 24",
+    # The effects page and its EQ editor.
+    "Bypass": "Effects rack on/off",
+    "OnOff": "On/off",
+    "ManuGain": "Make-up gain",
+    "OutMeter": "Output level",
+    "EQOnOff": "Band on/off",
+    "EQSolo": "Solo the band",
+    "EQFT": "Filter type",
+    "EQFreq": "Frequency",
+    "EQGain": "Gain or slope",
+    "EQQ": "Q (width)",
+    "EQRemove": "Remove the band",
+    "LCF": "Low cut",
+    "LSF": "Low shelf",
+    "PF": "Peak",
+    "HSF": "High shelf",
+    "HCF": "High cut",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

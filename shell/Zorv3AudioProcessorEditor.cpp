@@ -273,9 +273,11 @@ std::unique_ptr<NXAmpPanel> Zorv3AudioProcessorEditor::createAmpPage()
                                         &processor, &parameterList);
 }
 
-std::unique_ptr<NXStandInPage> Zorv3AudioProcessorEditor::createFxPage(const juce::Image&)
+std::unique_ptr<FXPanelWrapped> Zorv3AudioProcessorEditor::createFxPage(const juce::Image& frame)
 {
-    return std::make_unique<NXStandInPage>("FX", editorWidth, halfHeight, openGLEnabled);
+    // A display without GLX would crash the framework's render thread: the page paints in software.
+    return std::make_unique<FXPanelWrapped>(&processor, &parameterList, frame,
+                                            openGLEnabled && OpenGLComponent::isOpenGLUsable());
 }
 
 std::unique_ptr<QOMFretBoard> Zorv3AudioProcessorEditor::createFretBoard()

@@ -12,6 +12,7 @@
 // Pages not built yet are stand-ins of the right size, each made by one create...Page function.
 
 #include "gui/pages/NXAmpPanel.h"
+#include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/pages/QOMFretBoard.h"
 #include "gui/pages/QOMMainPanel.h"
@@ -106,7 +107,7 @@ public:
     std::unique_ptr<QOMMainPanel> mainPage;
     std::unique_ptr<juce::Component> strumPage, riffPage, tabPage;
     std::unique_ptr<NXAmpPanel> ampPage;
-    std::unique_ptr<NXStandInPage> fxPage;
+    std::unique_ptr<FXPanelWrapped> fxPage;
     std::unique_ptr<NXKnob> pickAttackKnob, pickHumanizeKnob;
     std::unique_ptr<NXTextSlider> pickAttackReadout, pickHumanizeReadout;
     std::array<std::unique_ptr<NXTuner>, 6> tuners;
@@ -140,7 +141,7 @@ private:
     std::unique_ptr<juce::Component> createRiffPage();
     std::unique_ptr<juce::Component> createTabPage();
     std::unique_ptr<NXAmpPanel> createAmpPage();
-    std::unique_ptr<NXStandInPage> createFxPage(const juce::Image& frame);
+    std::unique_ptr<FXPanelWrapped> createFxPage(const juce::Image& frame);
     std::unique_ptr<QOMFretBoard> createFretBoard();
 
     void createHeaderControls();

@@ -25,6 +25,13 @@ NXAutomationControl::~NXAutomationControl()
         paramList_->registerControl(paramId_, nullptr);
 }
 
+void NXAutomationControl::rebind(int id) noexcept
+{
+    paramId_ = id;
+    param_ = paramList_ != nullptr && NXParameterList::isParameterId(id) ? paramList_->params[static_cast<size_t>(id)]
+                                                                          : nullptr;
+}
+
 void NXAutomationControl::checkUpdate()
 {
     if (needsUpdate())

@@ -34,6 +34,10 @@ public:
     /** What popUpAutomationWindow opens; the editor installs the window, tests a recorder. */
     static std::function<void(NXAutomationControl&)>& automationWindowOpener();
 
+    /** Shows and reports another parameter of the same list (-1: none) without entering the control
+        table: for widgets whose owner keeps the table entries of a whole run of ids. */
+    void rebind(int id) noexcept;
+
     int getParamId() const noexcept { return paramId_; }
     NXParameterList* getParameterList() const noexcept { return paramList_; }
     NXParam* getParam() const noexcept { return param_; }

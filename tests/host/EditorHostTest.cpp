@@ -4,6 +4,7 @@
 #include "Builds.h"
 #include "TestEnvironment.h"
 #include "gui/pages/KRStrumPanelV1.h"
+#include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -90,7 +91,6 @@ juce::Colour underErrorBox(juce::Point<int> at)
     return expected.getPixelAt(at.x, at.y);
 }
 
-/** A lower-half page as it paints itself, in the window's look. */
 /** The strummer page as a fresh instance with this run's settings shows it. */
 juce::Image strumPageSnapshot()
 {
@@ -103,10 +103,21 @@ juce::Image strumPageSnapshot()
     return page.createComponentSnapshot(page.getLocalBounds());
 }
 
+/** A lower-half page as it paints itself, in the window's look. */
 juce::Image ownSnapshot(const char* name)
 {
     if (juce::String(name) == "Strummer")
         return strumPageSnapshot();
+    if (juce::String(name) == "FX")
+    {
+        // The effects page's software look, which its OpenGL drawing matches (the window tests show it).
+        Zorv3AudioProcessor processor;
+        FXPanelWrapped fx(&processor, &processor.getParameterList(), juce::Image(), false);
+        fx.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+        auto image = fx.createComponentSnapshot(fx.getLocalBounds());
+        fx.setLookAndFeel(nullptr);
+        return image;
+    }
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());

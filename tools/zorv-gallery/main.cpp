@@ -7,6 +7,7 @@
 #include "gui/pages/KRStrumFileWindows.h"
 #include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXAmpPanel.h"
+#include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXPresetLoadingWindow.h"
 #include "gui/pages/PresetBrowserKinds.h"
 #include "state/NXPresetManager.h"
@@ -780,6 +781,53 @@ void addAmpPage(Gallery& gallery)
     page.setVisible(false);
 }
 
+/** The effects page in software: the EQ editor with four bands (one soloed, one a cut), its type
+    selector open, and the stand-in editors. */
+void addFxPage(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    auto& list = processor.getParameterList();
+    namespace pid = QOMParamId;
+    const struct
+    {
+        int band, type;
+        float frequency, gain, q;
+    } bands[] = { { 0, 0, 60.0f, 0.0f, 1.0f }, { 1, 2, 400.0f, 6.0f, 1.5f }, { 2, 2, 2500.0f, -7.0f, 3.0f },
+                  { 3, 3, 8000.0f, 4.0f, 1.0f } };
+    for (const auto& b : bands)
+    {
+        processor.setParameterFromGUI(pid::eqFirstType + b.band, float(b.type));
+        processor.setParameterFromGUI(pid::eqFirstFrequency + b.band, b.frequency);
+        processor.setParameterFromGUI(pid::eqFirstGain + b.band, b.gain);
+        processor.setParameterFromGUI(pid::eqFirstQ + b.band, b.q);
+        processor.setParameterFromGUI(pid::eqFirstEnabled + b.band, 1.0f);
+        processor.setParameterFromGUI(pid::eqFirstActivated + b.band, 1.0f);
+    }
+    processor.setParameterFromGUI(pid::eqOn, 1.0f);
+    FXPanelWrapped frame(&processor, &list, juce::Image(), false);
+    frame.setVisible(true);
+    frame.resized();
+    auto& eq = *frame.page->eqEditor;
+    frame.page->udpateUIFromPreset(0);
+    gallery.add("pages", "NXFXPanel-EQ.png", frame.createComponentSnapshot(frame.getLocalBounds()));
+    eq.panel->select(1);
+    eq.updateControls();
+    eq.soloSwitch->setToggleState(true, juce::sendNotificationSync);
+    eq.typeButton->triggerClick();
+    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+    {
+    }
+    gallery.add("pages", "NXFXPanel-EQ-solo-types.png", frame.createComponentSnapshot(frame.getLocalBounds()));
+    eq.soloSwitch->setToggleState(false, juce::sendNotificationSync);
+    for (const char* message : { "EnableComp", "EnableDelay", "EnableReverb" })
+    {
+        frame.page->actionListenerCallback(message);
+        gallery.add("pages", juce::String("NXFXPanel-") + message + ".png", frame.createComponentSnapshot(frame.getLocalBounds()));
+    }
+    frame.page->actionListenerCallback("EnableEQ");
+    frame.setVisible(false);
+}
+
 /** The plug-in window on three of its pages, with the error box of a missing library. */
 void addEditorFrame(Gallery& gallery)
 {
@@ -825,6 +873,7 @@ int main(int argc, char* argv[])
     addMainPage(gallery);
     addStrumPage(gallery);
     addAmpPage(gallery);
+    addFxPage(gallery);
     addEditorFrame(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";

@@ -133,6 +133,10 @@ void drawBackground(juce::Graphics& g, const Frame& f)
     }
     if (f.arg("panel") == "1")
         fillBevel(g, r.reduced(4.0f), 6.0f, f.style.panel, f.style, false);
+    // A sunken area (x,y,w,h) for a graph the page draws over the picture.
+    if (auto area = juce::StringArray::fromTokens(f.arg("area"), ",", ""); area.size() == 4)
+        fillBevel(g, Rect(area[0].getFloatValue(), area[1].getFloatValue(), area[2].getFloatValue(), area[3].getFloatValue()),
+                  4.0f, f.colour("well", f.style.base.darker(0.5f)), f.style, true);
     // A soft vignette keeps large flat areas from looking dead.
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, r.getCentreX(), r.getCentreY(),
                                            f.style.shadow.withAlpha(0.35f), r.getX(), r.getY(), true));

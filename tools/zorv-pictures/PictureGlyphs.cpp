@@ -59,6 +59,11 @@ const std::map<juce::String, GlyphFn>& glyphs()
 {
     const float pi = juce::MathConstants<float>::pi;
     static const std::map<juce::String, GlyphFn> table = {
+        { "lowcut", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.1f, 0.85f }, { 0.4f, 0.35f }, { 0.9f, 0.35f } }); } },
+        { "lowshelf", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.1f, 0.25f }, { 0.35f, 0.25f }, { 0.6f, 0.6f }, { 0.9f, 0.6f } }); } },
+        { "peak", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.1f, 0.7f }, { 0.35f, 0.7f }, { 0.5f, 0.2f }, { 0.65f, 0.7f }, { 0.9f, 0.7f } }); } },
+        { "highshelf", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.1f, 0.6f }, { 0.4f, 0.6f }, { 0.65f, 0.25f }, { 0.9f, 0.25f } }); } },
+        { "highcut", [](auto& g, Rect r, float s) { polyline(g, r, s, { { 0.1f, 0.35f }, { 0.6f, 0.35f }, { 0.9f, 0.85f } }); } },
         { "tick", [](auto& g, Rect r, float s) { polyline(g, r, s * 1.2f, { { 0.12f, 0.52f }, { 0.4f, 0.8f }, { 0.88f, 0.22f } }); } },
         { "close", [](auto& g, Rect r, float s) {
              polyline(g, r, s, { { 0.2f, 0.2f }, { 0.8f, 0.8f } });

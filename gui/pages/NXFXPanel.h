@@ -1,0 +1,105 @@
+#pragma once
+// The effects page: a 1-pixel frame (FXPanelWrapped) around the page (NXFXPanelV1), which shows one
+// of four effect editors at a time (compressor, EQ, delay, reverb), switches between them on their
+// tab messages, keeps the choice in the effects module so a new editor window shows it again, mirrors
+// the rack switch (parameter 60) onto every editor and, with OpenGL on, draws the shown editor's
+// background and live graph on the render thread. The compressor, delay and reverb editors are
+// stand-ins for now: their picture, the page tabs and the rack switch.
+//
+// Threads: message thread, except renderOpenGL and the context callbacks on the render thread. The
+// render thread reads the shown editor's index (an atomic of the effects module) and the editors' own
+// copies; the frame's destructor detaches the context and waits (at most 200 ms) for the render
+// thread to finish before the page and its editors go.
+
+#include "gui/pages/NXEQUIV1.h"
+#include "gui/toolkit/NXAutomationControl.h"
+#include "gui/toolkit/NXOpenGLHost.h"
+#include <memory>
+
+class NXPluginExtAPI;
+class QOMParameterList;
+class NXFxModuleV1;
+
+/** An effect editor not built yet: its picture, the four page tabs and the rack switch. */
+class NXFXStandInEditor : public GLSubComponent, public juce::Button::Listener, public juce::ActionBroadcaster
+{
+public:
+    /** page: 0 compressor, 2 delay, 3 reverb (its tab starts on). */
+    NXFXStandInEditor(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& picture,
+                      juce::OpenGLContext& context, int page);
+    ~NXFXStandInEditor() override;
+
+    void renderOverBackground(float) override {}
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void setNotBypass(bool on) { rackSwitch->setToggleState(on, juce::dontSendNotification); }
+
+    std::array<std::unique_ptr<FXRadioButton>, 4> tabs;
+    std::unique_ptr<FXStateButton> rackSwitch;
+
+private:
+    NXPluginExtAPI* api;
+    QOMParameterList* list;
+    int page;
+};
+
+class NXFXPanelV1 : public OpenGLComponent, public juce::ActionListener, public NXAutomationControl
+{
+public:
+    NXFXPanelV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background);
+    ~NXFXPanelV1() override;
+
+    void newOpenGLContextCreated() override { OpenGLComponent::newOpenGLContextCreated(); }
+    void openGLContextClosing() override { OpenGLComponent::openGLContextClosing(); }
+    void renderOpenGL() override;
+    void timerCallback() override;
+    void disableOpenGL() override;
+    void enableOpenGL() override;
+    void update() override;
+    void actionListenerCallback(const juce::String& message) override;
+    void resized() override;
+
+    /** After an FX preset load: 0 re-selects the EQ's highest enabled band; others change nothing. */
+    void udpateUIFromPreset(int kind);
+    /** The editor of a page index (0 to 3), or null. */
+    juce::Component* editorOf(int page) const;
+    int getCurrentPage() const;
+
+    std::unique_ptr<NXFXStandInEditor> compEditor, delayEditor, reverbEditor;
+    std::unique_ptr<NXEQUIV1> eqEditor;
+    bool glMode = false;
+
+private:
+    void switchTo(int page);
+    void mirrorBypass();
+
+    NXPluginExtAPI* api;
+    QOMParameterList* list;
+    NXFxModuleV1& fx;
+};
+
+class FXPanelWrapped : public juce::Component
+{
+public:
+    FXPanelWrapped(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& pagePicture, bool useOpenGL);
+    ~FXPanelWrapped() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void moved() override;
+
+    // What the editor window asks of its effects page.
+    bool isBuiltWithOpenGL() const noexcept { return useOpenGL; }
+    void enableOpenGL();
+    void disableOpenGL();
+    bool isOpenGLDrawing() const noexcept { return useOpenGL && page->openGLEnabled.load(); }
+
+    std::unique_ptr<NXFXPanelV1> page;
+    juce::Image pagePicture, framePicture;
+    int innerWidth = 0, innerHeight = 0;
+    std::array<juce::Image, 4> slices; // top, left, right, bottom
+    bool useOpenGL;
+
+    static constexpr int contextCloseWaitMs = 200;
+};

@@ -1,0 +1,155 @@
+#pragma once
+// Drawing parts of a page with OpenGL over pre-rendered background pictures, with a software look
+// for when OpenGL is off.
+//
+//   OpenGLComponent  owns the context; draws its background texture each frame, then gives every
+//                    registered GLSubComponent its turn (background texture, then live content)
+//   GLSubComponent   a GL-drawn panel of such a page, with its own background texture
+//   GLTexturePool    one background rendered per display scale: CPU pixels + GL texture each
+//   NXGLTexture      one picture as a bottom-up BGRA buffer, uploaded as a 2-D texture
+//
+// Threads: construction, enabling, disabling, painting and destruction on the message thread;
+// newOpenGLContextCreated, renderOpenGL (with checkAndUpdateScale, which may add and upload entries)
+// and openGLContextClosing on the framework's render thread. Entries are added on the message thread
+// only before the context is attached, afterwards only on the render thread, so the lists need no
+// lock. contextClosedEvent hands the end of the render thread's work to an owner that waits before
+// deleting what the render thread draws.
+
+#include <juce_opengl/juce_opengl.h>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NXGLTexture
+{
+public:
+    NXGLTexture() = default;
+    NXGLTexture(const NXGLTexture&) = delete;
+    NXGLTexture& operator=(const NXGLTexture&) = delete;
+
+    /** Builds the bottom-up buffer of 32-bit words (alpha, red, green, blue from the top byte down).
+        RGB pictures come out opaque, single-channel ones as white with the channel as alpha, ARGB as
+        it is (premultiplied); any other format leaves the buffer empty. No GL call. */
+    void init(const juce::Image& picture);
+    /** Uploads the buffer into the texture (made on first use); render thread, context current. */
+    void loadTextureToGL();
+    /** Deletes the GL texture when its owner context is current; the buffer stays for a re-upload. */
+    void release();
+
+    juce::uint32 textureId = 0;
+    int uploadedWidth = 0, uploadedHeight = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    const juce::OpenGLContext* owner = nullptr;
+};
+
+/** One background picture at one display scale. */
+struct ScaledTexture
+{
+    ScaledTexture(double s, juce::Image p) : scale(s), picture(std::move(p)) { texture.init(picture); }
+    ~ScaledTexture() { texture.release(); }
+
+    double scale;
+    juce::Image picture;
+    NXGLTexture texture;
+};
+
+class GLTexturePool
+{
+public:
+    /** Adds one entry per connected display scale (CPU pixels only). */
+    GLTexturePool(juce::OpenGLContext& context, juce::Image background);
+    virtual ~GLTexturePool();
+
+    /** An entry for a scale not held yet (two closer than 1e-6 are the same); false if none was added. */
+    bool addTexture(double scale);
+    /** The picture at that scale: 1.0 shares it, any other scale renders a copy. */
+    static juce::Image renderBackground(const juce::Image& picture, double scale);
+    virtual void loadTextureToGL();
+    virtual void overlayTexture(juce::Point<int> position, juce::Point<int> size, bool blend);
+    virtual void overlayTexture(juce::Point<int> size, bool blend);
+    /** Selects the entry of that scale; without one the selection stays. */
+    virtual void selectTexture(double scale);
+    /** Draws the bound 2-D texture over target, mapped by anchor, in a width x height frame buffer. */
+    static void copyTexture(juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
+                            int contextWidth, int contextHeight, bool blend);
+    /** Render thread: deletes the textures this context owns. */
+    void releaseTextures();
+
+    const juce::Image& getPoolBackground() const noexcept { return poolBackground; }
+
+    juce::Image poolBackground;
+    juce::OpenGLContext& poolContext;
+    std::vector<std::unique_ptr<ScaledTexture>> entries;
+    int currentIndex = 0;
+    double currentScale = 1.0;
+
+    /** Our own key for the overlay program among the context's associated objects. */
+    static constexpr const char* overlayProgramKey = "zorvOverlayTextureProgram";
+};
+
+class GLSubComponent : public juce::Component, public GLTexturePool
+{
+public:
+    GLSubComponent(juce::OpenGLContext& context, const juce::Image& background);
+
+    /** Render thread: the live content, with the frame buffer's pixels per background pixel. */
+    virtual void renderOverBackground(float scale) = 0;
+    virtual void openGLContextClosing();
+    virtual void newOpenGLContextCreated();
+    void selectTexture(double scale) override;
+
+    void finishGLInitialization() noexcept { glInitialised = true; }
+    void resetGLInitialization() noexcept { glInitialised = false; }
+    /** Its background texture, blended, at texturePosition. */
+    void overlayTexture(juce::Point<int> viewportSize);
+    using GLTexturePool::overlayTexture;
+    /** The software look until OpenGL draws this panel. */
+    void paint(juce::Graphics& g) override;
+
+    juce::Point<int> texturePosition;
+    bool glInitialised = false;
+};
+
+class OpenGLComponent : public juce::Component,
+                        public juce::OpenGLRenderer,
+                        public juce::Timer,
+                        public GLTexturePool
+{
+public:
+    explicit OpenGLComponent(juce::Image background);
+    ~OpenGLComponent() override;
+
+    void newOpenGLContextCreated() override;
+    void openGLContextClosing() override;
+    void renderOpenGL() override;
+    void timerCallback() override;
+    virtual void disableOpenGL();
+    virtual void enableOpenGL();
+
+    /** Message thread, before the context is attached; the caller keeps ownership. */
+    void addSubComponent(GLSubComponent* sub) { subComponents.push_back(sub); }
+    /** Render thread: follows the frame buffer's scale, making entries for a new one. */
+    void checkAndUpdateScale();
+    void paint(juce::Graphics& g) override;
+
+    /** Whether a context can be attached in this process: false only when there is an X display
+        without GLX or without an 8-bit RGBA visual (the framework's render thread crashes there).
+        Without any display nothing is ever shown, so the answer is true. Checked once. */
+    static bool isOpenGLUsable();
+
+    juce::OpenGLContext openGLContext;
+    std::atomic<bool> openGLEnabled { false };
+    double renderScale = 0.0;
+    juce::Point<int> viewportSize;
+    std::vector<GLSubComponent*> subComponents;
+    juce::WaitableEvent contextClosedEvent { false };
+
+private:
+    void uploadNewest(GLTexturePool& pool);
+};
+
+/** The pure geometry of the overlay quad: four (x, y) corners in frame-buffer pixels, top-left
+    origin, ordered left-bottom, right-bottom, left-top, right-top (a triangle strip). */
+std::array<juce::int16, 8> overlayQuad(juce::Rectangle<int> target);

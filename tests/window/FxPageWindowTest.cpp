@@ -1,0 +1,188 @@
+// The effects page on a virtual display with OpenGL (Mesa's software rasteriser): the GL background
+// matches the software one, disabling and enabling draws the same pixels, a 1 kHz sine puts the
+// analyser's peak on the 1 kHz line, and the page survives being opened and closed; on a display
+// without GLX the page comes up in software mode.
+#include "TestEnvironment.h"
+#include "WindowTestSupport.h"
+#include "dsp/NXFxModuleV1.h"
+#include "gui/pages/NXFXPanel.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvtest;
+
+namespace
+{
+/** Share of pixels of a and b (same size) whose channels differ by more than 8. */
+double differingShare(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (!near(a.getPixelAt(x, y), b.getPixelAt(x, y), 8))
+                ++differing;
+    return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+/** Only the given area of the screen: a small capture is quicker to write and read back. */
+juce::Image screenArea(juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile(".png");
+    juce::ChildProcess import;
+    const auto crop = juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+" + juce::String(area.getX()) +
+                      "+" + juce::String(area.getY());
+    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", "-crop", crop, "+repage", file.getFullPathName() }))
+        return {};
+    import.waitForProcessToFinish(20000);
+    auto image = juce::ImageFileFormat::loadFrom(file);
+    file.deleteFile();
+    return image;
+}
+
+/** A page picture with some structure, so a flipped or shifted texture would show. */
+juce::Image pagePicture()
+{
+    juce::Image image(juce::Image::RGB, 1250, 290, true);
+    juce::Graphics g(image);
+    g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff303844), 0.0f, juce::Colour(0xff101418), 290.0f));
+    g.fillAll();
+    g.setColour(juce::Colour(0xff5a6470));
+    g.fillRect(0, 0, 1250, 20);
+    return image;
+}
+
+struct FxWindow
+{
+    explicit FxWindow(Zorv3AudioProcessor& processor, int settleMs = 150)
+    {
+        frame = std::make_unique<FXPanelWrapped>(&processor, &processor.getParameterList(), pagePicture(), true);
+        frame->setTopLeftPosition(0, 0);
+        frame->addToDesktop(0);
+        frame->setVisible(true);
+        runFor(settleMs);
+    }
+    std::unique_ptr<FXPanelWrapped> frame;
+};
+} // namespace
+
+TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
+{
+    removeSettings();
+    if (!OpenGLComponent::isOpenGLUsable())
+        GTEST_SKIP() << "this display has no GLX";
+    Zorv3AudioProcessor processor;
+    auto& list = processor.getParameterList();
+    processor.setParameterFromGUI(60, 1.0f);
+    processor.setParameterFromGUI(73, 1.0f);
+    FxWindow w(processor);
+    auto& page = *w.frame->page;
+    auto& eq = *page.eqEditor;
+    ASSERT_TRUE(page.glMode);
+    // The analyser's area only (the visible part of the screen), in screen pixels.
+    const juce::Rectangle<int> area(1 + 129, 1 + 48, 1024 - 130, 188);
+
+    eq.resetDisplay();
+    const auto software = screenArea(area);
+    w.frame->enableOpenGL();
+    runFor(300);
+    ASSERT_TRUE(w.frame->isOpenGLDrawing());
+    const auto gl = screenArea(area);
+    EXPECT_LE(differingShare(software, gl), 0.005) << "GL background = software background";
+
+    w.frame->disableOpenGL();
+    runFor(50);
+    w.frame->enableOpenGL();
+    runFor(300);
+    EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "disable and enable draw the same";
+
+    // 1 kHz at -6 dBFS before and after the EQ, as the audio thread would feed it.
+    auto& history = list.fxModule->eq;
+    ASSERT_TRUE(eq.isTimerRunning());
+    std::vector<float> sine(512);
+    double phase = 0.0;
+    // The analyser's rings hold four frames: fed at about the pace the audio thread would.
+    for (int block = 0; block < 40; ++block)
+    {
+        for (auto& s : sine)
+        {
+            s = 0.5f * float(std::sin(phase));
+            phase += juce::MathConstants<double>::twoPi * 1000.0 / 44100.0;
+        }
+        const float* channels[2] = { sine.data(), sine.data() };
+        history.updateHistory(channels, 2, 0, 512, true);
+        history.updateHistory(channels, 2, 0, 512, false);
+        runFor(10);
+    }
+    runFor(100);
+    ASSERT_FALSE(eq.noData.load());
+    const auto drawn = screenArea(area);
+    // The highest pixel the analyser changed is its peak.
+    int peakX = -1, peakY = area.getHeight();
+    for (int y = 0; y < drawn.getHeight() && peakX < 0; ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            if (!near(drawn.getPixelAt(x, y), gl.getPixelAt(x, y), 8))
+            {
+                peakX = x;
+                peakY = y;
+                break;
+            }
+    ASSERT_GE(peakX, 0) << "the analyser drew nothing";
+    const double expected = 129.0 + 1002.0 * (3.0 - std::log10(20.0)) / 3.0; // 695.8, editor coordinates
+    EXPECT_NEAR(peakX + 129, expected, 3.0) << "peak at y " << peakY;
+
+    // Switching the EQ off empties the analyser again.
+    eq.eqOnButton->triggerClick();
+    runFor(30);
+    EXPECT_TRUE(eq.noData.load());
+    double share = 1.0;
+    for (int wait = 0; wait < 10 && share > 0.005; ++wait)
+    {
+        runFor(60);
+        share = differingShare(gl, screenArea(area));
+    }
+    EXPECT_LE(share, 0.005);
+    w.frame.reset();
+}
+
+TEST(FxPageWindow, TwentyOpenCloseCyclesWithOpenGL)
+{
+    removeSettings();
+    if (!OpenGLComponent::isOpenGLUsable())
+        GTEST_SKIP() << "this display has no GLX";
+    Zorv3AudioProcessor processor;
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        FxWindow w(processor, 10);
+        w.frame->enableOpenGL();
+        runFor(30);
+        EXPECT_TRUE(w.frame->isOpenGLDrawing());
+        w.frame.reset();
+    }
+}
+
+TEST(FxPageWindow, WithoutGlxTheEditorOpensTheEffectsPageInSoftware)
+{
+    removeSettings();
+    if (OpenGLComponent::isOpenGLUsable())
+        GTEST_SKIP() << "this display has GLX (the run without it checks this)";
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    processor.getParameterList().pageName = "fx";
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        std::unique_ptr<Zorv3AudioProcessorEditor> editor(
+            static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        runFor(cycle == 0 ? 200 : 20);
+        EXPECT_FALSE(editor->fxPage->isBuiltWithOpenGL());
+        EXPECT_FALSE(editor->fxPage->isOpenGLDrawing());
+        EXPECT_TRUE(editor->fxPage->page->eqEditor->GLSubComponent::isVisible());
+        editor.reset();
+    }
+}
