@@ -1,5 +1,6 @@
 #include "gui/pages/EQCurves.h"
 #include "dsp/NXEQV1.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -401,12 +402,8 @@ void EQControlPanel::mouseDown(const juce::MouseEvent& e)
     dragStartQ = list->getParameter(pid::eqFirstQ + hit);
     dragStartGain = list->getParameter(pid::eqFirstGain + hit);
     std::cerr << "drag started" << std::endl;
-    if (api->isVst3Host())
-        for (const int id : { pid::eqFirstGain + hit, pid::eqFirstFrequency + hit, pid::eqFirstQ + hit })
-        {
-            api->beginParameterGesture(id);
-            list->params[static_cast<size_t>(id)]->gestureOpen = true;
-        }
+    for (const int id : { pid::eqFirstGain + hit, pid::eqFirstFrequency + hit, pid::eqFirstQ + hit })
+        ParameterGesture::begin(*api, list->params[static_cast<size_t>(id)], id);
 }
 
 void EQControlPanel::mouseDrag(const juce::MouseEvent& e)
@@ -463,7 +460,7 @@ void EQControlPanel::mouseDrag(const juce::MouseEvent& e)
     std::cerr << "EQ point:new Coord, x:" << x << ", y:" << y << " for Freq:" << frequency << " gain:" << gain
               << std::endl;
     for (const auto& [id, value] : { std::pair { freqId, frequency }, { gainId, gain }, { qId, q } })
-        if (!api->isVst3Host() || list->params[static_cast<size_t>(id)]->gestureOpen.load())
+        if (ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(id)]))
             api->setParameterFromGUI(id, value);
 
     updateMagnitudeResponse(b);
@@ -477,11 +474,10 @@ void EQControlPanel::mouseDrag(const juce::MouseEvent& e)
 void EQControlPanel::mouseUp(const juce::MouseEvent&)
 {
     lastDragOffset = {};
-    if (dragging && selectedBand >= 0 && api->isVst3Host())
+    if (dragging && selectedBand >= 0)
         for (const int id : { pid::eqFirstGain + selectedBand, pid::eqFirstFrequency + selectedBand,
                               pid::eqFirstQ + selectedBand })
-            if (list->params[static_cast<size_t>(id)]->gestureOpen.exchange(false))
-                api->endParameterGesture(id);
+            ParameterGesture::end(*api, list->params[static_cast<size_t>(id)], id);
     dragging = false;
 }
 

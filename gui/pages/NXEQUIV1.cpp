@@ -1,6 +1,7 @@
 #include "gui/pages/NXEQUIV1.h"
 #include "dsp/NXEQV1.h"
 #include "dsp/NXFxModuleV1.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/pages/PresetBar.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -192,27 +193,20 @@ void EQUICore::updateFilterQSlider(int b)
 
 void EQUICore::sendSliderValue(NXTextSliderBase*, int id, float value)
 {
-    if (id < 0)
-        return;
-    if (api->isVst3Host() && !list->params[static_cast<size_t>(id)]->gestureOpen.load())
-        return;
-    api->setParameterFromGUI(id, value);
+    if (id >= 0 && ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(id)]))
+        api->setParameterFromGUI(id, value);
 }
 
 void EQUICore::gestureStarted(int id)
 {
-    if (id < 0 || !api->isVst3Host())
-        return;
-    api->beginParameterGesture(id);
-    list->params[static_cast<size_t>(id)]->gestureOpen = true;
+    if (id >= 0)
+        ParameterGesture::begin(*api, list->params[static_cast<size_t>(id)], id);
 }
 
 void EQUICore::gestureEnded(int id)
 {
-    if (id < 0 || !api->isVst3Host())
-        return;
-    if (list->params[static_cast<size_t>(id)]->gestureOpen.exchange(false))
-        api->endParameterGesture(id);
+    if (id >= 0)
+        ParameterGesture::end(*api, list->params[static_cast<size_t>(id)], id);
 }
 
 void EQUICore::recomputeSoloIfSoloed(int b)
@@ -234,7 +228,7 @@ void EQUICore::sliderValueChanged(juce::Slider* slider)
     if (readout != freqReadout.get() && readout != gainReadout.get() && readout != qReadout.get())
         return;
     const int id = readout->getParamId();
-    if (id < 0 || (api->isVst3Host() && !list->params[static_cast<size_t>(id)]->gestureOpen.load()))
+    if (id < 0 || !ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(id)]))
         return;
     api->setParameterFromGUI(id, static_cast<float>(readout->getValue()));
     const int b = selectedBand();
@@ -409,7 +403,7 @@ void EQPanel::sliderValueChanged(juce::Slider* slider)
         return;
     }
     const float value = static_cast<float>(slider->getValue());
-    if (!api->isVst3Host() || list->params[static_cast<size_t>(pid::eqMakeupGain)]->gestureOpen.load())
+    if (ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(pid::eqMakeupGain)]))
         api->setParameterFromGUI(pid::eqMakeupGain, value);
     if (slider == makeupReadout.get())
         makeupFader->setValue(value, juce::dontSendNotification);
