@@ -8,6 +8,7 @@
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXMeters.h"
+#include "gui/toolkit/NXSliderGestures.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "params/QOMParameterList.h"
@@ -330,21 +331,12 @@ void QOMMainPanel::sliderValueChanged(juce::Slider* slider)
 
 void QOMMainPanel::sliderDragStarted(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!pluginApi->isVst3Host() || control == nullptr || control->getParamId() < 0 || control->getParam() == nullptr)
-        return;
-    pluginApi->beginParameterGesture(control->getParamId());
-    control->getParam()->gestureOpen = true;
+    NXSliderGestures::begin(*pluginApi, slider);
 }
 
 void QOMMainPanel::sliderDragEnded(juce::Slider* slider)
 {
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (!pluginApi->isVst3Host() || control == nullptr || control->getParamId() < 0 || control->getParam() == nullptr ||
-        !control->getParam()->gestureOpen)
-        return;
-    pluginApi->endParameterGesture(control->getParamId());
-    control->getParam()->gestureOpen = false;
+    NXSliderGestures::end(*pluginApi, slider);
 }
 
 void QOMMainPanel::comboBoxChanged(juce::ComboBox* box)
