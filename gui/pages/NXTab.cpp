@@ -109,6 +109,19 @@ juce::Colour NXTab::velocityColour(int velocity) noexcept
     }
 }
 
+NXTab::DepthMarks NXTab::bendMarks(int bendValue)
+{
+    const int r = bendValue % 100;
+    const int q = bendValue / 100;
+    DepthMarks marks;
+    marks.fraction = r == 25 ? ":" : (r == 50 ? ";" : (r == 75 ? "<" : ""));
+    if (bendValue == 100)
+        marks.number = "Full";
+    else if (q >= 1)
+        marks.number = juce::String(q);
+    return marks;
+}
+
 juce::String NXTab::shownText(const juce::String& modelText)
 {
     // The model keeps its texts as valid Unicode: accented and other non-ASCII letters are shown.
@@ -668,16 +681,15 @@ void NXTab::drawNote(juce::Graphics& g, const NXTabNote& note, int a)
         g.setFont(tabFont(12.0f));
         centred(g, shapes[fx.bendType >= 1 && fx.bendType <= 5 ? fx.bendType : 0], a + 5, 10 * s + 21, 12, 12);
         const int b = fx.bendValue;
-        const int r = b % 100;
         const int q = b / 100;
-        const char* fraction = r == 25 ? ":" : (r == 50 ? ";" : (r == 75 ? "<" : nullptr));
-        if (fraction != nullptr)
-            centred(g, fraction, a + (q >= 1 ? 3 : 0) - 8, 10 * s + 12, 40, 10);
+        const auto marks = bendMarks(b);
+        if (marks.fraction.isNotEmpty())
+            centred(g, marks.fraction, a + (q >= 1 ? 3 : 0) - 8, 10 * s + 12, 40, 10);
         g.setFont(arial(9.0f));
         if (b == 100)
-            centred(g, "Full", a - 8, 10 * s + 12, 40, 10);
-        else if (q >= 1)
-            centred(g, juce::String(q), a - 12 + (r < 1 ? 5 : 0), 10 * s + 12, 40, 10);
+            centred(g, marks.number, a - 8, 10 * s + 12, 40, 10);
+        else if (marks.number.isNotEmpty())
+            centred(g, marks.number, a - 12 + (b % 100 < 1 ? 5 : 0), 10 * s + 12, 40, 10);
     }
 
     if (fx.slide)

@@ -50,6 +50,14 @@ public:
 
     /** The fret-number colour of a note velocity (transparent for all but the eight dynamics). */
     static juce::Colour velocityColour(int velocity) noexcept;
+    /** The marks of a bend or tremolo-bar depth in hundredths: the fraction glyph of the tab font
+        (":", ";", "<" for a quarter, half, three quarters; "" for none) and the number ("Full" for a
+        whole bend, the whole steps from 1 on, "" for none). */
+    struct DepthMarks
+    {
+        juce::String fraction, number;
+    };
+    static DepthMarks bendMarks(int bendValue);
     /** A model text as shown: without its leading character. */
     static juce::String shownText(const juce::String& modelText);
 

@@ -56,7 +56,7 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
     const auto click = [this](std::unique_ptr<FXClickButton>& b, const char* data, int size, const juce::String& tip)
     {
         b = std::make_unique<FXClickButton>(this, data, size, true);
-        b->setTooltip(juce::translate(tip));
+        b->setTooltip(tip);
         addAndMakeVisible(*b);
     };
     const auto toggle = [this](std::unique_ptr<FXStateButton>& b, const char* data, int size, int paramId)
@@ -65,7 +65,7 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
         addAndMakeVisible(*b);
     };
 
-    slider(swingSlider, id::tabSwing, "Tab Swing", " ticks");
+    slider(swingSlider, id::tabSwing, "Tab Swing", "ticks");
     slider(humanizeSlider, id::tabVelocityHuman, "Tab Vel Hum", {});
     humanizeSlider->useCustomColour = true;
     humanizeSlider->customColour = juce::Colours::white;
@@ -74,19 +74,19 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
     dragButton = std::make_unique<NXExportClickButton>(&player, TAB_PAGE_PICTURE(TabDrag), juce::String());
     dragButton->setTooltip(juce::translate("Drag to Host\n*Move mouse over the button on the right for tips."));
     addAndMakeVisible(*dragButton);
-    click(loadButton, TAB_PAGE_PICTURE(TabLoad), "Load Tab");
-    click(reloadButton, TAB_PAGE_PICTURE(TabReload), "Reload Tab");
-    click(firstMeasureButton, TAB_PAGE_PICTURE(TabFirstMeasure), "Go to First Measure");
-    click(previousMarkerButton, TAB_PAGE_PICTURE(TabPreviousMarker), "Go to Previous Marker");
-    click(previousMeasureButton, TAB_PAGE_PICTURE(TabPreviousMeasure), "Go to Previous Measure");
+    click(loadButton, TAB_PAGE_PICTURE(TabLoad), juce::translate("Load Tab"));
+    click(reloadButton, TAB_PAGE_PICTURE(TabReload), juce::translate("Reload Tab"));
+    click(firstMeasureButton, TAB_PAGE_PICTURE(TabFirstMeasure), juce::translate("Go to First Measure"));
+    click(previousMarkerButton, TAB_PAGE_PICTURE(TabPreviousMarker), juce::translate("Go to Previous Marker"));
+    click(previousMeasureButton, TAB_PAGE_PICTURE(TabPreviousMeasure), juce::translate("Go to Previous Measure"));
     toggle(playButton, TAB_PAGE_PICTURE(TabPlay), id::tabPlay);
-    click(nextMeasureButton, TAB_PAGE_PICTURE(TabNextMeasure), "Go to Next Measure");
-    click(nextMarkerButton, TAB_PAGE_PICTURE(TabNextMarker), "Go to Next Marker");
-    click(lastMeasureButton, TAB_PAGE_PICTURE(TabLastMeasure), "Go to Last Measure");
+    click(nextMeasureButton, TAB_PAGE_PICTURE(TabNextMeasure), juce::translate("Go to Next Measure"));
+    click(nextMarkerButton, TAB_PAGE_PICTURE(TabNextMarker), juce::translate("Go to Next Marker"));
+    click(lastMeasureButton, TAB_PAGE_PICTURE(TabLastMeasure), juce::translate("Go to Last Measure"));
     toggle(loopButton, TAB_PAGE_PICTURE(TabLoop), id::tabLoop);
     toggle(hostPlaybackButton, TAB_PAGE_PICTURE(TabHostPlayback), id::tabFollowsHost);
     toggle(syncButton, TAB_PAGE_PICTURE(TabSync), id::tabSync);
-    click(riffButton, TAB_PAGE_PICTURE(TabRiff), "Convert Current Measure to Riff");
+    click(riffButton, TAB_PAGE_PICTURE(TabRiff), juce::translate("Convert Current Measure to Riff"));
     slider(velocitySlider, id::tabVelocityProportion, "Tab Vel Proportion", "%");
     patternButton = std::make_unique<NXPopUpClickButtonV1>(this, TAB_PAGE_PICTURE(TabPattern), nullptr, 8);
     patternButton->setTooltip(juce::translate("Convert Current Measure to Strum Pattern"));

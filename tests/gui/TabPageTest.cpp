@@ -228,6 +228,24 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
     EXPECT_EQ(darkPixelsOfFret(100), 0);
 }
 
+TEST_F(TabPageTest, BendDepthsShowFullFractionsAndWholeSteps)
+{
+    struct Case
+    {
+        int value;
+        const char* fraction;
+        const char* number;
+    };
+    const Case cases[] = { { 100, "", "Full" }, { 50, ";", "" }, { 25, ":", "" }, { 75, "<", "" },
+                           { 150, ";", "1" }, { 200, "", "2" }, { 0, "", "" } };
+    for (const auto& c : cases)
+    {
+        const auto marks = NXTab::bendMarks(c.value);
+        EXPECT_EQ(marks.fraction, c.fraction) << c.value;
+        EXPECT_EQ(marks.number, c.number) << c.value;
+    }
+}
+
 TEST_F(TabPageTest, AClickWithinSevenPixelsOfABeatQueuesOneJumpToIt)
 {
     ASSERT_TRUE(player().setSong(spacedSong(3)));

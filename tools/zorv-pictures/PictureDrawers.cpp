@@ -681,9 +681,9 @@ void drawTabFeel(juce::Graphics& g, const Frame& f)
     group(r.getX() + 4.0f, 2, 8.0f);
     g.fillRect(r.getX() + 18.0f, r.getCentreY() - 1.5f, 6.0f, 1.0f);
     g.fillRect(r.getX() + 18.0f, r.getCentreY() + 1.0f, 6.0f, 1.0f);
-    group(r.getX() + 30.0f, 3, 7.0f);
+    group(r.getX() + 29.0f, 3, 6.5f);
     g.setFont(juce::Font(7.0f, juce::Font::bold));
-    g.drawText("3", juce::Rectangle<float>(r.getX() + 44.0f, top - 1.0f, 7.0f, 8.0f), juce::Justification::centred);
+    g.drawText("3", juce::Rectangle<float>(r.getX() + 43.0f, top - 2.0f, 8.0f, 9.0f), juce::Justification::centred);
 }
 
 using DrawFn = std::function<void(juce::Graphics&, const Frame&)>;
