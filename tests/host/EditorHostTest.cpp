@@ -4,7 +4,10 @@
 #include "Builds.h"
 #include "TestEnvironment.h"
 #include "gui/pages/NXStandInPage.h"
+#include "gui/pages/NXTabPanelV1.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include "tab/NXTabPlayer.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 #include <BinaryData.h>
@@ -89,8 +92,20 @@ juce::Colour underErrorBox(juce::Point<int> at)
 }
 
 /** A lower-half page as it paints itself, in the window's look. */
+/** The tab page as a fresh processor's window shows it, with no tab loaded. */
+juce::Image tabPageSnapshot()
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXTabPanelV1 page(processor.getControlModule().getTabPlayer(), &processor, &processor.getParameterList(),
+                      &processor.getController(), nullptr);
+    return page.createComponentSnapshot(page.getLocalBounds());
+}
+
 juce::Image ownSnapshot(const char* name)
 {
+    if (juce::String(name) == "Tab")
+        return tabPageSnapshot();
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());
