@@ -496,6 +496,21 @@ TEST_F(TabPageTest, LoadingListsEveryTrackGreysOutTheUnplayableAndRemembersTheFo
     EXPECT_TRUE(prompter.open.empty());
 }
 
+TEST_F(TabPageTest, EveryTrackOfALargeSongIsListedAndOnlyPlayableOnesCanBeChosen)
+{
+    // More tracks than a fixed table of 32 would hold; track 35 is a drum track.
+    auto song = spacedSong(1);
+    const auto guitar = song.tracks[0];
+    song.tracks.assign(40, guitar);
+    song.tracks[34].percussion = true;
+    ASSERT_TRUE(player().setSong(std::move(song)));
+    auto& tabPage = openPage();
+    ASSERT_EQ(tabPage.trackList->getNumItems(), 40);
+    EXPECT_TRUE(tabPage.trackList->isItemEnabled(34));
+    EXPECT_FALSE(tabPage.trackList->isItemEnabled(35));
+    EXPECT_TRUE(tabPage.trackList->isItemEnabled(40));
+}
+
 TEST_F(TabPageTest, AFailedLoadSaysSoAndKeepsTheSongThePathsAndTheList)
 {
     writeSettings("info", {});
