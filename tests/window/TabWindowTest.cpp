@@ -60,7 +60,7 @@ struct OpenWindow
         editor->addToDesktop(0);
         editor->setVisible(true);
         editor->pageButtons[Zorv3AudioProcessorEditor::tabIndex]->setToggleState(true, juce::sendNotificationSync);
-        runFor(400);
+        runFor(250);
     }
     ~OpenWindow()
     {
@@ -76,6 +76,18 @@ struct OpenWindow
 
 TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyInStrumMode)
 {
+    /** Pixels of two same-sized pictures that differ by more than 8 in a channel. */
+    const auto differing = [](const juce::Image& a, const juce::Image& b)
+    {
+        if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+            return 0;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (!near(a.getPixelAt(x, y), b.getPixelAt(x, y), 8))
+                    ++count;
+        return count;
+    };
     removeSettings();
     juce::Image pickOff, pickOn;
     juce::Rectangle<int> pickArea;
@@ -86,7 +98,15 @@ TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyIn
         NXTab& strip = *page.viewer->renderer;
         ASSERT_EQ(strip.getCurrentBeat(), (NXTab::BeatRef { 0, 0 }));
         const auto origin = strip.getScreenPosition();
-        const auto shot = screenshot();
+        // A loaded machine shows the window late: look again until the strip's first string row is there.
+        juce::Image shot;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            shot = screenshot();
+            if (shot.isValid() && near(shot.getPixelAt(origin.x + 90, origin.y + NXTab::stringY(1)), juce::Colour(NXTab::greyColour)))
+                break;
+            runFor(100);
+        }
         ASSERT_TRUE(shot.isValid());
         const auto at = [&](int x, int y) { return shot.getPixelAt(origin.x + x, origin.y + y); };
         // The page picture behind a point of the strip.
@@ -119,13 +139,15 @@ TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyIn
         OpenWindow window(true);
         EXPECT_TRUE(window.editor->pick->isVisible());
         ASSERT_EQ(window.editor->pick->getScreenBounds().getIntersection({ 0, 0, 1024, 768 }), pickArea);
-        pickOn = screenshot(pickArea);
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            pickOn = screenshot(pickArea);
+            if (differing(pickOff, pickOn) > 200)
+                break;
+            runFor(100);
+        }
+        ASSERT_TRUE(pickOn.isValid());
     }
-    // A/B in one run: the pick's area changes only by the pick.
-    int differing = 0;
-    for (int y = 0; y < pickOff.getHeight(); ++y)
-        for (int x = 0; x < pickOff.getWidth(); ++x)
-            if (!near(pickOff.getPixelAt(x, y), pickOn.getPixelAt(x, y), 8))
-                ++differing;
-    EXPECT_GT(differing, 200) << "the pick shows in strum mode";
+    // A/B in one run: the pick's area changes by the pick.
+    EXPECT_GT(differing(pickOff, pickOn), 200) << "the pick shows in strum mode";
 }
