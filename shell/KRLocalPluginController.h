@@ -40,6 +40,8 @@ public:
     /** Refresh requests of the state and preset loaders: a tab file, the sample set, the EQ view,
         the effects view, the amp view (no refresh of its own) and the fretboard. */
     static constexpr int tabLoadedFlag = 11;
+    /** Refresh request of the tab player: its position moved. */
+    static constexpr int tabPositionFlag = 10;
     static constexpr int sampleSetFlag = 19;
     static constexpr int eqViewFlag = 20;
     static constexpr int fxViewFlag = 21;

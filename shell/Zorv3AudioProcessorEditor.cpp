@@ -1,5 +1,6 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 #include "gui/pages/KRStrumPanelV1.h"
+#include "gui/pages/NXTabPanelV1.h"
 #include "gui/pages/NXUpdateCheck.h"
 #include "gui/pages/PresetBar.h"
 #include "gui/toolkit/NXIndexButton.h"
@@ -264,7 +265,14 @@ std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createRiffPage()
 
 std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createTabPage()
 {
-    return std::make_unique<NXStandInPage>("Tab", editorWidth, halfHeight);
+    // After a conversion the page shows the riff or the strum page through the page buttons' road.
+    auto showPageAfterConversion = [this](int index)
+    {
+        if (index >= 0 && index < pageCount)
+            pageButtons[static_cast<size_t>(index)]->setToggleState(true, juce::sendNotificationSync);
+    };
+    return std::make_unique<NXTabPanelV1>(processor.getControlModule().getTabPlayer(), &processor, &parameterList,
+                                          &processor.getController(), showPageAfterConversion);
 }
 
 std::unique_ptr<NXAmpPanel> Zorv3AudioProcessorEditor::createAmpPage()

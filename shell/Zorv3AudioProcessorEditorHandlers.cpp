@@ -1,5 +1,6 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
+#include "gui/pages/NXTabPanelV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
@@ -354,6 +355,14 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
     }
     if (controller.takeRefreshFlag(C::onTopFlag))
         applyOnTop();
+    // The tab page: a song loaded elsewhere first, then the player's move within it.
+    if (auto* tab = dynamic_cast<NXTabPanelV1*>(tabPage.get()))
+    {
+        if (controller.takeRefreshFlag(C::tabLoadedFlag))
+            tab->tabLoaded();
+        if (controller.takeRefreshFlag(C::tabPositionFlag))
+            tab->updateTab();
+    }
 }
 
 void Zorv3AudioProcessorEditor::movePick(bool downStroke)

@@ -70,6 +70,11 @@ NXTabPlayer::~NXTabPlayer()
 
 bool NXTabPlayer::load(const juce::String& path)
 {
+    return load(path, Resume {});
+}
+
+bool NXTabPlayer::load(const juce::String& path, const Resume& resume)
+{
     auto read = NXTabFileReader::readFile(juce::File::createFileWithoutCheckingPath(path));
     loadError = read.error;
     const auto fileName = path.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
@@ -78,7 +83,7 @@ bool NXTabPlayer::load(const juce::String& path)
     {
         if (read.song->title.isEmpty())
             read.song->title = "t" + fileName.upToLastOccurrenceOf(".", false, false);
-        loaded = setSong(std::move(*read.song));
+        loaded = setSong(std::move(*read.song), &resume);
     }
     std::lock_guard<std::mutex> lock(publishLock);
     if (loaded)
@@ -99,9 +104,9 @@ juce::String NXTabPlayer::loadStatus() const
     return statusText;
 }
 
-bool NXTabPlayer::setSong(NXTabSong newSong)
+bool NXTabPlayer::setSong(NXTabSong newSong, const Resume* resume)
 {
-    const int playable = newSong.firstPlayableTrack();
+    int playable = newSong.firstPlayableTrack();
     if (playable < 0)
     {
         loadError = "no playable six-string guitar track";
@@ -111,6 +116,13 @@ bool NXTabPlayer::setSong(NXTabSong newSong)
     if (newSong.tempo <= 0)
         newSong.tempo = fallbackTempo;
     auto next = std::make_unique<Loaded>();
+    if (resume != nullptr)
+    {
+        const int t = resume->trackIndex;
+        if (t >= 0 && t < static_cast<int>(newSong.tracks.size()) && newSong.tracks[static_cast<size_t>(t)].isPlayableGuitar())
+            playable = t;
+        next->resume = *resume;
+    }
     next->song = std::make_shared<const NXTabSong>(std::move(newSong));
     next->trackIndex = playable;
     next->freshSong = true;
@@ -251,9 +263,19 @@ void NXTabPlayer::install(std::unique_ptr<Loaded> next) noexcept
     playedBeat = nullptr;
     if (freshSong)
     {
+        const int shown = currentMeasure();
+        const int passes = repeatCount;
+        const int pass = alternatePass;
         measureIndex = 0;
         repeatCount = 0;
         alternatePass = 0;
+        const auto& measures = current->song->tracks[static_cast<size_t>(current->trackIndex)].measures;
+        if (current->resume.keepPosition && shown >= 0 && shown < static_cast<int>(measures.size()))
+        {
+            measureIndex = shown;
+            repeatCount = passes;
+            alternatePass = pass;
+        }
     }
     applyTrackChoice();
 }
@@ -266,12 +288,13 @@ void NXTabPlayer::applyTrackChoice() noexcept
     beatIndex = 0;
     beat = beatAt(measureIndex, 0);
     restartPending = true;
-    shownMeasureIndex.store(measureIndex, std::memory_order_relaxed);
     if (playedBeat == nullptr)
     {
         playedMeasureIndex = measureIndex;
         playedBeatIndex = 0;
     }
+    // The pages learn of a track or song the audio thread took up only here.
+    raisePositionFlag();
 }
 
 // ---- positions ------------------------------------------------------------------------------------
@@ -316,7 +339,7 @@ float NXTabPlayer::normalised(int parameter, float value) const
 
 void NXTabPlayer::raisePositionFlag() noexcept
 {
-    shownMeasureIndex.store(currentMeasure(), std::memory_order_relaxed);
+    publishPosition(currentMeasure(), currentBeat());
     if (controller != nullptr)
         controller->raiseRefreshFlag(tabPositionFlag);
 }

@@ -61,8 +61,19 @@ public:
     /** Reads a Guitar Pro file (version 3, 4, 5 or a version 6 container) and makes it the current song.
         False, and the previous song kept, when the file is refused or has no playable track. */
     bool load(const juce::String& path);
+    /** How a reloaded song resumes: on the track given when it is still playable, and, with
+        keepPosition, at the first beat of the measure shown before with the repeat counter and ending
+        pass the player had, when the track still has that measure. */
+    struct Resume
+    {
+        int trackIndex = -1;
+        bool keepPosition = false;
+    };
+    /** load, then the audio thread resumes as `resume` says when it installs the song: the position
+        is the audio thread's own, so the loading thread never writes or reads it. */
+    bool load(const juce::String& path, const Resume& resume);
     /** Makes a song current with its first playable track; false, and nothing changed, when it has none. */
-    bool setSong(NXTabSong newSong);
+    bool setSong(NXTabSong newSong, const Resume* resume = nullptr);
     /** Track choice (parameter 411): false, and nothing changed, for a missing or unplayable track. */
     bool chooseTrack(int index);
     /** Whether a song has been loaded (any thread). */
@@ -107,7 +118,19 @@ public:
     int currentMeasure() const noexcept { return restartPending ? measureIndex : playedMeasureIndex; }
     int currentBeat() const noexcept { return restartPending ? beatIndex : playedBeatIndex; }
     /** The current measure as last published for the pages (any thread). */
-    int shownMeasure() const noexcept { return shownMeasureIndex.load(std::memory_order_relaxed); }
+    int shownMeasure() const noexcept { return shownPosition().measure; }
+    /** The current measure and beat, published together by the audio thread (any thread). They index
+        the song the audio thread plays, which may lag a song published since: check before use. */
+    struct Position
+    {
+        int measure = 0;
+        int beat = 0;
+    };
+    Position shownPosition() const noexcept
+    {
+        const uint64_t packed = shownPositionPacked.load(std::memory_order_acquire);
+        return { static_cast<int>(static_cast<uint32_t>(packed >> 32)), static_cast<int>(static_cast<uint32_t>(packed)) };
+    }
 
     /** Writes the played track as a MIDI file into the temporary export folder; its path, or "" when
         there is no song, nothing to write or the file could not be written. Message thread. */
@@ -181,6 +204,8 @@ private:
         int trackIndex = 0;
         /** A new song (the position starts over) rather than another track of the same one. */
         bool freshSong = false;
+        /** How a fresh song starts: at its beginning, or where the song it replaces was. */
+        Resume resume;
     };
 
     void publish(std::unique_ptr<Loaded> next);
@@ -248,7 +273,14 @@ private:
     std::atomic<int> latestTrack { -1 };
     std::atomic<bool> songLoaded { false };
     std::atomic<bool> intervalChanged { false };
-    std::atomic<int> shownMeasureIndex { 0 };
+    /** measure << 32 | beat, so that a reader never pairs one position's measure with another's beat. */
+    std::atomic<uint64_t> shownPositionPacked { 0 };
+    void publishPosition(int measure, int beatNumber) noexcept
+    {
+        shownPositionPacked.store((static_cast<uint64_t>(static_cast<uint32_t>(measure)) << 32) |
+                                      static_cast<uint32_t>(beatNumber),
+                                  std::memory_order_release);
+    }
     juce::String loadError;
 
     NXTabModulePool pool;

@@ -6,8 +6,10 @@
 #include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXStandInPage.h"
+#include "gui/pages/NXTabPanelV1.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "tab/NXTabPlayer.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 #include <BinaryData.h>
@@ -103,6 +105,16 @@ juce::Image strumPageSnapshot()
     return page.createComponentSnapshot(page.getLocalBounds());
 }
 
+/** The tab page as a fresh processor's window shows it, with no tab loaded. */
+juce::Image tabPageSnapshot()
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXTabPanelV1 page(processor.getControlModule().getTabPlayer(), &processor, &processor.getParameterList(),
+                      &processor.getController(), nullptr);
+    return page.createComponentSnapshot(page.getLocalBounds());
+}
+
 /** A lower-half page as it paints itself, in the window's look. */
 juce::Image ownSnapshot(const char* name)
 {
@@ -118,6 +130,8 @@ juce::Image ownSnapshot(const char* name)
         fx.setLookAndFeel(nullptr);
         return image;
     }
+    if (juce::String(name) == "Tab")
+        return tabPageSnapshot();
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());

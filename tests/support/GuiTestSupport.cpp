@@ -67,10 +67,15 @@ void pumpMessages()
 
 juce::MouseEvent mouseEvent(juce::Component& target, juce::ModifierKeys modifiers)
 {
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    return mouseEventAt(target, target.getLocalBounds().getCentre(), modifiers);
+}
+
+juce::MouseEvent mouseEventAt(juce::Component& target, juce::Point<int> position, juce::ModifierKeys modifiers)
+{
+    const auto at = position.toFloat();
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent(source, centre, modifiers, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &target, &target, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent(source, at, modifiers, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &target, &target, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
 }
 
 FakeParameterList::FakeParameterList() : NXParameterList(nullptr, nullptr) {}

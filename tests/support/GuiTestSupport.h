@@ -35,6 +35,8 @@ void pumpMessages();
 
 /** A mouse event on a component with the given modifiers, at its centre. */
 juce::MouseEvent mouseEvent(juce::Component& target, juce::ModifierKeys modifiers);
+/** The same at a point of the component. */
+juce::MouseEvent mouseEventAt(juce::Component& target, juce::Point<int> position, juce::ModifierKeys modifiers);
 
 /** Puts the pointer where a test says, for the widgets that read its live position; away at first. */
 struct FakePointer

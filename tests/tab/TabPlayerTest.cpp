@@ -394,6 +394,37 @@ TEST_F(TabPlayerTest, ASongPublishedFromAnotherThreadIsAdoptedAtTheNextBlock)
     EXPECT_EQ(track, 0);
 }
 
+TEST_F(TabPlayerTest, AReloadResumesAtTheMeasureTheAudioThreadShowsWhenItAdoptsTheSong)
+{
+    ASSERT_TRUE(player().setSong(makeGuitarSong(8, 4)));
+    rig.params.audioThread = std::this_thread::get_id();
+    ASSERT_TRUE(player().jumpToBeat(5, 2));
+    NXTabPlayer::Resume resume;
+    resume.trackIndex = 0;
+    resume.keepPosition = true;
+    const auto reload = [&](int bars)
+    {
+        std::thread loader([&] { ASSERT_TRUE(player().setSong(makeGuitarSong(bars, 4), &resume)); });
+        loader.join();
+    };
+    reload(8);
+    EXPECT_EQ(player().measureIndex, 5) << "the loading thread writes no position";
+    EXPECT_EQ(player().beatIndex, 2);
+    // The host moves the player before the block that adopts the song: the resume follows the move.
+    ASSERT_TRUE(player().jumpToBeat(3, 1));
+    player().adoptPublishedSong();
+    EXPECT_EQ(player().measureIndex, 3);
+    EXPECT_EQ(player().beatIndex, 0);
+    EXPECT_EQ(player().shownPosition().measure, 3);
+    EXPECT_EQ(player().shownPosition().beat, 0);
+
+    // A song without that measure starts at its beginning.
+    ASSERT_TRUE(player().jumpToBeat(6, 0));
+    reload(2);
+    player().adoptPublishedSong();
+    EXPECT_EQ(player().measureIndex, 0);
+}
+
 TEST(TabConversion, MeasuresBecomeStrumPatternEvents)
 {
     auto strummed = [](std::vector<int> velocities)

@@ -18,6 +18,9 @@
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "music/NXSequencer.h"
+#include "gui/pages/NXTabPanelV1.h"
+#include "gui/pages/NXTabViewer.h"
+#include "tab/NXTabPlayer.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -826,6 +829,142 @@ void addFxPage(Gallery& gallery)
     }
     frame.page->actionListenerCallback("EnableEQ");
     frame.setVisible(false);
+/** A short song that shows most of the strip's marks: markers, repeats, endings, a time signature
+    change, rests, beams and a triplet, bends, slides, slurs, palm mutes, ghost and dead notes. */
+NXTabSong tabGallerySong()
+{
+    NXTabSong song;
+    song.title = "tGallery Song";
+    song.tabAuthor = "tZorv";
+    song.tempo = 104;
+    NXTabTrack track;
+    for (int s = 1; s <= 6; ++s)
+        track.strings.push_back({ s, 40 + 5 * (6 - s) });
+    track.capo = 2;
+    const auto note = [](int string, int fret, int velocity = 95)
+    {
+        NXTabNote n;
+        n.string = string;
+        n.value = fret;
+        n.velocity = velocity;
+        return n;
+    };
+    int x = 10;
+    for (int m = 0; m < 6; ++m)
+    {
+        NXTabMeasure measure;
+        auto& h = measure.header;
+        h.number = m + 1;
+        h.timeSignature.numerator = m >= 4 ? 3 : 4;
+        h.timeSignature.denominator.value = 4;
+        h.repeatOpen = m == 1;
+        h.repeatClose = m == 2 ? 2 : 0;
+        h.alternateEndings = m == 3 ? 0b101 : 0;
+        h.tripletFeel = m == 5 ? 1 : 0;
+        if (m == 0 || m == 4)
+            h.markerName = m == 0 ? "tIntro" : "tChorus";
+        measure.x = x;
+        const int count = m == 1 ? 6 : 4;
+        for (int b = 0; b < count; ++b)
+        {
+            NXTabBeat beat;
+            beat.x = x + 40 + 38 * b;
+            auto& voice = beat.firstVoice();
+            voice.duration.value = m == 1 ? 8 : 4;
+            if (m == 0 && b == 3)
+                voice.duration.value = 4; // a rest
+            else
+                voice.notes.push_back(note(1 + (b + m) % 6, (3 + 2 * b + m) % 15, b == 1 ? 127 : 95));
+            if (m == 0 && b == 0)
+            {
+                voice.notes.push_back(note(3, 5));
+                beat.effect.chord.name = "tAm";
+                beat.text = "tlet it ring";
+            }
+            if (m == 1)
+            {
+                beat.beamedFromPrevious = b % 2 == 1;
+                beat.beamedToNext = b % 2 == 0;
+                beat.palmMute = b < 3;
+            }
+            if (m == 2 && b == 1)
+            {
+                voice.notes[0].effect.bend = true;
+                voice.notes[0].effect.bendType = 1;
+                voice.notes[0].effect.bendValue = 100;
+                beat.bend = true;
+            }
+            if (m == 2 && b == 2)
+            {
+                voice.notes[0].effect.hammer = true;
+                beat.hammer = true;
+            }
+            if (m == 3 && b == 0)
+            {
+                voice.notes[0].effect.ghostNote = true;
+                beat.effect.strokeDirection = 2;
+            }
+            if (m == 3 && b == 2)
+            {
+                voice.notes[0].effect.deadNote = true;
+                beat.deadNote = true;
+            }
+            if (m == 4 && b == 1)
+            {
+                voice.notes[0].effect.slide = true;
+                voice.notes[0].effect.slideType = 0;
+                beat.vibrato = true;
+            }
+            if (m == 5)
+            {
+                voice.duration.value = 8;
+                voice.duration.tupletEnters = 3;
+                voice.duration.tupletTimes = 2;
+            }
+            measure.beats.push_back(beat);
+        }
+        if (m == 1)
+            for (int b = 0; b < count; b += 2)
+                measure.beams.push_back({ b, b + 1 });
+        if (m == 5)
+        {
+            measure.beams.push_back({ 0, 2 });
+            measure.tupletGroups.push_back({ 0, 2 });
+            for (int b = 0; b < 3; ++b)
+            {
+                measure.beats[static_cast<size_t>(b)].beamedFromPrevious = b > 0;
+                measure.beats[static_cast<size_t>(b)].beamedToNext = b < 2;
+            }
+        }
+        song.measureHeaders.push_back(h);
+        x = measure.beats.back().x + 40;
+        track.measures.push_back(std::move(measure));
+    }
+    track.width = x + 8;
+    song.tracks.push_back(std::move(track));
+    return song;
+}
+
+/** The tab page without a song, and with a song whose second bar plays. */
+void addTabPage(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    auto& player = processor.getControlModule().getTabPlayer();
+    const auto shoot = [&](const juce::String& name)
+    {
+        NXTabPanelV1 page(player, &processor, &list, &processor.getController(), nullptr);
+        page.setVisible(true);
+        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        {
+        }
+        gallery.add("pages", name, page.createComponentSnapshot(page.getLocalBounds()));
+    };
+    shoot("NXTabPanelV1-empty.png");
+    player.setSong(tabGallerySong());
+    player.jumpToBeat(1, 2);
+    shoot("NXTabPanelV1-song.png");
 }
 
 /** The plug-in window on three of its pages, with the error box of a missing library. */
@@ -874,6 +1013,7 @@ int main(int argc, char* argv[])
     addStrumPage(gallery);
     addAmpPage(gallery);
     addFxPage(gallery);
+    addTabPage(gallery);
     addEditorFrame(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";

@@ -140,7 +140,15 @@ void drawBackground(juce::Graphics& g, const Frame& f)
     // A soft vignette keeps large flat areas from looking dead.
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, r.getCentreX(), r.getCentreY(),
                                            f.style.shadow.withAlpha(0.35f), r.getX(), r.getY(), true));
-    g.fillRect(r);
+    g.fillRect(r);    // A flat sheet the page draws on (the tab strip): "paper" = x,y,w,h, in "sheet" colour.
+    if (auto sheet = juce::StringArray::fromTokens(f.arg("paper"), ",", ""); sheet.size() == 4)
+    {
+        const Rect area(sheet[0].getFloatValue(), r.getY() + sheet[1].getFloatValue(), sheet[2].getFloatValue(), sheet[3].getFloatValue());
+        g.setColour(f.colour("sheet", juce::Colour(0xfff6f4ee)));
+        g.fillRoundedRectangle(area, 4.0f);
+        g.setColour(f.style.edge);
+        g.drawRoundedRectangle(area.reduced(0.5f), 4.0f, 1.0f);
+    }
 }
 
 void drawContent(juce::Graphics& g, const Frame& f, Rect r, juce::Colour colour)
@@ -653,6 +661,35 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     drawContent(g, f, r.reduced(juce::jmin(r.getWidth(), r.getHeight()) * 0.25f), lit ? f.style.accent : f.style.text.withAlpha(0.8f));
 }
 
+/** The tab strip's triplet-feel symbol: two beamed notes "=" a beamed triplet ("beams": 1 eighths,
+    2 sixteenths), black on transparency. */
+void drawTabFeel(juce::Graphics& g, const Frame& f)
+{
+    const auto r = f.area;
+    const int beams = f.arg("beams", "1").getIntValue();
+    g.setColour(juce::Colours::black);
+    const float top = r.getY() + 2.0f;
+    const float headY = r.getBottom() - 4.0f;
+    const auto group = [&](float x0, int count, float step)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const float x = x0 + step * static_cast<float>(k);
+            g.fillEllipse(x - 2.5f, headY - 2.0f, 4.0f, 3.5f);
+            g.fillRect(x + 1.0f, top, 1.0f, headY - top);
+        }
+        const float right = x0 + step * static_cast<float>(count - 1) + 2.0f;
+        for (int b = 0; b < beams; ++b)
+            g.fillRect(x0 + 1.0f, top + 3.0f * static_cast<float>(b), right - x0 - 1.0f, 1.6f);
+    };
+    group(r.getX() + 4.0f, 2, 8.0f);
+    g.fillRect(r.getX() + 18.0f, r.getCentreY() - 1.5f, 6.0f, 1.0f);
+    g.fillRect(r.getX() + 18.0f, r.getCentreY() + 1.0f, 6.0f, 1.0f);
+    group(r.getX() + 29.0f, 3, 6.5f);
+    g.setFont(juce::Font(7.0f, juce::Font::bold));
+    g.drawText("3", juce::Rectangle<float>(r.getX() + 43.0f, top - 2.0f, 8.0f, 9.0f), juce::Justification::centred);
+}
+
 using DrawFn = std::function<void(juce::Graphics&, const Frame&)>;
 struct DrawerEntry
 {
@@ -672,6 +709,7 @@ const std::map<juce::String, DrawerEntry>& drawers()
         { "key", { drawKey, false } },                 { "marker", { drawMarker, true } },
         { "line", { drawLine, false } },               { "stars", { drawStars, false } },
         { "picture", { drawPicture, true } },
+        { "tabfeel", { drawTabFeel, false } },
     };
     return table;
 }
