@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 namespace juce
@@ -425,7 +426,7 @@ struct PairResult
     std::vector<std::string> stacks;
 };
 
-PairResult runPair(double sampleRate, int blockSize)
+PairResult runPair(double sampleRate, int blockSize, const char* page)
 {
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
@@ -461,8 +462,9 @@ PairResult runPair(double sampleRate, int blockSize)
     result.blocks = std::min(blocksPerPair, framesPerPair / maximum);
     StateRestorer restorer(processor, std::move(states));
     TabReloader reloader(tab);
-    // The window is open and its timers (the controller's refreshes, strings, spinner) run between
-    // blocks, as they do beside a host's audio thread.
+    // The window is open on the given page and its timers (the controller's refreshes, strings,
+    // spinner, the page's own) run between blocks, as they do beside a host's audio thread.
+    processor.getParameterList().pageName = page;
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     editor->setVisible(true);
     PatternEditor patternEditor(processor.getParameterList());
@@ -537,9 +539,12 @@ int main(int argc, char** argv)
                                       { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks },
                                       { { 44100.0, 1 }, { 44100.0, varyingBlocks }, { 48000.0, 17 }, { 48000.0, 512 },
                                         { 48000.0, 4096 }, { 96000.0, 64 }, { 96000.0, varyingBlocks }, { 192000.0, 256 } });
+    // Each pair shows another page of the window, so that every page's timers meet the audio thread.
+    const char* const pages[] = { "main", "strum", "tab", "fx", "amp", "riff" };
+    size_t pair = 0;
     for (const auto& [rate, blockSize] : pairs)
     {
-        const auto result = runPair(rate, blockSize);
+        const auto result = runPair(rate, blockSize, pages[pair++ % std::size(pages)]);
         std::cout << std::setw(7) << rate << std::setw(7) << describe(blockSize) << std::setw(8) << result.blocks
                   << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees
                   << std::setw(7) << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8)

@@ -829,6 +829,8 @@ void addFxPage(Gallery& gallery)
     }
     frame.page->actionListenerCallback("EnableEQ");
     frame.setVisible(false);
+}
+
 /** A short song that shows most of the strip's marks: markers, repeats, endings, a time signature
     change, rests, beams and a triplet, bends, slides, slurs, palm mutes, ghost and dead notes. */
 NXTabSong tabGallerySong()
