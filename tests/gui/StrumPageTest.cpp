@@ -23,6 +23,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace zorvtest;
 
@@ -535,18 +536,29 @@ struct PlayingHost : juce::AudioPlayHead
     double ppq = 0.0;
 };
 
-/** Seconds at which the level jumps: 5-ms frames more than 12 dB above the frame 20 ms before. */
+/** Seconds at which a strum starts: a 5-ms frame more than 10 dB above the quietest of the 50 ms
+    before it marks a strum, which starts at the first frame of its rise 3 dB above that floor. A
+    strum spreads its strings over its strum time, so the rise may take longer than one frame. */
 std::vector<double> onsets(const std::vector<float>& audio, double rate)
 {
     const size_t frame = static_cast<size_t>(0.005 * rate);
+    constexpr size_t floorFrames = 10;
     std::vector<double> levels;
     for (size_t at = 0; at + frame <= audio.size(); at += frame)
         levels.push_back(rmsDb(audio.data() + at, frame));
     std::vector<double> found;
-    for (size_t i = 4; i < levels.size(); ++i)
-        if (levels[i] > -50.0 && levels[i] > levels[i - 4] + 12.0 &&
-            (found.empty() || static_cast<double>(i) * 0.005 - found.back() > 0.1))
-            found.push_back(static_cast<double>(i - 1) * 0.005);
+    for (size_t i = floorFrames; i < levels.size(); ++i)
+    {
+        const double floor = *std::min_element(levels.begin() + static_cast<long>(i - floorFrames),
+                                               levels.begin() + static_cast<long>(i));
+        if (levels[i] <= -50.0 || levels[i] <= floor + 10.0 ||
+            (!found.empty() && static_cast<double>(i) * 0.005 - found.back() <= 0.1))
+            continue;
+        size_t first = i;
+        while (first > 0 && levels[first - 1] > floor + 3.0)
+            --first;
+        found.push_back(static_cast<double>(first) * 0.005);
+    }
     return found;
 }
 } // namespace
