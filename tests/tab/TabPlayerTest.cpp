@@ -598,10 +598,10 @@ TEST_F(TabPlayerTest, ATrackChoiceOrATempoChangeAndASongLoadFromTwoThreadsBefore
         ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
         std::atomic<bool> stop { false };
         std::thread restorer(
-            [&]
+            [&stop, &action = restore]
             {
                 while (!stop)
-                    restore();
+                    action();
             });
         for (int load = 0; load < 200; ++load)
             ASSERT_TRUE(player().setSong(makeGuitarSong(2, 4)));
