@@ -72,10 +72,16 @@ target_link_libraries(zorv_juce PRIVATE ${ZORV_JUCE_MODULES}
   PUBLIC zorv_juce_base)
 target_compile_definitions(zorv_juce PRIVATE ${ZORV_JUCE_DEFINITIONS})
 # Under a sanitizer the framework is what the tests stand on, not what they examine: at -O1 its largest
-# files compile a fifth faster on a cold machine, and every access is still instrumented.
+# files compile a fifth faster on a cold machine, and every access is still instrumented. Its undefined
+# behaviour checks are left out too (they doubled its compile time and judge code we do not change):
+# AddressSanitizer still checks every access it makes on our behalf.
 if(ZORV_SANITIZE)
   target_compile_options(zorv_juce_base PRIVATE -O1)
   target_compile_options(zorv_juce PRIVATE -O1)
+endif()
+if(ZORV_SANITIZE STREQUAL "address")
+  target_compile_options(zorv_juce_base PRIVATE -fno-sanitize=undefined)
+  target_compile_options(zorv_juce PRIVATE -fno-sanitize=undefined)
 endif()
 if(ZORV_HOSTING)
   set(ZORV_HOSTING_DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=1)

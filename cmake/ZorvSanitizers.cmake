@@ -18,8 +18,18 @@ if(ZORV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ZORV_FUZZ needs clang")
   endif()
-  list(APPEND ZORV_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
 endif()
+
+# zorv_fuzz_coverage(<target>...): the targets whose code the fuzzers explore carry libFuzzer's coverage
+# counters. The framework and the unit tests do not: coverage in them only steers the fuzzers away from
+# our parsers, and it doubles what the framework costs to compile.
+function(zorv_fuzz_coverage)
+  if(ZORV_FUZZ)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+  endif()
+endfunction()
 
 if(ZORV_SANITIZER_FLAGS)
   add_compile_options(${ZORV_SANITIZER_FLAGS} -g)
