@@ -4,6 +4,10 @@
 # replaces it), and its encoding step depends only on the list of file names, not on the files
 # (so a changed picture or font would never reach the binary).
 function(zorv_add_generated_binary_data target namespace header)
+  zorv_import_binary_data(imported ${target} ${header} ${ARGN})
+  if(imported)
+    return()
+  endif()
   foreach(path IN LISTS ARGN)
     if(NOT EXISTS ${path})
       get_filename_component(folder ${path} DIRECTORY)
@@ -14,6 +18,25 @@ function(zorv_add_generated_binary_data target namespace header)
   juce_add_binary_data(${target} HEADER_NAME ${header} NAMESPACE ${namespace} SOURCES ${ARGN})
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp
     APPEND DEPENDS ${ARGN})
+endfunction()
+
+# zorv_import_binary_data(<out var> <target> <header> <files...>): a sanitizer build whose files are
+# the release build's takes the release build's compiled library of them as it is. Plain data needs no
+# instrumentation, and its hundreds of small units cost a sixth of an instrumented build.
+function(zorv_import_binary_data out_var target header first)
+  set(${out_var} FALSE PARENT_SCOPE)
+  if(NOT ZORV_GENERATED_FROM)
+    return()
+  endif()
+  file(RELATIVE_PATH here ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set(library ${ZORV_GENERATED_FROM}/${here}/lib${target}.a)
+  set(headers ${ZORV_GENERATED_FROM}/${here}/juce_binarydata_${target}/JuceLibraryCode)
+  string(FIND "${first}" "${ZORV_GENERATED_FROM}/" at)
+  if(at EQUAL 0 AND EXISTS ${library} AND EXISTS ${headers}/${header})
+    add_library(${target} STATIC IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${library} INTERFACE_INCLUDE_DIRECTORIES ${headers})
+    set(${out_var} TRUE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # A sanitizer build embeds what the release build's generators wrote (-DZORV_GENERATED_FROM=<release

@@ -32,12 +32,14 @@ function(zorv_fuzz_coverage)
 endfunction()
 
 if(ZORV_SANITIZER_FLAGS)
-  add_compile_options(${ZORV_SANITIZER_FLAGS} -g)
+  # A report names file and line of every frame; that is all the debug information a run needs, and
+  # line tables alone compile a tenth faster than full information.
+  add_compile_options(${ZORV_SANITIZER_FLAGS} -gline-tables-only)
   # Tests that measure the process's own memory or time know they run instrumented.
   add_compile_definitions(ZORV_SANITIZED=1)
   add_link_options(${ZORV_SANITIZER_FLAGS})
-  # Instrumented binaries carry full debug information: the LLVM linker links them several times
-  # faster than the default one (the test binary in seconds instead of half a minute).
+  # Instrumented binaries are large: the LLVM linker links them several times faster than the default
+  # one (the test binary in seconds instead of half a minute).
   find_program(ZORV_LLD NAMES ld.lld-14 ld.lld)
   if(ZORV_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_link_options(-fuse-ld=lld)

@@ -237,10 +237,10 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
     for (int j = 0; j < count; j += 8)
     {
         const int phase = j % 200;
-        const int t = phase <= 100 ? phase : 200 - phase;
-        sequence.addEvent(
-            juce::MidiMessage::controllerEvent(1, modWheel, (t * note.vibratoPercentage * 127 / 10000) & 127),
-            j * ticksPerQuarter / rate + noteTime);
+        const int64_t t = phase <= 100 ? phase : 200 - phase;
+        // A file may hold any depth: the product is taken wide enough for every one of them.
+        const auto depth = static_cast<int>((t * note.vibratoPercentage * 127 / 10000) & 127);
+        sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, depth), j * ticksPerQuarter / rate + noteTime);
     }
     sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, 0),
                       static_cast<double>(note.length()) * stepTicks + noteTime - 1);
@@ -253,16 +253,17 @@ void NXRiffer::exportNoteMidi(juce::MidiMessageSequence& sequence, const NXRiffN
     if (exportMode == 1 && !harmonic)
         addKeySwitch(sequence, (manualKeyBase + row + 1 - stringCount) & 127, keyTime + strumOffset,
                      keyTime + strumOffset + keySwitchLength);
-    const int pitch = harmonic ? getHarmonicNote(row, note.fret, note.velocity) : openStrings[row] + note.fret;
+    // Frets and percentages come from files unchecked: sums and products are taken in 64 bits.
+    const int64_t pitch = harmonic ? getHarmonicNote(row, note.fret, note.velocity) : int64_t { openStrings[row] } + note.fret;
     int channel = 1;
     if (exportMode == 0 && stringChannels != nullptr)
         channel = std::clamp(stringChannels[row] + 1, 1, 16);
     const bool legatoNote = note.legato == 1 || note.legato == 2;
     const double offset = exportMode == 1 || chordStarts || legatoNote ? strumOffset : 0.0;
     const int32_t e = std::min(note.end + 1, totalSteps);
-    int32_t b = stepTicks * (note.begin + (e - note.begin) * note.durationPercentage / 100);
+    int64_t b = int64_t { stepTicks } * (note.begin + int64_t { e - note.begin } * note.durationPercentage / 100);
     if (note.durationPercentage > 99 || note.legato != 0)
-        b = e * stepTicks + (legatoNote ? 10 : -2);
-    addMidiNote(sequence, channel, ((pitch % 128) + 128) % 128, exportVelocity(note.velocity), noteTime + offset,
-                note.offVelocity, b + swingTicks);
+        b = int64_t { e } * stepTicks + (legatoNote ? 10 : -2);
+    addMidiNote(sequence, channel, static_cast<int>(((pitch % 128) + 128) % 128), exportVelocity(note.velocity),
+                noteTime + offset, note.offVelocity, static_cast<double>(b) + swingTicks);
 }
