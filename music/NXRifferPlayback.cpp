@@ -162,6 +162,7 @@ void NXRiffer::playStep(int64_t k)
 {
     const auto c = static_cast<int32_t>(wrap(k, totalSteps));
     const auto p = static_cast<int32_t>(k == 0 ? -1 : wrap(k - 1, totalSteps));
+    playedStep.store(c, std::memory_order_relaxed);
     playFxLine(c, p);
     std::array<int32_t, maxStrings> lastFret;
     lastFret.fill(-1);
