@@ -562,6 +562,90 @@ TEST_F(RiffGrid, EditMenuTextsAndEnabledItemsFollowTheSelection)
     EXPECT_EQ(g.selectedNotes().size(), 1u) << "select all takes every row, whatever the noun";
 }
 
+TEST_F(RiffGrid, LegatoRestrictClearAllAndChordCuts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<NXRiffNote> notes;
+        std::vector<Grid::Key> selected;
+        int op;
+        std::vector<std::pair<int, std::vector<std::array<int, 3>>>> expected; // row, notes
+    };
+    const std::vector<Case> cases {
+        { "legato up to the next note", { makeNote(1, 1, 1), makeNote(1, 6, 7) }, { { 1, 1 } }, Grid::legatoOp,
+          { { 1, { { 1, 5, 0 }, { 6, 7, 0 } } } } },
+        { "legato to the end of the measure", { makeNote(1, 3, 4) }, { { 3, 1 } }, Grid::legatoOp, { { 1, { { 3, 15, 0 } } } } },
+        { "legato at the measure's end", { makeNote(1, 3, 15) }, { { 3, 1 } }, Grid::legatoOp, { { 1, { { 3, 15, 0 } } } } },
+        { "restrict where another string starts", { makeNote(1, 0, 9), makeNote(4, 5, 6) }, { { 0, 1 } },
+          Grid::restrictOp, { { 1, { { 0, 4, 0 } } }, { 4, { { 5, 6, 0 } } } } },
+        { "cut a chord entry with its strings", { makeNote(NXRiff::chordRow, 2, 3), makeNote(0, 2, 3, 3) },
+          { { 2, NXRiff::chordRow } }, Grid::cutOp, { { NXRiff::chordRow, {} }, { 0, {} } } },
+    };
+    for (const auto& c : cases)
+    {
+        setRiff(c.notes);
+        auto& g = build();
+        g.selectNotes(c.selected);
+        g.editOperation(c.op);
+        for (const auto& [row, notes] : c.expected)
+            EXPECT_EQ(rowOf(live(), row), notes) << c.name << ", row " << row;
+        EXPECT_EQ(live().name, "Test*") << c.name;
+    }
+    // Clear all on an empty riff still takes a snapshot; undo at the oldest one only sounds the alert.
+    setRiff({});
+    auto& g = build();
+    const auto snapshots = riffer().snapshotCount();
+    g.editOperation(Grid::clearAllOp);
+    EXPECT_EQ(riffer().snapshotCount(), snapshots + 1);
+    g.editOperation(Grid::undoOp);
+    EXPECT_EQ(alerts, 0);
+    g.editOperation(Grid::undoOp);
+    EXPECT_EQ(alerts, 1);
+    g.editOperation(Grid::redoOp);
+    g.editOperation(Grid::redoOp);
+    EXPECT_EQ(alerts, 2);
+}
+
+TEST_F(RiffGrid, AttributesChangeTheSelectionWithinTheirLimits)
+{
+    auto entry = makeNote(NXRiff::chordRow, 4, 5);
+    setRiff({ makeNote(1, 0, 0, 18, 120), makeNote(2, 2, 2, 10, 100), entry, makeNote(0, 4, 5, 2, 50),
+              makeNote(3, 3, 6, 1, 50) });
+    auto& g = build();
+    g.selectNotes({ { 0, 1 }, { 2, 2 } });
+    g.setAttribute(Grid::fretAttr, 18 + 6, false);
+    EXPECT_EQ(live().rows[1][0].fret, 22) << "the fret stops at 22";
+    EXPECT_EQ(live().rows[2][0].fret, 16);
+    g.setAttribute(Grid::velocityAttr, 127, false);
+    EXPECT_EQ(live().rows[1][0].velocity, 127);
+    EXPECT_EQ(live().rows[2][0].velocity, 107) << "a velocity change keeps the difference";
+    g.setAttribute(Grid::velocityAttr, 5, true);
+    EXPECT_EQ(live().rows[2][0].velocity, 5) << "the absolute form";
+    // The chord entry's articulation reaches the string note that begins with it, not the one that
+    // only overlaps it.
+    g.selectNotes({ { 4, NXRiff::chordRow } });
+    g.setAttribute(Grid::articulationAttr, 2, false);
+    EXPECT_EQ(live().rows[NXRiff::chordRow][0].articulation, 2);
+    EXPECT_EQ(live().rows[0][0].articulation, 2);
+    EXPECT_EQ(live().rows[3][0].articulation, 0);
+}
+
+TEST_F(RiffGrid, ARubberBandWithTheCommandKeyTogglesWhatItCovers)
+{
+    setRiff({ makeNote(1, 1, 1), makeNote(2, 2, 2), makeNote(3, 3, 3), makeNote(5, 9, 9) });
+    auto& g = build();
+    g.selectNotes({ { 1, 1 }, { 9, 5 } });
+    const auto cmd = juce::ModifierKeys(juce::ModifierKeys::commandModifier);
+    // From an empty cell above string 3 at step 0 down to string 1 at step 4.
+    drag(cell(3, 0), { cell(2, 2), cell(1, 4) }, cmd);
+    std::vector<int> begins;
+    for (const auto* n : g.selectedNotes())
+        begins.push_back(n->begin);
+    EXPECT_EQ(begins, (std::vector<int> { 2, 3, 9 })) << "step 1 deselected, 2 and 3 added, 9 kept";
+    EXPECT_TRUE(g.getBandRectangle().isEmpty()) << "the release clears the band";
+}
+
 TEST(RiffPopUps, TheCircleTogglesTheSegmentUnderTheClick)
 {
     bool flags[12] = {};
@@ -605,6 +689,17 @@ TEST(RiffPopUps, BendPointsFollowTheLevelRowsAndKeepApart)
     EXPECT_EQ(seen.size(), 2u);
     bend.mouseDown(mouseAt(bend, { 100, 80 }));
     EXPECT_EQ(bend.getGrabbedPoint(), -1) << "away from every point";
+    bend.mouseUp(mouseAt(bend, { 100, 80 }));
+    // The band below the grid moves the editor.
+    juce::Component parent;
+    parent.setSize(800, 600);
+    parent.addChildComponent(bend);
+    bend.setTopLeftPosition(10, 10);
+    bend.mouseDown(mouseAt(bend, { 100, 170 }));
+    bend.mouseDrag(mouseAt(bend, { 130, 190 }));
+    bend.mouseUp(mouseAt(bend, { 130, 190 }));
+    EXPECT_EQ(bend.getPosition(), juce::Point<int>(40, 30));
+    parent.removeChildComponent(&bend);
 
     // Bend/Release: point 1 dragged toward point 2 stops more than 0.02 before it.
     note.setBendType(2);
