@@ -161,7 +161,9 @@ public:
     int32_t manualKeyBase = 36;
     int32_t exportMode = 1;
     bool exportHumanize = true;
-    int32_t startStep = 0;
+    /** Where playback starts: the riff editor's first selected note (message thread writes it, the
+        audio thread's turnOn reads it). */
+    std::atomic<int32_t> startStep { 0 };
     bool strumModeSet = false;
     std::array<bool, maxStrings> legatoArmed {};
     NXRiff* riff = nullptr;

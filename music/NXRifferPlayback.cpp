@@ -104,10 +104,10 @@ void NXRiffer::turnOn(double newInterval, double newMultiplier, double* newStep,
     NXClock::turnOn(newInterval, newMultiplier, newStep, newStart, immediate, shouldAutoDelete, shouldFollowHost);
     // The caller passed the current grid: an older request must not move the fresh start.
     gridRequested.store(false, std::memory_order_relaxed);
-    if (startStep != 0)
+    if (const int32_t from = startStep.load(std::memory_order_relaxed); from != 0)
     {
-        eventIndex = startStep;
-        position = start + multiplier * interval * startStep;
+        eventIndex = from;
+        position = start + multiplier * interval * from;
     }
     if (step != nullptr)
         position -= 10.0 * *step;

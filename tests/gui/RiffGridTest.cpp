@@ -439,13 +439,22 @@ TEST_F(RiffGrid, AuditionQueuesKeySwitchAndNoteForStringsTheFxKeyAndTheChordComm
     EXPECT_EQ(cmds[0].type, KRLocalPluginController::chordPreviewCommand);
     EXPECT_EQ(cmds[0].ext.auxValue1, 8);
 
+    // A grid closed in the middle of a press still ends the sound it started.
+    hoverAt(cell(2, 0));
+    g.mouseDown(mouseAt(g, cell(2, 0)));
+    viewer.reset();
+    cmds = controller->commands();
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].type, NXCtrlMsg::NoteOn);
+    EXPECT_EQ(cmds[1].type, NXCtrlMsg::FastReleaseAll);
+
     // With the switch off nothing sounds and the release queues nothing.
+    build();
     processor->setParameterFromGUI(pid::riffFeedback, -1.0f);
     controller->midi();
     click(cell(2, 0));
     EXPECT_TRUE(controller->midi().empty());
     EXPECT_TRUE(controller->commands().empty());
-    juce::ignoreUnused(g);
 }
 
 TEST_F(RiffGrid, MidiDropsAreRefusedWhilePlayingAndGoToTheChordTrackBelowTheStrings)
@@ -537,6 +546,11 @@ TEST_F(RiffGrid, EditsArePublishedAsTheRiffTheAudioThreadPlays)
     EXPECT_TRUE(g.selectedNotes().empty());
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(allRows(g.riff()), allRows(live()));
+    // A delete tells the page too: its bend editor must not keep showing a note that is gone.
+    click(cell(1, 1));
+    g.editOperation(Grid::deleteOp);
+    EXPECT_EQ(replaced, 2);
+    EXPECT_TRUE(live().rows[1].empty());
 }
 
 TEST_F(RiffGrid, EditMenuTextsAndEnabledItemsFollowTheSelection)
