@@ -181,6 +181,21 @@ TEST_F(RiffGrid, GeometryOfColumnsRowsGridAndViewer)
     EXPECT_EQ(g.getWidth(), 1088);
     EXPECT_EQ(viewer->labelText(0), "E3");
     EXPECT_EQ(viewer->labelText(5), "E1");
+    // String markers (3 x 3, their middles the most opaque): at y 49 + 12 i with six strings,
+    // 49 + 18 i with four.
+    const auto markerTops = [&]
+    {
+        const auto image = viewer->createComponentSnapshot({ 0, 0, 47, 176 });
+        std::vector<int> ys;
+        for (int y = 1; y < 175; ++y)
+            if (image.getPixelAt(36, y).getAlpha() == 0x80)
+                ys.push_back(y - 1);
+        return ys;
+    };
+    EXPECT_EQ(markerTops(), (std::vector<int> { 49, 61, 73, 85, 97, 109 }));
+    riffer().stringCount = 4;
+    EXPECT_EQ(markerTops(), (std::vector<int> { 49, 67, 85, 103 }));
+    riffer().stringCount = 6;
 
     // A longer riff widens the grid; a riffer without a strummer makes a lower viewer.
     setRiff({}, 11, 0); // 2/4: 8 steps a measure
