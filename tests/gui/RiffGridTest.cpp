@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "gui/pages/NXRiffMapV2.h"
 #include "gui/pages/NXRiffViewerV2.h"
+#include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXBendMap.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXRiffer.h"
