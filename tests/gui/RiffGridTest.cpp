@@ -525,17 +525,21 @@ TEST_F(RiffGrid, TheGridPaintsItsOwnCopyWhileAnotherThreadHoldsTheRiffersLock)
     setRiff(notes, 9, 9);
     ASSERT_EQ(riffer().totalSteps, 288);
     auto& g = build();
+    // The other thread lets go after 2 s at the latest: a paint that waited for it fails here
+    // instead of hanging.
     std::promise<void> locked, release;
+    bool heldToTheEnd = false;
     std::thread holder([&]
     {
         std::lock_guard<NXRecursiveMutex> guard(riffer().lock);
         locked.set_value();
-        release.get_future().wait();
+        heldToTheEnd = release.get_future().wait_for(std::chrono::seconds(2)) == std::future_status::timeout;
     });
     locked.get_future().wait();
     const auto image = g.createComponentSnapshot(g.getLocalBounds());
     release.set_value();
     holder.join();
+    EXPECT_FALSE(heldToTheEnd) << "the paint waited for the riffer's lock";
     // A note box in its velocity colour: red 2 (v mod 128), green 0x17, blue 255 - (2 v mod 256).
     const auto colour = image.getPixelAt(34 * 3 + 45, g.noteBoxTop(3) + 5);
     EXPECT_TRUE(near(colour, juce::Colour(uint8_t { 6 }, uint8_t { 0x17 }, uint8_t { 249 }))) << colour.toString();
