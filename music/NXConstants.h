@@ -52,8 +52,9 @@ inline constexpr std::array<const char*, 6> riffNoteDispTypes { "Fret",     "Pit
 // On-screen keyboard skins (settings key "KBSkin").
 inline constexpr std::array<const char*, 3> KeyboardSkinNames { "Flat Keys", "Control Keys", "Seaboard Keys" };
 
-// Shortcut texts the riff editor's pop-up menu appends to item names.
-#if defined(_WIN32)
+// Shortcut texts the riff editor's pop-up menu appends to item names: the command key is Ctrl
+// everywhere but on macOS.
+#if !defined(__APPLE__)
 inline constexpr const char* cmdName = "(Ctrl + ";
 inline constexpr const char* deleteName = "Backspace / Delete)";
 #else

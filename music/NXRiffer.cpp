@@ -144,7 +144,7 @@ void NXRiffer::changeLengthByQuantize(int32_t newLevel)
 
 NXRiffNote* NXRiffer::addNote(int32_t step, int32_t row, int32_t fret, int32_t velocity, bool applyChord)
 {
-    if (riff == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
+    if (edited() == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
         return nullptr;
     NXRiffNote note;
     note.begin = note.end = step;
@@ -160,7 +160,7 @@ NXRiffNote* NXRiffer::addNote(int32_t step, int32_t row, int32_t fret, int32_t v
         if (row == NXRiff::fxRow)
             note.articulation = getDefaultFxArticulation();
     }
-    auto& notes = riff->rows[static_cast<size_t>(row)];
+    auto& notes = edited()->rows[static_cast<size_t>(row)];
     auto at =
         std::upper_bound(notes.begin(), notes.end(), step, [](int32_t s, const NXRiffNote& n) { return s < n.begin; });
     NXRiffNote* added = &*notes.insert(at, note);
@@ -172,10 +172,13 @@ NXRiffNote* NXRiffer::addNote(int32_t step, int32_t row, int32_t fret, int32_t v
 
 void NXRiffer::removeNote(int32_t step, int32_t row, bool withChordStrings)
 {
-    std::lock_guard<NXRecursiveMutex> guard(lock);
-    if (riff == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
+    // An editor's own copy is nobody else's: only the riff that plays needs the lock.
+    std::unique_lock<NXRecursiveMutex> guard(lock, std::defer_lock);
+    if (editTarget == nullptr)
+        guard.lock();
+    if (edited() == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
         return;
-    auto& notes = riff->rows[static_cast<size_t>(row)];
+    auto& notes = edited()->rows[static_cast<size_t>(row)];
     auto found = std::find_if(notes.begin(), notes.end(), [step](const NXRiffNote& n) { return n.covers(step); });
     if (found != notes.end())
     {
@@ -215,7 +218,7 @@ void NXRiffer::silence(const NXRiffNote& note, int32_t row)
 
 void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)
 {
-    if (riff == nullptr)
+    if (edited() == nullptr)
         return;
     // The entry may move when string rows change: keep what is needed by value.
     const NXRiffNote chordEntry = entry;
@@ -235,7 +238,7 @@ void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)
     {
         std::vector<int> pitches;
         for (int r = 0; r < stringCount; ++r)
-            if (const NXRiffNote* note = riff->noteCovering(r, p))
+            if (const NXRiffNote* note = edited()->noteCovering(r, p))
                 pitches.push_back(openStrings[r] + note->fret);
         chord.detectChord(static_cast<int>(pitches.size()), pitches, false);
         entry.chordRoot = indexOfName(NOTE_NAMES, chord.root);
@@ -246,12 +249,12 @@ void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)
     const bool applies = toStrings && !userType && chordEntry.chordPos != NXChordV1::userVoicing && !chord.isUser();
     for (int r = 0; r < stringCount; ++r)
     {
-        if (NXRiffNote* sounding = riff->noteCovering(r, p); sounding != nullptr && sounding->begin < p)
+        if (NXRiffNote* sounding = edited()->noteCovering(r, p); sounding != nullptr && sounding->begin < p)
             sounding->end = p - 1;
         if (!applies)
             continue;
         const int32_t f = chord.frets[static_cast<size_t>(r)];
-        NXRiffNote* target = riff->noteCovering(r, p);
+        NXRiffNote* target = edited()->noteCovering(r, p);
         if (target != nullptr && f == -1)
         {
             removeNote(p, r, true);
@@ -273,13 +276,13 @@ void NXRiffer::setChord(NXRiffNote& entry, bool toStrings)
 
 void NXRiffer::copyNoteOnString(int32_t step, int32_t row, int32_t offset)
 {
-    if (riff == nullptr)
+    if (edited() == nullptr)
         return;
-    const NXRiffNote* found = riff->noteCovering(row, step);
+    const NXRiffNote* found = edited()->noteCovering(row, step);
     if (found == nullptr)
         return;
     const NXRiffNote source = *found;
-    const int32_t last = std::max(riff->measures * stepsPerMeasure - 1, 0);
+    const int32_t last = std::max(edited()->measures * stepsPerMeasure - 1, 0);
     NXRiffNote* copy = addNote(std::clamp(source.begin + offset, 0, last), row, source.fret, source.velocity, false);
     if (copy == nullptr)
         return;
@@ -290,18 +293,18 @@ void NXRiffer::copyNoteOnString(int32_t step, int32_t row, int32_t offset)
 
 void NXRiffer::cutInterMeasureNote(int32_t measure, int32_t row, bool keepOutside)
 {
-    if (riff == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
+    if (edited() == nullptr || row < 0 || row >= NXRiff::rowCount || (row >= stringCount && row < NXRiff::fxRow))
         return;
     const int32_t s0 = measure * stepsPerMeasure;
     const int32_t s1 = (measure + 1) * stepsPerMeasure;
-    if (NXRiffNote* first = riff->noteCovering(row, s0); first != nullptr && first->begin < s0)
+    if (NXRiffNote* first = edited()->noteCovering(row, s0); first != nullptr && first->begin < s0)
     {
         if (keepOutside)
             first->end = s0 - 1;
         else
             first->begin = s0;
     }
-    if (NXRiffNote* last = riff->noteCovering(row, s1 - 1); last != nullptr && last->end >= s1)
+    if (NXRiffNote* last = edited()->noteCovering(row, s1 - 1); last != nullptr && last->end >= s1)
     {
         if (keepOutside)
             last->begin = s1;
@@ -312,11 +315,31 @@ void NXRiffer::cutInterMeasureNote(int32_t measure, int32_t row, bool keepOutsid
 
 // ---- edit history
 
+NXRiff NXRiffer::riffCopy()
+{
+    std::lock_guard<NXRecursiveMutex> guard(lock);
+    return riff != nullptr ? *riff : NXRiff {};
+}
+
+uint32_t NXRiffer::publishRiff(const NXRiff& edited)
+{
+    NXRiff replacement = edited;
+    if (riff != nullptr)
+    {
+        std::lock_guard<NXRecursiveMutex> guard(lock);
+        const bool measuresChanged = riff->measures != replacement.measures;
+        std::swap(*riff, replacement);
+        if (measuresChanged)
+            setTimeSignature(timeSignature);
+    }
+    return riffVersion.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
 void NXRiffer::riffModified()
 {
-    if (riff == nullptr)
+    if (edited() == nullptr)
         return;
-    riff->setSaveState(false);
+    edited()->setSaveState(false);
     // A new edit after undo starts a new branch: the snapshots of the undone edits would otherwise
     // come back by redo on top of it.
     historyIndex = std::min(historyIndex + 1, static_cast<int32_t>(history.size()));
@@ -336,22 +359,25 @@ void NXRiffer::riffInital()
     history.shrink_to_fit();
     historyIndex = 0;
     history.push_back(*riff);
+    riffReplaced();
 }
 
 bool NXRiffer::undo()
 {
-    if (riff == nullptr || historyIndex <= 0 || history.empty())
+    if (edited() == nullptr || historyIndex <= 0 || history.empty())
         return false;
     --historyIndex;
-    *riff = history[static_cast<size_t>(historyIndex)];
+    *edited() = history[static_cast<size_t>(historyIndex)];
+    riffReplaced();
     return true;
 }
 
 bool NXRiffer::redo()
 {
-    if (riff == nullptr || static_cast<size_t>(historyIndex) + 1 >= history.size())
+    if (edited() == nullptr || static_cast<size_t>(historyIndex) + 1 >= history.size())
         return false;
     ++historyIndex;
-    *riff = history[static_cast<size_t>(historyIndex)];
+    *edited() = history[static_cast<size_t>(historyIndex)];
+    riffReplaced();
     return true;
 }

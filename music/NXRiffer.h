@@ -100,11 +100,27 @@ public:
     void changeLengthByQuantize(int32_t newLevel);
 
     // Editing: the caller holds `lock` while the riff may play, and calls riffModified afterwards.
+    // While `editTarget` is set (message thread), editing, the edit history and MIDI import work on
+    // that riff instead: an editor edits its own copy without the lock and hands it over with
+    // publishRiff, so neither its edits nor its painting ever hold the riff the audio thread plays.
     NXRiffNote* addNote(int32_t step, int32_t row, int32_t fret, int32_t velocity, bool applyChord);
     void removeNote(int32_t step, int32_t row, bool withChordStrings);
     void setChord(NXRiffNote& entry, bool toStrings);
     void copyNoteOnString(int32_t step, int32_t row, int32_t offset);
     void cutInterMeasureNote(int32_t measure, int32_t row, bool keepOutside);
+
+    /** Message thread: the current riff copied under the lock (allocates; the audio thread only
+        tries the lock meanwhile). */
+    NXRiff riffCopy();
+    /** Message thread: an edited copy becomes the current riff. The copy is made before the lock,
+        which is held only for a swap; the replaced notes are freed here, after the lock. When the
+        measure count changed, the grid follows it. Returns the new riff version. */
+    uint32_t publishRiff(const NXRiff& edited);
+    /** Any thread: a number that changes with every replacement or edit of the current riff
+        (loads, undo and redo, the dice, import, publishRiff), so an editor knows its copy is stale. */
+    uint32_t riffVersionNow() const noexcept { return riffVersion.load(std::memory_order_acquire); }
+    /** Any thread: the step that sounded last while the riffer plays (-1 before the first). */
+    int32_t lastPlayedStep() const noexcept { return playedStep.load(std::memory_order_relaxed); }
 
     // Edit history.
     void riffModified();
@@ -145,10 +161,14 @@ public:
     int32_t manualKeyBase = 36;
     int32_t exportMode = 1;
     bool exportHumanize = true;
-    int32_t startStep = 0;
+    /** Where playback starts: the riff editor's first selected note (message thread writes it, the
+        audio thread's turnOn reads it). */
+    std::atomic<int32_t> startStep { 0 };
     bool strumModeSet = false;
     std::array<bool, maxStrings> legatoArmed {};
     NXRiff* riff = nullptr;
+    /** Message thread: the riff the editing calls work on instead of `riff` (null: `riff`). */
+    NXRiff* editTarget = nullptr;
     int32_t newNoteVelocity = 70;
     bool metronomeOn = false;
     int32_t metronomeSound = 0;
@@ -172,6 +192,13 @@ protected:
     void sendEvent(bool noteOn, int key, int velocity) noexcept;
 
 private:
+    /** The riff the editing calls change. */
+    NXRiff* edited() const noexcept { return editTarget != nullptr ? editTarget : riff; }
+    void riffReplaced() noexcept { riffVersion.fetch_add(1, std::memory_order_acq_rel); }
+
+    std::atomic<uint32_t> riffVersion { 0 };
+    std::atomic<int32_t> playedStep { -1 };
+
     /** Pools for the sub-clocks of one step: sized for six strings with bends, delayed note-offs and
         slide outs, so a running riff never allocates. A clock is free while it is off. */
     static constexpr int pitchWheelPoolSize = 12;

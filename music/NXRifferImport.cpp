@@ -39,9 +39,10 @@ void NXRiffer::convertMidiToRiff(const juce::String& path, int32_t startMeasure,
 void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasure, bool chordTrackMode,
                                  int32_t fretPosition, bool halveTimes)
 {
-    if (riff == nullptr || stepTicks <= 0)
+    if (edited() == nullptr || stepTicks <= 0)
         return;
-    riff->clear();
+    edited()->clear();
+    riffReplaced();
     const juce::MidiMessageSequence* track = nullptr;
     for (int i = 0; i < file.getNumTracks(); ++i)
         if (track == nullptr || file.getTrack(i)->getNumEvents() > track->getNumEvents())
@@ -91,10 +92,10 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
     {
         const auto& m = events.getEventPointer(i)->message;
         const int64_t t = ticksOf(m.getTimeStamp());
-        if ((m.isNoteOn(true) || m.isNoteOff(false)) && riff->measures < maxMeasures &&
-            t >= riff->measures * growthTicks)
+        if ((m.isNoteOn(true) || m.isNoteOff(false)) && edited()->measures < maxMeasures &&
+            t >= edited()->measures * growthTicks)
         {
-            ++riff->measures;
+            ++edited()->measures;
             raiseFlag(riffChangedFlag);
         }
         if (!m.isNoteOn())
@@ -148,7 +149,7 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
 
 bool NXRiffer::makeRoomAt(int32_t row, int32_t step)
 {
-    NXRiffNote* sounding = riff->noteCovering(row, step);
+    NXRiffNote* sounding = edited()->noteCovering(row, step);
     if (sounding == nullptr)
         return true;
     if (sounding->begin == step)
@@ -159,7 +160,7 @@ bool NXRiffer::makeRoomAt(int32_t row, int32_t step)
 
 void NXRiffer::growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep)
 {
-    const auto& notes = riff->rows[static_cast<size_t>(row)];
+    const auto& notes = edited()->rows[static_cast<size_t>(row)];
     while (note.end < lastStep)
     {
         const int32_t next = note.end + 1;
@@ -174,7 +175,7 @@ void NXRiffer::growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep
 
 void NXRiffer::importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t fret, int32_t velocity, int32_t fx)
 {
-    if (riff->rows[static_cast<size_t>(row)].size() >= maxNotesPerRow || !makeRoomAt(row, begin))
+    if (edited()->rows[static_cast<size_t>(row)].size() >= maxNotesPerRow || !makeRoomAt(row, begin))
         return;
     NXRiffNote* note = addNote(begin, row, fret, velocity, true);
     if (note == nullptr)
@@ -186,7 +187,7 @@ void NXRiffer::importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t 
 
 void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity)
 {
-    if (riff->rows[NXRiff::chordRow].size() >= maxNotesPerRow || !makeRoomAt(NXRiff::chordRow, begin))
+    if (edited()->rows[NXRiff::chordRow].size() >= maxNotesPerRow || !makeRoomAt(NXRiff::chordRow, begin))
         return;
     NXRiffNote entry;
     entry.kind = NXRiffNote::ChordEntry;
@@ -212,7 +213,7 @@ void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t vel
         entry.chordType = indexOfName(CHORD_TYPE_NAMES, chord->type);
         entry.chordPos = chord->voicing;
     }
-    auto& entries = riff->rows[NXRiff::chordRow];
+    auto& entries = edited()->rows[NXRiff::chordRow];
     entries.push_back(entry);
     NXRiffNote& added = entries.back();
     growUntilNextNote(NXRiff::chordRow, added, lastStep);

@@ -104,10 +104,10 @@ void NXRiffer::turnOn(double newInterval, double newMultiplier, double* newStep,
     NXClock::turnOn(newInterval, newMultiplier, newStep, newStart, immediate, shouldAutoDelete, shouldFollowHost);
     // The caller passed the current grid: an older request must not move the fresh start.
     gridRequested.store(false, std::memory_order_relaxed);
-    if (startStep != 0)
+    if (const int32_t from = startStep.load(std::memory_order_relaxed); from != 0)
     {
-        eventIndex = startStep;
-        position = start + multiplier * interval * startStep;
+        eventIndex = from;
+        position = start + multiplier * interval * from;
     }
     if (step != nullptr)
         position -= 10.0 * *step;
@@ -162,6 +162,7 @@ void NXRiffer::playStep(int64_t k)
 {
     const auto c = static_cast<int32_t>(wrap(k, totalSteps));
     const auto p = static_cast<int32_t>(k == 0 ? -1 : wrap(k - 1, totalSteps));
+    playedStep.store(c, std::memory_order_relaxed);
     playFxLine(c, p);
     std::array<int32_t, maxStrings> lastFret;
     lastFret.fill(-1);

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXFXPanel.h"
+#include "gui/pages/NXRiffViewerV2.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -115,6 +116,24 @@ juce::Image tabPageSnapshot()
     return page.createComponentSnapshot(page.getLocalBounds());
 }
 
+/** The riff page as a fresh processor's window shows it: the stand-in panel with the note grid's
+    viewer in its place, showing the default riff. */
+juce::Image riffPageSnapshot()
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXStandInPage page("Riffer", 1250, 290);
+    NXRiffViewerV2 viewer(&processor.getControlModule().riffer, &processor.getParameterList(),
+                          &processor.getController());
+    viewer.setTopLeftPosition(40, 49);
+    page.addAndMakeVisible(viewer);
+    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    auto image = page.createComponentSnapshot(page.getLocalBounds());
+    page.setLookAndFeel(nullptr);
+    page.removeChildComponent(&viewer);
+    return image;
+}
+
 /** A lower-half page as it paints itself, in the window's look. */
 juce::Image ownSnapshot(const char* name)
 {
@@ -132,6 +151,8 @@ juce::Image ownSnapshot(const char* name)
     }
     if (juce::String(name) == "Tab")
         return tabPageSnapshot();
+    if (juce::String(name) == "Riffer")
+        return riffPageSnapshot();
     NXStandInPage page(name, 1250, 290);
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto image = page.createComponentSnapshot(page.getLocalBounds());

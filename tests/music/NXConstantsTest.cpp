@@ -38,7 +38,7 @@ TEST(NXConstants, NameTablesKeepTheirStoredOrderAndSpelling)
 
 TEST(NXConstants, ShortcutTextsFollowThePlatform)
 {
-#if defined(_WIN32)
+#if !defined(__APPLE__)
     EXPECT_STREQ(cmdName, "(Ctrl + ");
     EXPECT_STREQ(deleteName, "Backspace / Delete)");
 #else

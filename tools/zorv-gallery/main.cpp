@@ -32,6 +32,8 @@
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
+#include "gui/pages/NXRiffViewerV2.h"
+#include "gui/toolkit/NXBendMap.h"
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
@@ -986,6 +988,81 @@ void addEditorFrame(Gallery& gallery)
     list.pageName = "main";
 }
 
+/** The riff grid in its viewer with a riff of every kind of note and mark, the riff page in the
+    window, and the bend and circle pop-ups. */
+void addRiffGrid(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    auto& riffer = processor.getControlModule().riffer;
+    NXRiff riff;
+    riff.name = "Gallery Riff";
+    riff.timeSignature = 2;
+    riff.quantize = 2;
+    riff.measures = 3;
+    auto add = [&](int row, int begin, int end, int fret, int velocity)
+    {
+        NXRiffNote n;
+        n.kind = row < 6 ? NXRiffNote::StringNote : row == NXRiff::fxRow ? NXRiffNote::FxNote : NXRiffNote::ChordEntry;
+        n.row = row;
+        n.begin = begin;
+        n.end = end;
+        n.fret = fret;
+        n.velocity = velocity;
+        riff.rows[static_cast<size_t>(row)].push_back(n);
+        return &riff.rows[static_cast<size_t>(row)].back();
+    };
+    add(NXRiff::chordRow, 0, 7, 0, 100)->chordType = 1;
+    for (int r = 0; r < 6; ++r)
+        add(r, 0, 3, r < 2 ? 3 : 2, 40 + 15 * r)->strumDown = true;
+    add(0, 8, 8, 5, 127)->articulation = 1;
+    add(0, 9, 9, 7, 127)->articulation = 1;
+    add(2, 10, 13, 7, 90)->bendType = 1;
+    add(3, 12, 15, 9, 64)->vibratoType = 2;
+    add(4, 14, 15, 10, 20)->legato = 1;
+    add(NXRiff::fxRow, 4, 4, 0, 80)->articulation = 2;
+    add(NXRiff::fxRow, 16, 17, 0, 110)->articulation = 5;
+    add(5, 20, 27, 12, 100);
+    add(NXRiff::chordRow, 32, 35, 0, 70);
+    list.commitRiff(std::move(riff));
+    {
+        NXRiffViewerV2 viewer(&riffer, &list, &processor.getController());
+        auto& grid = *viewer.riffMap;
+        grid.selectNotes({ { 10, 2 }, { 12, 3 } });
+        const juce::Point<float> at(34.0f * 6 + 17.0f, static_cast<float>(grid.noteBoxTop(1) + 5));
+        grid.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, &grid, &grid, juce::Time(), at, juce::Time(), 0, false));
+        const auto image = render(viewer.getWidth(), viewer.getHeight(), [&](juce::Graphics& g)
+        {
+            g.fillAll(juce::Colour(0xff1b1c1f));
+            viewer.paintEntireComponent(g, true);
+        });
+        gallery.add("pages", "NXRiffViewerV2.png", image);
+    }
+    {
+        list.animationOff = true;
+        list.pageName = "riff";
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        editor->setVisible(true);
+        gallery.add("pages", "Editor-riff.png", editor->createComponentSnapshot(editor->getLocalBounds()));
+        list.pageName = "main";
+    }
+    {
+        NXRiffNote note;
+        note.setBendType(2);
+        NXBendMap bend(nullptr, note.bendPoints, 2);
+        gallery.add("dialogs", "NXBendMap.png", bend.createComponentSnapshot(bend.getLocalBounds(), true, 1.0f));
+        bool flags[12] = { true, false, true, false, true, true, false, true, false, true, false, true };
+        NXCircle circle(nullptr, flags);
+        gallery.add("dialogs", "NXCircle.png", render(148, 148, [&](juce::Graphics& g)
+        {
+            g.fillAll(juce::Colour(0xff1b1c1f));
+            circle.paintEntireComponent(g, true);
+        }));
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1017,6 +1094,7 @@ int main(int argc, char* argv[])
     addFxPage(gallery);
     addTabPage(gallery);
     addEditorFrame(gallery);
+    addRiffGrid(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;
