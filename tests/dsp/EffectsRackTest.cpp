@@ -198,6 +198,23 @@ TEST_P(EffectsRackTest, CompressorAtMinus18DbRatio4HoldsASineAtMinus6DbToMinus15
     }
 }
 
+TEST_P(EffectsRackTest, CompressorAtItsDefaultsLeavesEverythingBelowTheThresholdAsItWas)
+{
+    set(id::compressorOn, 1.0f);
+    fx.serviceNow();
+    // A loud strum first, then tails below the threshold: once the release has run, a tail comes out
+    // at the level it went in.
+    auto loud = sine(static_cast<int>(rate), 330.0, rate, 0.5f);
+    run(loud);
+    for (const float inDb : { -24.0f, -36.0f, -48.0f })
+    {
+        auto x = sine(static_cast<int>(rate * 3), 330.0, rate, std::pow(10.0f, inDb / 20.0f));
+        run(x);
+        const size_t n = x[0].size();
+        EXPECT_NEAR(decibels(peakOf(x[0], n - static_cast<size_t>(rate / 10), n)), inDb, 0.1f) << inDb;
+    }
+}
+
 TEST_P(EffectsRackTest, CompressorPeakDetectionReadsTheLargerMagnitudeNotItsSquare)
 {
     auto& c = fx.compressor;
