@@ -111,8 +111,7 @@ NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
     const auto boundsOf = [this, w, h](const juce::Image& p)
     { return glMode ? juce::Rectangle<int>(0, 0, w, h) : p.getBounds(); };
 
-    compEditor = std::make_unique<NXFXStandInEditor>(api, list, compPic, openGLContext, 0);
-    compEditor->setBounds(boundsOf(compPic));
+    compEditor = std::make_unique<NXCompUIV1>(api, list, compPic, openGLContext, boundsOf(compPic));
     addChildComponent(*compEditor);
     delayEditor = std::make_unique<NXFXStandInEditor>(api, list, delayPic, openGLContext, 2);
     delayEditor->setBounds(boundsOf(delayPic));

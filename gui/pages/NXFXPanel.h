@@ -11,6 +11,7 @@
 // copies; the frame's destructor detaches the context and waits (at most 200 ms) for the render
 // thread to finish before the page and its editors go.
 
+#include "gui/pages/NXCompUIV1.h"
 #include "gui/pages/NXEQUIV1.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXOpenGLHost.h"
@@ -66,7 +67,8 @@ public:
     juce::Component* editorOf(int page) const;
     int getCurrentPage() const;
 
-    std::unique_ptr<NXFXStandInEditor> compEditor, delayEditor, reverbEditor;
+    std::unique_ptr<NXCompUIV1> compEditor;
+    std::unique_ptr<NXFXStandInEditor> delayEditor, reverbEditor;
     std::unique_ptr<NXEQUIV1> eqEditor;
     bool glMode = false;
 

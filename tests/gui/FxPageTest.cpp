@@ -272,14 +272,14 @@ TEST_F(FxPageTest, TheRackSwitchMirrorsParameter60OnEveryEditorAndHostChangesKee
         const float stored = list().getParameter(pid::fxOn); // the switch parameter keeps what it can hold
         const bool on = stored > 0.5f;
         changeElsewhere(pid::fxOn, value);
-        EXPECT_EQ(page().compEditor->rackSwitch->getToggleState(), on);
+        EXPECT_EQ(page().compEditor->frame.rackSwitch->getToggleState(), on);
         EXPECT_EQ(page().delayEditor->rackSwitch->getToggleState(), on);
         EXPECT_EQ(page().reverbEditor->rackSwitch->getToggleState(), on);
         EXPECT_EQ(eqEditor().rackSwitch->getToggleState(), on);
         EXPECT_EQ(list().getParameter(pid::fxOn), stored) << "the refresh leaves the host's value";
     }
     // Switching the rack on one editor shows on the others.
-    click(*page().compEditor->rackSwitch);
+    click(*page().compEditor->frame.rackSwitch);
     EXPECT_TRUE(eqEditor().rackSwitch->getToggleState());
     EXPECT_TRUE(page().reverbEditor->rackSwitch->getToggleState());
     EXPECT_GT(list().getParameter(pid::fxOn), 0.5f);
