@@ -17,7 +17,7 @@ namespace pid = QOMParamId;
 constexpr int compOn = 61, attackId = 62, releaseId = 63, softKneeId = 64, thresId = 65, ratioId = 66, rmsId = 67,
               autoGainId = 68, autoReleaseId = 69, makeupId = 70;
 
-bool isOn(const QOMParameterList& list, int id)
+bool compParamOn(const QOMParameterList& list, int id)
 {
     return list.getParameter(id) > 0.5f;
 }
@@ -108,7 +108,7 @@ void CPointPanel::rebuildCurvePath()
 {
     // The same three pivot points and knee the compressor uses, on a generator of our own.
     const float t = float(threshold), r = float(ratio);
-    const float knee = isOn(*list, softKneeId) ? 0.5f : 0.0f;
+    const float knee = compParamOn(*list, softKneeId) ? 0.5f : 0.0f;
     PivotPointCollection shape(lowestLevel, 0.0f, lowestLevel, 0.0f, 0.05f, 0.0f);
     shape.generator.kneeWidth = 60.0f * knee;
     shape.generator.cornerRadius = 30.0f * knee;
@@ -501,8 +501,8 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     makeupText = text(0.1, makeupId, "Gain Makeup", "", "ManuGain", BinaryData::FXValue35x26_png,
                       BinaryData::FXValue35x26_pngSize);
 
-    setMakeupEditable(!isOn(*list, autoGainId));
-    setReleaseEditable(!isOn(*list, autoReleaseId));
+    setMakeupEditable(!compParamOn(*list, autoGainId));
+    setReleaseEditable(!compParamOn(*list, autoReleaseId));
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
     setEnabled(true);
     setBounds(area);
@@ -557,7 +557,7 @@ void NXCompUIV1::visibilityChanged()
 
 void NXCompUIV1::applyTimerRule()
 {
-    if (isVisible() && isOn(*list, compOn) && isOn(*list, pid::fxOn))
+    if (isVisible() && compParamOn(*list, compOn) && compParamOn(*list, pid::fxOn))
     {
         startTimer(timerMs);
         compressor.displayActive = true;

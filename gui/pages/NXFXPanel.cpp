@@ -113,8 +113,7 @@ NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
 
     compEditor = std::make_unique<NXCompUIV1>(api, list, compPic, openGLContext, boundsOf(compPic));
     addChildComponent(*compEditor);
-    delayEditor = std::make_unique<NXFXStandInEditor>(api, list, delayPic, openGLContext, 2);
-    delayEditor->setBounds(boundsOf(delayPic));
+    delayEditor = std::make_unique<NXDelayUIV1>(api, list, delayPic, openGLContext, boundsOf(delayPic));
     addChildComponent(*delayEditor);
     eqEditor = std::make_unique<NXEQUIV1>(api, list, eqPicture, openGLContext, boundsOf(eqPicture));
     eqEditor->GLSubComponent::setVisible(false);
@@ -235,8 +234,14 @@ void NXFXPanelV1::update()
 
 void NXFXPanelV1::udpateUIFromPreset(int kind)
 {
+    if (kind == 1 && delayEditor != nullptr)
+    {
+        delayEditor->fan->selectLastActiveTap();
+        delayEditor->updateControls();
+        return;
+    }
     if (kind != 0 || eqEditor == nullptr)
-        return; // the delay editor is a stand-in: no taps to re-select
+        return;
     auto& panel = *eqEditor->panel;
     panel.select(-1);
     for (int b = 7; b >= 0; --b)

@@ -12,6 +12,7 @@
 // thread to finish before the page and its editors go.
 
 #include "gui/pages/NXCompUIV1.h"
+#include "gui/pages/NXDelayUIV1.h"
 #include "gui/pages/NXEQUIV1.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXOpenGLHost.h"
@@ -61,14 +62,16 @@ public:
     void actionListenerCallback(const juce::String& message) override;
     void resized() override;
 
-    /** After an FX preset load: 0 re-selects the EQ's highest enabled band; others change nothing. */
+    /** After an FX preset load: 0 re-selects the EQ's highest enabled band, 1 the delay's highest
+        active tap; others change nothing. */
     void udpateUIFromPreset(int kind);
     /** The editor of a page index (0 to 3), or null. */
     juce::Component* editorOf(int page) const;
     int getCurrentPage() const;
 
     std::unique_ptr<NXCompUIV1> compEditor;
-    std::unique_ptr<NXFXStandInEditor> delayEditor, reverbEditor;
+    std::unique_ptr<NXDelayUIV1> delayEditor;
+    std::unique_ptr<NXFXStandInEditor> reverbEditor;
     std::unique_ptr<NXEQUIV1> eqEditor;
     bool glMode = false;
 

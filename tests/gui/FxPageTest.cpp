@@ -258,7 +258,7 @@ TEST_F(FxPageTest, TheFirstWindowShowsTheEQAndANewWindowShowsTheEditorChosenLast
         EXPECT_EQ(fx().currentPage.load(), s.shown);
     }
     // A stand-in's tabs switch back.
-    click(*page().delayEditor->tabs[1]);
+    click(*page().delayEditor->frame.tabs[1]);
     EXPECT_EQ(shownEditor(), 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(FxPageTest, TheRackSwitchMirrorsParameter60OnEveryEditorAndHostChangesKee
         const bool on = stored > 0.5f;
         changeElsewhere(pid::fxOn, value);
         EXPECT_EQ(page().compEditor->frame.rackSwitch->getToggleState(), on);
-        EXPECT_EQ(page().delayEditor->rackSwitch->getToggleState(), on);
+        EXPECT_EQ(page().delayEditor->frame.rackSwitch->getToggleState(), on);
         EXPECT_EQ(page().reverbEditor->rackSwitch->getToggleState(), on);
         EXPECT_EQ(eqEditor().rackSwitch->getToggleState(), on);
         EXPECT_EQ(list().getParameter(pid::fxOn), stored) << "the refresh leaves the host's value";
