@@ -3,8 +3,7 @@
 // of four effect editors at a time (compressor, EQ, delay, reverb), switches between them on their
 // tab messages, keeps the choice in the effects module so a new editor window shows it again, mirrors
 // the rack switch (parameter 60) onto every editor and, with OpenGL on, draws the shown editor's
-// background and live graph on the render thread. The compressor, delay and reverb editors are
-// stand-ins for now: their picture, the page tabs and the rack switch.
+// background and live graph on the render thread.
 //
 // Threads: message thread, except renderOpenGL and the context callbacks on the render thread. The
 // render thread reads the shown editor's index (an atomic of the effects module) and the editors' own
@@ -14,6 +13,7 @@
 #include "gui/pages/NXCompUIV1.h"
 #include "gui/pages/NXDelayUIV1.h"
 #include "gui/pages/NXEQUIV1.h"
+#include "gui/pages/NXReverbUIV1.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include <memory>
@@ -21,30 +21,6 @@
 class NXPluginExtAPI;
 class QOMParameterList;
 class NXFxModuleV1;
-
-/** An effect editor not built yet: its picture, the four page tabs and the rack switch. */
-class NXFXStandInEditor : public GLSubComponent, public juce::Button::Listener, public juce::ActionBroadcaster
-{
-public:
-    /** page: 0 compressor, 2 delay, 3 reverb (its tab starts on). */
-    NXFXStandInEditor(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& picture,
-                      juce::OpenGLContext& context, int page);
-    ~NXFXStandInEditor() override;
-
-    void renderOverBackground(float) override {}
-    void paint(juce::Graphics& g) override;
-    void resized() override;
-    void buttonClicked(juce::Button* button) override;
-    void setNotBypass(bool on) { rackSwitch->setToggleState(on, juce::dontSendNotification); }
-
-    std::array<std::unique_ptr<FXRadioButton>, 4> tabs;
-    std::unique_ptr<FXStateButton> rackSwitch;
-
-private:
-    NXPluginExtAPI* api;
-    QOMParameterList* list;
-    int page;
-};
 
 class NXFXPanelV1 : public OpenGLComponent, public juce::ActionListener, public NXAutomationControl
 {
@@ -71,7 +47,7 @@ public:
 
     std::unique_ptr<NXCompUIV1> compEditor;
     std::unique_ptr<NXDelayUIV1> delayEditor;
-    std::unique_ptr<NXFXStandInEditor> reverbEditor;
+    std::unique_ptr<NXReverbUIV1> reverbEditor;
     std::unique_ptr<NXEQUIV1> eqEditor;
     bool glMode = false;
 
