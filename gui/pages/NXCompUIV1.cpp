@@ -447,7 +447,7 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, compOn, "OnOff");
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, compOn, NEEDS_TRANS("OnOff"));
     presetBar = std::make_unique<PresetComponent>(list, PresetFXComp, list->instrument);
     addAndMakeVisible(*presetBar);
     const auto knob = [this](double interval, int id, const char* tip)
@@ -458,11 +458,11 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
         addAndMakeVisible(*k);
         return k;
     };
-    attackKnob = knob(0.1, attackId, "Attack");
-    releaseKnob = knob(1.0, releaseId, "Release");
-    autoGain = stateButton(BinaryData::FXAutoGain_png, BinaryData::FXAutoGain_pngSize, autoGainId, "AutoGain");
-    autoRelease = stateButton(BinaryData::FXAutoRelease_png, BinaryData::FXAutoRelease_pngSize, autoReleaseId, "AutoRel");
-    softKnee = stateButton(BinaryData::FXSoftKnee_png, BinaryData::FXSoftKnee_pngSize, softKneeId, "SoftKnee");
+    attackKnob = knob(0.1, attackId, NEEDS_TRANS("Attack"));
+    releaseKnob = knob(1.0, releaseId, NEEDS_TRANS("Release"));
+    autoGain = stateButton(BinaryData::FXAutoGain_png, BinaryData::FXAutoGain_pngSize, autoGainId, NEEDS_TRANS("AutoGain"));
+    autoRelease = stateButton(BinaryData::FXAutoRelease_png, BinaryData::FXAutoRelease_pngSize, autoReleaseId, NEEDS_TRANS("AutoRel"));
+    softKnee = stateButton(BinaryData::FXSoftKnee_png, BinaryData::FXSoftKnee_pngSize, softKneeId, NEEDS_TRANS("SoftKnee"));
     peakRms = std::make_unique<NXStateButton>(this, BinaryData::FXPeakRms_png, BinaryData::FXPeakRms_pngSize, list, rmsId,
                                               nullptr, juce::String());
     peakRms->setTooltip(juce::translate("PeakRms"));
@@ -479,10 +479,10 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     };
     const char* value60 = BinaryData::FXValue60x26_png;
     const int value60Size = BinaryData::FXValue60x26_pngSize;
-    thresText = text(0.1, thresId, "sliderThres", "dB", "Threshold", value60, value60Size);
-    ratioText = text(0.1, ratioId, "sliderRatio", ":1", "Ratio", value60, value60Size);
-    attackText = text(0.1, attackId, "sliderAtt", "ms", "Attack", value60, value60Size);
-    releaseText = text(1.0, releaseId, "sliderRel", "ms", "Release", value60, value60Size);
+    thresText = text(0.1, thresId, "sliderThres", "dB", NEEDS_TRANS("Threshold"), value60, value60Size);
+    ratioText = text(0.1, ratioId, "sliderRatio", ":1", NEEDS_TRANS("Ratio"), value60, value60Size);
+    attackText = text(0.1, attackId, "sliderAtt", "ms", NEEDS_TRANS("Attack"), value60, value60Size);
+    releaseText = text(1.0, releaseId, "sliderRel", "ms", NEEDS_TRANS("Release"), value60, value60Size);
 
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
     inputMeter = std::make_unique<FXMeter>(bar, -60.0f, -60.0f, 0.0f);
@@ -498,7 +498,7 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     makeupSlider->setTooltip(juce::translate("ManuGain"));
     makeupSlider->setAlwaysOnTop(true);
     addAndMakeVisible(*makeupSlider);
-    makeupText = text(0.1, makeupId, "Gain Makeup", "", "ManuGain", BinaryData::FXValue35x26_png,
+    makeupText = text(0.1, makeupId, "Gain Makeup", "", NEEDS_TRANS("ManuGain"), BinaryData::FXValue35x26_png,
                       BinaryData::FXValue35x26_pngSize);
 
     setMakeupEditable(!compParamOn(*list, autoGainId));

@@ -456,7 +456,7 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, delayOn, "OnOff");
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, delayOn, NEEDS_TRANS("OnOff"));
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
     const auto meter = [this, &bar](const char* tip)
     {
@@ -465,9 +465,9 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         addAndMakeVisible(*m);
         return m;
     };
-    inputMeter = meter("InMeter");
-    sendReverbMeter = meter("SendReverbMeter");
-    sendMeter = meter("SendMeter");
+    inputMeter = meter(NEEDS_TRANS("InMeter"));
+    sendReverbMeter = meter(NEEDS_TRANS("SendReverbMeter"));
+    sendMeter = meter(NEEDS_TRANS("SendMeter"));
     const auto text = [this](double interval, int id, const char* name, const char* tip, bool wide)
     {
         auto t = std::make_unique<NXTextSlider>(this, interval, wide ? BinaryData::FXValue60x26_png : BinaryData::FXValue35x26_png,
@@ -485,10 +485,10 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         addAndMakeVisible(*f);
         return f;
     };
-    sendAllSlider = fader(sendAllId, "DelaySendAll");
-    sendAllText = text(0.1, sendAllId, "sendAllVSlider", "DelaySendAll", false);
-    sendReverbSlider = fader(sendReverbId, "DelaySendReverb");
-    sendReverbText = text(0.1, sendReverbId, "sendReverbVSlider", "DelaySendReverb", false);
+    sendAllSlider = fader(sendAllId, NEEDS_TRANS("DelaySendAll"));
+    sendAllText = text(0.1, sendAllId, "sendAllVSlider", NEEDS_TRANS("DelaySendAll"), false);
+    sendReverbSlider = fader(sendReverbId, NEEDS_TRANS("DelaySendReverb"));
+    sendReverbText = text(0.1, sendReverbId, "sendReverbVSlider", NEEDS_TRANS("DelaySendReverb"), false);
 
     presetBar = std::make_unique<PresetComponent>(list, PresetFXEcho, list->instrument);
     addAndMakeVisible(*presetBar);
@@ -512,7 +512,7 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         list->registerControl(widget->getParamId(), this);
         return widget;
     };
-    tapSwitch = perTap(stateButton(BinaryData::FXTapSwitch_png, BinaryData::FXTapSwitch_pngSize, enabledBase, "DelayOnOff"));
+    tapSwitch = perTap(stateButton(BinaryData::FXTapSwitch_png, BinaryData::FXTapSwitch_pngSize, enabledBase, NEEDS_TRANS("DelayOnOff")));
     const auto icon = [this](const char* data, int size, const char* name)
     {
         auto label = std::make_unique<FXLabel>(data, size, name);
@@ -520,20 +520,20 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         return label;
     };
     panIcon = icon(BinaryData::FXPanIcon_png, BinaryData::FXPanIcon_pngSize, "PanImage");
-    panText = perTap(text(1.0, panBase, "PAN Slider", "DelayPan", true));
+    panText = perTap(text(1.0, panBase, "PAN Slider", NEEDS_TRANS("DelayPan"), true));
     feedbackIcon = icon(BinaryData::FXFeedbackIcon_png, BinaryData::FXFeedbackIcon_pngSize, "FeedbackImage");
-    feedbackText = perTap(text(1.0, feedbackBase, "Feedback Slider", "DelayFB", true));
-    lowCutSwitch = perTap(stateButton(BinaryData::FXLowCutSwitch_png, BinaryData::FXLowCutSwitch_pngSize, lowCutOnBase, "DelayLCFSwitch"));
-    lowCutText = perTap(text(5.0, lowCutFreqBase, "Lowcut Freq Slider", "DelayLCFFreq", true));
-    highCutSwitch = perTap(stateButton(BinaryData::FXHighCutSwitch_png, BinaryData::FXHighCutSwitch_pngSize, highCutOnBase, "DelayHCFSwitch"));
-    highCutText = perTap(text(50.0, highCutFreqBase, "Highcut Freq Slider", "DelayHCFFreq", true));
+    feedbackText = perTap(text(1.0, feedbackBase, "Feedback Slider", NEEDS_TRANS("DelayFB"), true));
+    lowCutSwitch = perTap(stateButton(BinaryData::FXLowCutSwitch_png, BinaryData::FXLowCutSwitch_pngSize, lowCutOnBase, NEEDS_TRANS("DelayLCFSwitch")));
+    lowCutText = perTap(text(5.0, lowCutFreqBase, "Lowcut Freq Slider", NEEDS_TRANS("DelayLCFFreq"), true));
+    highCutSwitch = perTap(stateButton(BinaryData::FXHighCutSwitch_png, BinaryData::FXHighCutSwitch_pngSize, highCutOnBase, NEEDS_TRANS("DelayHCFSwitch")));
+    highCutText = perTap(text(50.0, highCutFreqBase, "Highcut Freq Slider", NEEDS_TRANS("DelayHCFFreq"), true));
     removeButton = std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png, BinaryData::FXRemoveButton_pngSize, true);
     removeButton->setTooltip(juce::translate("DelayRemove"));
     addAndMakeVisible(*removeButton);
-    timeText = perTap(text(1.0, timeBase, "Delay Time Slider", "DelayTime", true));
-    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, "DelaySendLock");
+    timeText = perTap(text(1.0, timeBase, "Delay Time Slider", NEEDS_TRANS("DelayTime"), true));
+    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("DelaySendLock"));
     volumeIcon = icon(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
-    volumeText = perTap(text(0.1, volumeBase, "VolumeGainSlider", "DelayVolGain", true));
+    volumeText = perTap(text(0.1, volumeBase, "VolumeGainSlider", NEEDS_TRANS("DelayVolGain"), true));
 
     timeText->setRange(1.0, 8.0, 1.0);
     volumeText->setRange(-60.0, 6.0, 0.1);

@@ -183,10 +183,10 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*k);
         return k;
     };
-    sizeKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, sizeId, "ReverbRoomSize");
-    preDelayKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, preDelayId, "ReverbPreDelay");
-    trebleKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, trebleId, "ReverbTrebleGain");
-    bassKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, bassId, "ReverbBassGain");
+    sizeKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, sizeId, NEEDS_TRANS("ReverbRoomSize"));
+    preDelayKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, preDelayId, NEEDS_TRANS("ReverbPreDelay"));
+    trebleKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, trebleId, NEEDS_TRANS("ReverbTrebleGain"));
+    bassKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, bassId, NEEDS_TRANS("ReverbBassGain"));
     const auto stateButton = [this](const char* data, int size, int id, const char* tip)
     {
         auto b = std::make_unique<FXStateButton>(this, data, size, id >= 0 ? list : nullptr, id);
@@ -194,7 +194,7 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, reverbOn, "OnOff");
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, reverbOn, NEEDS_TRANS("OnOff"));
     static const struct
     {
         const char* data;
@@ -226,22 +226,22 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*t);
         return t;
     };
-    sizeText = text(1.0, sizeId, "SizeSlider", "", "ReverbRoomSize");
-    preDelayText = text(1.0, preDelayId, "PreDelaySlider", "ms", "ReverbPreDelay");
-    bassText = text(0.1, bassId, "BassSlider", "dB", "ReverbBassGain");
-    trebleText = text(0.1, trebleId, "TrebleSlider", "dB", "ReverbTrebleGain");
+    sizeText = text(1.0, sizeId, "SizeSlider", "", NEEDS_TRANS("ReverbRoomSize"));
+    preDelayText = text(1.0, preDelayId, "PreDelaySlider", "ms", NEEDS_TRANS("ReverbPreDelay"));
+    bassText = text(0.1, bassId, "BassSlider", "dB", NEEDS_TRANS("ReverbBassGain"));
+    trebleText = text(0.1, trebleId, "TrebleSlider", "dB", NEEDS_TRANS("ReverbTrebleGain"));
     sendFader = std::make_unique<FXSlider>(this, list, sendId);
     sendFader->setTooltip(juce::translate("ReverbSendLevel"));
     sendFader->setAlwaysOnTop(true);
     addAndMakeVisible(*sendFader);
-    sendText = text(0.1, sendId, "SendSlider", "", "ReverbSendLevel");
+    sendText = text(0.1, sendId, "SendSlider", "", NEEDS_TRANS("ReverbSendLevel"));
     volumeIcon = std::make_unique<FXLabel>(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
     addAndMakeVisible(*volumeIcon);
-    volumeText = text(0.1, volumeId, "VolGainSlider", "dB", "ReverbVolGain");
-    bassSwitch = stateButton(BinaryData::FXBassSwitch_png, BinaryData::FXBassSwitch_pngSize, bassOnId, "ReverbBassGainSwitch");
+    volumeText = text(0.1, volumeId, "VolGainSlider", "dB", NEEDS_TRANS("ReverbVolGain"));
+    bassSwitch = stateButton(BinaryData::FXBassSwitch_png, BinaryData::FXBassSwitch_pngSize, bassOnId, NEEDS_TRANS("ReverbBassGainSwitch"));
     trebleSwitch = stateButton(BinaryData::FXTrebleSwitch_png, BinaryData::FXTrebleSwitch_pngSize, trebleOnId,
-                               "ReverbTrebleGainSwitch");
-    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, "ReverbSendLock");
+                               NEEDS_TRANS("ReverbTrebleGainSwitch"));
+    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("ReverbSendLock"));
     sendLock->setToggleState(reverb.isSendLocked(), juce::dontSendNotification);
     spectrum = std::make_unique<IRSpectrumUI>();
     addAndMakeVisible(*spectrum);
