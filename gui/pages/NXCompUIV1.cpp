@@ -57,9 +57,10 @@ CPointPanel::CPointPanel(NXPluginExtAPI* a, QOMParameterList* l) : api(a), list(
     const float a0 = float(extent - pointSize), r = lowestLevel;
     pixelsToDb = juce::AffineTransform(-r / a0, 0.0f, float(extent - half) * r / a0, 0.0f, r / a0, -float(half) * r / a0);
     dbToPixels = pixelsToDb.inverted();
-    rebuildCurvePath();
+    // The points first: the path is built from the threshold and ratio they read.
     onThresChanged();
     onMaxOutputChanged();
+    rebuildCurvePath();
 }
 
 CPointPanel::~CPointPanel() = default;

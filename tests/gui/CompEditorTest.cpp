@@ -64,6 +64,15 @@ TEST_F(CompEditorTest, TheDefaultCurvePutsItsPointsWhereTheMappingSaysWithTheirT
     EXPECT_NEAR(box.getRight(), 195.0f, 0.01f);
     EXPECT_NEAR(box.getY(), 9.0f + 185.0f * 9.0f / 60.0f, 0.01f);
     EXPECT_NEAR(box.getBottom(), 194.0f, 0.01f);
+    // A new editor draws the curve of the current settings, soft knee included.
+    editor.reset();
+    api->setParameterFromGUI(thresId, -30.0f);
+    api->setParameterFromGUI(ratioId, 4.0f);
+    api->setParameterFromGUI(64, 1.0f);
+    open();
+    const auto end = curve().curve.getBounds();
+    EXPECT_NEAR(end.getY(), 9.0f + 185.0f * 22.5f / 60.0f, 0.01f);
+    EXPECT_EQ(curve().ratioCentre.y, int(9.0f + 185.0f * 22.5f / 60.0f));
 }
 
 TEST_F(CompEditorTest, DraggingThePointsSetsThresholdAndRatioWithinTheirLimits)
