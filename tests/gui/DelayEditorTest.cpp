@@ -4,6 +4,7 @@
 
 #include "FxEditorTestSupport.h"
 #include "gui/pages/NXDelayUIV1.h"
+#include "gui/pages/NXFXPanel.h"
 #include "guitar/QOMParamIds.h"
 
 namespace
@@ -263,4 +264,34 @@ TEST_F(DelayEditorTest, TheSendDiscsSitLeftAndRightOfTheFanAndCapTheirRadius)
     EXPECT_NEAR(px(e.leftLevels.vertices[2 * 99]), 175.0f, 1e-3f);
     EXPECT_FLOAT_EQ(e.leftLevels.vertices[2 * 100], e.baseRadius);
     EXPECT_FLOAT_EQ(e.rightLevels.vertices[2 * 99], e.baseRadius);
+}
+
+TEST_F(DelayEditorTest, AfterADelayPresetTheEffectsPageSelectsTheHighestActiveTap)
+{
+    FXPanelWrapped frame(api.get(), &list(), juce::Image(), false);
+    frame.resized();
+    auto& delay = *frame.page->delayEditor;
+    struct Case
+    {
+        std::vector<int> active;
+        int selected;
+        const char* label;
+    };
+    for (const auto& c : { Case { { 0, 2 }, 2, "L3" }, Case { {}, -1, "" } })
+    {
+        for (int t = 0; t < 6; ++t)
+        {
+            const bool on = std::find(c.active.begin(), c.active.end(), t) != c.active.end();
+            list().setParameter(activated + t, on ? 1.0f : -1.0f);
+            list().setParameter(panBase + t, -10.0f);
+        }
+        frame.page->udpateUIFromPreset(1);
+        EXPECT_EQ(delay.fan->selectedTap, c.selected);
+        EXPECT_EQ(delay.tapLabel->isEnabled(), c.selected >= 0);
+        if (c.selected >= 0)
+        {
+            EXPECT_EQ(delay.tapLabel->getText(), c.label);
+            EXPECT_EQ(delay.panText->getParamId(), panBase + c.selected);
+        }
+    }
 }

@@ -219,3 +219,27 @@ TEST_F(ReverbEditorTest, MetersRestAndNoTimerRunsUnlessShownWithReverbAndRackOn)
     EXPECT_EQ(e.outputMeter->levels_[1], -60.0f);
     EXPECT_EQ(h[0].getSize(), 0);
 }
+
+TEST_F(ReverbEditorTest, AShortUserResponseIsShownAsTheThirdPartyTypesSpectrum)
+{
+    // 2000 samples: shorter than the slices reach, so the analysis pads it with silence.
+    const auto file = juce::File::createTempFile(".wav");
+    {
+        auto b = decayingSine(2000, 44100.0f, 3000.0f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(b, 0, b.getNumSamples());
+    }
+    auto& e = open();
+    fx().reverb.loadUserIR(file.getFullPathName());
+    fx().serviceNow();
+    list().setParameter(typeId, 4.0f);
+    e.update();
+    EXPECT_EQ(e.typeLabel->getText(), "3rd Party");
+    ASSERT_EQ(e.spectrum->slices.size(), 9u);
+    EXPECT_DOUBLE_EQ(e.spectrum->slices[0].binSpacing, 44100.0 / 2048.0);
+    EXPECT_GT(e.spectrum->paths[0].getBounds().getHeight(), 0.0f);
+    file.deleteFile();
+}
