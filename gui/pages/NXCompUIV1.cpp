@@ -602,7 +602,7 @@ void NXCompUIV1::timerCallback()
         latest[4] = compressor.gainReduction.getValue();
         latest[0] = compressor.inputLeft.getValue();
         latest[2] = compressor.outputLeft.getValue();
-        if (compressor.channelCount == 2)
+        if (compressor.channelCount.load() == 2)
         {
             latest[1] = compressor.inputRight.getValue();
             latest[3] = compressor.outputRight.getValue();
