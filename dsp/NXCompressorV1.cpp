@@ -33,7 +33,7 @@ CompHistory::CompHistory()
 
 void CompHistory::updateHistoryStereo(int n) noexcept
 {
-    channelCount = 2;
+    channelCount.store(2, std::memory_order_relaxed);
     inputLeft.checkAndInsert(n, insertionPoints);
     size_t next = 0;
     for (int i = 0; i < n; ++i)

@@ -32,7 +32,8 @@ public:
     NXWaveHistory inputLeft, inputRight, outputLeft, outputRight;
     std::vector<std::pair<float, float>> inputs, outputs;
     std::vector<float> gains;
-    int channelCount = 1;
+    /** Written by the audio thread, read by the editor's timer. */
+    std::atomic<int> channelCount { 1 };
 
 private:
     std::vector<int> insertionPoints;

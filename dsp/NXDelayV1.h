@@ -103,12 +103,17 @@ public:
 
     /** Audio thread: takes the settings stored since the last block. */
     void applySettings() noexcept;
+    float getWetLevelDb() const noexcept { return wetLevelDb.load(); }
+    float getReverbSendDb() const noexcept { return sendLevelDb.load(); }
     /** Taps that are activated and enabled, by the settings last stored. */
     bool hasEnabledTap() const noexcept;
     /** The block procedure: reads L and R, writes wet and send. Audio thread. */
     void process(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept;
 
     NXDelayHistory history;
+    /** While set, the parameter list keeps new send levels (133, 134) from the delay: the delay
+        page's lock, so that presets and automation leave the sends where the user set them. */
+    std::atomic<bool> sendLock { false };
     std::array<NXDelayCore, numTaps> taps;
     std::array<NXDelayCore*, numTaps> activeList {};
     int activeCount = 0;

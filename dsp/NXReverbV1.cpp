@@ -277,6 +277,27 @@ void NXReverbV1::reloadResponse()
     loadIRToConvolver(t);
 }
 
+bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float& rate)
+{
+    const juce::ScopedLock guard(responseLock);
+    if (t < 0 || t >= static_cast<int>(responses.size()) || !responses[static_cast<size_t>(t)]->hasAudio())
+        return false;
+    const auto& source = *responses[static_cast<size_t>(t)];
+    NXIRData copy(source.area);
+    copy.sampleRate = source.sampleRate;
+    copy.base.makeCopyOf(source.base);
+    copy.processed.makeCopyOf(source.base);
+    BiquadFilter low, high;
+    low.prepare(rbjLowShelf, source.sampleRate, lowShelfHz, shelfQ, lowShelfGain.load());
+    high.prepare(rbjHighShelf, source.sampleRate, highShelfHz, shelfQ, highShelfGain.load());
+    copy.reshape(roomSize.load(), &low, lowShelfOn.load(), &high, highShelfOn.load());
+    const int n = copy.processed.getNumSamples() - copy.area;
+    out.setSize(1, n);
+    out.copyFrom(0, 0, copy.processed, 0, copy.area, n);
+    rate = source.sampleRate;
+    return true;
+}
+
 void NXReverbV1::loadIRToConvolver(int t)
 {
     auto& response = *responses[static_cast<size_t>(t)];

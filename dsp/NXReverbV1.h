@@ -72,6 +72,12 @@ public:
     float getInputGain() const noexcept { return inputGain.load(); }
     int getPlayingEngine() const noexcept { return playingEngine.load(); }
     int getPreDelaySamples() const noexcept { return preDelaySamples.load(); }
+    /** The reverb page's picture of a type's response: a copy of it reshaped with the current size
+        and shelves, from its first sample (the pre-delay area left out), channel 0 only. False when
+        the type has no response (type 4 before a user file was read). Message thread; never the
+        buffers the worker reshapes or the engines play. */
+    bool responseForDisplay(int type, juce::AudioBuffer<float>& response, float& sampleRate);
+    bool isSendLocked() const noexcept { return sendLocked.load(); }
     /** The last user file's outcome, for the reverb page: empty when it was read. */
     juce::String getUserIRStatus() const;
 

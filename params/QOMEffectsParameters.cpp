@@ -77,10 +77,12 @@ void QOMParameterList::applyDelaySetting(const Change& change)
     auto& d = fxModule->delay;
     if (change.id == id::delayGrid)
         return d.setGrid(change.whole);
-    if (change.id == id::delaySend)
-        return d.setWetLevel(change.value);
-    if (change.id == id::delayReverbSend)
-        return d.setReverbSend(change.value);
+    if (change.id == id::delaySend || change.id == id::delayReverbSend)
+    {
+        if (d.sendLock.load())
+            return;
+        return change.id == id::delaySend ? d.setWetLevel(change.value) : d.setReverbSend(change.value);
+    }
     const int offset = change.id - id::delayFirstActivated;
     const int tap = offset % NXDelayV1::numTaps;
     switch (offset / NXDelayV1::numTaps)

@@ -27,73 +27,6 @@ const juce::Image& emptyImg()
 }
 } // namespace
 
-// --- Stand-in editors ---------------------------------------------------------------------------
-
-NXFXStandInEditor::NXFXStandInEditor(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& picture,
-                                     juce::OpenGLContext& context, int p)
-    : GLSubComponent(context, picture), api(a), list(l), page(p)
-{
-    static const struct
-    {
-        const char* data;
-        int size;
-        const char* tip;
-    } tabPictures[4] = { { BinaryData::FXTabCompressor_png, BinaryData::FXTabCompressor_pngSize, NEEDS_TRANS("Compressor") },
-                         { BinaryData::FXTabEQ_png, BinaryData::FXTabEQ_pngSize, "EQ" },
-                         { BinaryData::FXTabEcho_png, BinaryData::FXTabEcho_pngSize, "Echo" },
-                         { BinaryData::FXTabReverb_png, BinaryData::FXTabReverb_pngSize, "Reverb" } };
-    for (size_t i = 0; i < tabs.size(); ++i)
-    {
-        tabs[i] = std::make_unique<FXRadioButton>(this, tabPictures[i].data, tabPictures[i].size);
-        tabs[i]->setTooltip(juce::translate(tabPictures[i].tip));
-        tabs[i]->setToggleState(static_cast<int>(i) == page, juce::dontSendNotification);
-        addAndMakeVisible(*tabs[i]);
-    }
-    rackSwitch = std::make_unique<FXStateButton>(this, BinaryData::FXRackSwitch_png, BinaryData::FXRackSwitch_pngSize,
-                                                 nullptr, -1);
-    rackSwitch->setTooltip(juce::translate("Bypass"));
-    rackSwitch->setToggleState(list->getParameter(pid::fxOn) > 0.5f, juce::dontSendNotification);
-    addAndMakeVisible(*rackSwitch);
-    setSize(picture.getWidth(), picture.getHeight());
-}
-
-NXFXStandInEditor::~NXFXStandInEditor()
-{
-    removeAllChildren();
-}
-
-void NXFXStandInEditor::paint(juce::Graphics& g)
-{
-    GLSubComponent::paint(g);
-    static const char* const names[4] = { NEEDS_TRANS("Compressor"), NEEDS_TRANS("EQ"), NEEDS_TRANS("Echo"),
-                                          NEEDS_TRANS("Reverb") };
-    g.setColour(juce::Colour(0x66d0d4da));
-    g.setFont(juce::Font(18.0f));
-    g.drawText(juce::translate(names[juce::jlimit(0, 3, page)]), getLocalBounds(), juce::Justification::centred,
-               false);
-}
-
-void NXFXStandInEditor::resized()
-{
-    static const int tabY[4] = { 56, 101, 146, 192 };
-    for (size_t i = 0; i < tabs.size(); ++i)
-        tabs[i]->setBounds(11, tabY[i], 36, 35);
-    rackSwitch->setBounds(84, 109, 26, 26);
-}
-
-void NXFXStandInEditor::buttonClicked(juce::Button* button)
-{
-    static const char* const messages[4] = { "EnableComp", "EnableEQ", "EnableDelay", "EnableReverb" };
-    for (size_t i = 0; i < tabs.size(); ++i)
-        if (button == tabs[i].get() && static_cast<int>(i) != page)
-            sendActionMessage(messages[i]);
-    if (button == rackSwitch.get())
-    {
-        api->setParameterFromGUI(pid::fxOn, rackSwitch->getToggleState() ? 1.0f : 0.0f);
-        sendActionMessage("ChangeBypass");
-    }
-}
-
 // --- NXFXPanelV1 --------------------------------------------------------------------------------
 
 NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& background)
@@ -111,17 +44,15 @@ NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
     const auto boundsOf = [this, w, h](const juce::Image& p)
     { return glMode ? juce::Rectangle<int>(0, 0, w, h) : p.getBounds(); };
 
-    compEditor = std::make_unique<NXFXStandInEditor>(api, list, compPic, openGLContext, 0);
-    compEditor->setBounds(boundsOf(compPic));
+    compEditor = std::make_unique<NXCompUIV1>(api, list, compPic, openGLContext, boundsOf(compPic));
     addChildComponent(*compEditor);
-    delayEditor = std::make_unique<NXFXStandInEditor>(api, list, delayPic, openGLContext, 2);
-    delayEditor->setBounds(boundsOf(delayPic));
+    delayEditor = std::make_unique<NXDelayUIV1>(api, list, delayPic, openGLContext, boundsOf(delayPic));
     addChildComponent(*delayEditor);
     eqEditor = std::make_unique<NXEQUIV1>(api, list, eqPicture, openGLContext, boundsOf(eqPicture));
     eqEditor->GLSubComponent::setVisible(false);
     addChildComponent(static_cast<GLSubComponent&>(*eqEditor));
     // The reverb editor draws no live graph: the framework paints it over the frame.
-    reverbEditor = std::make_unique<NXFXStandInEditor>(api, list, reverbPic, openGLContext, 3);
+    reverbEditor = std::make_unique<NXReverbUIV1>(api, list, reverbPic);
     reverbEditor->setBounds(boundsOf(reverbPic));
     addChildComponent(*reverbEditor);
 
@@ -236,8 +167,14 @@ void NXFXPanelV1::update()
 
 void NXFXPanelV1::udpateUIFromPreset(int kind)
 {
+    if (kind == 1 && delayEditor != nullptr)
+    {
+        delayEditor->fan->selectLastActiveTap();
+        delayEditor->updateControls();
+        return;
+    }
     if (kind != 0 || eqEditor == nullptr)
-        return; // the delay editor is a stand-in: no taps to re-select
+        return;
     auto& panel = *eqEditor->panel;
     panel.select(-1);
     for (int b = 7; b >= 0; --b)

@@ -3,15 +3,17 @@
 // of four effect editors at a time (compressor, EQ, delay, reverb), switches between them on their
 // tab messages, keeps the choice in the effects module so a new editor window shows it again, mirrors
 // the rack switch (parameter 60) onto every editor and, with OpenGL on, draws the shown editor's
-// background and live graph on the render thread. The compressor, delay and reverb editors are
-// stand-ins for now: their picture, the page tabs and the rack switch.
+// background and live graph on the render thread.
 //
 // Threads: message thread, except renderOpenGL and the context callbacks on the render thread. The
 // render thread reads the shown editor's index (an atomic of the effects module) and the editors' own
 // copies; the frame's destructor detaches the context and waits (at most 200 ms) for the render
 // thread to finish before the page and its editors go.
 
+#include "gui/pages/NXCompUIV1.h"
+#include "gui/pages/NXDelayUIV1.h"
 #include "gui/pages/NXEQUIV1.h"
+#include "gui/pages/NXReverbUIV1.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include <memory>
@@ -19,30 +21,6 @@
 class NXPluginExtAPI;
 class QOMParameterList;
 class NXFxModuleV1;
-
-/** An effect editor not built yet: its picture, the four page tabs and the rack switch. */
-class NXFXStandInEditor : public GLSubComponent, public juce::Button::Listener, public juce::ActionBroadcaster
-{
-public:
-    /** page: 0 compressor, 2 delay, 3 reverb (its tab starts on). */
-    NXFXStandInEditor(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& picture,
-                      juce::OpenGLContext& context, int page);
-    ~NXFXStandInEditor() override;
-
-    void renderOverBackground(float) override {}
-    void paint(juce::Graphics& g) override;
-    void resized() override;
-    void buttonClicked(juce::Button* button) override;
-    void setNotBypass(bool on) { rackSwitch->setToggleState(on, juce::dontSendNotification); }
-
-    std::array<std::unique_ptr<FXRadioButton>, 4> tabs;
-    std::unique_ptr<FXStateButton> rackSwitch;
-
-private:
-    NXPluginExtAPI* api;
-    QOMParameterList* list;
-    int page;
-};
 
 class NXFXPanelV1 : public OpenGLComponent, public juce::ActionListener, public NXAutomationControl
 {
@@ -60,13 +38,16 @@ public:
     void actionListenerCallback(const juce::String& message) override;
     void resized() override;
 
-    /** After an FX preset load: 0 re-selects the EQ's highest enabled band; others change nothing. */
+    /** After an FX preset load: 0 re-selects the EQ's highest enabled band, 1 the delay's highest
+        active tap; others change nothing. */
     void udpateUIFromPreset(int kind);
     /** The editor of a page index (0 to 3), or null. */
     juce::Component* editorOf(int page) const;
     int getCurrentPage() const;
 
-    std::unique_ptr<NXFXStandInEditor> compEditor, delayEditor, reverbEditor;
+    std::unique_ptr<NXCompUIV1> compEditor;
+    std::unique_ptr<NXDelayUIV1> delayEditor;
+    std::unique_ptr<NXReverbUIV1> reverbEditor;
     std::unique_ptr<NXEQUIV1> eqEditor;
     bool glMode = false;
 

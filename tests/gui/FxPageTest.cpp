@@ -257,8 +257,8 @@ TEST_F(FxPageTest, TheFirstWindowShowsTheEQAndANewWindowShowsTheEditorChosenLast
         EXPECT_EQ(shownEditor(), s.shown);
         EXPECT_EQ(fx().currentPage.load(), s.shown);
     }
-    // A stand-in's tabs switch back.
-    click(*page().delayEditor->tabs[1]);
+    // The delay editor's EQ tab switches back.
+    click(*page().delayEditor->frame.tabs[1]);
     EXPECT_EQ(shownEditor(), 1);
 }
 
@@ -272,16 +272,16 @@ TEST_F(FxPageTest, TheRackSwitchMirrorsParameter60OnEveryEditorAndHostChangesKee
         const float stored = list().getParameter(pid::fxOn); // the switch parameter keeps what it can hold
         const bool on = stored > 0.5f;
         changeElsewhere(pid::fxOn, value);
-        EXPECT_EQ(page().compEditor->rackSwitch->getToggleState(), on);
-        EXPECT_EQ(page().delayEditor->rackSwitch->getToggleState(), on);
-        EXPECT_EQ(page().reverbEditor->rackSwitch->getToggleState(), on);
+        EXPECT_EQ(page().compEditor->frame.rackSwitch->getToggleState(), on);
+        EXPECT_EQ(page().delayEditor->frame.rackSwitch->getToggleState(), on);
+        EXPECT_EQ(page().reverbEditor->frame.rackSwitch->getToggleState(), on);
         EXPECT_EQ(eqEditor().rackSwitch->getToggleState(), on);
         EXPECT_EQ(list().getParameter(pid::fxOn), stored) << "the refresh leaves the host's value";
     }
     // Switching the rack on one editor shows on the others.
-    click(*page().compEditor->rackSwitch);
+    click(*page().compEditor->frame.rackSwitch);
     EXPECT_TRUE(eqEditor().rackSwitch->getToggleState());
-    EXPECT_TRUE(page().reverbEditor->rackSwitch->getToggleState());
+    EXPECT_TRUE(page().reverbEditor->frame.rackSwitch->getToggleState());
     EXPECT_GT(list().getParameter(pid::fxOn), 0.5f);
 }
 

@@ -7,7 +7,8 @@
 // keys start the strum sequencer, the riff key and the riff page's commands play riffs, roll the dice
 // and preview chords, a tab with every note effect plays, loops, follows the host and is replaced by a
 // reload from another thread, the host's transport starts, stops, jumps and changes tempo, and the EQ's
-// analyser runs as it does while the EQ page shows it.
+// analyser runs as it does while the EQ page shows it; on the effects page each editor shows in turn
+// with its display timer reading what the audio thread records.
 // While the sequencer plays, another thread publishes edited patterns as the strum page's grid does.
 // The storm's voice peak shows that it reaches full polyphony. Prints what it counted and the call
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
@@ -22,7 +23,9 @@
 #include "dsp/TriodeTableCache.h"
 #include "engine/NXInstrument.h"
 #include "music/NXConstants.h"
+#include "gui/pages/NXFXPanel.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
 #include "tab/NXTabPlayer.h"
 #include <atomic>
 #include <cstdlib>
@@ -465,11 +468,25 @@ PairResult runPair(double sampleRate, int blockSize, const char* page)
     // The window is open on the given page and its timers (the controller's refreshes, strings,
     // spinner, the page's own) run between blocks, as they do beside a host's audio thread.
     processor.getParameterList().pageName = page;
+    // On the effects page every editor shows for a quarter of the pair, its effect and the rack on,
+    // so that each editor's display timer reads what the audio thread records.
+    const bool effectsPage = std::string(page) == "fx";
+    if (effectsPage)
+        for (const int id : { 60, 61, 73, 131, 195 })
+            processor.getParameterList().setParameter(id, 1.0f);
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     editor->setVisible(true);
+    auto* window = dynamic_cast<Zorv3AudioProcessorEditor*>(editor.get());
+    FXPanelWrapped* effects = effectsPage && window != nullptr ? window->fxPage.get() : nullptr;
+    const int editorBlocks = std::max(1, result.blocks / 4);
     PatternEditor patternEditor(processor.getParameterList());
     for (int block = 0; block < result.blocks; ++block)
     {
+        if (effects != nullptr && block % editorBlocks == 0)
+        {
+            static const char* const editors[] = { "EnableComp", "EnableDelay", "EnableReverb", "EnableEQ" };
+            effects->page->actionListenerCallback(editors[(block / editorBlocks) % 4]);
+        }
         if (block % 16 == 0)
             for (int m = 0; m < 50 && juce::dispatchNextMessageOnSystemQueue(true); ++m)
             {

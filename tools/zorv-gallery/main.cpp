@@ -787,7 +787,7 @@ void addAmpPage(Gallery& gallery)
 }
 
 /** The effects page in software: the EQ editor with four bands (one soloed, one a cut), its type
-    selector open, and the stand-in editors. */
+    selector open, and the other three editors. */
 void addFxPage(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
@@ -828,6 +828,31 @@ void addFxPage(Gallery& gallery)
     {
         frame.page->actionListenerCallback(message);
         gallery.add("pages", juce::String("NXFXPanel-") + message + ".png", frame.createComponentSnapshot(frame.getLocalBounds()));
+    }
+    frame.page->actionListenerCallback("EnableEQ");
+    frame.setVisible(false);
+}
+
+/** The compressor, delay and reverb editors in software with settings away from their defaults:
+    soft knee and auto release, four delay taps, a small hall with its rows pushed back. */
+void addFxEditors(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    auto& list = processor.getParameterList();
+    const std::pair<int, float> settings[] = { { 64, 1.0f }, { 65, -30.0f }, { 66, 4.0f }, { 69, 1.0f }, { 137, 1.0f },
+                                               { 141 + 2, 1.0f }, { 147 + 2, 6.0f }, { 159 + 2, 70.0f }, { 138, 1.0f },
+                                               { 147 + 3, 2.0f }, { 159 + 3, -75.0f }, { 198, 1.0f }, { 200, 260.0f } };
+    for (auto [id, value] : settings)
+        processor.setParameterFromGUI(id, value);
+    FXPanelWrapped frame(&processor, &list, juce::Image(), false);
+    frame.setVisible(true);
+    frame.resized();
+    frame.page->reverbEditor->preDelayText->setValue(260.0, juce::dontSendNotification);
+    frame.page->reverbEditor->sliderDragEnded(frame.page->reverbEditor->preDelayText.get());
+    for (const char* message : { "EnableComp", "EnableDelay", "EnableReverb" })
+    {
+        frame.page->actionListenerCallback(message);
+        gallery.add("pages", juce::String("FXEditor-") + message + "-edited.png", frame.createComponentSnapshot(frame.getLocalBounds()));
     }
     frame.page->actionListenerCallback("EnableEQ");
     frame.setVisible(false);
@@ -1092,6 +1117,7 @@ int main(int argc, char* argv[])
     addStrumPage(gallery);
     addAmpPage(gallery);
     addFxPage(gallery);
+    addFxEditors(gallery);
     addTabPage(gallery);
     addEditorFrame(gallery);
     addRiffGrid(gallery);
