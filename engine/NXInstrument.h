@@ -105,8 +105,10 @@ public:
     /** The most voices that sound at once (the voice module holds maxVoices). */
     std::atomic<int> polyphony;
     std::string name = "unnamed";
-    int activeVoiceCount = 0;
-    float streamMemory = 0.0f;
+    /** Voices sounding at the end of the last block; the settings page reads it. */
+    std::atomic<int> activeVoiceCount { 0 };
+    /** MiB of the streaming voices' buffers; the settings page reads it. */
+    std::atomic<float> streamMemory { 0.0f };
     float sampleRate = 44100.0f;
     NXSample* lastSample = nullptr;
     std::atomic<bool> doubling { false };

@@ -114,7 +114,8 @@ void Zorv3AudioProcessorEditor::toggleSettingsWindow()
         closeSettingsWindow();
         return;
     }
-    settingsWindow = std::make_unique<NXStandInSettingsWindow>();
+    settingsWindow = std::make_unique<NXSettingsPanelV1>(&processor, &parameterList, &processor.getInstrument(),
+                                                          &processor.getController(), 0);
     settingsWindow->setVisible(true);
     addAndMakeVisible(*settingsWindow);
     settingsWindow->setCentreRelative(0.5f, 0.5f);

@@ -24,27 +24,6 @@ void NXStandInPage::paint(juce::Graphics& g)
     g.drawText(juce::translate(getName()), getLocalBounds(), juce::Justification::centred, false);
 }
 
-NXStandInSettingsWindow::NXStandInSettingsWindow()
-{
-    setName("Settings");
-    setSize(600, 400);
-    setOpaque(true);
-}
-
-void NXStandInSettingsWindow::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xfff4f5f6));
-    g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
-    g.setFont(juce::Font(18.0f));
-    g.drawText(juce::translate("Settings"), getLocalBounds().reduced(20), juce::Justification::centredTop, false);
-}
-
-void NXStandInSettingsWindow::userTriedToCloseWindow()
-{
-    setVisible(false);
-    sendChangeMessage();
-}
-
 NXStandInSampleEditorWindow::NXStandInSampleEditorWindow(bool& editsSaved)
     : juce::DocumentWindow("Edit", juce::Colour(0xfff4f5f6), juce::DocumentWindow::closeButton, false),
       editsSaved_(editsSaved)

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the pages and windows whose own classes are not built yet: a page of the right size
-// that paints a plain panel with its name, and the two desktop windows the header buttons open.
+// that paints a plain panel with its name, and the sample editor window the header's editor button opens.
 // They keep the frame's switching, sliding and window logic whole until the real classes replace
 // them one by one. Message thread only.
 
@@ -24,16 +24,6 @@ public:
 private:
     const bool builtWithOpenGL_;
     bool openGLDrawing_ = false;
-};
-
-/** The settings window until the settings dialog exists: a panel with a close button that hides
-    itself and tells its owner, who deletes it. */
-class NXStandInSettingsWindow : public juce::Component, public juce::ChangeBroadcaster
-{
-public:
-    NXStandInSettingsWindow();
-    void paint(juce::Graphics& g) override;
-    void userTriedToCloseWindow() override;
 };
 
 /** The sample editor window until the sample editor exists: asks before it drops unsaved tune

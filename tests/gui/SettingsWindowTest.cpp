@@ -1,0 +1,343 @@
+// The settings window built headless on the real processor: its tabs and pages, the System page's
+// slider pairs, toggles, folder change and live read-outs, the MIDI page's preferences and what it
+// writes to the settings file, and the About page's links and upgrade text.
+#include "GuiTestSupport.h"
+#include "TestEnvironment.h"
+#include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
+#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/NXUpdateCheck.h"
+#include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/NXSimpleComboBox.h"
+#include "gui/toolkit/NXSimpleStateButton.h"
+#include "gui/toolkit/NXSlider.h"
+#include "gui/toolkit/NXStateButton.h"
+#include "gui/toolkit/NXTextSlider.h"
+#include "shell/NXProperty.h"
+#include "shell/Zorv3AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvtest;
+
+namespace
+{
+/** The processor's interface with what the pages send recorded, and a folder answer to choose. */
+struct SettingsRecordingApi : NXPluginExtAPI
+{
+    explicit SettingsRecordingApi(Zorv3AudioProcessor& p) : processor(p) {}
+    void setParameterFromGUI(int id, float value) override
+    {
+        sent.push_back({ id, value });
+        processor.setParameterFromGUI(id, value);
+    }
+    void setParameterFromAudio(int id, float value) override { processor.setParameterFromAudio(id, value); }
+    NXMidiKeyboardState& getKeyboardState() override { return processor.getKeyboardState(); }
+    bool setInstDir(const juce::String& folder) override
+    {
+        folders.add(folder);
+        return acceptFolder;
+    }
+    bool saveStateToFile(const juce::String&) override { return false; }
+    bool loadStateFromFile(const juce::String&) override { return false; }
+    void suspendAudioIO(bool) override {}
+    bool isHostNonRealtime() override { return false; }
+    void updateBpm(double, int) override {}
+
+    Zorv3AudioProcessor& processor;
+    std::vector<std::pair<int, float>> sent;
+    juce::StringArray folders;
+    bool acceptFolder = true;
+};
+
+class SettingsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeSettings();
+        writeSettings("info", {});
+        writeSettings("inst", [] { juce::StringPairArray k; k.set("InstDir", "/srv/old library"); return k; }());
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        api = std::make_unique<SettingsRecordingApi>(*processor);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        api.reset();
+        processor.reset();
+        removeSettings();
+    }
+    NXSettingsPanelV1& open()
+    {
+        window = std::make_unique<NXSettingsPanelV1>(api.get(), &processor->getParameterList(),
+                                                     &processor->getInstrument(), &processor->getController(), 0);
+        return *window;
+    }
+    static void click(juce::Button& b)
+    {
+        b.triggerClick();
+        pumpMessages();
+    }
+    static juce::String info(const juce::String& key) { return NXProperty::readKey("info", "ZORV", key).toString(); }
+    QOMParameterList& params() { return processor->getParameterList(); }
+
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+    std::unique_ptr<SettingsRecordingApi> api;
+    std::unique_ptr<NXSettingsPanelV1> window;
+};
+} // namespace
+
+TEST_F(SettingsWindowTest, OpensAt620By540OnTheSystemPageAndTheTabsSwitchPages)
+{
+    auto& w = open();
+    EXPECT_EQ(w.getWidth(), 620);
+    EXPECT_EQ(w.getHeight(), 540);
+    EXPECT_EQ(w.currentPage, w.page(0));
+    EXPECT_TRUE(w.page(0)->isVisible());
+    EXPECT_TRUE(w.tabButtons[0]->getToggleState());
+    for (int i : { 1, 5, 5, 3 }) // the same tab twice keeps its page
+    {
+        click(*w.tabButtons[static_cast<size_t>(i)]);
+        for (int k = 0; k < NXSettingsPanelV1::numPages; ++k)
+        {
+            EXPECT_EQ(w.page(k)->isVisible(), k == i) << i << " " << k;
+            EXPECT_EQ(w.tabButtons[static_cast<size_t>(k)]->getToggleState(), k == i) << i << " " << k;
+            EXPECT_EQ(w.page(k)->getBounds(), juce::Rectangle<int>(11, 60, 598, 443));
+        }
+    }
+    EXPECT_EQ(w.tabButtons[3]->getBounds(), juce::Rectangle<int>(270, 22, 27, 27));
+    EXPECT_EQ(w.tabButtons[1]->getTooltip(), juce::translate("MIDI"));
+
+    // Its close button hides it and tells the editor; a new window starts on System again.
+    RecordingOwner owner;
+    w.addChangeListener(&owner);
+    click(*w.closeButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(owner.changes.size(), 1u);
+    w.removeChangeListener(&owner);
+    auto& reopened = open();
+    EXPECT_EQ(reopened.currentPage, reopened.page(0));
+}
+
+TEST_F(SettingsWindowTest, TheWindowIsOnTopUnlessTheSettingSaysFalse)
+{
+    for (bool onTop : { true, false })
+    {
+        params().dialogsOnTop = onTop;
+        EXPECT_EQ(open().isAlwaysOnTop(), onTop);
+    }
+}
+
+TEST_F(SettingsWindowTest, SystemSlidersMoveTheirPartnerWithOneParameterChange)
+{
+    auto& page = *open().systemPage;
+    struct Case
+    {
+        juce::Slider* moved;
+        juce::Slider* partner;
+        int id;
+    };
+    const Case cases[] = { { page.masterTuneSlider.get(), page.masterTuneText.get(), 412 },
+                           { page.masterTuneText.get(), page.masterTuneSlider.get(), 412 },
+                           { page.bendRangeSlider.get(), page.bendRangeText.get(), 311 },
+                           { page.modRangeText.get(), page.modRangeSlider.get(), 313 } };
+    double steps = 3.0;
+    for (const auto& c : cases)
+    {
+        api->sent.clear();
+        const double target = c.moved->getMinimum() + c.moved->getInterval() * ++steps;
+        c.moved->setValue(target, juce::sendNotificationSync);
+        pumpMessages();
+        EXPECT_DOUBLE_EQ(c.partner->getValue(), target) << c.id;
+        ASSERT_EQ(api->sent.size(), 1u) << c.id;
+        EXPECT_EQ(api->sent[0].first, c.id);
+        EXPECT_FLOAT_EQ(api->sent[0].second, static_cast<float>(target));
+    }
+}
+
+TEST_F(SettingsWindowTest, SystemTogglesSendOneOrMinusOne)
+{
+    auto& page = *open().systemPage;
+    struct Case
+    {
+        juce::Button* button;
+        int id;
+    };
+    for (const auto& c : { Case { page.polyBendButton.get(), 312 }, Case { page.autoModButton.get(), 315 },
+                           Case { page.pedalNoiseButton.get(), 318 } })
+        for (bool on : { !c.button->getToggleState(), c.button->getToggleState() })
+        {
+            api->sent.clear();
+            c.button->setToggleState(on, juce::sendNotificationSync);
+            pumpMessages();
+            ASSERT_EQ(api->sent.size(), 1u) << c.id;
+            EXPECT_EQ(api->sent[0], std::make_pair(c.id, on ? 1.0f : -1.0f));
+        }
+    EXPECT_TRUE(page.advBendButton->getBounds().isEmpty()); // bound to 298, never shown
+}
+
+TEST_F(SettingsWindowTest, TheFolderLabelChangesOnlyWhenTheProcessorTakesTheFolder)
+{
+    ScriptedPrompter prompter;
+    NXPrompter::ScopedOverride use(prompter);
+    auto& page = *open().systemPage;
+    EXPECT_EQ(page.pathLabel->getText(), "/srv/old library");
+    const juce::File chosen("/srv/new library");
+    struct Case
+    {
+        juce::File answer;
+        bool accepted;
+        juce::String label;
+        int asked;
+    };
+    const Case cases[] = { { juce::File(), true, "/srv/old library", 0 }, // cancelled
+                           { chosen, false, "/srv/old library", 1 },        // refused: same folder, two instances
+                           { chosen, true, "/srv/new library", 1 } };
+    for (const auto& c : cases)
+    {
+        api->folders.clear();
+        api->acceptFolder = c.accepted;
+        click(*page.browseButton);
+        ASSERT_EQ(prompter.open.size(), 1u);
+        EXPECT_EQ(prompter.open.front().title, "Select New Path");
+        EXPECT_TRUE(prompter.open.front().fileRequest.folders);
+        prompter.answer(c.answer);
+        pumpMessages();
+        EXPECT_EQ(api->folders.size(), c.asked);
+        EXPECT_EQ(page.pathLabel->getText(), c.label);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheReadOutsShowMemoryAndVoicesAndLockTheVoiceLimitWhileNotesSound)
+{
+    EXPECT_EQ(NXSettingsPanelV1::SystemPage::memoryText(12.3f + 250.0f), "262.30MB");
+    auto& page = *open().systemPage;
+    auto& instrument = processor->getInstrument();
+    instrument.streamMemory = 12.3f;
+    instrument.activeVoiceCount = 3;
+    page.timerCallback();
+    EXPECT_EQ(page.memoryLabel->getText(),
+              NXSettingsPanelV1::SystemPage::memoryText(12.3f + NXSamplePool::getMemoryUsage()));
+    EXPECT_EQ(page.voicesLabel->getText(), "3");
+    EXPECT_FALSE(page.maxVoicesSlider->isEnabled());
+    EXPECT_EQ(page.maxVoicesText->displayText(), "--");
+    instrument.activeVoiceCount = 0;
+    page.timerCallback();
+    EXPECT_TRUE(page.maxVoicesSlider->isEnabled());
+    EXPECT_NE(page.maxVoicesText->displayText(), "--");
+    EXPECT_TRUE(page.isTimerRunning());
+    EXPECT_EQ(page.getTimerInterval(), 500);
+    instrument.streamMemory = 0.0f;
+}
+
+TEST_F(SettingsWindowTest, InvertReversesTheStringChannelsAndWritesOnlyWhatChanged)
+{
+    auto& page = *open().midiPage;
+    auto shown = [&page]
+    {
+        std::vector<int> ids;
+        for (auto& box : page.channelBoxes)
+            ids.push_back(box->getSelectedId());
+        return ids;
+    };
+    EXPECT_EQ(shown(), (std::vector<int> { 6, 5, 4, 3, 2, 1 }));
+    click(*page.invertButton);
+    EXPECT_EQ(shown(), (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ(params().stringChannels, (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
+    for (int string = 1; string <= 6; ++string)
+        EXPECT_EQ(info("midiGuitarChannel" + juce::String(string)), juce::String(7 - string));
+
+    // All boxes on one channel: nothing changes and nothing is written.
+    writeSettings("info", {});
+    for (auto& box : page.channelBoxes)
+        box->setSelectedId(9, juce::dontSendNotification);
+    click(*page.invertButton);
+    EXPECT_EQ(shown(), (std::vector<int>(6, 9)));
+    EXPECT_EQ(info("midiGuitarChannel6"), "KeyNotFound");
+
+    // Channel 16 in the leftmost box: string 6 stores 15 and writes "16".
+    page.channelBoxes[0]->setSelectedId(16, juce::sendNotificationSync);
+    EXPECT_EQ(params().stringChannels[0], 15);
+    EXPECT_EQ(info("midiGuitarChannel6"), "16");
+}
+
+TEST_F(SettingsWindowTest, MidiSwitchesWriteTheSettingsFileAndTheParameterList)
+{
+    auto& page = *open().midiPage;
+    auto& channelMode = *page.exportModeButtons[0];
+    auto& keySwitchMode = *page.exportModeButtons[1];
+    EXPECT_TRUE(keySwitchMode.getToggleState()); // no key stored: key-switch mode
+    struct Case
+    {
+        juce::Button* clicked;
+        const char* written;
+        bool byChannel;
+    };
+    for (const auto& c : { Case { &channelMode, "channel", true }, Case { &channelMode, "strman", false },
+                           Case { &channelMode, "channel", true }, Case { &keySwitchMode, "strman", false } })
+    {
+        click(*c.clicked);
+        EXPECT_EQ(info("midiExportMode"), c.written);
+        EXPECT_EQ(channelMode.getToggleState(), c.byChannel);
+        EXPECT_NE(keySwitchMode.getToggleState(), c.byChannel);
+        EXPECT_EQ(params().exportByChannel, c.byChannel);
+        EXPECT_EQ(params().exportMode, c.byChannel ? 0 : 1);
+    }
+
+    click(*page.midiOutButton);
+    EXPECT_TRUE(params().midiOut);
+    EXPECT_EQ(info("midiOut"), "true");
+    click(*page.guitarModeButton);
+    EXPECT_TRUE(params().midiGuitarModeOn);
+    EXPECT_EQ(info("midiGuitarMode"), "true");
+
+    api->sent.clear();
+    page.autoOffVelButton->setToggleState(false, juce::sendNotificationSync);
+    ASSERT_FALSE(api->sent.empty());
+    EXPECT_EQ(api->sent.back(), std::make_pair(416, -1.0f));
+
+    api->sent.clear();
+    page.velSensSlider->setValue(page.velSensSlider->getMinimum() + 5.0, juce::sendNotificationSync);
+    pumpMessages();
+    EXPECT_DOUBLE_EQ(page.velSensText->getValue(), page.velSensSlider->getValue());
+    EXPECT_EQ(api->sent.size(), 1u);
+}
+
+TEST_F(SettingsWindowTest, WithoutASettingsFileTheMidiControlsStillWorkAndCreateNothing)
+{
+    removeSettings();
+    auto& page = *open().midiPage;
+    click(*page.midiOutButton);
+    click(*page.exportModeButtons[0]);
+    page.channelBoxes[5]->setSelectedId(11, juce::sendNotificationSync);
+    EXPECT_TRUE(params().midiOut);
+    EXPECT_TRUE(params().exportByChannel);
+    EXPECT_EQ(params().stringChannels[5], 10);
+    EXPECT_FALSE(NXProperty::getSettingsFile("info", "ZORV").exists());
+}
+
+TEST_F(SettingsWindowTest, AboutLinksOpenTheBuildsAddressesAndTheUpgradeTextFollowsTheAnswer)
+{
+    juce::StringArray opened;
+    auto previous = NXSettingsPanelV1::AboutPage::linkOpener();
+    NXSettingsPanelV1::AboutPage::linkOpener() = [&opened](const juce::String& a) { opened.add(a); };
+    NXUpdateCheck::resetForTesting({});
+    NXUpdateCheck::start(); // the default build: no server, "up to date" at once
+    auto& page = *open().aboutPage;
+    for (auto& link : page.linkButtons)
+        click(*link);
+    click(*page.makerPageButton);
+    click(*page.upgrade);
+    juce::StringArray expected;
+    for (auto* address : NXSettingsPanelV1::AboutPage::linkAddresses)
+        expected.add(address);
+    expected.add(NXSettingsPanelV1::AboutPage::makerAddress);
+    EXPECT_EQ(opened, expected); // the upgrade link does nothing without a newer version
+    for (auto& address : opened)
+        EXPECT_TRUE(address.startsWith("https://")) << address;
+    EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("AlreadyUpdate"));
+    EXPECT_EQ(page.linkButtons[4]->getBounds(), juce::Rectangle<int>(537, 329, 26, 26));
+    NXSettingsPanelV1::AboutPage::linkOpener() = previous;
+}
