@@ -4,6 +4,7 @@
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXPrompter.h"
@@ -356,6 +357,10 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
     }
     if (controller.takeRefreshFlag(C::onTopFlag))
         applyOnTop();
+    if (controller.takeRefreshFlag(C::keyboardSkinFlag) && mainPage != nullptr && mainPage->keyboard != nullptr)
+        mainPage->keyboard->setSkin(parameterList.keyboardSkinIndex);
+    if (controller.takeRefreshFlag(C::riffRepaintFlag) && riffPage != nullptr)
+        riffPage->repaint();
     // The tab page: a song loaded elsewhere first, then the player's move within it.
     if (auto* tab = dynamic_cast<NXTabPanelV1*>(tabPage.get()))
     {

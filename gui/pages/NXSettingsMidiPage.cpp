@@ -5,7 +5,6 @@
 
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"
-#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
@@ -96,6 +95,7 @@ NXSettingsPanelV1::MidiPage::MidiPage(juce::Component* window, NXPluginExtAPI* a
                                                  "Velocity Sensitivity", false);
     addAndMakeVisible(*velSensText);
     velSensText->setTooltip(juce::translate("VelSensC"));
+    addSliderPair(velSensSlider.get(), velSensText.get());
 }
 
 NXSettingsPanelV1::MidiPage::~MidiPage()
@@ -216,41 +216,21 @@ void NXSettingsPanelV1::MidiPage::comboBoxChanged(juce::ComboBox* box)
 
 void NXSettingsPanelV1::MidiPage::sliderValueChanged(juce::Slider* slider)
 {
-    juce::Slider* partner = slider == velSensSlider.get() ? static_cast<juce::Slider*>(velSensText.get())
-                            : slider == velSensText.get() ? static_cast<juce::Slider*>(velSensSlider.get())
-                                                          : nullptr;
-    if (partner == nullptr)
-        return;
-    if (ParameterGesture::passesOn(*api, *dynamic_cast<NXAutomationControl*>(slider)))
-        api->setParameterFromGUI(velocitySensitivityId, static_cast<float>(slider->getValue()));
-    partner->setValue(slider->getValue(), juce::dontSendNotification);
+    movePair(*api, slider);
 }
 
 void NXSettingsPanelV1::MidiPage::sliderDragStarted(juce::Slider* slider)
 {
-    if (slider == velSensSlider.get() || slider == velSensText.get())
-        ParameterGesture::begin(*api, dynamic_cast<NXAutomationControl*>(slider));
+    beginPairGesture(*api, slider);
 }
 
 void NXSettingsPanelV1::MidiPage::sliderDragEnded(juce::Slider* slider)
 {
-    if (slider == velSensSlider.get() || slider == velSensText.get())
-        ParameterGesture::end(*api, dynamic_cast<NXAutomationControl*>(slider));
+    endPairGesture(*api, slider);
 }
 
 void NXSettingsPanelV1::MidiPage::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    // A value that came from elsewhere: the partner follows and nothing is sent back.
-    if (source == static_cast<juce::ChangeBroadcaster*>(velSensText.get()))
-    {
-        velSensSlider->setValue(velSensText->getValue(), juce::dontSendNotification);
-        velSensText->setNeedsUpdate(false);
-    }
-    else if (source == static_cast<juce::ChangeBroadcaster*>(velSensSlider.get()))
-    {
-        velSensText->setValue(velSensSlider->getValue(), juce::dontSendNotification);
-        velSensSlider->setNeedsUpdate(false);
-    }
-    else if (source == static_cast<juce::ChangeBroadcaster*>(autoOffVelButton.get()))
+    if (!followRefresh(source) && source == static_cast<juce::ChangeBroadcaster*>(autoOffVelButton.get()))
         autoOffVelButton->setNeedsUpdate(false);
 }

@@ -1,7 +1,9 @@
 #include "gui/pages/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
@@ -61,6 +63,57 @@ void NXSettingsPageBase::writeInfo(const juce::String& key, const juce::String& 
     NXProperty::setKey("info", juce::String(LocalAppInfo::getInstance().getAppName()), key, value);
 }
 
+juce::Slider* NXSettingsPageBase::partnerOf(juce::Slider* slider) const
+{
+    for (const auto& [a, b] : sliderPairs)
+    {
+        if (slider == a)
+            return b;
+        if (slider == b)
+            return a;
+    }
+    return nullptr;
+}
+
+bool NXSettingsPageBase::movePair(NXPluginExtAPI& api, juce::Slider* slider)
+{
+    auto* partner = partnerOf(slider);
+    auto* control = dynamic_cast<NXAutomationControl*>(slider);
+    if (partner == nullptr || control == nullptr)
+        return false;
+    if (ParameterGesture::passesOn(api, *control))
+        api.setParameterFromGUI(control->getParamId(), static_cast<float>(slider->getValue()));
+    partner->setValue(slider->getValue(), juce::dontSendNotification);
+    return true;
+}
+
+void NXSettingsPageBase::beginPairGesture(NXPluginExtAPI& api, juce::Slider* slider)
+{
+    if (partnerOf(slider) != nullptr)
+        ParameterGesture::begin(api, dynamic_cast<NXAutomationControl*>(slider));
+}
+
+void NXSettingsPageBase::endPairGesture(NXPluginExtAPI& api, juce::Slider* slider)
+{
+    if (partnerOf(slider) != nullptr)
+        ParameterGesture::end(api, dynamic_cast<NXAutomationControl*>(slider));
+}
+
+bool NXSettingsPageBase::followRefresh(juce::ChangeBroadcaster* source)
+{
+    for (const auto& pair : sliderPairs)
+        for (auto* slider : { pair.first, pair.second })
+        {
+            auto* control = dynamic_cast<NXAutomationControl*>(slider);
+            if (control == nullptr || source != static_cast<juce::ChangeBroadcaster*>(control))
+                continue;
+            partnerOf(slider)->setValue(slider->getValue(), juce::dontSendNotification);
+            control->setNeedsUpdate(false);
+            return true;
+        }
+    return false;
+}
+
 NXSettingsPendingPage::NXSettingsPendingPage(juce::Component* window, const juce::String& name)
     : NXSettingsPageBase(window), name_(name)
 {
@@ -77,7 +130,7 @@ void NXSettingsPendingPage::paint(juce::Graphics& g)
 // ---- the window -------------------------------------------------------------------------------------
 
 NXSettingsPanelV1::NXSettingsPanelV1(NXPluginExtAPI* api, NXParameterList* list, NXInstrument* instrument,
-                                     NXPluginController* /*controller*/, int /*unused*/)
+                                     NXPluginController* controller, int /*unused*/)
     : WhiteComponent(this, false)
 {
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
@@ -86,8 +139,8 @@ NXSettingsPanelV1::NXSettingsPanelV1(NXPluginExtAPI* api, NXParameterList* list,
     systemPage = std::make_unique<SystemPage>(this, api, list, instrument);
     midiPage = std::make_unique<MidiPage>(this, api, list, instrument);
     samplePage = std::make_unique<SamplePage>(this);
-    rifferPage = std::make_unique<RifferPage>(this);
-    displayPage = std::make_unique<DisplayPage>(this);
+    rifferPage = std::make_unique<RifferPage>(this, api, list, controller);
+    displayPage = std::make_unique<DisplayPage>(this, list, controller);
     aboutPage = std::make_unique<AboutPage>(this, api);
     for (int i = 0; i < numPages; ++i)
         addChildComponent(page(i));

@@ -13,9 +13,11 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <vector>
 
 class FXClickButton;
 class FXClickTextButton;
+class FXComboBox;
 class FXStateButton;
 class NXInstrument;
 class NXMultipleSlidersV1;
@@ -85,6 +87,23 @@ public:
                         juce::Justification justification = juce::Justification::centredLeft);
     /** Writes a key of the settings file "info" (nothing when the file does not exist). */
     static void writeInfo(const juce::String& key, const juce::String& value);
+
+protected:
+    /** A slider and its number field on one parameter: the moved one sends the value once, the
+        other follows without notification. */
+    void addSliderPair(juce::Slider* slider, juce::Slider* field) { sliderPairs.push_back({ slider, field }); }
+    /** The other half of a pair, or null. */
+    juce::Slider* partnerOf(juce::Slider* slider) const;
+    /** A pair member moved: sends its value and moves its partner; false for other sliders. */
+    bool movePair(NXPluginExtAPI& api, juce::Slider* slider);
+    void beginPairGesture(NXPluginExtAPI& api, juce::Slider* slider);
+    void endPairGesture(NXPluginExtAPI& api, juce::Slider* slider);
+    /** A pair member took a value from elsewhere (host, preset): its partner follows and nothing is
+        sent back; false when the source is no pair member. */
+    bool followRefresh(juce::ChangeBroadcaster* source);
+
+private:
+    std::vector<std::pair<juce::Slider*, juce::Slider*>> sliderPairs;
 };
 
 class NXSettingsPanelV1::SystemPage : public NXSettingsPageBase,
@@ -131,11 +150,6 @@ public:
     std::unique_ptr<FXStateButton> polyBendButton;
     std::unique_ptr<FXStateButton> advBendButton;
     std::unique_ptr<FXStateButton> autoModButton;
-
-private:
-    /** The other control of a slider pair, or null. */
-    juce::Slider* partnerOf(juce::Slider* slider) const;
-    int pairIdOf(juce::Slider* slider) const;
 };
 
 class NXSettingsPanelV1::MidiPage : public NXSettingsPageBase,
@@ -193,16 +207,66 @@ public:
     explicit SamplePage(juce::Component* window) : NXSettingsPendingPage(window, "Sample") {}
 };
 
-class NXSettingsPanelV1::RifferPage : public NXSettingsPendingPage
+class NXSettingsPanelV1::RifferPage : public NXSettingsPageBase,
+                                      public juce::Button::Listener,
+                                      public juce::Slider::Listener,
+                                      public juce::ComboBox::Listener,
+                                      public juce::ChangeListener
 {
 public:
-    explicit RifferPage(juce::Component* window) : NXSettingsPendingPage(window, "Riffer") {}
+    RifferPage(juce::Component* window, NXPluginExtAPI* api, NXParameterList* list, NXPluginController* controller);
+    ~RifferPage() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void sliderValueChanged(juce::Slider* slider) override;
+    void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    NXPluginExtAPI* api;
+    NXParameterList* list;
+    std::unique_ptr<NXSimpleStateButton> exportHumButton;
+    std::unique_ptr<NXSimpleStateButton> autoScrollButton;
+    std::unique_ptr<NXSimpleStateButton> auxDisplayButton;
+    std::unique_ptr<NXSimpleComboBox> noteDisplayBox;
+    std::unique_ptr<FXComboBox> metronomeSoundBox;
+    std::unique_ptr<NXSliderH> metronomeVelocitySlider;
+    std::unique_ptr<NXTextSlider> metronomeVelocityText;
+    std::unique_ptr<NXSliderH> swingSlider;
+    std::unique_ptr<NXTextSlider> swingText;
+    std::unique_ptr<NXSliderH> velocityHumSlider;
+    std::unique_ptr<NXTextSlider> velocityHumText;
+    NXPluginController* controller;
+
+private:
+    QOMParameterList* params() const;
 };
 
-class NXSettingsPanelV1::DisplayPage : public NXSettingsPendingPage
+class NXSettingsPanelV1::DisplayPage : public NXSettingsPageBase,
+                                       public juce::Button::Listener,
+                                       public juce::ComboBox::Listener
 {
 public:
-    explicit DisplayPage(juce::Component* window) : NXSettingsPendingPage(window, "Display") {}
+    DisplayPage(juce::Component* window, NXParameterList* list, NXPluginController* controller);
+    ~DisplayPage() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+
+    std::unique_ptr<NXSimpleStateButton> dialogsOnTopButton;
+    std::unique_ptr<NXSimpleStateButton> disableAnimationButton;
+    std::unique_ptr<NXSimpleStateButton> disableOpenGLButton;
+    std::unique_ptr<NXSimpleComboBox> keyboardSkinBox;
+    NXParameterList* list;
+    NXPluginController* controller;
+
+private:
+    QOMParameterList* params() const;
 };
 
 class NXSettingsPanelV1::AboutPage : public NXSettingsPageBase, public juce::Button::Listener, public juce::Timer

@@ -5,7 +5,6 @@
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
@@ -67,6 +66,7 @@ NXSettingsPanelV1::SystemPage::SystemPage(juce::Component* window, NXPluginExtAP
         addAndMakeVisible(*slider);
         text = std::make_unique<NXTextSlider>(this, interval, SYSTEM_PICTURE(SettingsReadout), list, id, name, false);
         addAndMakeVisible(*text);
+        addSliderPair(slider.get(), text.get());
     };
     pair(masterTuneSlider, masterTuneText, systemId::masterTune, 1.0f, "Master Tune");
     masterTuneSlider->setTooltip({});
@@ -193,71 +193,25 @@ void NXSettingsPanelV1::SystemPage::buttonClicked(juce::Button* button)
         api->setParameterFromGUI(toggle->getParamId(), toggle->getToggleState() ? 1.0f : -1.0f);
 }
 
-juce::Slider* NXSettingsPanelV1::SystemPage::partnerOf(juce::Slider* slider) const
-{
-    const std::pair<juce::Slider*, juce::Slider*> pairs[] = { { masterTuneSlider.get(), masterTuneText.get() },
-                                                              { maxVoicesSlider.get(), maxVoicesText.get() },
-                                                              { bendRangeSlider.get(), bendRangeText.get() },
-                                                              { modRangeSlider.get(), modRangeText.get() },
-                                                              { modRateSlider.get(), modRateText.get() } };
-    for (const auto& [a, b] : pairs)
-    {
-        if (slider == a)
-            return b;
-        if (slider == b)
-            return a;
-    }
-    return nullptr;
-}
-
-int NXSettingsPanelV1::SystemPage::pairIdOf(juce::Slider* slider) const
-{
-    if (auto* control = dynamic_cast<NXAutomationControl*>(slider); control != nullptr && partnerOf(slider) != nullptr)
-        return control->getParamId();
-    return -1;
-}
-
 void NXSettingsPanelV1::SystemPage::sliderValueChanged(juce::Slider* slider)
 {
-    auto* partner = partnerOf(slider);
-    if (partner == nullptr)
-        return;
-    auto* control = dynamic_cast<NXAutomationControl*>(slider);
-    if (control != nullptr && ParameterGesture::passesOn(*api, *control))
-        api->setParameterFromGUI(pairIdOf(slider), static_cast<float>(slider->getValue()));
-    partner->setValue(slider->getValue(), juce::dontSendNotification);
+    movePair(*api, slider);
 }
 
 void NXSettingsPanelV1::SystemPage::sliderDragStarted(juce::Slider* slider)
 {
-    if (partnerOf(slider) != nullptr)
-        ParameterGesture::begin(*api, dynamic_cast<NXAutomationControl*>(slider));
+    beginPairGesture(*api, slider);
 }
 
 void NXSettingsPanelV1::SystemPage::sliderDragEnded(juce::Slider* slider)
 {
-    if (partnerOf(slider) != nullptr)
-        ParameterGesture::end(*api, dynamic_cast<NXAutomationControl*>(slider));
+    endPairGesture(*api, slider);
 }
 
 void NXSettingsPanelV1::SystemPage::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    // A control took a value that changed elsewhere (host, preset): its partner follows, and the
-    // value is never sent back.
-    for (auto* slider : std::initializer_list<juce::Slider*> { masterTuneText.get(), masterTuneSlider.get(),
-                                                               maxVoicesText.get(), maxVoicesSlider.get(),
-                                                               bendRangeText.get(), bendRangeSlider.get(),
-                                                               modRangeText.get(), modRangeSlider.get(),
-                                                               modRateText.get(), modRateSlider.get() })
-    {
-        auto* control = dynamic_cast<NXAutomationControl*>(slider);
-        if (control != nullptr && source == static_cast<juce::ChangeBroadcaster*>(control))
-        {
-            partnerOf(slider)->setValue(slider->getValue(), juce::dontSendNotification);
-            control->setNeedsUpdate(false);
-            return;
-        }
-    }
+    if (followRefresh(source))
+        return;
     for (auto* button : { polyBendButton.get(), advBendButton.get(), autoModButton.get(), pedalNoiseButton.get() })
         if (source == static_cast<juce::ChangeBroadcaster*>(button))
             return button->setNeedsUpdate(false);

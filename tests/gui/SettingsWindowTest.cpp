@@ -14,6 +14,8 @@
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
+#include "shell/KRLocalPluginController.h"
+#include "music/NXRiffer.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 
@@ -340,4 +342,70 @@ TEST_F(SettingsWindowTest, AboutLinksOpenTheBuildsAddressesAndTheUpgradeTextFoll
     EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("AlreadyUpdate"));
     EXPECT_EQ(page.linkButtons[4]->getBounds(), juce::Rectangle<int>(537, 329, 26, 26));
     NXSettingsPanelV1::AboutPage::linkOpener() = previous;
+}
+
+TEST_F(SettingsWindowTest, RifferPreferencesWriteTheSettingsFileAndAskTheRiffPageToRepaint)
+{
+    auto& page = *open().rifferPage;
+    auto& controller = processor->getController();
+    controller.takeRefreshFlag(KRLocalPluginController::riffRepaintFlag);
+    struct Case
+    {
+        juce::Button* button;
+        const char* key;
+        bool QOMParameterList::*field;
+        bool repaints;
+    };
+    const Case cases[] = { { page.exportHumButton.get(), "riffDoesExportHum", &QOMParameterList::riffExportHumanize, false },
+                           { page.autoScrollButton.get(), "riffAutoScroll", &QOMParameterList::riffAutoScroll, false },
+                           { page.auxDisplayButton.get(), "riffHasAuxDisp", &QOMParameterList::riffHasAuxDisplay, true } };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(c.button->getToggleState()) << c.key; // no key stored: on
+        click(*c.button);
+        EXPECT_EQ(info(c.key), "false");
+        EXPECT_FALSE(params().*c.field) << c.key;
+        EXPECT_EQ(controller.takeRefreshFlag(KRLocalPluginController::riffRepaintFlag), c.repaints) << c.key;
+    }
+    EXPECT_FALSE(params().riffer->exportHumanize);
+
+    page.noteDisplayBox->setSelectedId(4, juce::sendNotificationSync);
+    EXPECT_EQ(info("riffNoteDisp"), "Velocity");
+    EXPECT_EQ(params().riffNoteDisplayIndex, 3);
+    EXPECT_TRUE(controller.takeRefreshFlag(KRLocalPluginController::riffRepaintFlag));
+
+    api->sent.clear();
+    page.swingText->setValue(page.swingText->getMinimum() + 7.0, juce::sendNotificationSync);
+    pumpMessages();
+    EXPECT_DOUBLE_EQ(page.swingSlider->getValue(), page.swingText->getValue());
+    ASSERT_EQ(api->sent.size(), 1u);
+    EXPECT_EQ(api->sent[0].first, 36);
+}
+
+TEST_F(SettingsWindowTest, DisplayPreferencesWriteTheSettingsFileAndTakeEffect)
+{
+    auto& w = open();
+    auto& page = *w.displayPage;
+    auto& controller = processor->getController();
+    EXPECT_TRUE(page.dialogsOnTopButton->getToggleState());
+    EXPECT_FALSE(page.disableAnimationButton->getToggleState());
+    EXPECT_FALSE(page.disableOpenGLButton->getToggleState());
+    EXPECT_EQ(page.keyboardSkinBox->getText(), "Seaboard Keys");
+
+    click(*page.disableOpenGLButton);
+    EXPECT_EQ(info("GLEnabled"), "false");
+    click(*page.disableAnimationButton);
+    EXPECT_EQ(info("AnimationEnabled"), "false");
+    EXPECT_TRUE(params().animationOff);
+    controller.takeRefreshFlag(KRLocalPluginController::onTopFlag);
+    click(*page.dialogsOnTopButton);
+    EXPECT_EQ(info("DlgAlwaysOnTop"), "false");
+    EXPECT_FALSE(params().dialogsOnTop);
+    EXPECT_FALSE(w.isAlwaysOnTop()); // at once; the other pop-ups at the next tick
+    EXPECT_TRUE(controller.takeRefreshFlag(KRLocalPluginController::onTopFlag));
+
+    page.keyboardSkinBox->setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(info("KBSkin"), "Flat Keys");
+    EXPECT_EQ(params().keyboardSkinIndex, 0);
+    EXPECT_TRUE(controller.takeRefreshFlag(KRLocalPluginController::keyboardSkinFlag));
 }
