@@ -84,6 +84,9 @@ public:
     void requestStopAllVoices() noexcept { stopAllVoicesRequested = true; }
     /** Any thread: the sounding voices take the hold pedal's state at the start of the next block. */
     void requestHoldPedalRefresh() noexcept { holdPedalRefreshRequested = true; }
+    /** Any thread: every zone starts its cycles again; the audio thread does it at its next block,
+        so the counters it advances are never reset under it. */
+    void requestCycleReset() noexcept { cycleResetRequested = true; }
     /** A voice's stamp for a start or a steal happening now: voices of one instrument are ordered by
         the frame it happens at, then by their order within that frame, however the frames of a
         block are rendered. */
@@ -193,5 +196,6 @@ private:
     std::vector<float> busMemory; // per layer: bus A left, right, bus B left, right; blockCapacity each
     std::atomic<bool> stopAllVoicesRequested { false };
     std::atomic<bool> holdPedalRefreshRequested { false };
+    std::atomic<bool> cycleResetRequested { false };
     std::atomic<bool> voicesSounded { false };
 };

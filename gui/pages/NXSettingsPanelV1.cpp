@@ -114,19 +114,6 @@ bool NXSettingsPageBase::followRefresh(juce::ChangeBroadcaster* source)
     return false;
 }
 
-NXSettingsPendingPage::NXSettingsPendingPage(juce::Component* window, const juce::String& name)
-    : NXSettingsPageBase(window), name_(name)
-{
-}
-
-void NXSettingsPendingPage::paint(juce::Graphics& g)
-{
-    paintGround(g, { { 16.5f, 411.0f } });
-    useCaptionFont(g);
-    g.setColour(juce::Colour(0xffa0a0a0));
-    g.drawText(juce::translate(name_), getLocalBounds(), juce::Justification::centred, true);
-}
-
 // ---- the window -------------------------------------------------------------------------------------
 
 NXSettingsPanelV1::NXSettingsPanelV1(NXPluginExtAPI* api, NXParameterList* list, NXInstrument* instrument,
@@ -138,7 +125,7 @@ NXSettingsPanelV1::NXSettingsPanelV1(NXPluginExtAPI* api, NXParameterList* list,
 
     systemPage = std::make_unique<SystemPage>(this, api, list, instrument);
     midiPage = std::make_unique<MidiPage>(this, api, list, instrument);
-    samplePage = std::make_unique<SamplePage>(this);
+    samplePage = std::make_unique<SamplePage>(this, api, list, instrument);
     rifferPage = std::make_unique<RifferPage>(this, api, list, controller);
     displayPage = std::make_unique<DisplayPage>(this, list, controller);
     aboutPage = std::make_unique<AboutPage>(this, api);

@@ -19,6 +19,8 @@ class FXClickButton;
 class FXClickTextButton;
 class FXComboBox;
 class FXStateButton;
+class NXADSRCurve;
+class NXRadioButtonManager;
 class NXInstrument;
 class NXMultipleSlidersV1;
 class NXParameterList;
@@ -190,21 +192,25 @@ private:
     QOMParameterList* params() const;
 };
 
-/** The pages not built yet: the ground with their name, so the window is whole around them. */
-class NXSettingsPendingPage : public NXSettingsPageBase
+class NXSettingsPanelV1::SamplePage : public NXSettingsPageBase, public juce::Button::Listener, public juce::ChangeListener
 {
 public:
-    NXSettingsPendingPage(juce::Component* window, const juce::String& name);
+    SamplePage(juce::Component* window, NXPluginExtAPI* api, NXParameterList* list, NXInstrument* instrument);
+    ~SamplePage() override;
+
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-private:
-    juce::String name_;
-};
-
-class NXSettingsPanelV1::SamplePage : public NXSettingsPendingPage
-{
-public:
-    explicit SamplePage(juce::Component* window) : NXSettingsPendingPage(window, "Sample") {}
+    NXPluginExtAPI* api;
+    NXParameterList* list;
+    NXInstrument* instrument;
+    std::unique_ptr<FXStateButton> cyclePlusButton;
+    std::unique_ptr<FXClickTextButton> cycleResetButton;
+    std::unique_ptr<NXADSRCurve> envelopeCurve;
+    std::unique_ptr<NXRadioButtonManager> cycleModeGroup;
+    std::array<std::unique_ptr<NXRadioButton>, 3> cycleModeButtons;
 };
 
 class NXSettingsPanelV1::RifferPage : public NXSettingsPageBase,

@@ -1,14 +1,17 @@
 // The settings window built headless on the real processor: its tabs and pages, the System page's
 // slider pairs, toggles, folder change and live read-outs, the MIDI page's preferences and what it
-// writes to the settings file, and the About page's links and upgrade text.
+// writes to the settings file, the About page's links and upgrade text, and the Sample page's
+// envelope curve editor: where values put its handles, what drags and Ctrl-clicks send.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/pages/NXSettingsPanelV1.h"
 #include "gui/pages/NXUpdateCheck.h"
+#include "params/NXParam.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXSlider.h"
@@ -408,4 +411,187 @@ TEST_F(SettingsWindowTest, DisplayPreferencesWriteTheSettingsFileAndTakeEffect)
     EXPECT_EQ(info("KBSkin"), "Flat Keys");
     EXPECT_EQ(params().keyboardSkinIndex, 0);
     EXPECT_TRUE(controller.takeRefreshFlag(KRLocalPluginController::keyboardSkinFlag));
+}
+
+// ---- the envelope curve and the Sample page ----------------------------------------------------------
+
+namespace
+{
+/** Records what the curve and the page send; the processor's list still takes every value. */
+struct EnvelopeRecordingApi : NXPluginExtAPI
+{
+    explicit EnvelopeRecordingApi(Zorv3AudioProcessor& p) : processor(p) {}
+    void setParameterFromGUI(int id, float value) override
+    {
+        sent.push_back({ id, value });
+        processor.getParameterList().setParameter(id, value);
+    }
+    void setParameterFromAudio(int, float) override {}
+    NXMidiKeyboardState& getKeyboardState() override { return processor.getKeyboardState(); }
+    bool setInstDir(const juce::String&) override { return false; }
+    bool saveStateToFile(const juce::String&) override { return false; }
+    bool loadStateFromFile(const juce::String&) override { return false; }
+    void suspendAudioIO(bool) override {}
+    bool isHostNonRealtime() override { return false; }
+    void updateBpm(double, int) override {}
+
+    Zorv3AudioProcessor& processor;
+    std::vector<std::pair<int, float>> sent;
+};
+
+class EnvelopeCurveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        api = std::make_unique<EnvelopeRecordingApi>(*processor);
+        curve = std::make_unique<NXADSRCurve>(320, 324, api.get(), &processor->getParameterList());
+        curve->setBounds(0, 0, 515, 157);
+    }
+    void TearDown() override
+    {
+        curve.reset();
+        api.reset();
+        processor.reset();
+    }
+    void set(int id, float value)
+    {
+        processor->getParameterList().setParameter(id, value);
+        curve->update();
+    }
+    float x(int handle) const { return curve->handles[static_cast<size_t>(handle)].x; }
+    float y(int handle) const { return curve->handles[static_cast<size_t>(handle)].y; }
+    /** Hovers a handle (the pointer on its centre), as a real move over it would. */
+    void hover(int handle)
+    {
+        curve->mouseMove(mouseEventAt(*curve, curve->handleCentre(handle), {}));
+        ASSERT_EQ(curve->hoveredHandle, handle);
+    }
+    void hoverNothing() { curve->mouseMove(mouseEventAt(*curve, { 500, 5 }, {})); }
+    void drag(juce::Point<int> to) { curve->mouseDrag(mouseEventAt(*curve, to, {})); }
+    void ctrlClick(juce::Point<int> at)
+    {
+        curve->mouseDown(mouseEventAt(*curve, at, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier)));
+    }
+
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+    std::unique_ptr<EnvelopeRecordingApi> api;
+    std::unique_ptr<NXADSRCurve> curve;
+};
+} // namespace
+
+TEST_F(EnvelopeCurveTest, ValuesSpreadOverTheHandlesTravelByTheirFourthRoot)
+{
+    struct Case
+    {
+        int id;
+        float value;
+        int handle;
+        float offset; // from the handle before it (the start handle: from the origin)
+    };
+    const Case cases[] = { { 320, 0.0f, 0, 6.0f },    { 320, 50.0f, 0, 120.0f },  { 321, 1.0f, 1, 15.0f },
+                           { 321, 9000.0f, 1, 120.0f }, { 324, 50.0f, 4, 15.0f }, { 322, 1.0f + 8999.0f / 256.0f, 2, 15.0f + 105.0f / 4.0f } };
+    for (const auto& c : cases)
+    {
+        set(c.id, c.value);
+        const float before = c.handle == 0 ? 0.0f : x(c.handle - 1);
+        EXPECT_NEAR(x(c.handle) - before, c.offset, 0.05f) << c.id << " " << c.value;
+        EXPECT_FLOAT_EQ(x(3) - x(2), 21.0f); // the sustain handle keeps its place after the decay handle
+    }
+    set(323, -99.0f);
+    EXPECT_EQ(y(2), 0.0f);
+    EXPECT_EQ(y(3), 0.0f);
+    set(323, -6.0f);
+    EXPECT_NEAR(y(3), 90.0f * std::pow(10.0f, -6.0f / 20.0f), 0.01f);
+    EXPECT_EQ(y(2), y(3));
+}
+
+TEST_F(EnvelopeCurveTest, DraggingTheAttackHandleCarriesTheLaterHandlesAndSendsOnlyTheAttack)
+{
+    set(321, 1.0f);
+    const float decayGap = x(2) - x(1), releaseGap = x(4) - x(3);
+    hover(1);
+    drag(curve->handleCentre(1)); // at the point where it was hovered: nothing
+    EXPECT_TRUE(api->sent.empty());
+    drag(curve->handleCentre(1) + juce::Point<int>(40, 0));
+    ASSERT_EQ(api->sent.size(), 1u);
+    EXPECT_EQ(api->sent[0].first, 321);
+    EXPECT_GT(api->sent[0].second, 1.0f);
+    EXPECT_FLOAT_EQ(x(2) - x(1), decayGap);
+    EXPECT_FLOAT_EQ(x(4) - x(3), releaseGap);
+    curve->mouseUp(mouseEventAt(*curve, curve->handleCentre(1), {}));
+}
+
+TEST_F(EnvelopeCurveTest, TheSustainHandleGoesFromMinus99DbAtTheBaselineTo0DbAtTheTop)
+{
+    set(323, -12.0f);
+    for (const auto& [toY, expected] : { std::pair<int, float> { 200, -99.0f }, std::pair<int, float> { -50, 0.0f } })
+    {
+        hover(3);
+        drag({ curve->handleCentre(3).x, toY });
+        ASSERT_FALSE(api->sent.empty());
+        EXPECT_EQ(api->sent.back(), std::make_pair(323, expected));
+        api->sent.clear();
+    }
+}
+
+TEST_F(EnvelopeCurveTest, CtrlClickResetsTheHoveredParameterOrAllFiveAwayFromTheHandles)
+{
+    const float changed[] = { 10.0f, 200.0f, 2000.0f, -20.0f, 3000.0f };
+    for (int i = 0; i < 5; ++i)
+        set(320 + i, changed[i]);
+    hover(4);
+    ctrlClick(curve->handleCentre(4));
+    EXPECT_EQ(api->sent, (std::vector<std::pair<int, float>> { { 324, 50.0f } }));
+    api->sent.clear();
+    hoverNothing();
+    ctrlClick({ 500, 5 });
+    EXPECT_EQ(api->sent, (std::vector<std::pair<int, float>> { { 320, 35.0f }, { 321, 1.0f }, { 322, 500.0f }, { 323, 0.0f }, { 324, 50.0f } }));
+    pumpMessages();
+    EXPECT_DOUBLE_EQ(curve->valueSliders[2]->getValue(), 500.0);
+}
+
+TEST_F(EnvelopeCurveTest, ATypedValueMovesItsHandleAndIsSent)
+{
+    hover(2);
+    EXPECT_TRUE(curve->valueSliders[2]->isVisible());
+    EXPECT_FALSE(curve->valueSliders[1]->isVisible());
+    const float releaseGap = x(4) - x(3);
+    curve->valueSliders[2]->setValue(9000.0, juce::sendNotificationSync);
+    pumpMessages();
+    EXPECT_EQ(api->sent.back(), std::make_pair(322, 9000.0f));
+    EXPECT_FLOAT_EQ(x(2) - x(1), 120.0f);
+    EXPECT_FLOAT_EQ(x(4) - x(3), releaseGap);
+}
+
+TEST_F(EnvelopeCurveTest, TheSamplePageSendsCycleModeAndCyclePlusAndAsksTheAudioThreadForTheReset)
+{
+    curve.reset();
+    NXSettingsPanelV1 window(api.get(), &processor->getParameterList(), &processor->getInstrument(),
+                             &processor->getController(), 0);
+    auto& page = *window.samplePage;
+    EXPECT_EQ(page.envelopeCurve->getBounds(), juce::Rectangle<int>(27, 174, 515, 157));
+    api->sent.clear();
+    page.cycleModeButtons[1]->triggerClick();
+    pumpMessages();
+    ASSERT_FALSE(api->sent.empty());
+    EXPECT_EQ(api->sent.back(), std::make_pair(316, 1.0f));
+
+    const bool plus = page.cyclePlusButton->getToggleState();
+    page.cyclePlusButton->setToggleState(!plus, juce::sendNotificationSync);
+    EXPECT_EQ(api->sent.back(), std::make_pair(317, plus ? -1.0f : 1.0f));
+
+    api->sent.clear();
+    auto& instrument = processor->getInstrument();
+    instrument.voiceModule.roundRobinCounter = 5;
+    page.cycleResetButton->triggerClick();
+    pumpMessages();
+    EXPECT_TRUE(api->sent.empty()); // no parameter changes
+    EXPECT_EQ(instrument.voiceModule.roundRobinCounter.load(), 5); // not under the audio thread's feet
+    float left[64] {}, right[64] {};
+    float* outputs[] = { left, right };
+    instrument.renderBlock(outputs, 2, 64);
+    EXPECT_EQ(instrument.voiceModule.roundRobinCounter.load(), 0);
 }
