@@ -39,7 +39,8 @@ NXSettingsPanelV1::AboutPage::AboutPage(juce::Component* window, NXPluginExtAPI*
     makerPageButton = std::make_unique<FXClickButton>(this, ABOUT_PICTURE(AboutMakerButton), false);
     addAndMakeVisible(*makerPageButton);
     const auto hover = juce::ImageCache::getFromMemory(ABOUT_PICTURE(WindowButtonOverlay));
-    const char* tips[numLinks] = { "FBPage", "SCPage", "YTPage", "TwPage", "KVRPage" };
+    const char* tips[numLinks] = { NEEDS_TRANS("FBPage"), NEEDS_TRANS("SCPage"), NEEDS_TRANS("YTPage"),
+                                   NEEDS_TRANS("TwPage"), NEEDS_TRANS("KVRPage") };
     for (size_t i = 0; i < linkButtons.size(); ++i)
     {
         linkButtons[i]->glowImage_ = hover;
@@ -72,7 +73,7 @@ void NXSettingsPanelV1::AboutPage::showUpdateAnswer()
     else if (!newer && listening_)
         upgrade->removeListener(this);
     listening_ = newer;
-    upgrade->setButtonText(juce::translate(newer ? "NeedUpdate" : "AlreadyUpdate"));
+    upgrade->setButtonText(newer ? juce::translate("NeedUpdate") : juce::translate("AlreadyUpdate"));
 }
 
 void NXSettingsPanelV1::AboutPage::timerCallback()
@@ -94,18 +95,18 @@ void NXSettingsPanelV1::AboutPage::paint(juce::Graphics& g)
         juce::String value;
         int valueWidth;
     };
-    const Row rows[] = { { 52, "VerNum", NXUpdateCheck::ownVersion, 110 },
-                         { 111, "ProducedBy", juce::translate("ProducedStaff"), 500 },
-                         { 141, "ProgramBy", juce::translate("ProgramStaff"), 500 },
-                         { 171, "SampledBy", juce::translate("SampleStaffJOX"), 500 },
-                         { 201, "ArtDesignBy", juce::translate("ProducedStaff"), 500 },
-                         { 231, "RecordBy", juce::translate("RecordStaffJOX"), 500 } };
+    const Row rows[] = { { 52, NEEDS_TRANS("VerNum"), NXUpdateCheck::ownVersion, 110 },
+                         { 111, NEEDS_TRANS("ProducedBy"), juce::translate("ProducedStaff"), 500 },
+                         { 141, NEEDS_TRANS("ProgramBy"), juce::translate("ProgramStaff"), 500 },
+                         { 171, NEEDS_TRANS("SampledBy"), juce::translate("SampleStaffJOX"), 500 },
+                         { 201, NEEDS_TRANS("ArtDesignBy"), juce::translate("ProducedStaff"), 500 },
+                         { 231, NEEDS_TRANS("RecordBy"), juce::translate("RecordStaffJOX"), 500 } };
     for (const auto& row : rows)
     {
         caption(g, row.captionKey, 23, row.y, 110, 30, juce::Justification::centredRight);
         g.drawText(row.value, 150, row.y, row.valueWidth, 30, juce::Justification::centredLeft, true);
     }
-    caption(g, "CopyRightAt", 264, 411, 300, 16, juce::Justification::centredRight);
+    caption(g, NEEDS_TRANS("CopyRightAt"), 264, 411, 300, 16, juce::Justification::centredRight);
 }
 
 void NXSettingsPanelV1::AboutPage::resized()

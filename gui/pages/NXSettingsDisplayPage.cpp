@@ -60,10 +60,10 @@ void NXSettingsPanelV1::DisplayPage::paint(juce::Graphics& g)
 {
     paintGround(g, { { 16.5f, 136.0f } });
     useCaptionFont(g);
-    caption(g, "DlgOnTop", 57, 22, 300, 30);
-    caption(g, "DisableAni", 57, 52, 200, 30);
-    caption(g, "DisableGL", 57, 82, 200, 30);
-    caption(g, "KBSkin", 32, 117, 200, 30);
+    caption(g, NEEDS_TRANS("DlgOnTop"), 57, 22, 300, 30);
+    caption(g, NEEDS_TRANS("DisableAni"), 57, 52, 200, 30);
+    caption(g, NEEDS_TRANS("DisableGL"), 57, 82, 200, 30);
+    caption(g, NEEDS_TRANS("KBSkin"), 32, 117, 200, 30);
 }
 
 void NXSettingsPanelV1::DisplayPage::resized()

@@ -43,7 +43,7 @@ NXSettingsPanelV1::MidiPage::MidiPage(juce::Component* window, NXPluginExtAPI* a
     addAndMakeVisible(*midiOutButton);
     midiOutButton->setTooltip(midiOutTooltip);
 
-    const char* radioTips[] = { "MIDIChannelModeC", "MIDIKeySWModeC" };
+    const char* radioTips[] = { NEEDS_TRANS("MIDIChannelModeC"), NEEDS_TRANS("MIDIKeySWModeC") };
     for (size_t k = 0; k < exportModeButtons.size(); ++k)
     {
         auto& radio = exportModeButtons[k];
@@ -126,14 +126,14 @@ void NXSettingsPanelV1::MidiPage::paint(juce::Graphics& g)
 {
     paintGround(g, { { 16.5f, 161.0f }, { 196.5f, 131.0f } });
     useCaptionFont(g);
-    caption(g, "MIDIOut", 57, 22, 100, 30);
-    caption(g, "MIDIExportMode", 32, 52, 100, 30);
-    caption(g, "MIDIChannelMode", 142, 52, 100, 30);
-    caption(g, "MIDIKeySWMode", 223, 52, 100, 30);
-    caption(g, "MIDIGuitarModeSwitch", 56, 82, 100, 30);
-    caption(g, "VelLayThres", 32, 202, 200, 30);
-    caption(g, "VelSens", 32, 262, 100, 30);
-    caption(g, "AutoOffVel", 56, 292, 100, 30);
+    caption(g, NEEDS_TRANS("MIDIOut"), 57, 22, 100, 30);
+    caption(g, NEEDS_TRANS("MIDIExportMode"), 32, 52, 100, 30);
+    caption(g, NEEDS_TRANS("MIDIChannelMode"), 142, 52, 100, 30);
+    caption(g, NEEDS_TRANS("MIDIKeySWMode"), 223, 52, 100, 30);
+    caption(g, NEEDS_TRANS("MIDIGuitarModeSwitch"), 56, 82, 100, 30);
+    caption(g, NEEDS_TRANS("VelLayThres"), 32, 202, 200, 30);
+    caption(g, NEEDS_TRANS("VelSens"), 32, 262, 100, 30);
+    caption(g, NEEDS_TRANS("AutoOffVel"), 56, 292, 100, 30);
 }
 
 void NXSettingsPanelV1::MidiPage::resized()

@@ -23,12 +23,12 @@ struct SettingsTab
 };
 
 const std::array<SettingsTab, NXSettingsPanelV1::numPages> settingsTabs { {
-    { "System", SETTINGS_PICTURE(SettingsTabSystem) },
-    { "MIDI", SETTINGS_PICTURE(SettingsTabMIDI) },
-    { "Sample", SETTINGS_PICTURE(SettingsTabSample) },
-    { "Riffer", SETTINGS_PICTURE(SettingsTabRiffer) },
-    { "Display", SETTINGS_PICTURE(SettingsTabDisplay) },
-    { "About", SETTINGS_PICTURE(SettingsTabAbout) },
+    { NEEDS_TRANS("System"), SETTINGS_PICTURE(SettingsTabSystem) },
+    { NEEDS_TRANS("MIDI"), SETTINGS_PICTURE(SettingsTabMIDI) },
+    { NEEDS_TRANS("Sample"), SETTINGS_PICTURE(SettingsTabSample) },
+    { NEEDS_TRANS("Riffer"), SETTINGS_PICTURE(SettingsTabRiffer) },
+    { NEEDS_TRANS("Display"), SETTINGS_PICTURE(SettingsTabDisplay) },
+    { NEEDS_TRANS("About"), SETTINGS_PICTURE(SettingsTabAbout) },
 } };
 
 const juce::Rectangle<int> pageArea { 11, 60, 598, 443 };

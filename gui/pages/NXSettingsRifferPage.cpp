@@ -99,14 +99,14 @@ void NXSettingsPanelV1::RifferPage::paint(juce::Graphics& g)
 {
     paintGround(g, { { 16.5f, 256.0f } });
     useCaptionFont(g);
-    caption(g, "ExportHum", 57, 22, 150, 30);
-    caption(g, "AutoScroll", 57, 52, 100, 30);
-    caption(g, "AuxDisp", 57, 82, 100, 30);
-    caption(g, "NoteDisp", 32, 117, 100, 30);
-    caption(g, "Metronome", 32, 147, 100, 30);
-    caption(g, "MetronomeVel", 32, 177, 150, 30);
-    caption(g, "Swing", 32, 207, 100, 30);
-    caption(g, "VelHum", 32, 237, 150, 30);
+    caption(g, NEEDS_TRANS("ExportHum"), 57, 22, 150, 30);
+    caption(g, NEEDS_TRANS("AutoScroll"), 57, 52, 100, 30);
+    caption(g, NEEDS_TRANS("AuxDisp"), 57, 82, 100, 30);
+    caption(g, NEEDS_TRANS("NoteDisp"), 32, 117, 100, 30);
+    caption(g, NEEDS_TRANS("Metronome"), 32, 147, 100, 30);
+    caption(g, NEEDS_TRANS("MetronomeVel"), 32, 177, 150, 30);
+    caption(g, NEEDS_TRANS("Swing"), 32, 207, 100, 30);
+    caption(g, NEEDS_TRANS("VelHum"), 32, 237, 150, 30);
 }
 
 void NXSettingsPanelV1::RifferPage::resized()

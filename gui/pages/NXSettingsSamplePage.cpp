@@ -34,7 +34,7 @@ NXSettingsPanelV1::SamplePage::SamplePage(juce::Component* window, NXPluginExtAP
     cycleResetButton->hasTextColour_ = true;
 
     cycleModeGroup = std::make_unique<NXRadioButtonManager>();
-    const char* tips[] = { "SeparateCycleC", "RoundRobinC", "RandomC" };
+    const char* tips[] = { NEEDS_TRANS("SeparateCycleC"), NEEDS_TRANS("RoundRobinC"), NEEDS_TRANS("RandomC") };
     for (size_t i = 0; i < cycleModeButtons.size(); ++i)
     {
         auto& radio = cycleModeButtons[i];
@@ -64,12 +64,12 @@ void NXSettingsPanelV1::SamplePage::paint(juce::Graphics& g)
 {
     paintGround(g, { { 16.5f, 101.0f }, { 136.5f, 199.0f } });
     useCaptionFont(g);
-    caption(g, "SampleCycle", 33, 21, 100, 30);
-    caption(g, "SeparateCycle", 77, 52, 100, 30);
-    caption(g, "RoundRobinCycle", 177, 52, 100, 30);
-    caption(g, "RandomCycle", 277, 52, 100, 30);
-    caption(g, "CycleX3", 57, 82, 100, 30);
-    caption(g, "GlobalEnvelope", 33, 142, 200, 30);
+    caption(g, NEEDS_TRANS("SampleCycle"), 33, 21, 100, 30);
+    caption(g, NEEDS_TRANS("SeparateCycle"), 77, 52, 100, 30);
+    caption(g, NEEDS_TRANS("RoundRobinCycle"), 177, 52, 100, 30);
+    caption(g, NEEDS_TRANS("RandomCycle"), 277, 52, 100, 30);
+    caption(g, NEEDS_TRANS("CycleX3"), 57, 82, 100, 30);
+    caption(g, NEEDS_TRANS("GlobalEnvelope"), 33, 142, 200, 30);
 }
 
 void NXSettingsPanelV1::SamplePage::resized()

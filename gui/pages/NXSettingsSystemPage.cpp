@@ -76,11 +76,11 @@ NXSettingsPanelV1::SystemPage::SystemPage(juce::Component* window, NXPluginExtAP
     memoryLabel = readoutLabel(*this);
     pair(bendRangeSlider, bendRangeText, systemId::bendRange, 1.0f, "Bend Range");
     pair(modRangeSlider, modRangeText, systemId::modRange, 0.01f, "Mod Range");
-    modRangeSlider->setTooltip(translatedOrEmpty("ModRangeC"));
-    modRangeText->setTooltip(translatedOrEmpty("ModRangeC"));
+    modRangeSlider->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRangeC")));
+    modRangeText->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRangeC")));
     pair(modRateSlider, modRateText, systemId::modRate, 1.0f, "Mod Rate");
-    modRateSlider->setTooltip(translatedOrEmpty("ModRateC"));
-    modRateText->setTooltip(translatedOrEmpty("ModRateC"));
+    modRateSlider->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRateC")));
+    modRateText->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRateC")));
 
     auto toggle = [this, list](std::unique_ptr<FXStateButton>& button, int id)
     {
@@ -132,17 +132,17 @@ void NXSettingsPanelV1::SystemPage::paint(juce::Graphics& g)
 {
     paintGround(g, { { 16.5f, 131.0f }, { 166.5f, 191.0f } });
     useCaptionFont(g);
-    caption(g, "Path", 32, 22, 100, 30);
-    caption(g, "MasterTune", 32, 52, 100, 30);
-    caption(g, "MaxVoices", 32, 82, 100, 30);
-    caption(g, "Voices", 42, 112, 50, 30, juce::Justification::centredRight);
-    caption(g, "Memory", 133, 112, 50, 30, juce::Justification::centredRight);
-    caption(g, "BendRange", 32, 172, 100, 30);
-    caption(g, "PolyBend", 56, 202, 100, 30);
-    caption(g, "ModRange", 32, 232, 100, 30);
-    caption(g, "ModRate", 32, 262, 100, 30);
-    caption(g, "AutoMod", 56, 292, 100, 30);
-    caption(g, "PedalNoise", 56, 322, 100, 30);
+    caption(g, NEEDS_TRANS("Path"), 32, 22, 100, 30);
+    caption(g, NEEDS_TRANS("MasterTune"), 32, 52, 100, 30);
+    caption(g, NEEDS_TRANS("MaxVoices"), 32, 82, 100, 30);
+    caption(g, NEEDS_TRANS("Voices"), 42, 112, 50, 30, juce::Justification::centredRight);
+    caption(g, NEEDS_TRANS("Memory"), 133, 112, 50, 30, juce::Justification::centredRight);
+    caption(g, NEEDS_TRANS("BendRange"), 32, 172, 100, 30);
+    caption(g, NEEDS_TRANS("PolyBend"), 56, 202, 100, 30);
+    caption(g, NEEDS_TRANS("ModRange"), 32, 232, 100, 30);
+    caption(g, NEEDS_TRANS("ModRate"), 32, 262, 100, 30);
+    caption(g, NEEDS_TRANS("AutoMod"), 56, 292, 100, 30);
+    caption(g, NEEDS_TRANS("PedalNoise"), 56, 322, 100, 30);
 }
 
 void NXSettingsPanelV1::SystemPage::resized()

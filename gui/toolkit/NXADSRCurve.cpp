@@ -39,7 +39,8 @@ NXADSRCurve::NXADSRCurve(int first, int last, NXPluginExtAPI* api_, NXParameterL
     const int w = handleImages[0].isValid() ? handleImages[0].getWidth() : 0;
     hitRadius = (w + 1) / 2;
     handleSize = w;
-    for (auto* key : { "EnvStart", "EnvAtt", "EnvDec", "EnvSus", "EnvRel" })
+    for (auto* key : { NEEDS_TRANS("EnvStart"), NEEDS_TRANS("EnvAtt"), NEEDS_TRANS("EnvDec"), NEEDS_TRANS("EnvSus"),
+                       NEEDS_TRANS("EnvRel") })
         handleNames.add(juce::translate(key));
 
     const float fw = static_cast<float>(w);

@@ -18,6 +18,9 @@
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "music/NXSequencer.h"
+#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/toolkit/NXADSRCurve.h"
+#include "gui/toolkit/NXStateButton.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "gui/pages/NXTabViewer.h"
 #include "tab/NXTabPlayer.h"
@@ -986,6 +989,34 @@ void addEditorFrame(Gallery& gallery)
     list.pageName = "main";
 }
 
+/** The settings window on each of its six pages, with the envelope editor's attack handle hovered. */
+void addSettingsWindow(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXSettingsPanelV1 window(&processor, &processor.getParameterList(), &processor.getInstrument(),
+                             &processor.getController(), 0);
+    window.setVisible(true);
+    const char* names[] = { "System", "MIDI", "Sample", "Riffer", "Display", "About" };
+    for (int i = 0; i < NXSettingsPanelV1::numPages; ++i)
+    {
+        window.tabButtons[static_cast<size_t>(i)]->setToggleState(true, juce::sendNotificationSync);
+        if (i == 2)
+        {
+            auto& curve = *window.samplePage->envelopeCurve;
+            const auto at = curve.handleCentre(NXADSRCurve::attackHandle).toFloat();
+            curve.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f,
+                                             0.0f, 0.0f, 0.0f, &curve, &curve, juce::Time::getCurrentTime(), at,
+                                             juce::Time::getCurrentTime(), 0, false));
+        }
+        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        {
+        }
+        gallery.add("pages", juce::String("NXSettingsPanelV1-") + names[i] + ".png",
+                    window.createComponentSnapshot(window.getLocalBounds()));
+    }
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1017,6 +1048,7 @@ int main(int argc, char* argv[])
     addFxPage(gallery);
     addTabPage(gallery);
     addEditorFrame(gallery);
+    addSettingsWindow(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;
