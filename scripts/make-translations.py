@@ -183,6 +183,10 @@ ENGLISH = {
     "TwPage": "Microblog",
     "KVRPage": "Forum",
     "NXPage": "Home page",
+    # The sample editor.
+    "SelAll": "Select all",
+    "DeselAll": "Deselect all",
+    "VelLayer": "Velocity layer",
 }
 CALL = re.compile(r'juce::translate\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
 # Tables of keys translated at run time mark their entries with the framework's NEEDS_TRANS.

@@ -153,7 +153,7 @@ void Zorv3AudioProcessorEditor::toggleSampleEditorWindow()
                                                                 }));
         return;
     }
-    sampleEditorWindow = std::make_unique<NXStandInSampleEditorWindow>(parameterList.tuneFileSaved);
+    sampleEditorWindow = std::make_unique<NXSampleEditorWindowV1>(&parameterList, &processor.getInstrument());
     sampleEditorWindow->setResizeLimits(550, 300, 10000, 10000);
     addAndMakeVisible(*sampleEditorWindow);
     sampleEditorWindow->setCentreRelative(0.5f, 0.5f);

@@ -6,7 +6,12 @@
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
+#include "engine/NXSample.h"
+#include "gui/pages/NXSampleEditor.h"
 #include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/PresetBar.h"
+#include "gui/toolkit/NXSimpleComboBox.h"
+#include <map>
 #include "gui/pages/NXUpdateCheck.h"
 #include "params/NXParam.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -594,4 +599,222 @@ TEST_F(EnvelopeCurveTest, TheSamplePageSendsCycleModeAndCyclePlusAndAsksTheAudio
     float* outputs[] = { left, right };
     instrument.renderBlock(outputs, 2, 64);
     EXPECT_EQ(instrument.voiceModule.roundRobinCounter.load(), 0);
+}
+
+// ---- the sample editor ----------------------------------------------------------------------------------
+
+namespace
+{
+class SampleEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        window = std::make_unique<NXSampleEditorWindowV1>(&list(), &processor->getInstrument());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        processor.reset();
+        removeSettings();
+    }
+    QOMParameterList& list() { return processor->getParameterList(); }
+    NXSampleEditor& editor() { return *window->editor; }
+    /** Ten sustain samples of string 1 (group 83) on notes 64..73, tune 0, gain 1, listed in order. */
+    void listSamples(int count = 10)
+    {
+        owned.clear();
+        std::vector<NXSample*> listed;
+        for (int i = 0; i < count; ++i)
+        {
+            auto s = std::make_unique<NXSample>();
+            s->sampleID = 100 + i;
+            s->groupID = 83;
+            s->groupName = "Sus1";
+            s->rootNote = 64 + i;
+            s->gain = 1.0f;
+            listed.push_back(s.get());
+            owned.push_back(std::move(s));
+        }
+        editor().tuneFileBar->samples_ = listed;
+        editor().filterList();
+    }
+    /** A drag or typed edit of row's cell as the field delivers it: start, value with its change, end. */
+    void edit(int row, int columnId, double value, double change)
+    {
+        std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(row, columnId, editor().table->isRowSelected(row), nullptr));
+        auto& slider = *dynamic_cast<RowTextSlider*>(cell.get());
+        editor().sliderDragStarted(&slider);
+        slider.lastDelta = change;
+        slider.setValue(value, juce::dontSendNotification); // the field clamps to its range
+        editor().sliderValueChanged(&slider);
+        editor().sliderDragEnded(&slider);
+    }
+    int tuneOf(int row) { return editor().rows[static_cast<size_t>(row)].second->tune; }
+
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+    std::unique_ptr<NXSampleEditorWindowV1> window;
+    std::vector<std::unique_ptr<NXSample>> owned;
+};
+} // namespace
+
+TEST_F(SampleEditorTest, SelectedRowsMoveByTheSameWholeStepsEachWithinItsRangeAndTheTuneFileKeepsThem)
+{
+    listSamples();
+    const std::pair<int, int> start[] = { { 2, 0 }, { 5, 98 }, { 9, -100 } };
+    for (const auto& [row, tune] : start)
+    {
+        editor().rows[static_cast<size_t>(row)].second->tune = tune;
+        editor().table->selectRow(row, false, false);
+    }
+    edit(5, NXSampleEditor::tuneColumn, 101.0, 3.0); // dragged up 3 steps; the field stops at 100
+    EXPECT_EQ(tuneOf(2), 3);
+    EXPECT_EQ(tuneOf(5), 100);
+    EXPECT_EQ(tuneOf(9), -97);
+    EXPECT_EQ(tuneOf(3), 0);
+    EXPECT_FALSE(list().tuneFileSaved);
+
+    const auto file = makerFolder().getChildFile("tune test.ZORVNk");
+    ASSERT_TRUE(list().saveTuneFile(file, editor().tuneFileBar->samples_).wasOk());
+    auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    std::map<int, int> saved;
+    for (auto* entry : xml->getChildByName("SampleInfo")->getChildIterator())
+        saved[entry->getIntAttribute("ID")] = entry->getIntAttribute("Tune");
+    EXPECT_EQ(saved[102], 3);
+    EXPECT_EQ(saved[105], 100);
+    EXPECT_EQ(saved[109], -97);
+    EXPECT_TRUE(list().tuneFileSaved);
+}
+
+TEST_F(SampleEditorTest, AnUnselectedRowOrAWheelStepChangesOnlyItsOwnRowAndGainMovesInTenthSteps)
+{
+    listSamples();
+    editor().table->selectRow(1, false, false);
+    editor().table->selectRow(4, false, false);
+    edit(7, NXSampleEditor::tuneColumn, 12.0, 12.0); // row 7 is not selected
+    EXPECT_EQ(tuneOf(7), 12);
+    EXPECT_EQ(tuneOf(1), 0);
+
+    // A wheel step brings no change of its own: the edit starts from none, so only its row moves.
+    std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(4, NXSampleEditor::tuneColumn, true, nullptr));
+    auto& slider = *dynamic_cast<RowTextSlider*>(cell.get());
+    slider.lastDelta = 40.0; // left from an earlier edit
+    editor().sliderDragStarted(&slider);
+    slider.setValue(1.0, juce::dontSendNotification);
+    editor().sliderValueChanged(&slider);
+    editor().sliderDragEnded(&slider);
+    EXPECT_EQ(tuneOf(4), 1);
+    EXPECT_EQ(tuneOf(1), 0);
+
+    // Typing 0.5 into a selected Gain that stood at 1.0: the other selected row moves by -0.5.
+    editor().rows[1].second->gain = 0.3f;
+    edit(4, NXSampleEditor::gainColumn, 0.5, -0.5);
+    EXPECT_FLOAT_EQ(editor().rows[4].second->gain, 0.5f);
+    EXPECT_FLOAT_EQ(editor().rows[1].second->gain, 0.0f); // clamped at 0
+}
+
+TEST_F(SampleEditorTest, GroupsGiveArticulationStringAndFretAndTheFiltersPickRows)
+{
+    struct Case
+    {
+        int group, note, string, fret;
+        const char* articulation;
+    };
+    const Case cases[] = { { 88, 40, 6, 0, "Sustain" },     { 83, 62, 1, -2, "Sustain" },  { 18, 52, 6, 5, "Harmonic" },
+                           { 18, 41, 6, -1, "Harmonic" },   { 13, 83, 1, 3, "Harmonic" },   { 30, 45, 6, 5, "Palm Mute" },
+                           { 40, 60, -1, -1, "" } };
+    for (const auto& c : cases)
+    {
+        NXSample s;
+        s.groupID = c.group;
+        s.rootNote = c.note;
+        EXPECT_EQ(NXSampleEditor::stringOf(c.group), c.string) << c.group;
+        EXPECT_EQ(NXSampleEditor::fretOf(c.group, c.note), c.fret) << c.group << " " << c.note;
+        EXPECT_EQ(NXSampleEditor::cellText(s, NXSampleEditor::articulationColumn), c.articulation);
+    }
+
+    // Strings 6 of each articulation and a string-1 sample; the filters by string and by pitch.
+    std::vector<NXSample*> listed;
+    for (const auto& [group, note] : { std::pair<int, int> { 88, 40 }, { 30, 40 }, { 18, 52 }, { 83, 64 }, { 50, 40 } })
+    {
+        auto s = std::make_unique<NXSample>();
+        s->groupID = group;
+        s->rootNote = note;
+        listed.push_back(s.get());
+        owned.push_back(std::move(s));
+    }
+    editor().tuneFileBar->samples_ = listed;
+    editor().initArticulationBox();
+    editor().filterList();
+    EXPECT_EQ(editor().getNumRows(), 4); // group 50 is never listed
+    EXPECT_EQ(editor().articulationBox->getNumItems(), 4); // All, Sustain, Palm Mute, Harmonic
+    EXPECT_EQ(editor().articulationBox->getItemText(2), "Palm Mute");
+    editor().stringBox->setSelectedId(7, juce::sendNotificationSync); // "6"
+    EXPECT_EQ(editor().getNumRows(), 3);
+    editor().pitchBox->setSelectedId(2, juce::sendNotificationSync); // E1(40)
+    EXPECT_EQ(editor().pitchBox->getText(), "E1(40)");
+    EXPECT_EQ(editor().getNumRows(), 2);
+    editor().selectAllButton->triggerClick();
+    pumpMessages();
+    EXPECT_EQ(editor().table->getNumSelectedRows(), 2);
+}
+
+TEST_F(SampleEditorTest, EditsReachTheLinkedSetsWherePresentAndSkipMissingPositions)
+{
+    listSamples(3);
+    NXSample twin0, twin2;
+    editor().linkedLists = { { &twin0, nullptr, &twin2 }, { &twin0 } }; // a short, partly unloaded set
+    editor().setSampleInfo(-40.0, 2, NXSampleEditor::tuneColumn);
+    EXPECT_EQ(tuneOf(2), -40);
+    EXPECT_EQ(twin2.tune.load(), -40);
+    EXPECT_EQ(twin0.tune.load(), 0);
+    editor().setSampleInfo(7.0, 1, NXSampleEditor::tuneColumn); // no twin at position 1
+    editor().setSampleInfo(9.0, 3, NXSampleEditor::tuneColumn); // beyond the rows: nothing
+    EXPECT_EQ(tuneOf(1), 7);
+}
+
+TEST_F(SampleEditorTest, SortingKeepsEqualKeysInTheirEarlierOrder)
+{
+    listSamples(4);
+    const float gains[] = { 0.5f, 1.5f, 1.0f, 1.5f };
+    const int notes[] = { 60, 60, 61, 61 };
+    for (int i = 0; i < 4; ++i)
+    {
+        owned[static_cast<size_t>(i)]->gain = gains[i];
+        owned[static_cast<size_t>(i)]->rootNote = notes[i];
+    }
+    editor().sortOrderChanged(NXSampleEditor::gainColumn, false);
+    editor().sortOrderChanged(NXSampleEditor::pitchColumn, true);
+    std::vector<float> order;
+    for (auto& row : editor().rows)
+        order.push_back(row.second->gain);
+    EXPECT_EQ(order, (std::vector<float> { 1.5f, 0.5f, 1.5f, 1.0f }));
+}
+
+TEST_F(SampleEditorTest, ClosingWithUnsavedEditsAsksAndNoKeepsTheWindowAndTheMark)
+{
+    ScriptedPrompter prompter;
+    NXPrompter::ScopedOverride use(prompter);
+    listSamples(2);
+    edit(0, NXSampleEditor::tuneColumn, 5.0, 5.0);
+    ASSERT_FALSE(list().tuneFileSaved);
+    RecordingOwner owner;
+    window->addChangeListener(&owner);
+    for (int answer : { 1, 0 })
+    {
+        std::vector<bool> closed;
+        window->requestClose([&closed](bool c) { closed.push_back(c); });
+        ASSERT_EQ(prompter.open.size(), 1u);
+        EXPECT_EQ(prompter.open.front().message, juce::translate("EditUnsavedWarning"));
+        prompter.answer(answer);
+        pumpMessages();
+        EXPECT_EQ(closed, std::vector<bool> { answer == 0 });
+        EXPECT_EQ(list().tuneFileSaved, answer == 0);
+    }
+    EXPECT_EQ(owner.changes.size(), 1u);
+    EXPECT_EQ(tuneOf(0), 5); // the edits stay in the samples
+    window->removeChangeListener(&owner);
 }

@@ -18,7 +18,10 @@
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "music/NXSequencer.h"
+#include "engine/NXSample.h"
+#include "gui/pages/NXSampleEditor.h"
 #include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/PresetBar.h"
 #include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/pages/NXTabPanelV1.h"
@@ -1017,6 +1020,38 @@ void addSettingsWindow(Gallery& gallery)
     }
 }
 
+/** The sample editor with a few samples of each articulation, two of them selected. */
+void addSampleEditor(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXSampleEditor editor(nullptr, &processor.getParameterList(), &processor.getInstrument());
+    std::vector<std::unique_ptr<NXSample>> owned;
+    std::vector<NXSample*> listed;
+    const std::pair<int, int> groups[] = { { 88, 40 }, { 88, 41 }, { 87, 45 }, { 30, 40 }, { 18, 52 }, { 13, 76 } };
+    int k = 0;
+    for (const auto& [group, note] : groups)
+    {
+        auto s = std::make_unique<NXSample>();
+        s->groupID = group;
+        s->rootNote = note;
+        s->tune = (k * 7) % 20 - 10;
+        s->gain = 0.8f + 0.1f * static_cast<float>(k++);
+        listed.push_back(s.get());
+        owned.push_back(std::move(s));
+    }
+    editor.tuneFileBar->samples_ = listed;
+    editor.initArticulationBox();
+    editor.filterList();
+    editor.table->selectRow(1, false, false);
+    editor.table->selectRow(3, false, false);
+    editor.setVisible(true);
+    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+    {
+    }
+    gallery.add("pages", "NXSampleEditor.png", editor.createComponentSnapshot(editor.getLocalBounds()));
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1049,6 +1084,7 @@ int main(int argc, char* argv[])
     addTabPage(gallery);
     addEditorFrame(gallery);
     addSettingsWindow(gallery);
+    addSampleEditor(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;
