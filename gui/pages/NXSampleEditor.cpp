@@ -50,6 +50,13 @@ int leadingInt(const juce::String& text)
     return text.trimStart().getIntValue();
 }
 
+/** The filter labels' font, by the interface language. */
+juce::Font labelFont()
+{
+    return (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo() : NXLookAndFeelWhite::textENFontInfo())
+        .getFont();
+}
+
 juce::String noteItemName(int note)
 {
     static const char* names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -464,9 +471,7 @@ void NXSampleEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
 int NXSampleEditor::filterLeft() const
 {
     int labels = 0;
-    const auto font = (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
-                                                          : NXLookAndFeelWhite::textENFontInfo())
-                          .getFont();
+    const auto font = labelFont();
     for (auto& label : filterLabels)
         labels += static_cast<int>(std::ceil(font.getStringWidthFloat(juce::translate(label))));
     return (getWidth() - labels - 390) >> 1;
@@ -475,9 +480,7 @@ int NXSampleEditor::filterLeft() const
 void NXSampleEditor::paint(juce::Graphics& g)
 {
     WhiteComponent::paint(g);
-    const auto font = (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
-                                                          : NXLookAndFeelWhite::textENFontInfo())
-                          .getFont();
+    const auto font = labelFont();
     g.setFont(font);
     g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));
     int x = filterLeft() + 10;
@@ -494,9 +497,7 @@ void NXSampleEditor::resized()
 {
     WhiteComponent::resized();
     const int w = getWidth(), h = getHeight();
-    const auto font = (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
-                                                          : NXLookAndFeelWhite::textENFontInfo())
-                          .getFont();
+    const auto font = labelFont();
     int widths[3];
     for (int i = 0; i < 3; ++i)
         widths[i] = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::translate(filterLabels[i]))));
