@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -24,14 +25,22 @@ public:
     }
     ~LoopbackUpdateServer()
     {
+        // A connection wakes the waiting accept; the socket is closed only once its thread is gone.
         stopping = true;
-        listener.close();
+        juce::StreamingSocket wake;
+        wake.connect("127.0.0.1", listener.getBoundPort(), 200);
         worker.join();
+        listener.close();
     }
     juce::String address() const { return "http://127.0.0.1:" + juce::String(listener.getBoundPort()); }
 
     std::atomic<int> requests { 0 };
-    juce::String firstLine; // read after the query has finished
+    /** The request line of the first request. */
+    juce::String firstLine() const
+    {
+        std::lock_guard<std::mutex> hold(lineLock);
+        return firstRequestLine;
+    }
 
 private:
     void serve()
@@ -39,7 +48,7 @@ private:
         for (int served = 0; served < 8 && !stopping; ++served)
         {
             std::unique_ptr<juce::StreamingSocket> client(listener.waitForNextConnection());
-            if (client == nullptr)
+            if (client == nullptr || stopping)
                 return;
             juce::String request;
             char buffer[512];
@@ -51,7 +60,11 @@ private:
                 request += juce::String::fromUTF8(buffer, n);
             }
             if (requests++ == 0)
-                firstLine = request.upToFirstOccurrenceOf("\r\n", false, false);
+            {
+                // Socket traffic orders nothing for a race detector: the line goes under a lock.
+                std::lock_guard<std::mutex> hold(lineLock);
+                firstRequestLine = request.upToFirstOccurrenceOf("\r\n", false, false);
+            }
             if (neverReplies)
             {
                 while (!stopping)
@@ -65,6 +78,8 @@ private:
     }
 
     juce::StreamingSocket listener;
+    mutable std::mutex lineLock;
+    juce::String firstRequestLine;
     juce::String body;
     bool neverReplies;
     std::atomic<bool> stopping { false };
@@ -125,7 +140,7 @@ TEST_F(UpdateQuery, TheFirstServerThatAnswersDecides)
                            { { closed, closed }, false } };
     for (const auto& c : cases)
         EXPECT_EQ(NXUpdateCheck::askServers(c.servers), c.newer) << c.servers.joinIntoString(" ");
-    EXPECT_EQ(newer.firstLine.upToLastOccurrenceOf(" ", false, false), "GET /checkversion.php?rurezovo=ZORV");
+    EXPECT_EQ(newer.firstLine().upToLastOccurrenceOf(" ", false, false), "GET /checkversion.php?rurezovo=ZORV");
     EXPECT_EQ(fallback.requests.load(), 1);
 }
 
