@@ -345,3 +345,10 @@ NXSample* NXAudioModule::noteOnHelper(NXCtrlExt& ext, int kind, int layer, NXSam
         instrument.lastSample = sample;
     return sample;
 }
+
+void NXAudioModule::restartCycles() noexcept
+{
+    roundRobinCounter = 0;
+    if (pool != nullptr)
+        pool->restartCycles();
+}

@@ -56,6 +56,8 @@ public:
     std::vector<NXVoice*> activeVoices;
     /** The module-wide cycle counter of round-robin mode; restarted from other threads. */
     std::atomic<int> roundRobinCounter { 0 };
+    /** Every cycle starts again: this module's counter and every zone's of the pool. */
+    void restartCycles() noexcept;
 
 private:
     using KindLayer = std::pair<int, int>;

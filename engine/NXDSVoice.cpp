@@ -53,12 +53,16 @@ NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener)
     // halves up front would touch megabytes each time an instance is built or a set is loaded.
     for (auto& half : buffers)
         half = std::unique_ptr<float[]>(new float[floatsPerHalf(streamHalfSize + 2, numChannels)]);
-    instrument.streamMemory += streamMemoryMiB(streamHalfSize, numChannels);
+    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed)
+                                      + streamMemoryMiB(streamHalfSize, numChannels),
+                                  std::memory_order_relaxed);
 }
 
 NXDSVoice::~NXDSVoice()
 {
-    instrument.streamMemory -= streamMemoryMiB(streamHalfSize, numChannels);
+    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed)
+                                      - streamMemoryMiB(streamHalfSize, numChannels),
+                                  std::memory_order_relaxed);
 }
 
 bool NXDSVoice::prepare(NXSample* newSample, const VoiceConfig& newConfig, const NXEnvelopeConfig& newEnvelope,

@@ -392,6 +392,8 @@ void NXInstrument::applyVoiceRequests() noexcept
 {
     if (stopAllVoicesRequested.exchange(false))
         voiceModule.stopAllVoices();
+    if (cycleResetRequested.exchange(false))
+        voiceModule.restartCycles();
     if (holdPedalRefreshRequested.exchange(false) && configurator != nullptr)
         for (NXVoice* voice : voiceModule.activeVoices)
             if (voice->isActive())

@@ -84,6 +84,9 @@ public:
     void requestStopAllVoices() noexcept { stopAllVoicesRequested = true; }
     /** Any thread: the sounding voices take the hold pedal's state at the start of the next block. */
     void requestHoldPedalRefresh() noexcept { holdPedalRefreshRequested = true; }
+    /** Any thread: every zone starts its cycles again; the audio thread does it at its next block,
+        so the counters it advances are never reset under it. */
+    void requestCycleReset() noexcept { cycleResetRequested = true; }
     /** A voice's stamp for a start or a steal happening now: voices of one instrument are ordered by
         the frame it happens at, then by their order within that frame, however the frames of a
         block are rendered. */
@@ -105,8 +108,10 @@ public:
     /** The most voices that sound at once (the voice module holds maxVoices). */
     std::atomic<int> polyphony;
     std::string name = "unnamed";
-    int activeVoiceCount = 0;
-    float streamMemory = 0.0f;
+    /** Voices sounding at the end of the last block; the settings page reads it. */
+    std::atomic<int> activeVoiceCount { 0 };
+    /** MiB of the streaming voices' buffers; the settings page reads it. */
+    std::atomic<float> streamMemory { 0.0f };
     float sampleRate = 44100.0f;
     NXSample* lastSample = nullptr;
     std::atomic<bool> doubling { false };
@@ -191,5 +196,6 @@ private:
     std::vector<float> busMemory; // per layer: bus A left, right, bus B left, right; blockCapacity each
     std::atomic<bool> stopAllVoicesRequested { false };
     std::atomic<bool> holdPedalRefreshRequested { false };
+    std::atomic<bool> cycleResetRequested { false };
     std::atomic<bool> voicesSounded { false };
 };

@@ -206,8 +206,9 @@ public:
     std::array<int, 6> stringChannels { 5, 4, 3, 2, 1, 0 };
     int exportMode = 1;
     bool exportByChannel = false;
-    bool midiGuitarModeOn = false;
-    bool midiOut = false;
+    /** The settings page switches these while the audio thread reads them. */
+    std::atomic<bool> midiGuitarModeOn { false };
+    std::atomic<bool> midiOut { false };
 
     std::unique_ptr<NXPresetManager> globalPresetManager;
     /** One per supported sample set, in set order. */

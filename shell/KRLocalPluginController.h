@@ -59,6 +59,10 @@ public:
     static constexpr int stringMarkerFlag = 16;
     /** The main page reads the keyboard and key-switch state again. */
     static constexpr int keyboardStateFlag = 17;
+    /** Requests of the settings window: repaint the riff page (its note display changed), and give
+        the on-screen keyboard the chosen skin. */
+    static constexpr int riffRepaintFlag = 8;
+    static constexpr int keyboardSkinFlag = 9;
 
     explicit KRLocalPluginController(Zorv3AudioProcessor* owner);
     ~KRLocalPluginController() override;

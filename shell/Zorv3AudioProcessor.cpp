@@ -311,7 +311,8 @@ void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
         }
         instrument.publishMeters();
     }
-    instrument.activeVoiceCount = static_cast<int>(instrument.voiceModule.activeVoices.size());
+    instrument.activeVoiceCount.store(static_cast<int>(instrument.voiceModule.activeVoices.size()),
+                                      std::memory_order_relaxed);
 }
 
 void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)

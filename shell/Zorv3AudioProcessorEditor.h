@@ -13,6 +13,8 @@
 
 #include "gui/pages/NXAmpPanel.h"
 #include "gui/pages/NXFXPanel.h"
+#include "gui/pages/NXSampleEditor.h"
+#include "gui/pages/NXSettingsPanelV1.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/pages/QOMFretBoard.h"
 #include "gui/pages/QOMMainPanel.h"
@@ -124,8 +126,8 @@ public:
     std::unique_ptr<PresetComponent> presetBar;
     std::unique_ptr<juce::ImageComponent> titleImage;
     std::unique_ptr<NXSpinner> spinner;
-    std::unique_ptr<NXStandInSettingsWindow> settingsWindow;
-    std::unique_ptr<NXStandInSampleEditorWindow> sampleEditorWindow;
+    std::unique_ptr<NXSettingsPanelV1> settingsWindow;
+    std::unique_ptr<NXSampleEditorWindowV1> sampleEditorWindow;
 
     juce::Component* currentPage = nullptr;
     juce::Component* leavingPage = nullptr;

@@ -4,6 +4,7 @@
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXPrompter.h"
@@ -114,7 +115,8 @@ void Zorv3AudioProcessorEditor::toggleSettingsWindow()
         closeSettingsWindow();
         return;
     }
-    settingsWindow = std::make_unique<NXStandInSettingsWindow>();
+    settingsWindow = std::make_unique<NXSettingsPanelV1>(&processor, &parameterList, &processor.getInstrument(),
+                                                          &processor.getController(), 0);
     settingsWindow->setVisible(true);
     addAndMakeVisible(*settingsWindow);
     settingsWindow->setCentreRelative(0.5f, 0.5f);
@@ -151,7 +153,7 @@ void Zorv3AudioProcessorEditor::toggleSampleEditorWindow()
                                                                 }));
         return;
     }
-    sampleEditorWindow = std::make_unique<NXStandInSampleEditorWindow>(parameterList.tuneFileSaved);
+    sampleEditorWindow = std::make_unique<NXSampleEditorWindowV1>(&parameterList, &processor.getInstrument());
     sampleEditorWindow->setResizeLimits(550, 300, 10000, 10000);
     addAndMakeVisible(*sampleEditorWindow);
     sampleEditorWindow->setCentreRelative(0.5f, 0.5f);
@@ -355,6 +357,10 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
     }
     if (controller.takeRefreshFlag(C::onTopFlag))
         applyOnTop();
+    if (controller.takeRefreshFlag(C::keyboardSkinFlag) && mainPage != nullptr && mainPage->keyboard != nullptr)
+        mainPage->keyboard->setSkin(parameterList.keyboardSkinIndex);
+    if (controller.takeRefreshFlag(C::riffRepaintFlag) && riffPage != nullptr)
+        riffPage->repaint();
     // The tab page: a song loaded elsewhere first, then the player's move within it.
     if (auto* tab = dynamic_cast<NXTabPanelV1*>(tabPage.get()))
     {

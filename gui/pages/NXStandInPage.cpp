@@ -1,6 +1,4 @@
 #include "gui/pages/NXStandInPage.h"
-#include "gui/toolkit/NXLookAndFeelWhite.h"
-#include "gui/toolkit/NXPrompter.h"
 
 NXStandInPage::NXStandInPage(const juce::String& name, int width, int height, bool builtWithOpenGL)
     : builtWithOpenGL_(builtWithOpenGL)
@@ -22,68 +20,4 @@ void NXStandInPage::paint(juce::Graphics& g)
     g.setColour(juce::Colour(0x66d0d4da));
     g.setFont(juce::Font(18.0f));
     g.drawText(juce::translate(getName()), getLocalBounds(), juce::Justification::centred, false);
-}
-
-NXStandInSettingsWindow::NXStandInSettingsWindow()
-{
-    setName("Settings");
-    setSize(600, 400);
-    setOpaque(true);
-}
-
-void NXStandInSettingsWindow::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xfff4f5f6));
-    g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
-    g.setFont(juce::Font(18.0f));
-    g.drawText(juce::translate("Settings"), getLocalBounds().reduced(20), juce::Justification::centredTop, false);
-}
-
-void NXStandInSettingsWindow::userTriedToCloseWindow()
-{
-    setVisible(false);
-    sendChangeMessage();
-}
-
-NXStandInSampleEditorWindow::NXStandInSampleEditorWindow(bool& editsSaved)
-    : juce::DocumentWindow("Edit", juce::Colour(0xfff4f5f6), juce::DocumentWindow::closeButton, false),
-      editsSaved_(editsSaved)
-{
-    setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-    setUsingNativeTitleBar(false);
-    setSize(550, 300);
-}
-
-NXStandInSampleEditorWindow::~NXStandInSampleEditorWindow()
-{
-    setLookAndFeel(nullptr);
-}
-
-void NXStandInSampleEditorWindow::requestClose(std::function<void(bool)> done)
-{
-    auto close = [this, done]
-    {
-        setVisible(false);
-        if (done)
-            done(true);
-        sendChangeMessage();
-    };
-    if (editsSaved_)
-    {
-        close();
-        return;
-    }
-    NXPrompter::get().ask({}, juce::translate("EditUnsavedWarning"), { "Yes", "No" },
-                          NXPrompter::whileAlive(this,
-                                                 [this, close, done](int answer)
-                                                 {
-                                                     if (answer != 0)
-                                                     {
-                                                         if (done)
-                                                             done(false);
-                                                         return;
-                                                     }
-                                                     editsSaved_ = true; // discarded
-                                                     close();
-                                                 }));
 }

@@ -1,10 +1,8 @@
 #pragma once
-// Stand-ins for the pages and windows whose own classes are not built yet: a page of the right size
-// that paints a plain panel with its name, and the two desktop windows the header buttons open.
-// They keep the frame's switching, sliding and window logic whole until the real classes replace
-// them one by one. Message thread only.
+// Stand-ins for the pages whose own classes are not built yet: a page of the right size that paints
+// a plain panel with its name. They keep the frame's switching and sliding whole until the real
+// classes replace them one by one. Message thread only.
 
-#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class NXStandInPage : public juce::Component
@@ -24,30 +22,4 @@ public:
 private:
     const bool builtWithOpenGL_;
     bool openGLDrawing_ = false;
-};
-
-/** The settings window until the settings dialog exists: a panel with a close button that hides
-    itself and tells its owner, who deletes it. */
-class NXStandInSettingsWindow : public juce::Component, public juce::ChangeBroadcaster
-{
-public:
-    NXStandInSettingsWindow();
-    void paint(juce::Graphics& g) override;
-    void userTriedToCloseWindow() override;
-};
-
-/** The sample editor window until the sample editor exists: asks before it drops unsaved tune
-    edits (the flag the owner hands it), then hides itself and tells its owner. */
-class NXStandInSampleEditorWindow : public juce::DocumentWindow, public juce::ChangeBroadcaster
-{
-public:
-    explicit NXStandInSampleEditorWindow(bool& editsSaved);
-    ~NXStandInSampleEditorWindow() override;
-
-    void closeButtonPressed() override { requestClose({}); }
-    /** Closes unless unsaved edits are kept; done (when given) hears whether it closed. */
-    void requestClose(std::function<void(bool closed)> done);
-
-private:
-    bool& editsSaved_;
 };

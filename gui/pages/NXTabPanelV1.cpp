@@ -1,5 +1,6 @@
 #include "gui/pages/NXTabPanelV1.h"
 #include "engine/NXCtrlMsg.h"
+#include "gui/pages/NXTab.h"
 #include "gui/pages/NXTabViewer.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"

@@ -477,7 +477,7 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
     // The sample editor open with unsaved edits (kept off the desktop here).
     const auto showEditorWindow = [&]
     {
-        e.sampleEditorWindow = std::make_unique<NXStandInSampleEditorWindow>(list().tuneFileSaved);
+        e.sampleEditorWindow = std::make_unique<NXSampleEditorWindowV1>(&list(), &processor->getInstrument());
         e.sampleEditorWindow->addChangeListener(&e);
         e.editorButton->setToggleState(true, juce::dontSendNotification);
         list().tuneFileSaved = false;

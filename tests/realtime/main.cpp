@@ -510,6 +510,9 @@ PairResult runPair(double sampleRate, int blockSize, const char* page)
         if (block % 200 == 100)
             for (auto* meters : ampMeters)
                 meters->resetMetering();
+        // The settings window's cycle reset: the audio thread restarts the cycles at its next block.
+        if (block % 200 == 50)
+            processor.getInstrument().requestCycleReset();
         threadCounts() = {};
         {
             CountingScope audioThread;

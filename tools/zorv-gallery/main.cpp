@@ -18,6 +18,12 @@
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "music/NXSequencer.h"
+#include "engine/NXSample.h"
+#include "gui/pages/NXSampleEditor.h"
+#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/PresetBar.h"
+#include "gui/toolkit/NXADSRCurve.h"
+#include "gui/toolkit/NXStateButton.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "gui/pages/NXTabViewer.h"
 #include "tab/NXTabPlayer.h"
@@ -1088,6 +1094,66 @@ void addRiffGrid(Gallery& gallery)
     }
 }
 
+/** The settings window on each of its six pages, with the envelope editor's attack handle hovered. */
+void addSettingsWindow(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXSettingsPanelV1 window(&processor, &processor.getParameterList(), &processor.getInstrument(),
+                             &processor.getController(), 0);
+    window.setVisible(true);
+    const char* names[] = { "System", "MIDI", "Sample", "Riffer", "Display", "About" };
+    for (int i = 0; i < NXSettingsPanelV1::numPages; ++i)
+    {
+        window.tabButtons[static_cast<size_t>(i)]->setToggleState(true, juce::sendNotificationSync);
+        if (i == 2)
+        {
+            auto& curve = *window.samplePage->envelopeCurve;
+            const auto at = curve.handleCentre(NXADSRCurve::attackHandle).toFloat();
+            curve.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f,
+                                             0.0f, 0.0f, 0.0f, &curve, &curve, juce::Time::getCurrentTime(), at,
+                                             juce::Time::getCurrentTime(), 0, false));
+        }
+        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        {
+        }
+        gallery.add("pages", juce::String("NXSettingsPanelV1-") + names[i] + ".png",
+                    window.createComponentSnapshot(window.getLocalBounds()));
+    }
+}
+
+/** The sample editor with a few samples of each articulation, two of them selected. */
+void addSampleEditor(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    NXSampleEditor editor(nullptr, &processor.getParameterList(), &processor.getInstrument());
+    std::vector<std::unique_ptr<NXSample>> owned;
+    std::vector<NXSample*> listed;
+    const std::pair<int, int> groups[] = { { 88, 40 }, { 88, 41 }, { 87, 45 }, { 30, 40 }, { 18, 52 }, { 13, 76 } };
+    int k = 0;
+    for (const auto& [group, note] : groups)
+    {
+        auto s = std::make_unique<NXSample>();
+        s->groupID = group;
+        s->rootNote = note;
+        s->tune = (k * 7) % 20 - 10;
+        s->gain = 0.8f + 0.1f * static_cast<float>(k++);
+        listed.push_back(s.get());
+        owned.push_back(std::move(s));
+    }
+    editor.tuneFileBar->samples_ = listed;
+    editor.initArticulationBox();
+    editor.filterList();
+    editor.table->selectRow(1, false, false);
+    editor.table->selectRow(3, false, false);
+    editor.setVisible(true);
+    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+    {
+    }
+    gallery.add("pages", "NXSampleEditor.png", editor.createComponentSnapshot(editor.getLocalBounds()));
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1121,6 +1187,8 @@ int main(int argc, char* argv[])
     addTabPage(gallery);
     addEditorFrame(gallery);
     addRiffGrid(gallery);
+    addSettingsWindow(gallery);
+    addSampleEditor(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
     return 0;

@@ -393,8 +393,16 @@ void drawTickBox(juce::Graphics& g, const Frame& f)
 {
     const float side = juce::jmin(f.area.getWidth(), f.area.getHeight()) * f.number("size", 0.6f);
     auto box = f.area.withSizeKeepingCentre(side, side);
-    fillBevel(g, box, 2.5f, f.isOn() ? f.style.accent.darker(0.1f) : f.colour("fill", f.style.panel), f.style, !f.isOn());
-    if (f.isOn())
+    // round=1: a radio button, a round box with a dot when on.
+    const bool round = f.arg("round") == "1";
+    fillBevel(g, box, round ? side * 0.5f : 2.5f, f.isOn() ? f.style.accent.darker(0.1f) : f.colour("fill", f.style.panel),
+              f.style, !f.isOn());
+    if (f.isOn() && round)
+    {
+        g.setColour(juce::Colours::white);
+        g.fillEllipse(box.withSizeKeepingCentre(side * 0.4f, side * 0.4f));
+    }
+    else if (f.isOn())
         PictureGlyphs::draw(g, "tick", box.reduced(side * 0.18f), juce::Colours::white);
 }
 

@@ -1,0 +1,82 @@
+// The settings window on a virtual display: a real click on the window's settings button opens it
+// at its size, centred on the window, showing its page; with animations on it fades in over 250 ms,
+// with them off it is there at once.
+#include "TestEnvironment.h"
+#include "WindowTestSupport.h"
+#include "gui/toolkit/NXStateButton.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+#include <array>
+
+using namespace zorvtest;
+
+namespace
+{
+void clickOnScreen(juce::Point<int> at)
+{
+    juce::ChildProcess xdotool;
+    ASSERT_TRUE(xdotool.start(juce::StringArray { ZORV_XDOTOOL, "mousemove", juce::String(at.x), juce::String(at.y),
+                                                  "click", "1" }));
+    xdotool.waitForProcessToFinish(5000);
+}
+} // namespace
+
+TEST(SettingsWindowOnScreen, TheSettingsButtonOpensIt620By540AndItFadesOnlyWithAnimationsOn)
+{
+    removeSettings();
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    for (bool animationsOff : { false, true })
+    {
+        processor.getParameterList().animationOff = animationsOff;
+        std::unique_ptr<Zorv3AudioProcessorEditor> editor(
+            static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
+        auto& e = *editor;
+        e.setTopLeftPosition(0, 0);
+        e.addToDesktop(0);
+        e.setVisible(true);
+        runFor(100);
+
+        clickOnScreen(e.getScreenPosition() + juce::Point<int>(308, 24));
+        for (int wait = 0; wait < 100 && e.settingsWindow == nullptr; ++wait)
+            runFor(5);
+        ASSERT_NE(e.settingsWindow, nullptr) << animationsOff;
+        // The fade is the window's alpha: Xvfb has no compositor to show it, so it is read, not seen.
+        std::array<float, 3> alphas {};
+        for (size_t shot = 0; shot < alphas.size(); ++shot)
+        {
+            alphas[shot] = e.settingsWindow->getAlpha();
+            runFor(125);
+        }
+        for (int wait = 0; wait < 30 && e.settingsWindow->getAlpha() < 1.0f; ++wait)
+            runFor(100);
+        const auto area = e.settingsWindow->getScreenBounds();
+        const auto open = screenshot(area);
+
+        EXPECT_EQ(area.getWidth(), 620);
+        EXPECT_EQ(area.getHeight(), 540);
+        EXPECT_LE(area.getCentre().getDistanceFrom(e.getScreenBounds().getCentre()), 2);
+        EXPECT_TRUE(e.settingsButton->getToggleState());
+        // The System page's ground below its boxes, where the window's own pixels show on screen.
+        ASSERT_TRUE(open.isValid());
+        EXPECT_TRUE(near(open.getPixelAt(300, 480), juce::Colour(0xfffafafa))) << open.getPixelAt(300, 480).toString();
+        EXPECT_FLOAT_EQ(e.settingsWindow->getAlpha(), 1.0f);
+        if (animationsOff)
+            for (float alpha : alphas)
+                EXPECT_FLOAT_EQ(alpha, 1.0f) << "no fade with animations off";
+        else
+        {
+            EXPECT_LE(alphas[0], 0.2f) << "a fade over 250 ms";
+            EXPECT_LT(alphas[1], 1.0f);
+            EXPECT_GT(alphas[1], alphas[0]);
+        }
+
+        e.settingsButton->triggerClick();
+        runFor(400);
+        EXPECT_EQ(e.settingsWindow, nullptr);
+        editor.reset();
+        runFor(50);
+    }
+}
