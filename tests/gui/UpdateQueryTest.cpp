@@ -190,11 +190,12 @@ TEST_F(UpdateQuery, TheAboutPageFollowsTheAnswerAndOnlyANewerVersionLeadsToTheAc
     juce::StringArray opened;
     auto previous = NXSettingsPanelV1::AboutPage::linkOpener();
     NXSettingsPanelV1::AboutPage::linkOpener() = [&opened](const juce::String& a) { opened.add(a); };
-    NXUpdateCheck::start();
     {
-        // Built before the answer: "up to date" until it arrives, then the link.
+        // Built before the answer (the query starts after it, so a quick answer cannot overtake a slow
+        // build): "up to date" until it arrives, then the link.
         NXSettingsPanelV1::AboutPage page(nullptr, nullptr);
         EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("AlreadyUpdate"));
+        NXUpdateCheck::start();
         ASSERT_TRUE(NXUpdateCheck::waitForAnswer(3000));
         page.timerCallback();
         EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("NeedUpdate"));
