@@ -14,6 +14,7 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSamplePathRegistry.h"
 
 #define SYSTEM_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
@@ -180,13 +181,14 @@ void NXSettingsPanelV1::SystemPage::buttonClicked(juce::Button* button)
             request.start = juce::File(shown);
         request.folders = true;
         NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File folder)
-                                                                     {
-                                                                         if (folder == juce::File())
-                                                                             return;
-                                                                         if (api->setInstDir(folder.getFullPathName()))
-                                                                             pathLabel->setText(folder.getFullPathName(),
-                                                                                                juce::dontSendNotification);
-                                                                     }));
+        {
+            if (folder == juce::File())
+                return;
+            // The processor first; an installer's record of the folder follows where the platform keeps one.
+            const auto path = folder.getFullPathName();
+            if (NXSamplePathRegistry::changeLibraryFolder(*api, NXRegistryStore::forThisPlatform(), path))
+                pathLabel->setText(path, juce::dontSendNotification);
+        }));
         return;
     }
     if (auto* toggle = dynamic_cast<FXStateButton*>(button))
