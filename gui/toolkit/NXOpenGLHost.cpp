@@ -316,6 +316,12 @@ void OpenGLComponent::newOpenGLContextCreated()
     GLTexturePool::loadTextureToGL();
     for (auto* sub : subComponents)
         sub->newOpenGLContextCreated();
+    // The framework leaves a new context current on its render thread until the end of the first
+    // frame that activates it itself. A detach that comes before that frame (a page closed soon after
+    // opening) shuts the context down from the message thread while the render thread still holds
+    // it, and Mesa then keeps the window's drawable with its multisampled buffers for good, some
+    // megabytes per attach. Let go of it here: every frame activates the context before drawing.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void OpenGLComponent::openGLContextClosing()

@@ -10,6 +10,8 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <unistd.h>
 
 using namespace zorvtest;
 
@@ -53,6 +55,16 @@ juce::Image pagePicture()
     g.setColour(juce::Colour(0xff5a6470));
     g.fillRect(0, 0, 1250, 20);
     return image;
+}
+
+/** The process's resident memory in megabytes. */
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, residentPages = 0;
+    if (!(statm >> pages >> residentPages))
+        return 0.0;
+    return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct FxWindow
@@ -154,14 +166,20 @@ TEST(FxPageWindow, TwentyOpenCloseCyclesWithOpenGL)
     if (!OpenGLComponent::isOpenGLUsable())
         GTEST_SKIP() << "this display has no GLX";
     Zorv3AudioProcessor processor;
+    double afterWarmUp = 0.0;
     for (int cycle = 0; cycle < 20; ++cycle)
     {
+        if (cycle == 5)
+            afterWarmUp = residentMegabytes();
         FxWindow w(processor, 10);
         w.frame->enableOpenGL();
         runFor(30);
         EXPECT_TRUE(w.frame->isOpenGLDrawing());
         w.frame.reset();
     }
+    // A context closed before its first frame was once kept by the driver with its window's
+    // multisampled buffers: about 6 MB per cycle here.
+    EXPECT_LT(residentMegabytes() - afterWarmUp, 20.0) << "resident memory grew over 15 open/close cycles";
 }
 
 TEST(FxPageWindow, WithoutGlxTheEditorOpensTheEffectsPageInSoftware)
