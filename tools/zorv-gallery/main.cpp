@@ -62,6 +62,7 @@
 
 #include <BinaryData.h>
 #include <deque>
+#include <optional>
 #include <iostream>
 
 namespace
@@ -88,6 +89,19 @@ struct Gallery
                              "vertical-align:top;margin:8px}img{max-height:400px;background:#333}</style>\n"
                              + entries.joinIntoString("\n"));
     }
+};
+
+/** While it lives, texts that are translation keys show as the product's English table has them. */
+struct EnglishTexts
+{
+    EnglishTexts()
+    {
+        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(
+            juce::File(ZORV_SOURCE_DIR).getChildFile("resources/localisation/Translation_EN.txt"), false));
+    }
+    ~EnglishTexts() { juce::LocalisedStrings::setCurrentMappings(nullptr); }
+    EnglishTexts(const EnglishTexts&) = delete;
+    EnglishTexts& operator=(const EnglishTexts&) = delete;
 };
 
 juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& paint)
@@ -420,9 +434,8 @@ void addListsAndCombos(Gallery& gallery)
         }
     }));
 
-    // The window's title is a translation key: show the English text.
-    juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(
-        juce::File(ZORV_SOURCE_DIR).getChildFile("resources/localisation/Translation_EN.txt"), false));
+    std::optional<EnglishTexts> english; // the window's title is a translation key
+    english.emplace();
     GalleryParameters list;
     list.controllerMap.fill(-1);
     list.controllerMap[3] = 2;
@@ -443,7 +456,7 @@ void addListsAndCombos(Gallery& gallery)
         g.fillAll(juce::Colour(0xff2a2e35));
         g.drawImageAt(holder.createComponentSnapshot(holder.getLocalBounds(), true, 1.0f), 10, 10);
     }));
-    juce::LocalisedStrings::setCurrentMappings(nullptr);
+    english.reset();
     auto& assign = *content.assignButton_;
     gallery.add("widgets", "CPCButtons-normal-hover-down.png", row(assign, dialog, 3, [&](int i)
     {
@@ -1097,6 +1110,7 @@ void addRiffGrid(Gallery& gallery)
 /** The settings window on each of its six pages, with the envelope editor's attack handle hovered. */
 void addSettingsWindow(Gallery& gallery)
 {
+    const EnglishTexts english; // its labels are translation keys
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
     NXSettingsPanelV1 window(&processor, &processor.getParameterList(), &processor.getInstrument(),
@@ -1125,6 +1139,7 @@ void addSettingsWindow(Gallery& gallery)
 /** The sample editor with a few samples of each articulation, two of them selected. */
 void addSampleEditor(Gallery& gallery)
 {
+    const EnglishTexts english; // its labels are translation keys
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
     NXSampleEditor editor(nullptr, &processor.getParameterList(), &processor.getInstrument());
