@@ -28,6 +28,21 @@ struct GLFxWindow
         frame->enableOpenGL();
         runFor(250);
     }
+    /** The area once two captures 100 ms apart agree: on a busy machine the page's first frames may
+        still be arriving, and a capture taken among them would count them as the view's drawing. */
+    static juce::Image settled(juce::Rectangle<int> area)
+    {
+        auto last = screenshot(area);
+        for (int wait = 0; wait < 20; ++wait)
+        {
+            runFor(100);
+            auto next = screenshot(area);
+            if (changed(last, next).empty())
+                return next;
+            last = next;
+        }
+        return last;
+    }
     /** The changed pixels once the render thread drew the new values (it repaints continuously, but
         a busy machine may take a few frames). */
     static std::vector<juce::Point<int>> drawnOver(const juce::Image& before, juce::Rectangle<int> area, size_t expected)
@@ -69,7 +84,7 @@ TEST(FxEditorsWindow, CompressorWavesSpanTheirPointsAndStopAtTheAreasBottomRow)
     comp.clearValues();
     runFor(100);
     const juce::Rectangle<int> area(0, 0, 1024, 291);
-    const auto before = screenshot(area);
+    const auto before = GLFxWindow::settled(area);
     // Levels well inside the area; the gain line lies on the curve panel's side too.
     for (int k = 0; k < comp.pointCount; ++k)
         comp.pushValues(-30.0f, -6.0f, -20.0f);
@@ -104,7 +119,7 @@ TEST(FxEditorsWindow, ASendAtTheCapDrawsTheDelayDiscOutTo200Pixels)
     runFor(100);
     // The left disc only: centre (327, 26), reaching x 127 and row 226.
     const juce::Rectangle<int> area(0, 0, 612, 291);
-    const auto before = screenshot(area);
+    const auto before = GLFxWindow::settled(area);
     for (int k = 0; k < DelayPanel::pointCount; ++k)
         delay.pushLevels(1.6f, 1.6f, 0.0f);
     const auto points = GLFxWindow::drawnOver(before, area, 30000);
