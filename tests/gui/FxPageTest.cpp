@@ -2,6 +2,7 @@
 // page's editor switching and its memory, the rack switch mirrored onto every editor, the frame's
 // border and hiding, and the EQ editor's curves, points, band controls, analyser timer and resets.
 
+#include "FxEditorTestSupport.h"
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "dsp/NXFxModuleV1.h"
@@ -17,32 +18,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-
-struct FxRecordingApi : NXPluginExtAPI
-{
-    explicit FxRecordingApi(Zorv3AudioProcessor& p) : processor(p) {}
-    void setParameterFromGUI(int id, float value) override
-    {
-        sent.emplace_back(id, value);
-        processor.setParameterFromGUI(id, value);
-    }
-    void setParameterFromAudio(int id, float value) override { processor.setParameterFromAudio(id, value); }
-    NXMidiKeyboardState& getKeyboardState() override { return processor.getKeyboardState(); }
-    bool setInstDir(const juce::String& folder) override { return processor.setInstDir(folder); }
-    bool saveStateToFile(const juce::String& path) override { return processor.saveStateToFile(path); }
-    bool loadStateFromFile(const juce::String& path) override { return processor.loadStateFromFile(path); }
-    void suspendAudioIO(bool s) override { processor.suspendAudioIO(s); }
-    bool isHostNonRealtime() override { return processor.isHostNonRealtime(); }
-    void updateBpm(double tempo, int denominator) override { processor.updateBpm(tempo, denominator); }
-    bool isVst3Host() const override { return vst3; }
-    void beginParameterGesture(int id) override { gestures.add("begin " + juce::String(id)); }
-    void endParameterGesture(int id) override { gestures.add("end " + juce::String(id)); }
-
-    Zorv3AudioProcessor& processor;
-    std::vector<std::pair<int, float>> sent;
-    juce::StringArray gestures;
-    bool vst3 = false;
-};
 
 juce::Image fxFilled(juce::Image::PixelFormat format, int w, int h, const std::function<juce::Colour(int, int)>& colour)
 {
@@ -60,7 +35,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        api = std::make_unique<FxRecordingApi>(*processor);
+        api = std::make_unique<zorvtest::FxEditorApi>(*processor);
     }
     void TearDown() override
     {
@@ -126,7 +101,7 @@ protected:
     EQBandSettings band(int b) { return EQBandSettings::read(list(), b); }
 
     std::unique_ptr<Zorv3AudioProcessor> processor;
-    std::unique_ptr<FxRecordingApi> api;
+    std::unique_ptr<zorvtest::FxEditorApi> api;
     juce::Component parent;
     std::unique_ptr<FXPanelWrapped> frame;
 };
