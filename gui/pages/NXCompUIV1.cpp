@@ -328,9 +328,7 @@ void WaveUIGL::buildProgram()
     using namespace juce::gl;
     freeAllContextObjects();
     auto state = std::make_unique<GLState>(poolContext);
-    if (!state->program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexShader_)) ||
-        !state->program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentShader_)) ||
-        !state->program.link())
+    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
         return;
     state->program.use();
     const auto id = state->program.getProgramID();

@@ -575,9 +575,7 @@ void EQGLCore::initGL(juce::OpenGLContext& context)
     using namespace juce::gl;
     releaseGL();
     auto state = std::make_unique<GLState>(context);
-    if (!state->program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexShader_)) ||
-        !state->program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentShader_)) ||
-        !state->program.link())
+    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
     {
         std::cerr << std::endl;
         return;

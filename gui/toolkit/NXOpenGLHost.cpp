@@ -163,6 +163,13 @@ std::array<juce::int16, 8> overlayQuad(juce::Rectangle<int> t)
     return { l, bottom, r, bottom, l, top, r, top };
 }
 
+bool linkShaderProgram(juce::OpenGLShaderProgram& program, const char* vertexSource, const char* fragmentSource)
+{
+    return program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexSource)) &&
+           program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentSource)) &&
+           program.link();
+}
+
 namespace
 {
 /** The textured-quad program, compiled once per context. */
@@ -190,9 +197,7 @@ struct OverlayShaderProgram : juce::ReferenceCountedObject
                                                   "{\n"
                                                   "  gl_FragColor = texture2D(imageTexture, texturePos);\n"
                                                   "}\n";
-        ok = program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexSource)) &&
-             program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentSource)) &&
-             program.link();
+        ok = linkShaderProgram(program, vertexSource, fragmentSource);
         if (!ok)
             return;
         position = glGetAttribLocation(program.getProgramID(), "position");

@@ -89,6 +89,10 @@ public:
     static constexpr const char* overlayProgramKey = "zorvOverlayTextureProgram";
 };
 
+/** Compiles and links the program from GLSL 1.x sources, translated for core-profile contexts. Render
+    thread, with the context active; false when the driver refused either shader or the link. */
+bool linkShaderProgram(juce::OpenGLShaderProgram& program, const char* vertexSource, const char* fragmentSource);
+
 class GLSubComponent : public juce::Component, public GLTexturePool
 {
 public:
