@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build with the plug-in binaries,
-# then the library and tests under AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzz
-# targets) and under ThreadSanitizer. Prints the wall time of every stage.
+# Installs what is missing, builds, and runs every test: the release build with the plug-in binaries
+# (its tests: the built plug-ins in hosts, windows, the realtime test, and the unit tests a sanitizer
+# hides), then the library and every unit test under AddressSanitizer + UndefinedBehaviorSanitizer
+# (with the fuzz targets) and under ThreadSanitizer the ones that start a thread. Prints the wall time
+# of every stage.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,8 +24,7 @@ stage() {
 }
 
 stage "packages" scripts/deps.sh
-stage "release build" scripts/build.sh
-rm -f build/threaded-tests.txt # written anew by the release tests, read by the ThreadSanitizer run
+stage "release build" env ZORV_UNIT_TESTS=unsanitized scripts/build.sh
 stage "release tests" ctest --test-dir build --output-on-failure -j "$(nproc)"
 stage "address build" scripts/sanitize.sh address build
 stage "address tests" scripts/sanitize.sh address test

@@ -14,8 +14,9 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 fuzz=OFF
 [ "$kind" = address ] && fuzz=ON
 
-# The release run's list of the unit tests that start a thread: ThreadSanitizer builds and runs only those.
-threaded="$PWD/build/threaded-tests.txt"
+# The AddressSanitizer run's list of the unit tests that start a thread: ThreadSanitizer builds and runs
+# only those.
+threaded="$PWD/build-address/threaded-tests.txt"
 [ "$kind" = thread ] && [ -f "$threaded" ] || threaded=""
 
 # The release build's generated files (pictures, fonts, impulse responses, amp states), where it has them.
@@ -34,5 +35,7 @@ if [ "$action" != build ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
+  # Written anew by every AddressSanitizer run.
+  [ "$kind" = address ] && rm -f "$dir/threaded-tests.txt"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 fi

@@ -22,22 +22,26 @@ struct GLFxWindow
         picture.clear(picture.getBounds(), juce::Colour(0xff181c20));
         frame = std::make_unique<FXPanelWrapped>(&processor, &processor.getParameterList(), picture, true);
         frame->setTopLeftPosition(0, 0);
+        underneath = screenshot(frame->getBounds());
         frame->addToDesktop(0);
         frame->setVisible(true);
         frame->page->actionListenerCallback(page);
         frame->enableOpenGL();
         runFor(250);
     }
-    /** The area once two captures 100 ms apart agree: on a busy machine the page's first frames may
-        still be arriving, and a capture taken among them would count them as the view's drawing. */
-    static juce::Image settled(juce::Rectangle<int> area)
+    /** The area once the window shows and two captures 100 ms apart agree: on a busy machine the
+        page's first frames may still be arriving (or none yet, and two captures of what lay there
+        before agree too), and a capture taken among them would count them as the view's drawing. */
+    juce::Image settled(juce::Rectangle<int> area) const
     {
         auto last = screenshot(area);
-        for (int wait = 0; wait < 20; ++wait)
+        for (int wait = 0; wait < 100; ++wait)
         {
             runFor(100);
             auto next = screenshot(area);
-            if (changed(last, next).empty())
+            const bool shown = changed(underneath.getClippedImage(area), next).size() * 10 >=
+                               static_cast<size_t>(area.getWidth() * area.getHeight());
+            if (shown && changed(last, next).empty())
                 return next;
             last = next;
         }
@@ -66,6 +70,7 @@ struct GLFxWindow
         return points;
     }
     std::unique_ptr<FXPanelWrapped> frame;
+    juce::Image underneath; // the screen where the window opens, before it did
 };
 } // namespace
 
@@ -84,7 +89,7 @@ TEST(FxEditorsWindow, CompressorWavesSpanTheirPointsAndStopAtTheAreasBottomRow)
     comp.clearValues();
     runFor(100);
     const juce::Rectangle<int> area(0, 0, 1024, 291);
-    const auto before = GLFxWindow::settled(area);
+    const auto before = w.settled(area);
     // Levels well inside the area; the gain line lies on the curve panel's side too.
     for (int k = 0; k < comp.pointCount; ++k)
         comp.pushValues(-30.0f, -6.0f, -20.0f);
@@ -119,7 +124,7 @@ TEST(FxEditorsWindow, ASendAtTheCapDrawsTheDelayDiscOutTo200Pixels)
     runFor(100);
     // The left disc only: centre (327, 26), reaching x 127 and row 226.
     const juce::Rectangle<int> area(0, 0, 612, 291);
-    const auto before = GLFxWindow::settled(area);
+    const auto before = w.settled(area);
     for (int k = 0; k < DelayPanel::pointCount; ++k)
         delay.pushLevels(1.6f, 1.6f, 0.0f);
     const auto points = GLFxWindow::drawnOver(before, area, 30000);
