@@ -46,7 +46,6 @@ struct PluginInstance
 {
     const LV2_Descriptor& client = *juceLv2Descriptor(0);
     LV2_Handle handle = nullptr;
-    juce::AudioProcessor* processor = nullptr;
     uint32_t firstPort = 0;
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<const float*> ports;
@@ -56,7 +55,6 @@ struct PluginInstance
         latency, free-wheeling and enabled; ours follow. */
     bool attach(juce::AudioProcessor& created)
     {
-        processor = &created;
         firstPort = static_cast<uint32_t>(created.getTotalNumInputChannels() + created.getTotalNumOutputChannels() + 5);
         for (auto* parameter : created.getParameters())
         {
