@@ -49,6 +49,13 @@ target_sources(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/shell/standalone/Zorv
 target_include_directories(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(ZORV_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
+# LV2 hosts get a control port for each parameter: our entry points wrap JUCE's LV2 client, whose
+# own entry points are compiled under other names (in the other formats that file compiles to nothing).
+target_sources(ZORV_LV2 PRIVATE ${CMAKE_SOURCE_DIR}/shell/lv2/Lv2ControlPorts.cpp)
+target_include_directories(ZORV_LV2 PRIVATE ${CMAKE_SOURCE_DIR})
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
+  PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juceLv2Descriptor;lv2ui_descriptor=juceLv2UiDescriptor")
+
 # JUCE's wrapper leaves units, the licence and a usable e-mail out of the LV2 description and lists an
 # unnamed program as a host preset; complete the files it has just written.
 add_dependencies(ZORV_LV2 zorv-lv2meta)

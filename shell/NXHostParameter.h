@@ -37,8 +37,8 @@ public:
     int getNumSteps() const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
-    /** Tells the host's listeners the value in force without applying anything: an LV2 host learns
-        values only from such reports. */
+    /** Tells the host's listeners the value in force without applying anything (under LV2, a report
+        on the notify port). */
     void announceValue();
 
     /** The name a format knows a parameter id by. */

@@ -146,9 +146,10 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 
 void Zorv3AudioProcessor::announceHostValues()
 {
-    // An LV2 host learns a parameter's value only from the plug-in's change reports (it does not ask),
-    // so it is told every value once it listens (it prepares the plug-in when it creates it) and after
-    // each restored state. Other formats ask for values, and a report there would record automation.
+    // LV2 hosts show the parameters' control ports; the reports on the notify port tell whoever listens
+    // there every value the plug-in holds, once it listens (the host prepares the plug-in when it
+    // creates it) and after each restored state. Other formats ask for values, and a report there
+    // would record automation.
     if (!hostKind.isLv2())
         return;
     for (auto* parameter : getParameters())

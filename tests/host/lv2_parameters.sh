@@ -1,7 +1,7 @@
 #!/bin/sh
-# What an LV2 host built on lilv shows of the bundle's parameters (lv2_probe is such a host):
-# the order it lists them in, their ranges, units, switches and choices, and the values it shows
-# right after creating the plug-in and after reloading a saved session.
+# What an LV2 host built on lilv shows of the bundle's parameters, one input control port each
+# (lv2_probe is such a host): the order it lists them in, their ranges, units, switches and choices,
+# and the values it shows right after creating the plug-in and after reloading a saved session.
 #   lv2_parameters.sh <lv2_probe> <bundle> <plug-in URI>
 set -eu
 probe=$1 bundle=$2 uri=$3
@@ -12,16 +12,14 @@ fail() {
     exit 1
 }
 
-# Hosts list parameters by identifier; they must come in the plug-in's own (index) order.
+# Hosts list control ports by index; they come in the plug-in's own (id) order.
 [ "$(printf '%s\n' "$parameters" | wc -l)" -eq 325 ] || fail "lilv does not list 325 parameters"
 expected_order=$(seq -f 'p%03g' 0 324)
 [ "$(printf '%s\n' "$parameters" | cut -f1)" = "$expected_order" ] ||
     fail "parameters out of index order: $(printf '%s\n' "$parameters" | cut -f1-2 | head -12 | tr '\n' ' ')"
 [ "$(printf '%s\n' "$parameters" | sed -n 4p | cut -f2)" = "M-Pan" ] || fail "the fourth parameter is not M-Pan"
 
-# identifier, label, default, minimum, maximum, unit, kind, scale points (real values). No parameter
-# carries a port property (toggled, enumeration): LV2 allows them on ports only; switches and choices
-# show as their scale points.
+# symbol, name, default, minimum, maximum, unit, kind (toggled, enumeration), scale points (real values).
 while IFS='|' read -r row; do
     printf '%s\n' "$parameters" | grep -qxF "$row" || {
         echo "lilv shows:"
@@ -32,23 +30,30 @@ done <<ROWS
 p002	M-Master Vol	0.9	0	2	-	-	-
 p003	M-Pan	0	-100	100	-	-	-
 p008	M-Doubling Wid	15	10	50	ms	-	-
-p009	M-Doubling Tog	0	0	1	-	-	0=Off,1=On
-p019	S-Strum T Mode	0	0	1	-	-	0=0,1=1
+p009	M-Doubling Tog	0	0	1	-	toggled	0=Off,1=On
+p019	S-Strum T Mode	0	0	1	-	enumeration	0=0,1=1
 p083	FX-EQ-Freq1	1000	20	20000	hz	-	-
-p206	AMP-Type-Index	0	0	5	-	-	0=0,1=1,2=2,3=3,4=4,5=5
-p300	Str 6 Tuner	0	-2	0	semitone12TET	-	-2=-2,-1=-1,0=0
+p206	AMP-Type-Index	0	0	5	-	enumeration	0=0,1=1,2=2,3=3,4=4,5=5
+p300	Str 6 Tuner	0	-2	0	semitone12TET	enumeration	-2=-2,-1=-1,0=0
 p323	M-Sustain DB	0	-99	0	db	-	-
 p324	M-Release Time	50	50	9000	ms	-	-
 ROWS
 
-# The values a host shows: real ones from creation on, and the host's own change after a reload.
+# The values: the plug-in reports real ones from creation on; the host shows its ports, and after a
+# reload (ports and the plug-in's state restored) the plug-in holds every value the host shows.
 values=$("$probe" "$bundle" "$uri" values p002=1.5 p003=-40)
 for line in "first p000 0.6" "first p002 0.9" "first p008 15" "first p324 50" \
-            "reloaded p000 0.6" "reloaded p002 1.5" "reloaded p003 -40" "reloaded p324 50"; do
+            "shown first p002 1.5" "shown first p003 -40" "shown first p324 50" \
+            "reloaded p000 0.6" "reloaded p002 1.5" "reloaded p003 -40" "reloaded p324 50" \
+            "shown reloaded p002 1.5" "shown reloaded p003 -40"; do
     printf '%s\n' "$values" | grep -qxF "$line" || {
-        printf '%s\n' "$values" | grep -E "^(first|reloaded) p00[0-3] " || true
-        fail "the host is not shown: $line"
+        printf '%s\n' "$values" | grep -E "^(shown )?(first|reloaded) p00[0-3] " || true
+        fail "not so: $line"
     }
 done
 [ "$(printf '%s\n' "$values" | grep -c '^first ')" -eq 325 ] || fail "the host is not told every value at creation"
-echo "lilv lists the parameters in index order with units, switches and choices, and shows real values"
+held=$(printf '%s\n' "$values" | sed -n 's/^reloaded //p')
+shown=$(printf '%s\n' "$values" | sed -n 's/^shown reloaded //p')
+[ "$(printf '%s\n' "$shown" | wc -l)" -eq 325 ] || fail "the host does not show 325 values"
+[ "$held" = "$shown" ] || fail "after a reload the plug-in holds other values than the host shows"
+echo "lilv lists the parameters as ports in id order with units, switches and choices, and shows real values"

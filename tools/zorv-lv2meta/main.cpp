@@ -1,11 +1,13 @@
 // Completes the description that JUCE's LV2 wrapper writes into the bundle with what a host can use
 // and the wrapper leaves out:
+//   - each parameter as an input control port instead of a patch:writable property: console jalv and
+//     Ardour 7 keep no value of their own for properties and show 0 for every one, while they show,
+//     save, restore and automate control ports (the plug-in's LV2 entry points serve the ports:
+//     shell/lv2). Port "p007" carries parameter 7 at the index after the wrapper's last port, with
+//     the parameter's name, range, default and port properties (toggled, enumeration);
 //   - the unit of each parameter that has one (ms, dB, Hz, semitones, percent);
 //   - the values of the scale points of switches and choices in the parameter's own range (the
 //     wrapper writes them as 0..1 fractions while the range it writes is the real one);
-//   - no lv2:portProperty on a parameter: LV2 defines port properties (toggled, enumeration) for
-//     ports only, validators reject them on an lv2:Parameter, and hosts read a parameter's range,
-//     default, unit and scale points instead;
 //   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
 //     Turtle reads as a file next to the description);
 //   - that the plug-in is a project, which its maintainer and release describe;
@@ -19,6 +21,8 @@
 // Runs after every link of the LV2 plug-in, on the files the wrapper has just written.
 
 #include "params/QOMParameterUnits.h"
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -75,36 +79,56 @@ std::string numberText(float value)
     return text.str();
 }
 
-/** One parameter's statement, from its "plug:p007" line to the line that ends it. */
-void completeParameter(int id, Lines::const_iterator begin, Lines::const_iterator end, Lines& out)
+/** One parameter's statement, from its "plug:p007" line to the line that ends it, as the body of an
+    input control port (indented for the port list, each line ending in ";"). */
+Lines portOf(int id, int index, Lines::const_iterator begin, Lines::const_iterator end)
 {
     static const std::regex minimum(R"(^\s*lv2:minimum (\S+))");
     static const std::regex scaleValue(R"(^(\s*rdf:value )\S+( ;)$)");
-    static const std::regex portProperty(R"(^\s*lv2:portProperty )");
+    static const std::regex label(R"(^\trdfs:label (.*)$)");
+    char symbol[8];
+    std::snprintf(symbol, sizeof symbol, "p%03d", id);
+    Lines port { "\t\ta lv2:InputPort , lv2:ControlPort ;", "\t\tlv2:index " + std::to_string(index) + " ;",
+                 std::string("\t\tlv2:symbol \"") + symbol + "\" ;" };
     float lowest = 0.0f;
     int point = 0;
-    for (auto line = begin; line != end; ++line)
+    for (auto line = begin + 1; line != end; ++line)
     {
         std::smatch match;
+        if (*line == "\ta lv2:Parameter ;")
+            continue;
         if (std::regex_search(*line, match, minimum))
             lowest = std::stof(match[1]);
-        if (std::regex_search(*line, match, portProperty))
+        if (std::regex_match(*line, match, label))
+            port.push_back("\t\tlv2:name " + match[1].str());
+        else if (line->find("rdfs:range atom:Float ;") != std::string::npos)
         {
-            // The statement may end on it: the line before then ends it.
-            if (endsStatement(*line) && !out.empty() && !out.back().empty() && out.back().back() == ';')
-                out.back().back() = '.';
-            continue;
+            if (!lv2UnitOf(id).empty())
+                port.push_back("\t\tunits:unit " + lv2UnitOf(id) + " ;");
         }
-        if (std::regex_match(*line, match, scaleValue))
-        {
+        else if (std::regex_match(*line, match, scaleValue))
             // Switches and choices step by one from the bottom of their range.
-            out.push_back(match[1].str() + numberText(lowest + static_cast<float>(point++)) + match[2].str());
-            continue;
-        }
-        out.push_back(*line);
-        if (line->find("rdfs:range atom:Float ;") != std::string::npos && !lv2UnitOf(id).empty())
-            out.push_back("\tunits:unit " + lv2UnitOf(id) + " ;");
+            port.push_back("\t" + match[1].str() + numberText(lowest + static_cast<float>(point++)) + match[2].str());
+        else
+            port.push_back("\t" + *line);
     }
+    if (endsStatement(port.back()))
+        port.back().back() = ';';
+    return port;
+}
+
+/** The highest port index the wrapper wrote. */
+int lastPortIndex(const Lines& lines)
+{
+    static const std::regex index(R"(^\s*lv2:index (\d+) ;$)");
+    int last = -1;
+    for (const auto& line : lines)
+    {
+        std::smatch match;
+        if (std::regex_match(line, match, index))
+            last = std::max(last, std::stoi(match[1]));
+    }
+    return last;
 }
 
 void completeDescription(const std::string& path, const std::string& licence)
@@ -113,7 +137,10 @@ void completeDescription(const std::string& path, const std::string& licence)
     static const std::regex bareMailbox(R"(foaf:mbox <(?!mailto:)([^>]+)>)");
     static const std::regex pluginClass(R"(^\ta lv2:\w*Plugin ;$)");
     const auto lines = readLines(path);
+    const int firstPort = lastPortIndex(lines) + 1;
+    std::vector<Lines> ports;
     Lines out;
+    bool inPortList = false;
     for (auto line = lines.begin(); line != lines.end(); ++line)
     {
         std::smatch match;
@@ -123,9 +150,27 @@ void completeDescription(const std::string& path, const std::string& licence)
             while (end != lines.end() && !endsStatement(*end))
                 ++end;
             end = end == lines.end() ? end : end + 1;
-            completeParameter(std::stoi(match[1]), line, end, out);
-            line = end - 1;
+            const int id = std::stoi(match[1]);
+            ports.push_back(portOf(id, firstPort + id, line, end));
+            line = end != lines.end() && end->empty() ? end : end - 1; // with the blank line after it
             continue;
+        }
+        if (*line == "\tpatch:writable" || *line == "\tpatch:readable")
+        {
+            while (line + 1 != lines.end() && line->back() != ';')
+                ++line;
+            continue;
+        }
+        if (*line == "\tlv2:port [")
+            inPortList = true;
+        if (inPortList && *line == "\t] ;")
+        {
+            for (const auto& port : ports)
+            {
+                out.push_back("\t] , [");
+                out.insert(out.end(), port.begin(), port.end());
+            }
+            inPortList = false;
         }
         if (std::regex_match(*line, pluginClass))
         {
