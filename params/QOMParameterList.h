@@ -243,6 +243,9 @@ public:
     NXRiffer* riffer = nullptr;
     /** Points the riffer at the current riff and its grid, tempo and playing options. */
     void setUpRiffer();
+    /** The riffer's clock takes the grid and interval: at once on the audio thread (or before the
+        first block), else at its next tick. */
+    void applyRiffClock();
 
     // Riff files and the riff rows of the state (QOMParameterListRiff.cpp). A damaged or missing
     // file changes nothing and says why.
@@ -368,9 +371,6 @@ private:
     void applyRiffSync(const Change& change);
     void applyRiffPlay(const Change& change);
     double riffInterval() const;
-    /** The riffer's clock takes the grid and interval: at once on the audio thread (or before the
-        first block), else at its next tick. */
-    void applyRiffClock();
     /** Stops the riffer; then starts it again from the host position. Audio thread. */
     void restartRiffer(bool play);
     void applyCapo(const Change& change);
