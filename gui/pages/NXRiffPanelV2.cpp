@@ -516,9 +516,9 @@ bool NXRiffPanelV2::keyPressed(const juce::KeyPress& key)
         fileOperation(loadOperation);
     else if (m.isCommandDown() && letter == 'S')
         fileOperation(m.isShiftDown() ? saveAsOperation : saveOperation);
-    else if (!m.isCommandDown() && code == juce::KeyPress::spaceKey)
+    else if (code == juce::KeyPress::spaceKey)
         playButton->triggerClick();
-    else if (!m.isCommandDown() && m.isShiftDown() && letter == 'V')
+    else if (m.isShiftDown() && letter == 'V')
         fixVelocityButton->triggerClick();
     return true;
 }

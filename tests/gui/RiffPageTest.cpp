@@ -4,6 +4,8 @@
 // and the bend editor it opens.
 #include "FxEditorTestSupport.h"
 #include "GuiTestSupport.h"
+#include "SoundMeasures.h"
+#include "SustainLibrary.h"
 #include "TestEnvironment.h"
 #include "gui/pages/NXRiffMapV2.h"
 #include "gui/pages/NXRiffPanelV2.h"
@@ -481,4 +483,59 @@ TEST_F(RiffPage, TheBendEditorOpensOnlyForANoteAndBesideThePage)
     ASSERT_NE(p.bendMap, nullptr);
     EXPECT_EQ(desktopWindows, 1);
     EXPECT_EQ(p.bendMap->getPosition(), p.getScreenPosition() + juce::Point<int>(500, -177));
+}
+
+TEST(RiffPageSound, PlayFromThePageSoundsTheRiffsNotesAtTheirPitchesAndSteps)
+{
+    const SustainLibrary library;
+    ASSERT_TRUE(library.made);
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    ASSERT_EQ(processor.getLoadStatusText(), "Success");
+    processor.prepareToPlay(rate, blockSize);
+    auto& list = processor.getParameterList();
+    auto& control = processor.getControlModule();
+    // At the riff's own 120 BPM on the 1/16 grid, step 8 comes two beats (one second) after step 0.
+    NXRiff riff;
+    riff.name = "Two";
+    riff.timeSignature = 2;
+    riff.quantize = 2;
+    riff.tempo = 120;
+    auto first = note(2, 0, 3);
+    first.fret = 5;
+    auto second = note(4, 8, 11);
+    riff.rows[2].push_back(first);
+    riff.rows[4].push_back(second);
+    list.commitRiff(std::move(riff));
+    processor.setParameterFromGUI(pid::riffSync, 0.0f);
+    NXRiffPanelV2 page(control.riffer, &processor, &list, &processor.getController(), nullptr);
+    page.playButton->setToggleState(true, juce::sendNotificationSync);
+    const auto audio = renderMono(processor, 1.4, rate, blockSize);
+    page.playButton->setToggleState(false, juce::sendNotificationSync);
+
+    // The second note's onset: the first 5-ms frame after 0.7 s rising 10 dB above the quietest before it.
+    const size_t frame = static_cast<size_t>(0.005 * rate);
+    double quietest = 0.0, onset = -1.0;
+    for (size_t at = static_cast<size_t>(0.7 * rate); at + frame <= audio.size() && onset < 0.0; at += frame)
+    {
+        const double level = rmsDb(audio.data() + at, frame);
+        if (at > static_cast<size_t>(0.7 * rate) && level > quietest + 10.0 && level > -50.0)
+            onset = static_cast<double>(at) / rate;
+        quietest = at == static_cast<size_t>(0.7 * rate) ? level : std::min(quietest, level);
+    }
+    ::testing::Test::RecordProperty("secondNoteOnsetMs", juce::roundToInt(onset * 1000.0));
+    EXPECT_NEAR(onset, 1.0, 0.03) << "step 8 sounds two beats after step 0";
+    const std::pair<double, int> windows[] = { { 0.1, control.openStringNotes[2] + 5 },
+                                               { onset + 0.08, control.openStringNotes[4] } };
+    for (const auto& [from, midiNote] : windows)
+    {
+        const auto start = static_cast<size_t>(std::max(0.0, from) * rate), frames = static_cast<size_t>(0.25 * rate);
+        ASSERT_GT(rmsDb(audio.data() + start, frames), -60.0) << midiNote;
+        const double expected = noteHz(midiNote);
+        const double cents = centsBetween(partialHz(audio.data() + start, frames, rate, expected), expected);
+        ::testing::Test::RecordProperty("centsOfNote" + std::to_string(midiNote), juce::roundToInt(cents * 10.0));
+        EXPECT_NEAR(cents, 0.0, 8.0) << midiNote;
+    }
 }
