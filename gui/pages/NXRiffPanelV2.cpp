@@ -534,7 +534,10 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
     for (FXComboBox* box : std::initializer_list<FXComboBox*> { globalTimeSigBox.get(), globalQuantizeBox.get() })
         if (source == static_cast<juce::ChangeBroadcaster*>(box))
         {
+            // The box shows its parameter as it is now (a later change may have overtaken the
+            // message): a value from elsewhere never asks the user anything.
             box->setNeedsUpdate(false);
+            selectParameterItem(*box, paramList->getParameter(box->getParamId()));
             return comboBoxChanged(box);
         }
     if (source == static_cast<juce::ChangeBroadcaster*>(insertVelocitySlider.get()))
@@ -663,9 +666,10 @@ void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
         const bool quantizeBox = c == globalQuantizeBox.get();
         const int paramId = quantizeBox ? id::riffQuantize : id::riffTimeSig;
         const bool differs = index != static_cast<int>(paramList->getParameter(paramId));
-        auto finish = [this, paramId, index]
+        auto finish = [this, paramId, index, differs]
         {
-            extAPI->setParameterFromGUI(paramId, static_cast<float>(index));
+            if (differs)
+                extAPI->setParameterFromGUI(paramId, static_cast<float>(index));
             checkMapStatus();
             riffViewer->repaint();
         };

@@ -539,3 +539,24 @@ TEST(RiffPageSound, PlayFromThePageSoundsTheRiffsNotesAtTheirPitchesAndSteps)
         EXPECT_NEAR(cents, 0.0, 8.0) << midiNote;
     }
 }
+
+TEST_F(RiffPage, TheGlobalQuantizeAsksOnlyWhenTheUserChangesIt)
+{
+    setRiff({ note(0, 4, 7) });
+    processor->setParameterFromGUI(pid::riffQuantize, 2.0f);
+    auto& p = build();
+    // From the host or a state: the box follows and asks nothing.
+    list().setParameter(pid::riffQuantize, 4.0f);
+    p.globalQuantizeBox->setNeedsUpdate(true);
+    p.globalQuantizeBox->checkUpdate();
+    pumpMessages();
+    EXPECT_EQ(p.globalQuantizeBox->getSelectedItemIndex(), 4);
+    EXPECT_TRUE(prompter.open.empty());
+    // From the user: the question, and "No" still sets the parameter while the notes stay.
+    p.globalQuantizeBox->setSelectedItemIndex(3, juce::sendNotificationSync);
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open.front().message, "Do you want to preserve the note durations?");
+    prompter.answer(1);
+    EXPECT_EQ(list().getParameter(pid::riffQuantize), 3.0f);
+    EXPECT_EQ(list().riff.rows[0][0].begin, 4);
+}

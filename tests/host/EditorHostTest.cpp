@@ -6,6 +6,7 @@
 #include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXRiffPanelV2.h"
+#include "gui/pages/NXRiffViewerV2.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
