@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class KRLocalPluginController;
@@ -258,6 +259,12 @@ public:
     /** Reads the file a riff record names into the current riff; a file that cannot be read leaves
         the current riff as it was. */
     juce::Result loadRiff(NXRiff riff);
+    /** Message thread: the riff file a browser chose; the next reload command loads it, and only then
+        does the current riff take its name. */
+    void requestRiffLoad(const juce::String& folder, const juce::String& name);
+    /** Message thread (the reload command): loads the requested riff file, or else the current
+        riff's own file again. */
+    juce::Result loadRequestedRiff();
     /** Reads and checks a riff file without touching the current riff (any thread). */
     static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
     /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
@@ -272,6 +279,8 @@ public:
     /** The eight strum patterns; id 405 selects the one the sequencer plays. */
     std::array<NXSEQPattern, 8> patterns;
     juce::String riffFolder;
+    /** The file requestRiffLoad named, until the reload command takes it (message thread). */
+    std::optional<std::pair<juce::String, juce::String>> requestedRiff;
     /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
     int seqDefaultVelocity = 90;
     juce::String tabPath;
