@@ -1,6 +1,9 @@
 #include "gui/pages/NXRiffPanelV2.h"
 #include "engine/NXCtrlMsg.h"
+#include "gui/pages/NXRiffDicePanelV2.h"
+#include "gui/pages/NXRiffLoadWindowV1.h"
 #include "gui/pages/NXRiffMapV2.h"
+#include "gui/pages/NXRiffSaveWindowV1.h"
 #include "gui/pages/NXRiffViewerV2.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -104,6 +107,8 @@ NXRiffPanelV2::NXRiffPanelV2(NXRiffer& r, NXPluginExtAPI* api, QOMParameterList*
     buildAttributeControls();
     buildBottomBar();
     buildTempoControls();
+    // The browser lives as long as the page; it goes on the desktop the first time it is shown.
+    riffLoadWindow = std::make_unique<NXRiffLoadWindowV1>(this, paramList);
 
     checkMapStatus();
     syncChanged();
@@ -114,8 +119,15 @@ NXRiffPanelV2::NXRiffPanelV2(NXRiffer& r, NXPluginExtAPI* api, QOMParameterList*
 
 NXRiffPanelV2::~NXRiffPanelV2()
 {
-    // The pop-ups first: their callbacks reach this page.
+    // The windows and pop-ups first: their callbacks reach this page.
+    if (riffLoadWindow != nullptr)
+        riffLoadWindow->removeFromDesktop();
+    riffLoadWindow.reset();
+    if (riffSaveWindow != nullptr)
+        riffSaveWindow->removeFromDesktop();
+    riffSaveWindow.reset();
     bendMap.reset();
+    dicePanel.reset();
     if (riffMap != nullptr)
     {
         riffMap->removeChangeListener(this);
@@ -527,6 +539,12 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == riffMap)
         return checkMapStatus();
+    // The browser named a file: the reload command loads it.
+    if (riffLoadWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffLoadWindow.get()))
+        return queueCommand(RiffCommands::reloadRiffCommand);
+    // The save dialog speaks only after a save.
+    if (riffSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffSaveWindow.get()))
+        return riffSaved(1, this);
     for (juce::Button* b : std::initializer_list<juce::Button*> { playButton.get(), syncButton.get(), feedbackButton.get(),
                              metronomeButton.get() })
         if (source == dynamic_cast<juce::ChangeBroadcaster*>(b))
@@ -814,7 +832,13 @@ void NXRiffPanelV2::openBendEditor()
 
 void NXRiffPanelV2::openDicePanel()
 {
-    showDicePanel();
+    // The panel deletes itself (later, from the message loop) when closed: then the next press makes a new one.
+    if (dicePanel == nullptr)
+    {
+        dicePanel = std::make_unique<NXRiffDicePanelV2>(&dicePanel, extAPI, paramList, &riffer, this, controller);
+        dicePanel->setAlwaysOnTop(paramList->dialogsOnTop);
+    }
+    presentPopup(*dicePanel, diceOffset);
 }
 
 void NXRiffPanelV2::showError(const juce::String& message)
@@ -839,7 +863,7 @@ void NXRiffPanelV2::fileOperation(int operation)
 
 void NXRiffPanelV2::loadRiff()
 {
-    unlessUnsavedRefused([this] { showRiffBrowser(); });
+    unlessUnsavedRefused([this] { riffLoadWindow->present(paramList->dialogsOnTop); });
 }
 
 bool NXRiffPanelV2::hasSavablePlace(const NXRiff& riff)
@@ -877,7 +901,18 @@ int NXRiffPanelV2::saveAsTempo() const
 
 void NXRiffPanelV2::saveRiffAs()
 {
-    showSaveDialog(riffer.timeSignature, riffer.quantize, saveAsTempo());
+    if (riffSaveWindow != nullptr)
+        riffSaveWindow->removeFromDesktop();
+    const NXRiff current = riffMap->riff();
+    riffSaveWindow = std::make_unique<NXRiffSaveWindowV1>(this, paramList, &current, riffer.timeSignature,
+                                                          riffer.quantize, saveAsTempo());
+    auto& dialog = *riffSaveWindow;
+    putOnDesktop(dialog, riffPopupStyle);
+    dialog.setAlwaysOnTop(true);
+    if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        dialog.setCentrePosition(main->userArea.getCentre());
+    dialog.setVisible(true);
+    dialog.toFront(true);
 }
 
 void NXRiffPanelV2::importMidi()
@@ -921,11 +956,3 @@ void NXRiffPanelV2::exportTo(const juce::File& temporary, const juce::File& dest
     if (result.failed())
         showError("The MIDI file could not be exported: " + result.getErrorMessage());
 }
-
-// --- The file and dice windows ---------------------------------------------------------------
-
-void NXRiffPanelV2::showRiffBrowser() {}
-
-void NXRiffPanelV2::showSaveDialog(int, int, int) {}
-
-void NXRiffPanelV2::showDicePanel() {}

@@ -29,7 +29,10 @@ class NXLabel;
 class NXPluginController;
 class NXPluginExtAPI;
 class NXPopUpClickButtonV1;
+class NXRiffDicePanelV2;
+class NXRiffLoadWindowV1;
 class NXRiffMapV2;
+class NXRiffSaveWindowV1;
 class NXRiffViewerV2;
 class NXRiffer;
 class NXSimpleComboBox;
@@ -102,6 +105,9 @@ public:
 
     juce::Image backgroundImage, dividerImage;
     std::unique_ptr<NXBendMap> bendMap;
+    std::unique_ptr<NXRiffLoadWindowV1> riffLoadWindow;
+    std::unique_ptr<NXRiffSaveWindowV1> riffSaveWindow;
+    std::unique_ptr<NXRiffDicePanelV2> dicePanel;
     std::unique_ptr<NXLabel> riffNameLabel;
     std::unique_ptr<juce::ImageComponent> pitchIcon, velocityIcon, offVelocityIcon, strumTimeIcon, vibratoRangeIcon,
         bendIcon, durationIcon;
@@ -161,10 +167,4 @@ private:
     void exportMidi();
     void showError(const juce::String& message);
     void presentPopup(juce::Component& popup, juce::Point<int> offset);
-
-    // The windows of the riff files and the dice: the browser lives as long as the page; the save
-    // dialog and the dice panel are made when first asked for.
-    void showRiffBrowser();
-    void showSaveDialog(int timeSignature, int quantize, int tempo);
-    void showDicePanel();
 };

@@ -7,11 +7,15 @@
 #include "SoundMeasures.h"
 #include "SustainLibrary.h"
 #include "TestEnvironment.h"
+#include "gui/pages/NXRiffDicePanelV2.h"
+#include "gui/pages/NXRiffLoadWindowV1.h"
 #include "gui/pages/NXRiffMapV2.h"
 #include "gui/pages/NXRiffPanelV2.h"
+#include "gui/pages/NXRiffSaveWindowV1.h"
 #include "gui/pages/NXRiffViewerV2.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXBendMap.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXLabel.h"
@@ -559,4 +563,45 @@ TEST_F(RiffPage, TheGlobalQuantizeAsksOnlyWhenTheUserChangesIt)
     prompter.answer(1);
     EXPECT_EQ(list().getParameter(pid::riffQuantize), 3.0f);
     EXPECT_EQ(list().riff.rows[0][0].begin, 4);
+}
+
+TEST_F(RiffPage, SaveAsOpensOneDialogAndASaveInANewPlaceOpensItToo)
+{
+    setRiff({ note(0, 0, 3) }, "X", false);
+    list().riff.folder = ""; // a riff that was never saved names no folder
+    list().timing.tempo = 96.7;
+    auto& p = build();
+    p.syncButton->setToggleState(true, juce::sendNotificationSync);
+    p.fileOperation(Page::saveOperation);
+    ASSERT_NE(p.riffSaveWindow, nullptr) << "no folder to save into: the save dialog asks for one";
+    EXPECT_EQ(p.riffSaveWindow->tempoLabel_->getText(), "96");
+    EXPECT_EQ(p.riffSaveWindow->getWidth(), 520);
+    EXPECT_EQ(p.riffSaveWindow->getHeight(), 406);
+    EXPECT_FALSE(list().riff.saved);
+    const auto* first = p.riffSaveWindow.get();
+    p.keyPressed(juce::KeyPress('s', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_NE(p.riffSaveWindow.get(), first) << "a new dialog replaces the first";
+    EXPECT_EQ(desktopWindows, 2);
+    EXPECT_TRUE(prompter.open.empty());
+}
+
+TEST_F(RiffPage, TheBrowsersChoiceQueuesTheReloadAndTheDicePanelOpensOnceBesideThePage)
+{
+    setRiff({});
+    auto& p = build();
+    static_cast<juce::ChangeBroadcaster&>(*p.riffLoadWindow).sendSynchronousChangeMessage();
+    EXPECT_EQ(controller->drained(), (std::vector<int> { C::reloadRiffCommand }));
+
+    p.buttonClicked(p.diceButton.get());
+    ASSERT_NE(p.dicePanel, nullptr);
+    const auto* panel = p.dicePanel.get();
+    EXPECT_EQ(p.dicePanel->getPosition(), p.getScreenPosition() + juce::Point<int>(500, -249));
+    p.buttonClicked(p.diceButton.get());
+    EXPECT_EQ(p.dicePanel.get(), panel) << "a second press brings the open panel forward";
+    // Closed by its own button, the panel goes once the click is over; the next press builds a new one.
+    p.dicePanel->buttonClicked(p.dicePanel->closeButton.get());
+    EXPECT_EQ(p.dicePanel, nullptr);
+    pumpMessages();
+    p.buttonClicked(p.diceButton.get());
+    ASSERT_NE(p.dicePanel, nullptr);
 }
