@@ -519,18 +519,26 @@ TEST(RiffPageSound, PlayFromThePageSoundsTheRiffsNotesAtTheirPitchesAndSteps)
     const auto audio = renderMono(processor, 1.4, rate, blockSize);
     page.playButton->setToggleState(false, juce::sendNotificationSync);
 
-    // The second note's onset: the first 5-ms frame after 0.7 s rising 10 dB above the quietest before it.
+    // An onset: the first 5-ms frame from `from` on rising 10 dB above the quietest frame before it there.
     const size_t frame = static_cast<size_t>(0.005 * rate);
-    double quietest = 0.0, onset = -1.0;
-    for (size_t at = static_cast<size_t>(0.7 * rate); at + frame <= audio.size() && onset < 0.0; at += frame)
+    const auto onsetAfter = [&](double from)
     {
-        const double level = rmsDb(audio.data() + at, frame);
-        if (at > static_cast<size_t>(0.7 * rate) && level > quietest + 10.0 && level > -50.0)
-            onset = static_cast<double>(at) / rate;
-        quietest = at == static_cast<size_t>(0.7 * rate) ? level : std::min(quietest, level);
-    }
+        double quietest = 0.0;
+        for (size_t at = static_cast<size_t>(from * rate); at + frame <= audio.size(); at += frame)
+        {
+            const double level = rmsDb(audio.data() + at, frame);
+            if (at > static_cast<size_t>(from * rate) && level > quietest + 10.0 && level > -50.0)
+                return static_cast<double>(at) / rate;
+            quietest = at == static_cast<size_t>(from * rate) ? level : std::min(quietest, level);
+        }
+        return -1.0;
+    };
+    const double firstOnset = onsetAfter(0.0), onset = onsetAfter(0.7);
+    ::testing::Test::RecordProperty("firstNoteOnsetMs", juce::roundToInt(firstOnset * 1000.0));
     ::testing::Test::RecordProperty("secondNoteOnsetMs", juce::roundToInt(onset * 1000.0));
-    EXPECT_NEAR(onset, 1.0, 0.03) << "step 8 sounds two beats after step 0";
+    EXPECT_GE(firstOnset, 0.0);
+    EXPECT_LT(firstOnset, 0.06) << "step 0 sounds within the blocks after the click";
+    EXPECT_NEAR(onset - firstOnset, 1.0, 0.015) << "step 8 sounds two beats after step 0";
     const std::pair<double, int> windows[] = { { 0.1, control.openStringNotes[2] + 5 },
                                                { onset + 0.08, control.openStringNotes[4] } };
     for (const auto& [from, midiNote] : windows)
