@@ -127,11 +127,11 @@ bool NXRiffer::tick()
 
 void NXRiffer::changeLengthByQuantize(int32_t newLevel)
 {
-    if (riff == nullptr || newLevel == quantize)
+    if (edited() == nullptr || newLevel == quantize)
         return;
     const int32_t f = 1 << std::min(std::abs(quantize - newLevel), 6);
     const bool finer = newLevel < quantize;
-    for (auto& row : riff->rows)
+    for (auto& row : edited()->rows)
         for (auto& note : row)
         {
             const int32_t length = finer ? note.length() * f : note.length() / f;

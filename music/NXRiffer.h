@@ -96,7 +96,8 @@ public:
     void requestGrid(double newInterval, double newMultiplier) noexcept;
     /** Applies a requested grid first, then advances as every clock does. */
     bool tick() override;
-    /** Rescales every note so it keeps its musical time when the quantize level becomes newLevel. */
+    /** Rescales every note (of the edit target while one is set) so it keeps its musical time when
+        the quantize level becomes newLevel. */
     void changeLengthByQuantize(int32_t newLevel);
 
     // Editing: the caller holds `lock` while the riff may play, and calls riffModified afterwards.

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class KRLocalPluginController;
@@ -243,6 +244,9 @@ public:
     NXRiffer* riffer = nullptr;
     /** Points the riffer at the current riff and its grid, tempo and playing options. */
     void setUpRiffer();
+    /** The riffer's clock takes the grid and interval: at once on the audio thread (or before the
+        first block), else at its next tick. */
+    void applyRiffClock();
 
     // Riff files and the riff rows of the state (QOMParameterListRiff.cpp). A damaged or missing
     // file changes nothing and says why.
@@ -255,6 +259,12 @@ public:
     /** Reads the file a riff record names into the current riff; a file that cannot be read leaves
         the current riff as it was. */
     juce::Result loadRiff(NXRiff riff);
+    /** Message thread: the riff file a browser chose; the next reload command loads it, and only then
+        does the current riff take its name. */
+    void requestRiffLoad(const juce::String& folder, const juce::String& name);
+    /** Message thread (the reload command): loads the requested riff file, or else the current
+        riff's own file again. */
+    juce::Result loadRequestedRiff();
     /** Reads and checks a riff file without touching the current riff (any thread). */
     static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
     /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
@@ -269,6 +279,8 @@ public:
     /** The eight strum patterns; id 405 selects the one the sequencer plays. */
     std::array<NXSEQPattern, 8> patterns;
     juce::String riffFolder;
+    /** The file requestRiffLoad named, until the reload command takes it (message thread). */
+    std::optional<std::pair<juce::String, juce::String>> requestedRiff;
     /** Velocity of new strum-pattern events; the strum page edits it through a pointer. */
     int seqDefaultVelocity = 90;
     juce::String tabPath;
@@ -368,9 +380,6 @@ private:
     void applyRiffSync(const Change& change);
     void applyRiffPlay(const Change& change);
     double riffInterval() const;
-    /** The riffer's clock takes the grid and interval: at once on the audio thread (or before the
-        first block), else at its next tick. */
-    void applyRiffClock();
     /** Stops the riffer; then starts it again from the host position. Audio thread. */
     void restartRiffer(bool play);
     void applyCapo(const Change& change);

@@ -487,6 +487,23 @@ juce::Result QOMParameterList::loadRiff(NXRiff record)
     return result;
 }
 
+void QOMParameterList::requestRiffLoad(const juce::String& folder, const juce::String& name)
+{
+    requestedRiff = std::make_pair(folder, name);
+}
+
+juce::Result QOMParameterList::loadRequestedRiff()
+{
+    auto record = riffCopy();
+    if (requestedRiff.has_value())
+    {
+        record.folder = requestedRiff->first.toStdString();
+        record.name = requestedRiff->second.toStdString();
+        requestedRiff.reset();
+    }
+    return loadRiff(std::move(record));
+}
+
 // ---- state rows
 
 void QOMParameterList::writeRiffStateRows(juce::XmlElement& state) const

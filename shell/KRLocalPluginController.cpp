@@ -122,7 +122,7 @@ void KRLocalPluginController::executeFileCommand(const NXCtrlMsg& msg)
         stepRiff(1);
         break;
     case reloadRiffCommand:
-        list.loadRiff(list.riffCopy());
+        list.loadRequestedRiff();
         break;
     case diceCommand:
         rollDice();

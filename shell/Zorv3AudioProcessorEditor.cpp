@@ -1,6 +1,6 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 #include "gui/pages/KRStrumPanelV1.h"
-#include "gui/pages/NXRiffViewerV2.h"
+#include "gui/pages/NXRiffPanelV2.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "gui/pages/NXUpdateCheck.h"
 #include "gui/pages/PresetBar.h"
@@ -259,27 +259,10 @@ std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createStrumPage()
                                             control.sequencer, control.openStringNotes);
 }
 
-namespace
-{
-/** The riff page until its own class exists: the stand-in panel with the note grid's viewer in
-    the place the page gives it. */
-class RiffPageStandIn : public NXStandInPage
-{
-public:
-    RiffPageStandIn(NXRiffer& riffer, QOMParameterList& list, NXPluginController& controller, int width, int height)
-        : NXStandInPage("Riffer", width, height), viewer(&riffer, &list, &controller)
-    {
-        viewer.setTopLeftPosition(40, 49);
-        addAndMakeVisible(viewer);
-    }
-    NXRiffViewerV2 viewer;
-};
-} // namespace
-
 std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createRiffPage()
 {
-    return std::make_unique<RiffPageStandIn>(processor.getControlModule().riffer, parameterList,
-                                             processor.getController(), editorWidth, halfHeight);
+    return std::make_unique<NXRiffPanelV2>(processor.getControlModule().riffer, &processor, &parameterList,
+                                           &processor.getController(), this);
 }
 
 std::unique_ptr<juce::Component> Zorv3AudioProcessorEditor::createTabPage()

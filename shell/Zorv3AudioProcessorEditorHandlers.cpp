@@ -1,6 +1,8 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
+#include "gui/pages/NXRiffPanelV2.h"
 #include "gui/pages/NXTabPanelV1.h"
+#include "music/NXRiffer.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
@@ -361,6 +363,10 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
         mainPage->keyboard->setSkin(parameterList.keyboardSkinIndex);
     if (controller.takeRefreshFlag(C::riffRepaintFlag) && riffPage != nullptr)
         riffPage->repaint();
+    // A riff loaded, stepped to or rolled elsewhere: the page shows its name, length and timing.
+    if (controller.takeRefreshFlag(NXRiffer::riffChangedFlag))
+        if (auto* riff = dynamic_cast<NXRiffPanelV2*>(riffPage.get()))
+            riff->riffChanged();
     // The tab page: a song loaded elsewhere first, then the player's move within it.
     if (auto* tab = dynamic_cast<NXTabPanelV1*>(tabPage.get()))
     {

@@ -196,6 +196,35 @@ void NXRiffMapV2::riffChanged()
     forgetNotes();
 }
 
+void NXRiffMapV2::changeRiff(const std::function<void(NXRiff&)>& change, bool modified)
+{
+    syncWithRiffer();
+    change(work);
+    if (modified)
+    {
+        EditScope scope(*this);
+        riffer->riffModified();
+    }
+    publish();
+    repaint();
+}
+
+void NXRiffMapV2::markModified()
+{
+    changeRiff([](NXRiff&) {}, true);
+}
+
+void NXRiffMapV2::rescaleToQuantize(int level)
+{
+    syncWithRiffer();
+    {
+        EditScope scope(*this);
+        riffer->changeLengthByQuantize(level);
+    }
+    publish();
+    forgetNotes();
+}
+
 void NXRiffMapV2::forgetNotes()
 {
     if (hasPressed)
@@ -1393,19 +1422,24 @@ void NXRiffMapV2::filesDropped(const juce::StringArray& files, int, int)
     const Cell target = dropTarget;
     dropTarget = {};
     repaint();
-    if (riffer->on || target.column < 0 || target.row < 0 || !namesMidiFile(files))
+    if (target.column < 0 || target.row < 0 || !namesMidiFile(files))
         return;
-    const juce::File file(files[0]);
-    if (!file.existsAsFile() || file.getSize() > maxMidiFileBytes)
-        return;
+    importMidi(juce::File(files[0]), target.column, target.row == chordRow);
+}
+
+bool NXRiffMapV2::importMidi(const juce::File& file, int32_t startMeasure, bool chordTrack)
+{
+    if (riffer->on || !file.existsAsFile() || file.getSize() > maxMidiFileBytes)
+        return false;
     syncWithRiffer();
     {
         EditScope scope(*this);
-        riffer->convertMidiToRiff(file.getFullPathName(), target.column, target.row == chordRow,
+        riffer->convertMidiToRiff(file.getFullPathName(), startMeasure, chordTrack,
                                   list != nullptr ? list->position.load() : 0, false);
     }
     publish();
     forgetNotes();
+    return true;
 }
 
 // ---- audition

@@ -146,6 +146,17 @@ public:
     int getChosenTool() const noexcept { return chosenTool; }
     /** The page after the riff was replaced elsewhere: a fresh copy, no selection. */
     void riffChanged();
+    /** A change of the riff's own fields (tempo, measures, grid, saved mark) made on the grid's
+        copy and handed over; modified: an undo step, and the riff is unsaved. The selection stays. */
+    void changeRiff(const std::function<void(NXRiff&)>& change, bool modified);
+    /** An undo step for edits already handed over (the page's attribute controls). */
+    void markModified();
+    /** Rescales the notes of the grid's copy to a new quantize level and hands them over. */
+    void rescaleToQuantize(int level);
+    /** Imports a MIDI file into the copy from a measure on (string rows, or the chord track) and
+        hands it over; false, and nothing changed, while the riff plays or for a missing or
+        oversized file. */
+    bool importMidi(const juce::File& file, int32_t startMeasure, bool chordTrack);
 
     /** The grid's copy of the riff (what it shows and edits). */
     const NXRiff& riff() const noexcept { return work; }

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXFXPanel.h"
+#include "gui/pages/NXRiffPanelV2.h"
 #include "gui/pages/NXRiffViewerV2.h"
 #include "gui/pages/NXStandInPage.h"
 #include "gui/pages/NXTabPanelV1.h"
@@ -116,22 +117,16 @@ juce::Image tabPageSnapshot()
     return page.createComponentSnapshot(page.getLocalBounds());
 }
 
-/** The riff page as a fresh processor's window shows it: the stand-in panel with the note grid's
-    viewer in its place, showing the default riff. */
+/** The riff page as a fresh processor's window shows it, with the default riff; its note grid's
+    frame is where the window's page shows it. */
 juce::Image riffPageSnapshot()
 {
     Zorv3AudioProcessor processor;
     processor.waitForLoadingThread();
-    NXStandInPage page("Riffer", 1250, 290);
-    NXRiffViewerV2 viewer(&processor.getControlModule().riffer, &processor.getParameterList(),
-                          &processor.getController());
-    viewer.setTopLeftPosition(40, 49);
-    page.addAndMakeVisible(viewer);
-    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
-    auto image = page.createComponentSnapshot(page.getLocalBounds());
-    page.setLookAndFeel(nullptr);
-    page.removeChildComponent(&viewer);
-    return image;
+    NXRiffPanelV2 page(processor.getControlModule().riffer, &processor, &processor.getParameterList(),
+                       &processor.getController(), nullptr);
+    EXPECT_EQ(page.riffViewer->getPosition(), juce::Point<int>(40, 49));
+    return page.createComponentSnapshot(page.getLocalBounds());
 }
 
 /** A lower-half page as it paints itself, in the window's look. */

@@ -39,6 +39,7 @@
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
 #include "gui/pages/NXRiffViewerV2.h"
+#include "gui/pages/NXRiffPanelV2.h"
 #include "gui/toolkit/NXBendMap.h"
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -1083,6 +1084,16 @@ void addRiffGrid(Gallery& gallery)
             viewer.paintEntireComponent(g, true);
         });
         gallery.add("pages", "NXRiffViewerV2.png", image);
+    }
+    {
+        // The riff page with a string note, then a chord-track entry selected: the attribute controls.
+        NXRiffPanelV2 page(riffer, &processor, &list, &processor.getController(), nullptr);
+        page.riffMap->selectNotes({ { 10, 2 } });
+        page.checkMapStatus();
+        gallery.add("pages", "NXRiffPanelV2-string-note.png", page.createComponentSnapshot(page.getLocalBounds()));
+        page.riffMap->selectNotes({ { 0, NXRiff::chordRow } });
+        page.checkMapStatus();
+        gallery.add("pages", "NXRiffPanelV2-chord-entry.png", page.createComponentSnapshot(page.getLocalBounds()));
     }
     {
         list.animationOff = true;
