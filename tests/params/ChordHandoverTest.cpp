@@ -10,6 +10,7 @@
 #include "music/NXStrummer.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,39 @@ TEST_F(ChordHandover, AChordModeOrSlotChosenOffTheAudioThreadIsFollowedFromTheNe
         EXPECT_EQ(strummer.chord, c.played) << c.change;
         EXPECT_EQ(sequencer.chordNotes, c.notes) << c.change;
     }
+}
+
+TEST_F(ChordHandover, AChordTrackImportReadsTheBanksChordNotTheAudioThreadsCopy)
+{
+    runBlock();
+    // Slot 3 becomes A minor and is chosen off the audio thread; no block has taken it yet.
+    std::thread(
+        [this]
+        {
+            list.setParameter(id::firstChordRoot + 3, 9.0f);
+            list.setParameter(id::firstChordType + 3, 1.0f);
+            list.setParameter(id::chordIndex, 3.0f);
+        })
+        .join();
+    ASSERT_EQ(strummer.chord, &list.playedChords[0]);
+    constexpr size_t aString = 1; // single-string key 64 in chord-track mode
+    ASSERT_EQ(list.chords[3].frets[aString], 0);
+    ASSERT_NE(list.playedChords[0].frets[aString], 0);
+
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::noteOn(1, 64, static_cast<juce::uint8>(90)), 0);
+    track.addEvent(juce::MidiMessage::noteOff(1, 64), 200);
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(480);
+    file.addTrack(track);
+    auto& riffer = processor.getControlModule().riffer;
+    {
+        std::lock_guard<NXRecursiveMutex> editing(riffer.lock);
+        riffer.convertMidiToRiff(file, 0, true, 0, false);
+    }
+    ASSERT_EQ(list.riff.rows[aString].size(), 1u);
+    EXPECT_EQ(list.riff.rows[aString][0].fret, 0) << "the fret of the chosen slot's chord";
 }
 
 // Run under ThreadSanitizer: the chord keys and strums of the audio thread read the strummer's
