@@ -53,6 +53,7 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
     parameterList->sequencer = &sequencer;
     parameterList->setUpSequencer();
     parameterList->riffer = &riffer;
+    riffer.importChord = [list = parameterList] { return list->followedChord(); };
     parameterList->setUpRiffer();
 }
 

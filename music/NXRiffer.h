@@ -25,6 +25,7 @@
 #include "platform/NXRecursiveMutex.h"
 #include <array>
 #include <atomic>
+#include <functional>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 #include <string>
@@ -185,6 +186,9 @@ public:
     KRLocalPluginController* controller;
     NXAutoModWheel* vibratoWheel;
     NXStrummer* strummer;
+    /** The chord a chord-track import reads (message thread): the bank's copy of the chord the
+        strummer follows, since the strummer's own belongs to the audio thread. Unset: the strummer's. */
+    std::function<NXChordV1()> importChord;
 
 protected:
     /** Hands a finished message to the control module, MIDI out and the voices. */
@@ -253,7 +257,7 @@ private:
     bool makeRoomAt(int32_t row, int32_t step);
     void growUntilNextNote(int32_t row, NXRiffNote& note, int32_t lastStep);
     void importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t fret, int32_t velocity, int32_t fx);
-    void importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity);
+    void importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity, const NXChordV1* chord);
 
     // Dice (NXRifferDice.cpp).
     int32_t diceEventCount() const;

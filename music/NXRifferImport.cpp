@@ -88,6 +88,18 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
     const int64_t growthTicks = chordTrackMode ? 2 * measureTicks : measureTicks;
     const int64_t offset = static_cast<int64_t>(startMeasure) * stepsPerMeasure;
     const bool halve = chordTrackMode && halveTimes;
+    NXChordV1 chordCopy;
+    const NXChordV1* chord = nullptr;
+    if (chordTrackMode && strummer != nullptr)
+    {
+        if (importChord)
+        {
+            chordCopy = importChord();
+            chord = &chordCopy;
+        }
+        else
+            chord = strummer->chord;
+    }
     for (int i = 0; i < events.getNumEvents(); ++i)
     {
         const auto& m = events.getEventPointer(i)->message;
@@ -124,12 +136,12 @@ void NXRiffer::convertMidiToRiff(const juce::MidiFile& file, int32_t startMeasur
         {
             if (const int row = indexOf(singleStringKeys, 6, note); row >= 0 && row < strings)
             {
-                const int fret = strummer->chord != nullptr ? strummer->chord->frets[static_cast<size_t>(row)] : -1;
+                const int fret = chord != nullptr ? chord->frets[static_cast<size_t>(row)] : -1;
                 if (fret != -1)
                     importNote(row, b, e, fret, v, -1);
             }
             else if (indexOf(STRUM_NOTES.data(), static_cast<int>(STRUM_NOTES.size()), note) >= 0)
-                importStrum(note, b, e, v);
+                importStrum(note, b, e, v, chord);
             continue;
         }
         if (fx >= 0)
@@ -185,7 +197,7 @@ void NXRiffer::importNote(int32_t row, int32_t begin, int32_t lastStep, int32_t 
         note->articulation = fx;
 }
 
-void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity)
+void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t velocity, const NXChordV1* chord)
 {
     if (edited()->rows[NXRiff::chordRow].size() >= maxNotesPerRow || !makeRoomAt(NXRiff::chordRow, begin))
         return;
@@ -206,7 +218,6 @@ void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t vel
         key = key == 79 ? 72 : key == 81 ? 74 : 76;
     }
     entry.strumDown = key != 76;
-    const NXChordV1* chord = strummer->chord;
     if (chord != nullptr)
     {
         entry.chordRoot = indexOfName(NOTE_NAMES, chord->root);
@@ -225,7 +236,7 @@ void NXRiffer::importStrum(int key, int32_t begin, int32_t lastStep, int32_t vel
     std::vector<NXCtrlExt> strum;
     int first = 0, end = 0;
     NXCtrlExt noise;
-    strummer->setStrumNotes(type, strum, velocity, first, end, noise, true);
+    strummer->setStrumNotesOf(chord, type, strum, velocity, first, end, noise, true);
     const int32_t entryEnd = added.end;
     for (int i = first; i < end; ++i)
     {

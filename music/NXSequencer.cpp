@@ -142,7 +142,13 @@ bool NXSequencer::onHit()
 juce::MidiMessageSequence NXSequencer::exportSequence()
 {
     juce::MidiMessageSequence sequence;
-    for (int note : chordNotes)
+    std::vector<int> notes;
+    {
+        // The audio thread refills the chord notes when the chord changes, under the lock it tries.
+        std::lock_guard<NXRecursiveMutex> guard(lock);
+        notes = chordNotes;
+    }
+    for (int note : notes)
     {
         sequence.addEvent(exportNote(true, note, chordNoteVelocity, 0));
         sequence.addEvent(exportNote(false, note, chordNoteVelocity, chordNoteTicks));

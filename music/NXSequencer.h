@@ -6,8 +6,9 @@
 // Threads: onHit and turnOff run on the audio thread (the instrument's clock list); onHit neither
 // blocks nor allocates: it only tries the pattern lock, and when an edit or a load holds it the step
 // sounds on the next frame instead. Whoever changes the pattern's events from another thread takes
-// `lock` around the change. The grid fields are written by the parameter list. generateFile runs
-// on the message thread and writes a file.
+// `lock` around the change. The grid fields are written by the parameter list; the chord notes by
+// the audio thread (or before audio runs) under a tried `lock`. generateFile runs on the message
+// thread and writes a file.
 // Owns: the lock and the chord-note list. The pattern, the instrument and the controller are not owned.
 
 #include "music/NXClock.h"

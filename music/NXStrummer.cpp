@@ -107,14 +107,21 @@ void NXStrummer::init(Strum_Type type, bool muted, int strumVelocity, bool playS
 void NXStrummer::setStrumNotes(Strum_Type type, std::vector<NXCtrlExt>& strumNotes, int strumVelocity, int& first,
                                int& end, NXCtrlExt& noiseExt, bool thinByVelocity) const
 {
+    setStrumNotesOf(chord, type, strumNotes, strumVelocity, first, end, noiseExt, thinByVelocity);
+}
+
+void NXStrummer::setStrumNotesOf(const NXChordV1* of, Strum_Type type, std::vector<NXCtrlExt>& strumNotes,
+                                 int strumVelocity, int& first, int& end, NXCtrlExt& noiseExt,
+                                 bool thinByVelocity) const
+{
     strumNotes.clear();
     first = end = 0;
     if (type != StrumDown && type != StrumDownUpper && type != StrumUp)
         return;
-    for (int i = 0; chord != nullptr && i < stringCount; ++i)
+    for (int i = 0; of != nullptr && i < stringCount; ++i)
     {
         const int string = type == StrumUp ? stringCount - 1 - i : i;
-        const int fret = chord->frets[static_cast<size_t>(string)];
+        const int fret = of->frets[static_cast<size_t>(string)];
         if (fret == -1)
             continue;
         NXCtrlExt entry;

@@ -5,8 +5,9 @@
 // Threads: init and onHit run on the audio thread (the control module's keys, the controller's
 // queued commands, the riffer and the tab player call init, then start the clock in the instrument's
 // clock list, which only the audio thread touches). They do not block and do not allocate: the note
-// and gap lists hold at most six entries and are reserved at construction. chord, velocityRandom
-// and timingRandom are written by the parameter list from the message thread without a lock.
+// and gap lists hold at most six entries and are reserved at construction. chord is written on the
+// audio thread (or before audio runs) only; velocityRandom and timingRandom are written by the
+// parameter list from any thread without a lock.
 // Owns: its note and gap lists. The chord and the instrument are not owned.
 
 #include "engine/NXCtrlMsg.h"
@@ -35,6 +36,9 @@ public:
         group. Thinning by velocity plays fewer strings for softer strums. No chord: no notes. */
     void setStrumNotes(Strum_Type type, std::vector<NXCtrlExt>& strumNotes, int strumVelocity, int& first, int& end,
                        NXCtrlExt& noiseExt, bool thinByVelocity) const;
+    /** As setStrumNotes, for a given chord (off the audio thread, which owns `chord`). */
+    void setStrumNotesOf(const NXChordV1* of, Strum_Type type, std::vector<NXCtrlExt>& strumNotes, int strumVelocity,
+                         int& first, int& end, NXCtrlExt& noiseExt, bool thinByVelocity) const;
 
     /** Plays the next string; true once the last one sounded. */
     bool onHit() override;

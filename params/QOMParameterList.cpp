@@ -541,12 +541,40 @@ void QOMParameterList::applyStrumHumanisation(const Change& change)
     (change.id == id::strumTimingHuman ? strummer->timingRandom : strummer->velocityRandom) = change.whole;
 }
 
+namespace
+{
+/** The slot the strummer follows: the selected bank slot, or in detect mode the detected chord's. */
+size_t followedSlot(const QOMParameterList& list)
+{
+    if (list.isOn(id::chordMode))
+        return id::detectedChordSlot;
+    return static_cast<size_t>(std::clamp(static_cast<int>(list.getParameter(id::chordIndex)), 0,
+                                          id::detectedChordSlot - 1));
+}
+} // namespace
+
 void QOMParameterList::pointStrummerAtChord()
 {
-    if (strummer == nullptr)
+    if (strummer != nullptr)
+        strummer->chord = &playedChords[followedSlot(*this)];
+}
+
+NXChordV1 QOMParameterList::followedChord() const
+{
+    return chords[followedSlot(*this)];
+}
+
+void QOMParameterList::followChordSelection() noexcept
+{
+    if (!mayTouchClocks())
+    {
+        chordSelectionMoved.store(true, std::memory_order_release);
         return;
-    const int selected = std::clamp(static_cast<int>(getParameter(id::chordIndex)), 0, id::detectedChordSlot - 1);
-    strummer->chord = &playedChords[static_cast<size_t>(isOn(id::chordMode) ? id::detectedChordSlot : selected)];
+    }
+    pointStrummerAtChord();
+    // An export reading the chord notes holds them: the next block fills them instead.
+    if (!fillSequencerChordNotes())
+        chordSelectionMoved.store(true, std::memory_order_release);
 }
 
 void QOMParameterList::publishChord(int slot)
@@ -565,22 +593,23 @@ void QOMParameterList::adoptPostedChords() noexcept
 {
     for (size_t k = 0; k < chordMailboxes.size(); ++k)
         chordMailboxes[k].take(playedChords[k]);
+    if (chordSelectionMoved.load(std::memory_order_relaxed) &&
+        chordSelectionMoved.exchange(false, std::memory_order_acquire))
+        followChordSelection();
 }
 
 // The strummer follows the mode and the slot at once, even before the first preparation: a host
 // may restore a state before it prepares, and the strummer must not keep playing the other chord.
 void QOMParameterList::applyChordMode(const Change&)
 {
-    pointStrummerAtChord();
-    fillSequencerChordNotes();
+    followChordSelection();
 }
 
 void QOMParameterList::applyChordIndex(const Change& change)
 {
     if (isOn(id::chordMode))
         return;
-    pointStrummerAtChord();
-    fillSequencerChordNotes();
+    followChordSelection();
     const int page = change.whole / 12;
     if (firstPreparation != 0 && page != static_cast<int>(getParameter(id::chordPage)))
         pluginApi->setParameterFromAudio(id::chordPage, static_cast<float>(page));

@@ -117,14 +117,18 @@ public:
         also takes the preset's frets. */
     void setChord(int slot);
     /** Points the strummer at the chord it plays: the selected bank slot, or in detect mode the
-        detected chord. */
+        detected chord. Audio thread, or before audio runs. */
     void pointStrummerAtChord();
+    /** The bank's copy of the chord the strummer follows, for the threads that edit the bank (the
+        audio thread plays its own copy). */
+    NXChordV1 followedChord() const;
     /** Points the sequencer at the current pattern, its grid, swing and chord notes, as the settings say. */
     void setUpSequencer();
     NXChordV1& detectedChord() noexcept { return chords[QOMParamId::detectedChordSlot]; }
     /** Audio thread: the detected chord as the audio thread plays it. */
     NXChordV1& playedDetectedChord() noexcept { return playedChords[QOMParamId::detectedChordSlot]; }
-    /** Audio thread, at the start of a block: takes the chords other threads changed since. */
+    /** Audio thread, at the start of a block: takes the chords other threads changed since, and
+        points the strummer and the sequencer's chord notes at a mode or slot chosen since. */
     void adoptPostedChords() noexcept;
     /** Gives the audio thread's copy of a slot the slot's chord: at once on the audio thread (or
         before audio runs), else through the slot's mailbox. Whatever changes a slot's chord by hand
@@ -366,8 +370,14 @@ private:
     void restartSequencer(bool play);
     /** The grid from the global settings (sync on) or the current pattern's. */
     void applySequencerGridFromSettings();
-    /** The sequencer's notes that select the current chord. */
-    void fillSequencerChordNotes();
+    /** The sequencer's notes that select the current chord, under the sequencer's lock, tried only:
+        false when the export holds it. Audio thread, or before audio runs. */
+    bool fillSequencerChordNotes() noexcept;
+    /** The strummer and the sequencer follow the chord mode and slot: at once on the audio thread
+        (or before audio runs), else at the start of the next block. */
+    void followChordSelection() noexcept;
+    /** Raised by followChordSelection off the audio thread; the next block follows the selection. */
+    std::atomic<bool> chordSelectionMoved { false };
     /** Quarter notes per step unit: the host's tempo, or the pattern's, by the speed setting. */
     double sequencerInterval() const;
     int currentPatternSlot() const;

@@ -12,6 +12,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
 #include <algorithm>
+#include <mutex>
 
 namespace
 {
@@ -67,17 +68,21 @@ void QOMParameterList::applySequencerGridFromSettings()
     }
 }
 
-void QOMParameterList::fillSequencerChordNotes()
+bool QOMParameterList::fillSequencerChordNotes() noexcept
 {
     if (sequencer == nullptr)
-        return;
+        return true;
+    std::unique_lock<NXRecursiveMutex> exporting(sequencer->lock, std::try_to_lock);
+    if (!exporting.owns_lock())
+        return false;
     auto& notes = sequencer->chordNotes;
     notes.clear();
     if (isOn(id::chordMode))
-        detectedChord().appendChordNotes(notes);
+        playedDetectedChord().appendChordNotes(notes);
     else
         notes.push_back(NXChordV1::lowestChordKey +
                         std::clamp(static_cast<int>(getParameter(id::chordIndex)), 0, bankSlots - 1));
+    return true;
 }
 
 void QOMParameterList::setUpSequencer()
@@ -86,7 +91,7 @@ void QOMParameterList::setUpSequencer()
         return;
     sequencer->pattern = &patterns[static_cast<size_t>(currentPatternSlot())];
     applySequencerGridFromSettings();
-    fillSequencerChordNotes();
+    followChordSelection();
     sequencer->timingRandom = static_cast<int>(getParameter(id::sequencerSwing));
 }
 

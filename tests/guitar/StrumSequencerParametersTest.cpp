@@ -170,6 +170,7 @@ TEST_F(StrumSequencerParametersTest, TheExportSelectsTheSlotOrTheDetectedChord)
     auto& detected = params().detectedChord();
     detected.root = "A";
     detected.type = "min";
+    params().publishChord(id::detectedChordSlot); // a chord changed by hand is handed to the audio thread
     params().setParameter(id::chordMode, 1.0f);
     EXPECT_EQ(sequencer().chordNotes, (std::vector<int> { 45, 48, 52 }));
     params().setParameter(id::chordIndex, 2.0f);

@@ -1,6 +1,6 @@
 // The generated demo library as a musician hears it through the built plug-in with default
-// parameters: every note across the neck in tune, and headroom for full-velocity chords and the
-// demo song.
+// parameters: every note across the neck in tune, full-velocity chords loud enough for a mix with
+// headroom left, no head clipping at its defaults, and headroom for the demo song.
 
 #include "HostLibrary.h"
 #include "HostParameters.h"
@@ -138,23 +138,56 @@ TEST_F(DemoLibraryTest, NotesAcrossTheNeckSoundInTune)
     std::cout << "notes " << lowest << " to " << highest << " within " << worst << " cents\n";
 }
 
-TEST_F(DemoLibraryTest, SixStringChordsAtFullVelocityLeaveHeadroom)
+TEST_F(DemoLibraryTest, SixStringChordsAtFullVelocitySitInAMixWithHeadroom)
 {
-    // Open E, A, G, C and D, and an F barre chord, each held for two seconds.
+    // Open E, A, G, C and D, and an F barre chord, each held for two seconds, once the amp's
+    // crossfade at the start has run out.
     const std::vector<std::vector<int>> chords { { 40, 47, 52, 56, 59, 64 }, { 40, 45, 52, 57, 61, 64 },
                                                  { 43, 47, 50, 55, 59, 67 }, { 40, 48, 52, 55, 60, 64 },
                                                  { 45, 50, 57, 62, 66, 69 }, { 41, 48, 53, 57, 60, 65 } };
+    constexpr double first = 1.0;
     std::vector<Keys> keys;
     for (size_t i = 0; i < chords.size(); ++i)
-        keys.push_back({ 3.0 * static_cast<double>(i), 2.0, chords[i], 127 });
+        keys.push_back({ first + 3.0 * static_cast<double>(i), 2.0, chords[i], 127 });
     const auto result = render(songOf(keys), 1.0);
     for (size_t i = 0; i < chords.size(); ++i)
     {
-        const double peak = peakDb(result, 3.0 * static_cast<double>(i), 3.0);
-        EXPECT_GT(peak, -24.0) << "chord " << i << " is loud enough to hear";
+        const double peak = peakDb(result, first + 3.0 * static_cast<double>(i), 3.0);
+        // Loud enough for a mix without gain of its own, quiet enough to leave headroom.
+        EXPECT_GE(peak, -9.0) << "chord " << i << " peaks at " << peak << " dBFS";
         EXPECT_LE(peak, -3.0) << "chord " << i << " peaks at " << peak << " dBFS";
         std::cout << "chord " << i << " peaks at " << peak << " dBFS\n";
     }
+}
+
+TEST_F(DemoLibraryTest, NoHeadNorTheBypassClipsAHardChordAtDefaultKnobs)
+{
+    // By name: the LV2 build's list holds one parameter more than the plug-in's ids.
+    const auto named = [](const char* name) -> juce::AudioProcessorParameter&
+    {
+        for (auto* parameter : host->getPlugin().getParameters())
+            if (parameter->getName(1024) == name)
+                return *parameter;
+        ADD_FAILURE() << "no parameter " << name;
+        return *host->getPlugin().getParameters()[0];
+    };
+    auto& head = named("AMP-Type-Index");
+    auto& amp = named("AMP-Enabled");
+    // Six heads, then the amp switched off; the open E chord once the switch's crossfade has run out.
+    for (int index = 0; index <= 6; ++index)
+    {
+        if (index < 6)
+            head.setValueNotifyingHost(static_cast<float>(index) / 5.0f);
+        else
+            amp.setValueNotifyingHost(0.0f);
+        const auto result = render(songOf({ { 0.5, 0.5, { 40, 47, 52, 56, 59, 64 }, 127 } }), 0.1);
+        const double peak = peakDb(result, 0.0, 1.1);
+        EXPECT_LT(peak, -0.5) << (index < 6 ? "head " : "the bypass ") << index << " peaks at " << peak << " dBFS";
+        EXPECT_EQ(result.clippedSamples(), 0) << index;
+        std::cout << (index < 6 ? "head " : "bypass ") << index << " peaks at " << peak << " dBFS\n";
+    }
+    head.setValueNotifyingHost(0.0f);
+    amp.setValueNotifyingHost(1.0f);
 }
 
 TEST_F(DemoLibraryTest, TheDemoSongLeavesHeadroom)
@@ -168,7 +201,7 @@ TEST_F(DemoLibraryTest, TheDemoSongLeavesHeadroom)
         for (int i = 0; i < result.audio.getNumSamples(); ++i)
             ASSERT_TRUE(std::isfinite(result.audio.getSample(channel, i))) << "sample " << i;
     const double peak = result.peakDb();
-    EXPECT_GT(peak, -24.0) << "the song is loud enough to hear";
+    EXPECT_GT(peak, -12.0) << "the song is loud enough for a mix";
     EXPECT_LE(peak, -1.0) << "the demo song peaks at " << peak << " dBFS";
     EXPECT_EQ(result.clippedSamples(), 0);
     std::cout << "the demo song peaks at " << peak << " dBFS\n";

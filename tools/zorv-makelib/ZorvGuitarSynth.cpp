@@ -16,7 +16,10 @@ constexpr double fs = 44100.0;
 constexpr double twoPi = 6.283185307179586;
 constexpr int openStringNotes[6] = { 40, 45, 50, 55, 59, 64 };
 constexpr double pickOnset = ZorvGuitarSynth::pickOnsetFrames / fs;
-constexpr float hardPeak = 0.17f; // the peak of a take of the loudest layers
+// The peak of a take of the loudest layers: a hard six-string chord through the default amp peaks
+// between -9 and -7 dBFS, where a track sits in a mix without gain of its own; no head clips it,
+// nor does the amp's bypass, which passes the strings some 7 dB hotter.
+constexpr float hardPeak = 0.46f;
 
 size_t toFrames(double seconds)
 {

@@ -30,7 +30,7 @@ public:
 
     /** Raised whenever the takes sound different, so that an installed library written by an older
         generator is written again (run.sh compares it with the library's "zorv-makelib.version"). */
-    static constexpr int soundVersion = 2;
+    static constexpr int soundVersion = 3;
 
     /** The take as the named set's pickup hears it. */
     static ZorvRendered render(const ZorvTake& take, const std::string& setName);
