@@ -162,6 +162,7 @@ private:
     /** Shows the spinner and disables the window while a load runs; undoes both when none runs. */
     void followLoading();
     void movePick(bool downStroke);
+    void showHostTempo();
     void applyOnTop();
     int tunerIndexOf(const juce::Slider* slider) const;
 

@@ -1,9 +1,11 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
+#include "gui/pages/KRStrumPanelV1.h"
 #include "gui/pages/NXRiffPanelV2.h"
 #include "gui/pages/NXTabPanelV1.h"
 #include "music/NXRiffer.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMidiKeyboard.h"
@@ -361,6 +363,8 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
         applyOnTop();
     if (controller.takeRefreshFlag(C::keyboardSkinFlag) && mainPage != nullptr && mainPage->keyboard != nullptr)
         mainPage->keyboard->setSkin(parameterList.keyboardSkinIndex);
+    if (controller.takeRefreshFlag(C::tempoFlag))
+        showHostTempo();
     if (controller.takeRefreshFlag(C::riffRepaintFlag) && riffPage != nullptr)
         riffPage->repaint();
     // A riff loaded, stepped to or rolled elsewhere: the page shows its name, length and timing.
@@ -375,6 +379,16 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
         if (controller.takeRefreshFlag(C::tabPositionFlag))
             tab->updateTab();
     }
+}
+
+// The strum and riff pages' tempo labels follow the host, truncated to whole beats per minute.
+void Zorv3AudioProcessorEditor::showHostTempo()
+{
+    if (auto* strum = dynamic_cast<KRStrumPanelV1*>(strumPage.get()))
+        strum->tempoLabel->setText(juce::String(static_cast<int>(parameterList.timing.tempo)),
+                                   juce::dontSendNotification);
+    if (auto* riff = dynamic_cast<NXRiffPanelV2*>(riffPage.get()))
+        riff->showHostTempo();
 }
 
 void Zorv3AudioProcessorEditor::movePick(bool downStroke)

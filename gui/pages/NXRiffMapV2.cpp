@@ -1431,11 +1431,14 @@ bool NXRiffMapV2::importMidi(const juce::File& file, int32_t startMeasure, bool 
 {
     if (riffer->on || !file.existsAsFile() || file.getSize() > maxMidiFileBytes)
         return false;
+    // The import replaces the notes: a file that is no MIDI file must leave them as they were.
+    juce::MidiFile midi;
+    if (juce::FileInputStream in(file); !in.openedOk() || !midi.readFrom(in, true))
+        return false;
     syncWithRiffer();
     {
         EditScope scope(*this);
-        riffer->convertMidiToRiff(file.getFullPathName(), startMeasure, chordTrack,
-                                  list != nullptr ? list->position.load() : 0, false);
+        riffer->convertMidiToRiff(midi, startMeasure, chordTrack, list != nullptr ? list->position.load() : 0, false);
     }
     publish();
     forgetNotes();

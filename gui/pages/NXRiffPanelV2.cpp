@@ -304,7 +304,7 @@ void NXRiffPanelV2::buildTempoControls()
 {
     hostBpmLabel = std::make_unique<NXLabel>(juce::String(), juce::String(), nullptr, 0);
     hostBpmLabel->setTooltip("Host BPM");
-    hostBpmLabel->setText(juce::String(static_cast<int>(hostTempo())), juce::dontSendNotification);
+    showHostTempo();
     hostBpmLabel->setColour(juce::Label::textColourId, juce::Colours::white);
     hostBpmLabel->setFont(NXLookAndFeelV1::widgetFontInfo().getFont());
     hostBpmLabel->setJustificationType(juce::Justification::centred);
@@ -748,6 +748,11 @@ bool NXRiffPanelV2::synced() const
     return syncButton->getToggleState();
 }
 
+void NXRiffPanelV2::showHostTempo()
+{
+    hostBpmLabel->setText(juce::String(static_cast<int>(hostTempo())), juce::dontSendNotification);
+}
+
 double NXRiffPanelV2::hostTempo() const
 {
     const double tempo = paramList->timing.tempo;
@@ -920,13 +925,15 @@ void NXRiffPanelV2::importMidi()
     NXPrompter::FileRequest request;
     request.title = "Import Midi";
     request.patterns = midiPatterns;
-    NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File file)
-                                                                 {
-                                                                     if (file == juce::File() || riffer.on)
-                                                                         return;
-                                                                     riffMap->importMidi(file, 0, false);
-                                                                     riffMap->repaint();
-                                                                 }));
+    auto import = [this](juce::File file)
+    {
+        if (file == juce::File() || riffer.on)
+            return;
+        if (!riffMap->importMidi(file, 0, false))
+            return showError("\"" + file.getFileName() + "\" could not be read as a MIDI file; the riff is unchanged.");
+        riffMap->repaint();
+    };
+    NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, std::move(import)));
 }
 
 void NXRiffPanelV2::exportMidi()

@@ -84,6 +84,8 @@ public:
 
     /** Shows the riffer's current riff again: name, measures, tempo, grid; the selection is emptied. */
     void riffChanged();
+    /** The host tempo the parameter list holds, in the label shown while the riff follows the host. */
+    void showHostTempo();
     /** Shows, places and fills the attribute controls for the grid's selection. */
     void checkMapStatus();
     /** Shows the host-tempo controls while the riff follows the host, the riff's own otherwise. */

@@ -3,8 +3,11 @@
 // gestures, the loading display, and the controller's refreshes reaching the window.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "gui/pages/KRStrumPanelV1.h"
+#include "gui/pages/NXRiffPanelV2.h"
 #include "gui/pages/NXUpdateCheck.h"
 #include "gui/pages/PresetBar.h"
+#include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
@@ -440,6 +443,16 @@ TEST_F(EditorFrame, TheControllersFlagsWaitForAWindowAndThenMoveMarkerStringsAnd
     controller.processGuiUpdate();
     EXPECT_EQ(e.dbSelector->index_, 2);
     EXPECT_EQ(e.dbPicture->index_, 2);
+}
+
+TEST_F(EditorFrame, TheStrumAndRiffPagesTempoLabelsFollowTheHostsTempo)
+{
+    auto& e = open();
+    list().timing.tempo = 97.6;
+    processor->getController().raiseRefreshFlag(KRLocalPluginController::tempoFlag);
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(dynamic_cast<KRStrumPanelV1&>(*e.strumPage).tempoLabel->getText(), "97");
+    EXPECT_EQ(dynamic_cast<NXRiffPanelV2&>(*e.riffPage).hostBpmLabel->getText(), "97");
 }
 
 TEST_F(EditorFrame, TheSelectorShowsTheLoadedSetAndTheUpdateQueryIsAskedOnceWithoutANetwork)

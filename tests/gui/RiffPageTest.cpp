@@ -386,6 +386,20 @@ TEST_F(RiffPage, ImportReplacesTheNotesUnlessTheRiffPlays)
     riffer().on = false;
 }
 
+TEST_F(RiffPage, AFileThatIsNoMidiFileLeavesTheNotesAndSaysSo)
+{
+    const auto file = folder.getChildFile("damaged.mid");
+    ASSERT_TRUE(file.replaceWithText("MThd and then nothing a MIDI reader can use"));
+    setRiff({ note(0, 0, 1) });
+    auto& p = build();
+    p.fileOperation(Page::importMidiOperation);
+    prompter.answer(file);
+    EXPECT_TRUE(list().riff.hasNotes()) << "the riff the user had";
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open.front().kind, "tell");
+    EXPECT_TRUE(prompter.open.front().message.contains("damaged.mid")) << prompter.open.front().message;
+}
+
 TEST_F(RiffPage, TheSelectionDecidesWhichAttributeControlsShowAndWhere)
 {
     NXRiffNote entry = note(NXRiff::chordRow, 4, 7);
