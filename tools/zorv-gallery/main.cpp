@@ -6,6 +6,9 @@
 #include "PictureManifest.h"
 #include "gui/pages/KRStrumFileWindows.h"
 #include "gui/pages/KRStrumPanelV1.h"
+#include "gui/pages/NXRiffDicePanelV2.h"
+#include "gui/pages/NXRiffLoadWindowV1.h"
+#include "gui/pages/NXRiffSaveWindowV1.h"
 #include "gui/pages/NXAmpPanel.h"
 #include "gui/pages/NXFXPanel.h"
 #include "gui/pages/NXPresetLoadingWindow.h"
@@ -1180,6 +1183,70 @@ void addSampleEditor(Gallery& gallery)
     gallery.add("pages", "NXSampleEditor.png", editor.createComponentSnapshot(editor.getLocalBounds()));
 }
 
+/** The riff page's windows: the dice panel (with and without a strummer), the riff browser over a
+    scratch folder of riffs, and the save dialog of an edited riff. */
+void addRiffWindows(Gallery& gallery)
+{
+    Zorv3AudioProcessor processor;
+    processor.waitForLoadingThread();
+    auto& list = processor.getParameterList();
+    auto& riffer = processor.getControlModule().riffer;
+    juce::Component page;
+    {
+        std::unique_ptr<NXRiffDicePanelV2> panel;
+        panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &riffer, &page, nullptr);
+        gallery.add("dialogs", "RiffDicePanel.png", panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f));
+        auto* strummer = riffer.strummer;
+        riffer.strummer = nullptr;
+        panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &riffer, &page, nullptr);
+        panel->templateCombo->setSelectedId(82, juce::sendNotificationSync);
+        gallery.add("dialogs", "RiffDicePanel-scales.png",
+                    panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f));
+        panel.reset();
+        riffer.strummer = strummer;
+    }
+    const auto folder = juce::File::createTempFile("gallery-riffs");
+    const char* const riffs[][5] = { { "Verse Chug", "Ann", "4/4", "Riff", "120" },
+                                     { "Shuffle Fill", "Bob", "4/4Tri", "Fill", "96" },
+                                     { "Arp Rise", "Cy", "3/4", "ARP", "132" },
+                                     { "Campfire", "Dee", "6/8", "Strum", "88" } };
+    for (const auto& r : riffs)
+    {
+        NXRiff riff;
+        riff.folder = folder.getChildFile("Rock").getFullPathName().toStdString();
+        juce::File(riff.folder).createDirectory();
+        riff.name = r[0];
+        riff.author = r[1];
+        riff.timeSignature = static_cast<int32_t>(std::find_if(TIME_SIGNATURES.begin(), TIME_SIGNATURES.end(),
+                                                               [&](const char* t) { return juce::String(t) == r[2]; }) -
+                                                  TIME_SIGNATURES.begin());
+        riff.type = juce::StringArray { "Riff", "Fill", "ARP", "Strum" }.indexOf(r[3]);
+        riff.tempo = juce::String(r[4]).getIntValue();
+        QOMParameterList::saveRiff(riff);
+    }
+    list.riffManager->fillTreeNode(list.riffManager->rootNode, folder.getFullPathName(), false);
+    list.riffManager->refreshPresetList();
+    {
+        RiffPresetContent body(nullptr, &list);
+        body.setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+        body.searchLabel_->setText("*", juce::dontSendNotification);
+        body.doFiltering();
+        body.table_->selectRow(1);
+        for (int i = 0; i < 50; ++i)
+            juce::dispatchNextMessageOnSystemQueue(true);
+        gallery.add("dialogs", "RiffBrowser.png", body.createComponentSnapshot(body.getLocalBounds(), true, 1.0f));
+        body.setLookAndFeel(nullptr);
+    }
+    {
+        auto riff = list.riffCopy();
+        riff.name = "Verse Chug*";
+        riff.chord = "E5";
+        NXRiffSaveWindowV1 dialog(nullptr, &list, &riff, 2, 2, 120);
+        gallery.add("dialogs", "RiffSave.png", dialog.createComponentSnapshot(dialog.getLocalBounds(), true, 1.0f));
+    }
+    folder.deleteRecursively();
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1213,6 +1280,7 @@ int main(int argc, char* argv[])
     addTabPage(gallery);
     addEditorFrame(gallery);
     addRiffGrid(gallery);
+    addRiffWindows(gallery);
     addSettingsWindow(gallery);
     addSampleEditor(gallery);
     gallery.writeIndex();
