@@ -46,7 +46,7 @@ double foldedDb(const float* audio, double rate, double f0)
 TEST(MesaDoubleAliasing, AHeldHighNoteCarriesNoFoldedHarmonics)
 {
     // A held note 85 at a soft and a hard picked guitar level through the head at its defaults
-    // (channel 3, Modern). At the host rate the tube stages gave -31 dB at the softer level.
+    // (channel 3, Modern). With the tube stages at the host rate the softer level gave -31 dB.
     constexpr double rate = 44100.0;
     const double f0 = 440.0 * std::pow(2.0, (85 - 69) / 12.0);
     for (const float level : { 0.1f, 0.3f })
