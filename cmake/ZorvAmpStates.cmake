@@ -5,7 +5,7 @@
 include(${CMAKE_SOURCE_DIR}/cmake/ZorvGeneratedBinaryData.cmake)
 
 set(ZORV_AMP_STATES_NAMES)
-foreach(rate 44100 48000 88200 96000)
+foreach(rate 176400 192000 352800 384000)
   foreach(name ch1_v1a_${rate}_psh ch1_v1a_${rate}_cln ch1_v2a_${rate}_psh ch1_v2a_${rate}_cln ch3_v2a_${rate}
                ch3_v1a_${rate}_raw ch3_v1a_${rate}_noraw)
     list(APPEND ZORV_AMP_STATES_NAMES DualRectifier_${name}.xml)

@@ -5,7 +5,8 @@
 //
 // Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
 // (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
-// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1). Then the whole amp chain per
+// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1); the Mesa Double at its
+// defaults (channel 3) with its plate-current tables loaded. Then the whole amp chain per
 // head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
 // with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
 // a new instance starts), and the cost of an amp switch (both heads running for 0.2 s), each over
@@ -14,8 +15,10 @@
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
+#include "dsp/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
+#include "dsp/amps/NXGuitarAmpDouble.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
@@ -87,6 +90,14 @@ const Ours ours[] = {
           return std::unique_ptr<AmpProcessor>(std::move(a));
       } },
     { "Lead 800", built<NXGuitarAmpJCM800> },
+    { "Mesa Double (channel 3, tables)",
+      []
+      {
+          auto a = std::make_unique<NXGuitarAmpDouble>();
+          a->prepareTables(); // computed once into the user's cache when missing
+          TriodeTableCache::instance().waitUntilIdle(3600000);
+          return std::unique_ptr<AmpProcessor>(std::move(a));
+      } },
     { "pedal delux", [] { return pedal(0); } },
     { "pedal champ", [] { return pedal(1); } },
     { "pedal ts808", [] { return pedal(2); } },

@@ -196,11 +196,15 @@ Ch1PostEQ::Ch1PostEQ(float rate, SingleValueControl* bass, SingleValueControl* m
 }
 
 DualRectifierCh1::DualRectifierCh1(float rate, int)
-    : master(GainHelperV2(0, 5, 10, -61.5f, -43.5f, -21.0f), 5.0f), cleanPath(rate, &gain), pushedPath(rate, &gain),
+    : master(GainHelperV2(0, 5, 10, -61.5f, -43.5f, -21.0f), 5.0f), cleanPath(circuitRate(rate), &gain),
+      pushedPath(circuitRate(rate), &gain), oversampledClean(cleanPath, 0.0f), oversampledPushed(pushedPath, 0.0f),
       postEQ(rate, &bass, &middle, &treble, &presence)
 {
-    for (auto* p : std::initializer_list<AmpProcessor*> { &cleanPath, &pushedPath, &postEQ, &master })
+    // Both voicings end in a coupling capacitor, so they rest at 0 V.
+    for (auto* p : std::initializer_list<AmpProcessor*> { &oversampledClean, &oversampledPushed, &postEQ, &master })
         addSubProcessor(p);
+    oversampledClean.setSampleRate(rate);
+    oversampledPushed.setSampleRate(rate);
     snapMaster(master, rate);
 }
 
@@ -229,9 +233,9 @@ void DualRectifierCh1::setMode(int mode) noexcept
 template <class Buffers> void DualRectifierCh1::run(int n, Buffers buffers) noexcept
 {
     if (clean)
-        cleanPath.process(n, buffers);
+        oversampledClean.process(n, buffers);
     else
-        pushedPath.process(n, buffers);
+        oversampledPushed.process(n, buffers);
     postEQ.process(n, buffers);
     master.process(n, buffers);
 }

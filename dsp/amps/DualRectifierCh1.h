@@ -5,6 +5,9 @@
 //   in ─ Ch1V1a (tone stack in its plate load) ─ Ch1Gain (gain pot, knob, soft clip)
 //      ─ Ch1V2a ─ Ch1V1b (transfer curve into a coupling network) ─ post-EQ ─ master ─ out
 //
+// The four stages of a voicing run at four times the host rate inside an OversampledCircuit; the
+// post-EQ and the master at the host rate.
+//
 // Both voicings exist all the time; only the selected one runs, the other keeps its state. The
 // plate-current tables come from the shared cache (computed in the background when missing).
 //
@@ -15,6 +18,7 @@
 #include "dsp/NXAmpFilter.h"
 #include "dsp/SwitchableAmpProcessor.h"
 #include "dsp/amps/DualRectifierControls.h"
+#include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
 
 namespace MesaDouble3CH
@@ -116,8 +120,9 @@ public:
     PrsncControl presence { 5.0f };
     MasterControl master;
     GainControl gain { 5.0f };
-    DualRectifierCh1Clean cleanPath;
-    DualRectifierCh1Pushed pushedPath;
+    DualRectifierCh1Clean cleanPath;   // at circuitRate(sampleRate)
+    DualRectifierCh1Pushed pushedPath; // at circuitRate(sampleRate)
+    OversampledCircuit oversampledClean, oversampledPushed;
     Ch1PostEQ postEQ;
 
 private:

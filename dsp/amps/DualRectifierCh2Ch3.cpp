@@ -201,21 +201,24 @@ const GainHelperV2 preampGainCurve(0, 0, 10, -60, -60, 0);
 }
 
 DualRectifierCh3Core::DualRectifierCh3Core(float rate, SingleValueControl* gainKnob)
-    : common(rate, gainKnob, preampGainCurve), toneStack(rate)
+    : common(circuitRate(rate), gainKnob, preampGainCurve), preamp(common, common.plate(0.0f)), toneStack(rate)
 {
+    preamp.setSampleRate(rate);
     toneStack.setSampleRate(rate);
     toneStack.settleAt(common.plate(0.0f));
-    addSubProcessor(&common);
+    addSubProcessor(&preamp);
     addSubProcessor(&toneStack);
 }
 
 DualRectifierCh2Core::DualRectifierCh2Core(float rate, SingleValueControl* gainKnob)
-    : common(rate, gainKnob, preampGainCurve), toneStack(rate), masterNetwork(rate)
+    : common(circuitRate(rate), gainKnob, preampGainCurve), preamp(common, common.plate(0.0f)), toneStack(rate),
+      masterNetwork(rate)
 {
+    preamp.setSampleRate(rate);
     toneStack.setSampleRate(rate);
     masterNetwork.setSampleRate(rate);
     masterNetwork.settleAt(toneStack.settleAt(common.plate(0.0f)));
-    addSubProcessor(&common);
+    addSubProcessor(&preamp);
     addSubProcessor(&toneStack);
     addSubProcessor(&masterNetwork);
 }

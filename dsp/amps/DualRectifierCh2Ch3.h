@@ -5,12 +5,16 @@
 //   in ─ Ch3V1a ─ soft clip ─ gain ─ Ch3V2a ─ soft clip ─ Ch3V2b ─ plate table ─ (volts, 54..360)
 //      ─ tone stack (input − 213 V) ─ [channel 2: master network] ─ out
 //
+// The preamp (up to the plate table) runs at four times the host rate inside an
+// OversampledCircuit; the tone stacks and the master network are linear and run at the host rate.
+//
 // The tone stacks and the master network start at rest for the preamp's quiet plate voltage, so a
 // new channel is silent from its first sample. Threads: built off the audio thread; processed on
 // the audio thread; nothing allocates while processing.
 
 #include "dsp/NXAmpGainWrap.h"
 #include "dsp/amps/DualRectifierControls.h"
+#include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
 
 namespace MesaDouble3CH
@@ -105,7 +109,8 @@ class DualRectifierCh3Core : public AmpProcessor
 {
 public:
     DualRectifierCh3Core(float sampleRate, SingleValueControl* gainKnob);
-    DualRectifierCh2Ch3Common common;
+    DualRectifierCh2Ch3Common common; // at circuitRate(sampleRate)
+    OversampledCircuit preamp;        // runs common
     Ch3ToneStackNonModern toneStack;
 };
 
@@ -114,7 +119,8 @@ class DualRectifierCh2Core : public AmpProcessor
 {
 public:
     DualRectifierCh2Core(float sampleRate, SingleValueControl* gainKnob);
-    DualRectifierCh2Ch3Common common;
+    DualRectifierCh2Ch3Common common; // at circuitRate(sampleRate)
+    OversampledCircuit preamp;        // runs common
     Ch3ToneStackModern toneStack;
     Ch3MasterModernWrapped masterNetwork;
 };

@@ -15,7 +15,7 @@ const TriodeRanges Ch3V2a::wvrs_ { { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -2
 juce::String stateRateTag(float sampleRate)
 {
     const int r = static_cast<int>(sampleRate);
-    return (r == 88200 || r == 48000 || r == 44100) ? juce::String(r) : juce::String("96000");
+    return (r == 176400 || r == 192000 || r == 352800) ? juce::String(r) : juce::String("384000");
 }
 
 /** The self-biasing cathode: a resistor bridged by 100 Ω and 1 µF in series. */
@@ -146,8 +146,9 @@ Ch3V2a::Ch3V2a(float sampleRate) : TriodeStage("Ch3V2a")
            "DualRectifier_ch3_v2a_" + stateRateTag(sampleRate) + "_xml");
 }
 
-std::vector<TriodeTableFile> tableFiles(float rate)
+std::vector<TriodeTableFile> tableFiles(float hostRate)
 {
+    const float rate = circuitRate(hostRate);
     return {
         { "dualRectifier.ch1.v1a.cln.lktable.dat", &Ch1V1a::wvrsForClnMode_, Ch1V1a(rate, true).portResistances() },
         { "dualRectifier.ch1.v1a.psh.lktable.dat", &Ch1V1a::wvrsForPshMode_, Ch1V1a(rate, false).portResistances() },

@@ -22,7 +22,15 @@ namespace MesaDouble3CH
     (DualRectifierStates.cpp; the state generator links a version without documents). */
 juce::String findStateDocument(const juce::String& resourceName);
 
-/** The rate tag of the documents: "44100", "48000", "88200" or "96000" (every other rate). */
+/** The tube stages run at this many times the host rate (DualRectifierOversampling.h). */
+constexpr int circuitOversampling = 4;
+inline float circuitRate(float hostRate)
+{
+    return hostRate * static_cast<float>(circuitOversampling);
+}
+
+/** The rate tag of the documents, from a stage's own rate: "176400", "192000", "352800" or
+    "384000" (every other rate), the circuit rates of hosts at 44.1, 48, 88.2 and 96 kHz. */
 juce::String stateRateTag(float sampleRate);
 
 /** A WDF tree with three ports and a triode root. */
@@ -130,6 +138,6 @@ struct TriodeTableFile
     std::vector<double> portResistances;
 };
 
-/** The six table files the model reads at a sample rate. */
-std::vector<TriodeTableFile> tableFiles(float sampleRate);
+/** The six table files the model reads at a host rate (its stages run at circuitRate of it). */
+std::vector<TriodeTableFile> tableFiles(float hostRate);
 } // namespace MesaDouble3CH

@@ -67,7 +67,7 @@ TEST(MesaDoubleStages, DcAnalysisGivesTheDesignedOperatingPoints)
 TEST(MesaDoubleStages, EveryStageStartsAtItsOperatingPointAtEveryRate)
 {
     for (const auto& c : stageCases())
-        for (float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 22050.0f, 192000.0f })
+        for (float rate : { 176400.0f, 192000.0f, 352800.0f, 384000.0f, 88200.0f, 768000.0f })
             for (bool flag : { false, true })
             {
                 auto stage = c.make(rate, flag);
@@ -83,11 +83,11 @@ TEST(MesaDoubleStages, EveryStageStartsAtItsOperatingPointAtEveryRate)
 
 TEST(MesaDoubleStages, DocumentsAreChosenByTheTruncatedRate)
 {
-    const std::pair<float, const char*> rows[] = { { 44100.0f, "44100" },  { 44100.9f, "44100" },
-                                                   { 48000.0f, "48000" },  { 88200.0f, "88200" },
-                                                   { 88199.99f, "96000" }, { 96000.0f, "96000" },
-                                                   { 22050.0f, "96000" },  { 32000.0f, "96000" },
-                                                   { 176400.0f, "96000" }, { 192000.0f, "96000" } };
+    const std::pair<float, const char*> rows[] = { { 176400.0f, "176400" }, { 176400.9f, "176400" },
+                                                   { 192000.0f, "192000" }, { 352800.0f, "352800" },
+                                                   { 352799.97f, "384000" }, { 384000.0f, "384000" },
+                                                   { 88200.0f, "384000" },  { 128000.0f, "384000" },
+                                                   { 44100.0f, "384000" },  { 768000.0f, "384000" } };
     for (const auto& [rate, tag] : rows)
     {
         EXPECT_EQ(stateRateTag(rate), tag) << rate;
@@ -101,7 +101,7 @@ TEST(MesaDoubleStages, DocumentsAreChosenByTheTruncatedRate)
 TEST(MesaDoubleStages, AllTwentyEightDocumentsAreCompiledInAndRestAtTheirOperatingPoints)
 {
     int found = 0;
-    for (const char* rate : { "44100", "48000", "88200", "96000" })
+    for (const char* rate : { "176400", "192000", "352800", "384000" })
         for (const juce::String stem : { "ch1_v1a_R_psh", "ch1_v1a_R_cln", "ch1_v2a_R_psh", "ch1_v2a_R_cln",
                                          "ch3_v2a_R", "ch3_v1a_R_raw", "ch3_v1a_R_noraw" })
         {
@@ -116,8 +116,8 @@ TEST(MesaDoubleStages, AllTwentyEightDocumentsAreCompiledInAndRestAtTheirOperati
             EXPECT_NE(xml->getChildByName("subtrees"), nullptr);
         }
     EXPECT_EQ(found, 28);
-    EXPECT_EQ(findStateDocument("DualRectifier_ch3_v1a_44100_raw_xml"),
-              findStateDocument("DualRectifier_ch3_v1a_44100_noraw_xml"))
+    EXPECT_EQ(findStateDocument("DualRectifier_ch3_v1a_176400_raw_xml"),
+              findStateDocument("DualRectifier_ch3_v1a_176400_noraw_xml"))
         << "the raw documents alias the non-raw ones";
 }
 

@@ -2,7 +2,8 @@
 //
 //   zorv-ampstates <output folder>
 //
-// Every stage is built cold at 44100, 48000, 88200 and 96000 Hz in each variant and fed zero input
+// Every stage is built cold at the rates it runs at, four times those of hosts at 44.1, 48, 88.2 and
+// 96 kHz (176400, 192000, 352800 and 384000 Hz), in each variant, and fed zero input
 // until no wave changes by more than 1e-12 V from one sample to the next (the slowest time
 // constants are about 44 ms, so this takes a few simulated seconds), or, where rounding keeps a
 // circuit just above that, until the change has stopped falling. Its XML status is the
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     };
     int failures = 0;
     for (const auto& kind : kinds)
-        for (float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f })
+        for (float rate : { 176400.0f, 192000.0f, 352800.0f, 384000.0f })
             for (bool flag : kind.flags)
             {
                 auto stage = kind.make(rate, flag);
