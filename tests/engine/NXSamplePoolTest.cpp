@@ -153,10 +153,12 @@ TEST_F(NXSamplePoolTest, ALoadedSetHoldsItsSampleDataAndUnderFivePercentMore)
 #if defined(ZORV_SANITIZED)
     GTEST_SKIP() << "a sanitizer's own memory hides what the set holds";
 #endif
+    // Large enough that what the allocator keeps for itself after a load on a busy machine (up to
+    // half a megabyte seen) stays well inside the shares below.
     SampleSetSpec spec;
     spec.groups = 4;
     spec.notes = 12;
-    spec.frames = 44100;
+    spec.frames = 132300;
     ASSERT_EQ(add(spec), 0); // the first load also makes the reading thread's own buffers
     pool->removeDB(spec.name);
 
