@@ -162,17 +162,8 @@ TEST_F(DemoLibraryTest, SixStringChordsAtFullVelocitySitInAMixWithHeadroom)
 
 TEST_F(DemoLibraryTest, NoHeadNorTheBypassClipsAHardChordAtDefaultKnobs)
 {
-    // By name: the LV2 build's list holds one parameter more than the plug-in's ids.
-    const auto named = [](const char* name) -> juce::AudioProcessorParameter&
-    {
-        for (auto* parameter : host->getPlugin().getParameters())
-            if (parameter->getName(1024) == name)
-                return *parameter;
-        ADD_FAILURE() << "no parameter " << name;
-        return *host->getPlugin().getParameters()[0];
-    };
-    auto& head = named("AMP-Type-Index");
-    auto& amp = named("AMP-Enabled");
+    auto& head = zorvtest::parameterNamed(host->getPlugin(), "AMP-Type-Index");
+    auto& amp = zorvtest::parameterNamed(host->getPlugin(), "AMP-Enabled");
     // Six heads, then the amp switched off; the open E chord once the switch's crossfade has run out.
     for (int index = 0; index <= 6; ++index)
     {
