@@ -68,23 +68,6 @@ bool passes(const NXSimpleComboBox* box, const juce::String& field)
     return box == nullptr || box->getSelectedId() <= 1 || field.equalsIgnoreCase(box->getText());
 }
 
-juce::String searchOf(const FXLabelWhite* label)
-{
-    const auto text = label != nullptr ? label->getText() : juce::String();
-    return text.equalsIgnoreCase("*") ? juce::String() : text;
-}
-
-template <typename Key> bool ordered(const Key& a, const Key& b, bool forwards)
-{
-    return forwards ? a < b : b < a;
-}
-
-bool orderedText(const juce::String& a, const juce::String& b, bool forwards, bool ignoreCase = false)
-{
-    const int order = ignoreCase ? a.compareIgnoreCase(b) : a.compare(b);
-    return forwards ? order < 0 : order > 0;
-}
-
 std::unique_ptr<NXSimpleComboBox> whiteBox(juce::ComboBox::Listener* listener, const char* data, int size)
 {
     auto box = std::make_unique<NXSimpleComboBox>(listener, data, size);
@@ -150,7 +133,7 @@ juce::String ChordPresetContent::getColumnString(int row, int columnId)
 void ChordPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     shownPresets_.clear();
-    const auto text = searchOf(searchLabel_.get());
+    const auto text = searchText();
     for (const auto& info : source)
     {
         if (!passes(categoryBox_.get(), info.category))
@@ -276,7 +259,7 @@ juce::String PatternPresetContent::getColumnString(int row, int columnId)
 void PatternPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     shownPresets_.clear();
-    const auto text = searchOf(searchLabel_.get());
+    const auto text = searchText();
     for (const auto& info : source)
     {
         if (!passes(categoryBox_.get(), info.category) || !passes(timeSignatureBox_.get(), info.timeSignature))

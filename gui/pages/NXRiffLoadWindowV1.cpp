@@ -53,16 +53,6 @@ bool admits(const NXSimpleComboBox* box, const juce::String& field)
     return box == nullptr || box->getSelectedId() <= 1 || field == box->getText();
 }
 
-template <typename Key> bool before(const Key& a, const Key& b, bool forwards)
-{
-    return forwards ? a < b : b < a;
-}
-
-bool textBefore(const juce::String& a, const juce::String& b, bool forwards)
-{
-    const int order = a.compare(b);
-    return forwards ? order < 0 : order > 0;
-}
 } // namespace
 
 RiffPresetContent::RiffPresetContent(juce::Component* owner, QOMParameterList* list)
@@ -179,8 +169,8 @@ juce::String RiffPresetContent::getColumnString(int row, int columnId)
 void RiffPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     shownPresets_.clear();
-    const auto text = searchLabel_->getText();
-    const bool searching = text.isNotEmpty() && !text.equalsIgnoreCase("*");
+    const auto text = searchText();
+    const bool searching = text.isNotEmpty();
     for (const auto& info : source)
     {
         if (!admits(categoryBox_.get(), info.category) || !admits(typeBox_.get(), info.type) ||
@@ -206,25 +196,25 @@ bool RiffPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b
     switch (sortColumnId_)
     {
     case 1:
-        return textBefore(a.name, b.name, f);
+        return orderedText(a.name, b.name, f);
     case 2:
-        return before(a.modificationTime, b.modificationTime, f);
+        return ordered(a.modificationTime, b.modificationTime, f);
     case 3:
-        return textBefore(a.author, b.author, f);
+        return orderedText(a.author, b.author, f);
     case 4:
-        return before(a.rating, b.rating, f);
+        return ordered(a.rating, b.rating, f);
     case 5:
-        return textBefore(a.key, b.key, f);
+        return orderedText(a.key, b.key, f);
     case 6:
-        return textBefore(a.quantize, b.quantize, f);
+        return orderedText(a.quantize, b.quantize, f);
     case 7:
-        return textBefore(a.timeSignature, b.timeSignature, f);
+        return orderedText(a.timeSignature, b.timeSignature, f);
     case 8:
-        return before(a.bpm, b.bpm, f);
+        return ordered(a.bpm, b.bpm, f);
     case 9:
-        return textBefore(a.type, b.type, f);
+        return orderedText(a.type, b.type, f);
     case 10:
-        return textBefore(a.category, b.category, f);
+        return orderedText(a.category, b.category, f);
     default:
         return false;
     }

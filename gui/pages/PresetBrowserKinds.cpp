@@ -57,12 +57,6 @@ void endPass(size_t rows)
     std::cerr << "finishing filtering preset files:" << rows << std::endl;
 }
 
-/** The search text when it searches: empty for none and for "*", which lists everything. */
-juce::String searchText(const FXLabelWhite& label)
-{
-    const auto text = label.getText();
-    return text == "*" ? juce::String() : text;
-}
 } // namespace
 
 //==============================================================================
@@ -110,7 +104,7 @@ void FXPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     startPass();
     shownPresets_.clear();
-    const auto text = searchText(*searchLabel_);
+    const auto text = searchText();
     for (const auto& info : source)
     {
         if (!boxPasses(categoryBox_.get(), info.category))
@@ -198,7 +192,7 @@ void GlobalPresetContent::filterList(const std::vector<PresetInfo>& source)
 {
     startPass();
     shownPresets_.clear();
-    const auto text = searchText(*searchLabel_);
+    const auto text = searchText();
     for (const auto& info : source)
     {
         if (!boxPasses(categoryBox_.get(), info.category) || !boxPasses(typeBox_.get(), info.type) ||

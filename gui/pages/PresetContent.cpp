@@ -510,3 +510,15 @@ void PresetContent::actionListenerCallback(const juce::String& message)
         break;
     }
 }
+
+juce::String PresetContent::searchText() const
+{
+    const auto text = searchLabel_ != nullptr ? searchLabel_->getText() : juce::String();
+    return text == "*" ? juce::String() : text;
+}
+
+bool PresetContent::orderedText(const juce::String& a, const juce::String& b, bool forwards, bool ignoreCase)
+{
+    const int order = ignoreCase ? a.compareIgnoreCase(b) : a.compare(b);
+    return forwards ? order < 0 : order > 0;
+}

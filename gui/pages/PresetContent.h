@@ -108,6 +108,14 @@ protected:
     void paintBoxLabel(juce::Graphics& g, const juce::String& text, const juce::Component& box) const;
     /** The closing steps of a filter pass: sort, refresh the table, select the current preset. */
     void finishFiltering();
+    /** The search field's text when it searches: empty for none and for "*", which lists everything. */
+    juce::String searchText() const;
+    /** Two sort keys in order, forwards or backwards. */
+    template <typename Key> static bool ordered(const Key& a, const Key& b, bool forwards)
+    {
+        return forwards ? a < b : b < a;
+    }
+    static bool orderedText(const juce::String& a, const juce::String& b, bool forwards, bool ignoreCase = false);
     /** Refreshes the table from the rows, then selects the current preset's row. */
     void showRows();
     void placeTableAndPath(int treeHeight);
