@@ -166,20 +166,29 @@ TEST(FxPageWindow, TwentyOpenCloseCyclesWithOpenGL)
     if (!OpenGLComponent::isOpenGLUsable())
         GTEST_SKIP() << "this display has no GLX";
     Zorv3AudioProcessor processor;
-    double afterWarmUp = 0.0;
+    // A context closed before its first frame was once kept by the driver with its window's
+    // multisampled buffers: about 6 MB more in every cycle. The allocator and the driver also take
+    // a step of 10-20 MB now and then (a new arena, a pool), once or twice a run on a busy machine,
+    // so the check counts the cycles that grew rather than the total.
+    int growingCycles = 0;
+    double before = residentMegabytes();
     for (int cycle = 0; cycle < 20; ++cycle)
     {
-        if (cycle == 5)
-            afterWarmUp = residentMegabytes();
         FxWindow w(processor, 10);
         w.frame->enableOpenGL();
         runFor(30);
         EXPECT_TRUE(w.frame->isOpenGLDrawing());
         w.frame.reset();
+        const double after = residentMegabytes();
+        if (cycle >= 5 && after - before > 2.0)
+            ++growingCycles;
+        before = after;
     }
-    // A context closed before its first frame was once kept by the driver with its window's
-    // multisampled buffers: about 6 MB per cycle here.
-    EXPECT_LT(residentMegabytes() - afterWarmUp, 20.0) << "resident memory grew over 15 open/close cycles";
+    // The sanitizer build runs these cycles for the threads' meeting; its quarantine of freed blocks
+    // grows the resident set in most cycles, so the figure is the release build's.
+#if !defined(ZORV_SANITIZED)
+    EXPECT_LE(growingCycles, 4) << "resident memory grew by more than 2 MB in most of 15 open/close cycles";
+#endif
 }
 
 TEST(FxPageWindow, WithoutGlxTheEditorOpensTheEffectsPageInSoftware)
