@@ -519,8 +519,10 @@ TEST_F(AmpPageTest, TheAudioThreadMetersWhileThePageShowsHidesAndCloses)
     for (int round = 0; round < 3; ++round)
     {
         auto& p = open();
-        // A quarter of full scale shows as -12 dB once the audio thread has metered a period.
-        for (int tick = 0; tick < 2000 && !(p.inputMeter->levels_[0] > -12.1f); ++tick)
+        // A quarter of full scale shows as -12 dB once the audio thread has metered a period, on
+        // every channel it meters (on a busy machine the room's may come a tick after the input's).
+        const auto metered = [&] { return p.inputMeter->levels_[0] > -12.1f && cab().meters[2]->levels_[1] > -12.1f; };
+        for (int tick = 0; tick < 2000 && !metered(); ++tick)
         {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             p.timerCallback();
