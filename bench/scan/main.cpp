@@ -1,7 +1,9 @@
 // zorv-bench-scan <plug-in>...: what a host pays to scan the plug-in, and how soon an offline render
 // made right after instantiation sounds. For each .vst3, .lv2 bundle or VST2 .so given:
 //   - instantiate, get state, destroy: CPU time of the whole process (every thread) and wall time,
-//     the first time in the process and the median of the next runs (goal: 0.3 s of CPU or less);
+//     the first time in the process (with the host's description scan of the file, which for a VST3
+//     or VST2 is one more instance) and the median of the next runs, made from the description the
+//     host keeps as a DAW does (goal: 0.3 s of CPU or less);
 //   - instantiate, then render offline a chord struck at time 0: wall time from the start of the
 //     instantiation to the first block that sounds (goal: 1 s or less).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
@@ -124,7 +126,7 @@ int main(int argc, char* argv[])
         std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
         const auto& median = next[next.size() / 2];
         const auto sound = firstSound(host, plugin);
-        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first " << juce::String(first.cpu, 3)
+        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(first.cpu, 3)
                   << " s CPU (" << juce::String(first.wall, 3) << " s wall), median of " << runs << " more "
                   << juce::String(median.cpu, 3) << " s CPU (" << juce::String(median.wall, 3)
                   << " s wall)\n  offline render: created after " << juce::String(sound.created, 3)

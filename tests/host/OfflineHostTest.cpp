@@ -163,6 +163,25 @@ TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
     }
 }
 
+TEST(OfflineHostErrors, LoadsAgainFromWhatItKnowsAndNoticesAFileThatWent)
+{
+    // Described once, as a DAW's scan does; a plug-in file gone since then is not loaded from memory.
+    juce::TemporaryFile folder;
+    const auto copy = folder.getFile().getChildFile("ZORV.vst3");
+    ASSERT_TRUE(copy.createDirectory());
+    ASSERT_TRUE(juce::File(ZORV_VST3_PATH).copyDirectoryTo(copy));
+    OfflineHost host(rate, blockSize);
+    for (int load = 0; load < 2; ++load)
+    {
+        ASSERT_TRUE(host.load(copy).wasOk()) << "load " << load;
+        EXPECT_EQ(host.getPlugin().getTotalNumOutputChannels(), 2);
+        host.unload();
+    }
+    ASSERT_TRUE(copy.deleteRecursively());
+    EXPECT_EQ(host.load(copy).getErrorMessage(),
+              "cannot load plug-in " + copy.getFullPathName() + ": no such file or folder");
+}
+
 /** Points HOME, where LV2 hosts look for ~/.lv2, to another folder for its lifetime. */
 class ScopedHome
 {

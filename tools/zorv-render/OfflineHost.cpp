@@ -6,6 +6,16 @@
 
 namespace
 {
+/** The latest change to a plug-in file, or to any file of a bundle (its binary is inside). */
+juce::Time newestModification(const juce::File& plugin)
+{
+    auto newest = plugin.getLastModificationTime();
+    if (plugin.isDirectory())
+        for (const auto& inside : plugin.findChildFiles(juce::File::findFiles, true))
+            newest = std::max(newest, inside.getLastModificationTime());
+    return newest;
+}
+
 // Hosts save a few kilobytes of state; a far larger file is not a state blob.
 constexpr juce::int64 maxStateFileBytes = 64 * 1024 * 1024;
 // A bundle's manifest lists a handful of resources.
@@ -57,10 +67,21 @@ OfflineHost::OfflineHost(double rate, int block) : sampleRate(rate), blockSize(b
 juce::Result OfflineHost::load(const juce::File& pluginPath)
 {
     plugin.reset();
-    juce::PluginDescription description;
-    auto found = findDescription(pluginPath, description);
-    if (found.failed())
-        return found;
+    // A DAW describes a plug-in once, when it scans, and instantiates it from its list afterwards:
+    // describing a VST3 or VST2 creates and destroys a whole instance.
+    const auto key = pluginPath.getFullPathName();
+    const auto modified = newestModification(pluginPath);
+    auto known = descriptions.find(key);
+    if (known == descriptions.end() || known->second.lastFileModTime != modified)
+    {
+        juce::PluginDescription found;
+        auto result = findDescription(pluginPath, found);
+        if (result.failed())
+            return result;
+        found.lastFileModTime = modified;
+        known = descriptions.insert_or_assign(key, found).first;
+    }
+    const auto& description = known->second;
 
     juce::String error;
     plugin = formats.createPluginInstance(description, sampleRate, blockSize, error);

@@ -9,6 +9,7 @@
 #include "tools/zorv-render/MidiSong.h"
 #include "tools/zorv-render/RenderResult.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <map>
 
 class OfflineHost
 {
@@ -56,6 +57,9 @@ private:
     void collectMidiOut(const juce::MidiBuffer& midi, juce::int64 blockStart, RenderResult& result) const;
 
     void waitUntilSettled() const;
+
+    /** What each plug-in file loaded so far said of itself, with the file's modification time. */
+    std::map<juce::String, juce::PluginDescription> descriptions;
 
     const double sampleRate;
     const int blockSize;
