@@ -330,6 +330,9 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
 
 void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    // Known as the audio thread from its first block, silent or not: the host's automation of
+    // the next block arrives on it too.
+    parameterList.audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     waitForTablesInRender();
     if (isSuspended() || (isLoadingSuspended() && !waitForLoadInRender()))
     {
@@ -340,7 +343,6 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    parameterList.audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     parameterList.adoptPostedChords();
     Transport transport;
     const bool hasPosition = readTransport(transport);
@@ -374,9 +376,15 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     waitForLoadingThread();
     if (state == nullptr)
         return;
+    // Hosts restore from their own thread while audio runs; a restore rewrites riffs, patterns,
+    // chords and tunings the audio thread reads. The framework's suspension (taken under the
+    // callback lock, so no block is inside) has the blocks of the restore render silence.
+    const bool wasSuspended = isSuspended();
+    suspendProcessing(true);
     restoringHostState = true;
     parameterList.loadState(*state);
     restoringHostState = false;
+    suspendProcessing(wasSuspended);
     announceHostValues();
 }
 

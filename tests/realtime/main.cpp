@@ -513,6 +513,9 @@ PairResult runPair(double sampleRate, int blockSize, const char* page)
         // The settings window's cycle reset: the audio thread restarts the cycles at its next block.
         if (block % 200 == 50)
             processor.getInstrument().requestCycleReset();
+        // As a plug-in wrapper does: each block under the callback lock, which a state restore
+        // takes to suspend processing (the lock is the wrapper's, not the block's: not counted).
+        const juce::ScopedLock callback(processor.getCallbackLock());
         threadCounts() = {};
         {
             CountingScope audioThread;

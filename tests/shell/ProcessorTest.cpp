@@ -13,6 +13,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -559,6 +560,56 @@ TEST_F(ProcessorTest, AStateRestoredWhileTheTabPlaysLoadsItsTabOnceThePlayerStop
     EXPECT_EQ(title(), "playing");
     processor->getController().processGuiUpdate();
     EXPECT_EQ(title(), "playing");
+}
+
+TEST_F(ProcessorTest, AHostRestoringStatesWhileAudioRunsSuspendsTheBlocksOfEachRestore)
+{
+    // A host's restore and its audio thread, as a wrapper runs them: every block under the callback
+    // lock. The restores rewrite the riff, patterns, chords and tunings the blocks read; under the
+    // thread sanitizer nothing they share may race.
+    std::vector<juce::MemoryBlock> states(2);
+    processor->getStateInformation(states[0]);
+    params().setParameter(tabPlay, 0.0f);
+    juce::Random random(7);
+    for (int i = 0; i < 60; ++i)
+    {
+        const int id = random.nextInt(NXParameterList::numHostParameters);
+        processor->getParameters()[id]->setValueNotifyingHost(random.nextFloat());
+    }
+    processor->getStateInformation(states[1]);
+    processor->setPlayHead(&playHead);
+    playHead.playing = true;
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> block(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int n = 0; !done.load(); ++n)
+        {
+            midi.clear();
+            midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n % 24, 0.8f), 0);
+            const juce::ScopedLock callback(processor->getCallbackLock());
+            processor->processBlock(block, midi);
+            ++blocks;
+        }
+    });
+    for (int k = 0; k < 20; ++k)
+    {
+        const auto& state = states[static_cast<size_t>(k % 2)];
+        processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_FALSE(processor->isSuspended()) << "a restore leaves processing as it found it";
+    }
+    while (blocks.load() < 50)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+
+    // A host that had suspended processing itself still finds it suspended.
+    processor->suspendProcessing(true);
+    processor->setStateInformation(states[0].getData(), static_cast<int>(states[0].getSize()));
+    EXPECT_TRUE(processor->isSuspended());
+    processor->suspendProcessing(false);
 }
 
 TEST_F(ProcessorTest, AnOfflineRenderPlacesResponseChangesAtTheBlockThatAskedForThem)
