@@ -735,8 +735,39 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     return state;
 }
 
+namespace
+{
+/** Hosts restore and the editor loads presets from their own threads while audio runs, and a state
+    rewrites riffs, patterns, chords and tunings the audio thread reads: the processor's suspension
+    (set under the callback lock, so no block is inside) has the blocks of the load render silence.
+    The audio thread itself, or a load before the first block, needs none. */
+class AudioPause
+{
+public:
+    AudioPause(NXPluginExtAPI* api, bool onAudioSide) : processor(onAudioSide ? nullptr : api)
+    {
+        if (processor == nullptr)
+            return;
+        wasSuspended = processor->isAudioIOSuspended();
+        processor->suspendAudioIO(true);
+    }
+    ~AudioPause()
+    {
+        if (processor != nullptr)
+            processor->suspendAudioIO(wasSuspended);
+    }
+    AudioPause(const AudioPause&) = delete;
+    AudioPause& operator=(const AudioPause&) = delete;
+
+private:
+    NXPluginExtAPI* processor;
+    bool wasSuspended = false;
+};
+} // namespace
+
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
+    const AudioPause pause(pluginApi, mayTouchClocks());
     loading = true;
     NXEQBatch eqBatch(fxModule != nullptr ? &fxModule->eq : nullptr);
     // A state replaces the riff the riffer plays: it stops first. Its clock is the audio thread's,

@@ -20,6 +20,7 @@ public:
     virtual bool saveStateToFile(const juce::String& path) = 0;
     virtual bool loadStateFromFile(const juce::String& path) = 0;
     virtual void suspendAudioIO(bool shouldSuspend) = 0;
+    virtual bool isAudioIOSuspended() const { return false; }
     virtual bool isHostNonRealtime() = 0;
     virtual void updateBpm(double tempo, int denominator) = 0;
 

@@ -376,15 +376,9 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     waitForLoadingThread();
     if (state == nullptr)
         return;
-    // Hosts restore from their own thread while audio runs; a restore rewrites riffs, patterns,
-    // chords and tunings the audio thread reads. The framework's suspension (taken under the
-    // callback lock, so no block is inside) has the blocks of the restore render silence.
-    const bool wasSuspended = isSuspended();
-    suspendProcessing(true);
     restoringHostState = true;
     parameterList.loadState(*state);
     restoringHostState = false;
-    suspendProcessing(wasSuspended);
     announceHostValues();
 }
 

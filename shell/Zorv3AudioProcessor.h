@@ -59,6 +59,7 @@ public:
     bool saveStateToFile(const juce::String& path) override;
     bool loadStateFromFile(const juce::String& path) override;
     void suspendAudioIO(bool shouldSuspend) override { suspendProcessing(shouldSuspend); }
+    bool isAudioIOSuspended() const override { return isSuspended(); }
     bool isHostNonRealtime() override { return isNonRealtime(); }
     void updateBpm(double tempo, int denominator) override;
     bool isVst3Host() const override { return hostKind.isVst3(); }

@@ -562,7 +562,7 @@ TEST_F(ProcessorTest, AStateRestoredWhileTheTabPlaysLoadsItsTabOnceThePlayerStop
     EXPECT_EQ(title(), "playing");
 }
 
-TEST_F(ProcessorTest, AHostRestoringStatesWhileAudioRunsSuspendsTheBlocksOfEachRestore)
+TEST_F(ProcessorTest, StatesRestoredAndPresetsLoadedWhileAudioRunsSuspendTheBlocksOfEachLoad)
 {
     // A host's restore and its audio thread, as a wrapper runs them: every block under the callback
     // lock. The restores rewrite the riff, patterns, chords and tunings the blocks read; under the
@@ -577,6 +577,10 @@ TEST_F(ProcessorTest, AHostRestoringStatesWhileAudioRunsSuspendsTheBlocksOfEachR
         processor->getParameters()[id]->setValueNotifyingHost(random.nextFloat());
     }
     processor->getStateInformation(states[1]);
+    // The editor's preset load takes the same road from the message thread.
+    const auto preset = zorvtest::makerFolder().getChildFile("restores").getChildFile("Random.preset");
+    preset.getParentDirectory().createDirectory();
+    ASSERT_TRUE(processor->saveStateToFile(preset.getFullPathName()));
     processor->setPlayHead(&playHead);
     playHead.playing = true;
 
@@ -597,7 +601,10 @@ TEST_F(ProcessorTest, AHostRestoringStatesWhileAudioRunsSuspendsTheBlocksOfEachR
     for (int k = 0; k < 20; ++k)
     {
         const auto& state = states[static_cast<size_t>(k % 2)];
-        processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        if (k % 5 == 4)
+            EXPECT_TRUE(processor->loadStateFromFile(preset.getFullPathName()));
+        else
+            processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         EXPECT_FALSE(processor->isSuspended()) << "a restore leaves processing as it found it";
     }
     while (blocks.load() < 50)
