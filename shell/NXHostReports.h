@@ -19,6 +19,9 @@ public:
     /** Audio thread. */
     void queue(int id, float normalisedValue, bool withGesture) noexcept;
 
+    /** Message thread (or under its lock): no report is made after this. */
+    void stop() { stopTimer(); }
+
     /** Message thread: reports everything queued, oldest first. */
     void flush();
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -98,12 +99,25 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
 Zorv3AudioProcessor::~Zorv3AudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
+    stopMessageThreadWork();
     signalThreadShouldExit();
     waitForLoadingThread();
     NXDSHelper::removeInstrument(&instrument);
     instrument.voiceModule.stopAllVoices();
     unloadInst();
     --NXUtility::instanceCount;
+}
+
+void Zorv3AudioProcessor::stopMessageThreadWork()
+{
+    // The timers reach into members this destructor takes down. An LV2 host destroys an instance
+    // on a thread of its own while the framework's own message thread runs them (the other formats
+    // destroy on the message thread, or under this lock): under it, none is inside its callback.
+    std::optional<juce::MessageManagerLock> onMessageThread;
+    if (wrapperType == wrapperType_LV2)
+        onMessageThread.emplace();
+    hostReports.stop();
+    controller.stopTimer();
 }
 
 void Zorv3AudioProcessor::loadDefaults()

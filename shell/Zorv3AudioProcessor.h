@@ -119,6 +119,8 @@ private:
     int loadSet(const juce::String& folder, const std::string& setName);
     void applyTunings();
     void suspendForLoading();
+    /** Stops the timers that serve the window and the host before the members they use go. */
+    void stopMessageThreadWork();
     void setLoadingSuspension(bool suspended);
     /** Non-realtime only: sleeps until the running load ends; false when it outlasts the bound. */
     bool waitForLoadInRender() noexcept;

@@ -1,4 +1,5 @@
 #include "GpFixtureWriter.h"
+#include "GuiTestSupport.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
 #include "dsp/ConvolutionProcessor.h"
@@ -642,4 +643,29 @@ TEST_F(ProcessorTest, AnOfflineRenderPlacesResponseChangesAtTheBlockThatAskedFor
     for (int b = 0; b < crossfadeBlocks; ++b)
         runBlock();
     EXPECT_TRUE(cabinet.isRequestLoaded()) << "the cabinet's crossfade ends 50 ms after the block that asked";
+}
+
+// An LV2 host destroys an instance on a thread of its own while the framework's message thread runs
+// the processor's timers (the window's and the host's reports). They stop before any member goes,
+// and the destruction neither waits forever for that thread nor races it (ThreadSanitizer).
+TEST(ProcessorLifetime, AnLv2InstanceDestroyedOffTheMessageThreadStopsItsTimersFirst)
+{
+    const juce::ScopedValueSetter<juce::AudioProcessor::WrapperType> asLv2(
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_LV2);
+    auto processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->waitForLoadingThread();
+    std::atomic<bool> destroyed { false };
+    std::thread host([&] {
+        juce::Thread::sleep(150); // the timers have run on the message thread
+        processor.reset();
+        destroyed = true;
+    });
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (!destroyed && juce::Time::getMillisecondCounter() < deadline)
+    {
+        zorvtest::pumpMessages();
+        juce::Thread::sleep(1);
+    }
+    EXPECT_TRUE(destroyed) << "destroying waited for the message thread";
+    host.join();
 }
