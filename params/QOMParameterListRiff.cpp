@@ -234,7 +234,8 @@ double QOMParameterList::riffInterval() const
 {
     // Until the first block the host tempo is unknown (-1): the riff then plays at its own tempo's
     // pace against 120, and a riff without a tempo follows the host.
-    const double hostTempo = timing.tempo > 0.0 ? timing.tempo : 120.0;
+    const double told = timing.tempo;
+    const double hostTempo = told > 0.0 ? told : 120.0;
     if (isOn(id::riffSync) || riff.tempo <= 0)
         return 1.0;
     return hostTempo / riff.tempo;

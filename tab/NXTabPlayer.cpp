@@ -351,7 +351,8 @@ double NXTabPlayer::clockInterval() const noexcept
     if (parameterList == nullptr || parameterList->isOn(id::tabSync))
         return 1.0;
     // Before the host has told its tempo the list holds no usable one: play at the song's own.
-    const double hostTempo = parameterList->timing.tempo > 0.0 ? parameterList->timing.tempo : 120.0;
+    const double told = parameterList->timing.tempo;
+    const double hostTempo = told > 0.0 ? told : 120.0;
     return hostTempo / songTempo(current != nullptr ? current->song.get() : nullptr);
 }
 
