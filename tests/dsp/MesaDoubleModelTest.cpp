@@ -1,5 +1,5 @@
 // The Mesa Double model and its channels: voicing selection, knob curves, the quiet warm start in
-// every channel and mode, and the rebuild on a rate change.
+// every channel and mode, the rebuild on a rate change and the build deferred to the preparation.
 
 #include "AmpRenderRig.h"
 #include "SoundMeasures.h"
@@ -234,4 +234,34 @@ TEST(MesaDoubleModel, AsksForItsTablesOnlyOncePreparedAndAgainAfterARateChange)
     amp.setSampleRate(48000.0f);
     auto& rebuilt = amp.channel2->core.common.v1a[1];
     EXPECT_EQ(rebuilt.getTable(), sharedSlot(rebuilt)) << "a prepared model asks again at the new rate";
+}
+
+TEST(MesaDoubleModel, ADeferredModelBuildsAtItsPreparationAndPlaysAsOneBuiltAtOnce)
+{
+    // The plug-in's model: a host that only scans the instance never pays for the channels, and the
+    // settings made before the preparation (a restored state) reach the channels built then.
+    const auto configure = [](NXGuitarAmpDouble& amp)
+    {
+        amp.setKnob(1, NXGuitarAmpDouble::gainKnob, 8.0f);
+        amp.setKnob(1, NXGuitarAmpDouble::trebleKnob, 3.0f);
+        amp.setMode(1, 1);
+        amp.selectChannel(1);
+        amp.setSampleRate(48000.0f);
+    };
+    NXGuitarAmpDouble deferred(NXGuitarAmpDouble::Build::atPreparation), direct;
+    configure(deferred);
+    configure(direct);
+    EXPECT_FALSE(deferred.hasChannels());
+    EXPECT_EQ(deferred.getKnob(1, NXGuitarAmpDouble::gainKnob), 8.0f) << "settings are kept while deferred";
+    deferred.prepareTables();
+    direct.prepareTables();
+    ASSERT_TRUE(deferred.hasChannels());
+    EXPECT_EQ(deferred.getSampleRate(), 48000.0f);
+    EXPECT_EQ(deferred.selector->getSelected(), 1);
+
+    AmpRenderRig a(deferred, 48000.0, 256), b(direct, 48000.0, 256);
+    const auto input = AmpRenderRig::sine(48000.0, 196.0, 4800, 0.2f);
+    const auto x = a.render(input, {}), y = b.render(input, {});
+    for (int i = 0; i < x.getNumSamples(); ++i)
+        ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
 }
