@@ -1,5 +1,6 @@
 // The Mesa Double model and its channels: voicing selection, knob curves, the quiet warm start in
-// every channel and mode, the rebuild on a rate change and the build deferred to the preparation.
+// every channel and mode (the right channel's stage lent the left one's), the rebuild on a rate
+// change and the build deferred to the preparation.
 
 #include "AmpRenderRig.h"
 #include "SoundMeasures.h"
@@ -62,6 +63,20 @@ TEST(MesaDoubleChannel1, StartsInPushAndRunsOnlyTheSelectedVoicing)
     channel.setMode(0);
     EXPECT_TRUE(channel.postEQ.bright.isEnabled());
     EXPECT_EQ(DualRectifierCh1::modeNames_, juce::StringArray({ "Push", "Clean" }));
+}
+
+TEST(MesaDoubleChannel1, AStageLentItsTwinsRestingStatePlaysAsOneSettledAlone)
+{
+    // The right channel's last stage takes the left one's settled waves instead of settling again.
+    const float rate = circuitRate(48000.0f);
+    Ch1V1b left(rate, false), alone(rate, false);
+    Ch1V1b twin(rate, false, &left);
+    auto x = AmpRenderRig::sine(rate, 220.0, 2048, 4.0f);
+    juce::AudioBuffer<float> y(x);
+    twin.process(x.getNumSamples(), x.getWritePointer(0));
+    alone.process(y.getNumSamples(), y.getWritePointer(0));
+    for (int i = 0; i < x.getNumSamples(); ++i)
+        ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
 }
 
 TEST(MesaDoubleChannels, MasterCurvesFollowTheirKnobs)
