@@ -2,8 +2,9 @@
 #include "engine/NXInstrument.h"
 #include "params/QOMParameterList.h"
 
-NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params)
-    : NXAmpModule(instrument,
+NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params,
+                                     NXGuitarAmpDouble::Build doubleBuild)
+    : NXGuitarAmpModels(doubleBuild), NXAmpModule(instrument,
                   { &amp57D_, &ampTwinReverb_, &ampJC120_, &ampJCM800_, &ampTriple_, &ampDouble_ },
                   &pedalModule_)
 {

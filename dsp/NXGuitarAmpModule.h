@@ -21,6 +21,8 @@ class NXParameterList;
 /** Holds the pedals and the heads so that they are built before the amp module that runs them. */
 struct NXGuitarAmpModels
 {
+    explicit NXGuitarAmpModels(NXGuitarAmpDouble::Build doubleBuild) : ampDouble_(doubleBuild) {}
+
     NXGuitarPedalModule pedalModule_;
     NXGuitarAmp57D amp57D_;
     NXGuitarAmpTwinReverb ampTwinReverb_;
@@ -33,10 +35,13 @@ struct NXGuitarAmpModels
 class NXGuitarAmpModule : public NXGuitarAmpModels, public NXAmpModule
 {
 public:
-    /** params must be the instrument's QOMParameterList; the module registers with it. */
-    NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params);
+    /** params must be the instrument's QOMParameterList; the module registers with it. The plug-in
+        defers the Mesa Double's channels to its first preparation (prepareTables). */
+    NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params,
+                      NXGuitarAmpDouble::Build doubleBuild = NXGuitarAmpDouble::Build::now);
 
     virtual void updateDB() {}
-    /** The owner prepares to play: the heads may now read their large tables. */
+    /** The owner prepares to play: a deferred head is built now, and the heads may read their
+        large tables. */
     void prepareTables() { ampDouble_.prepareTables(); }
 };

@@ -193,6 +193,30 @@ void WDFTree::set_xml_status(const juce::XmlElement* doc)
     }
 }
 
+namespace
+{
+void copyWaves(WDF& to, const WDF& from) noexcept
+{
+    to.a = from.a;
+    to.b = from.b;
+    auto* adaptor = dynamic_cast<Adaptor*>(&to);
+    const auto* twin = dynamic_cast<const Adaptor*>(&from);
+    if (adaptor != nullptr && twin != nullptr)
+    {
+        copyWaves(*adaptor->left, *twin->left);
+        copyWaves(*adaptor->right, *twin->right);
+    }
+}
+} // namespace
+
+void WDFTree::copyWavesFrom(const WDFTree& twin) noexcept
+{
+    root->a = twin.root->a;
+    root->b = twin.root->b;
+    for (size_t j = 0; j < std::min(subtrees.size(), twin.subtrees.size()); ++j)
+        copyWaves(*subtrees[j], *twin.subtrees[j]);
+}
+
 int WDFTree::settle(int maxSamples, double tolerance) noexcept
 {
     int quiet = 0;

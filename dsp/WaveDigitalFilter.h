@@ -206,6 +206,9 @@ public:
     void set_xml_status(const juce::XmlElement* e);
     /** The largest change of any wave in the circuit between two snapshots (for settling). */
     static double largestWaveChange(const juce::XmlElement& before, const juce::XmlElement& after);
+    /** Takes every wave of a tree of the same shape, exactly: a twin settled for the same inputs
+        costs one settle instead of two. */
+    void copyWavesFrom(const WDFTree& twin) noexcept;
 
     WDFRoot* root = nullptr;
     std::vector<WDF*> subtrees;

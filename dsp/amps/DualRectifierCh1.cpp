@@ -71,7 +71,7 @@ void Ch1Gain::process(int n, float* x) noexcept
         x[k] = shape(x[k]);
 }
 
-Ch1V1b::Ch1V1b(float sampleRate, bool isClean) : WDFTree(1, "Ch1V1b"), clean(isClean)
+Ch1V1b::Ch1V1b(float sampleRate, bool isClean, const Ch1V1b* settledTwin) : WDFTree(1, "Ch1V1b"), clean(isClean)
 {
     for (int k = 0; k < 7; ++k)
         knots[k] = firstKnot + curveStep * static_cast<float>(k);
@@ -101,7 +101,9 @@ Ch1V1b::Ch1V1b(float sampleRate, bool isClean) : WDFTree(1, "Ch1V1b"), clean(isC
     // The pushed curve gives 252.47 V at rest: start with the coupling capacitor charged to it
     // rather than letting the first second thump.
     Vsrc.Vs = 2.0 * curve(0.0f);
-    if (Vsrc.Vs != 0.0)
+    if (settledTwin != nullptr)
+        copyWavesFrom(*settledTwin);
+    else if (Vsrc.Vs != 0.0)
         settle(static_cast<int>(sampleRate) * 4);
 }
 
@@ -139,7 +141,7 @@ void Ch1V1b::process(int n, float* x) noexcept
 DualRectifierCh1Voicing::DualRectifierCh1Voicing(float rate, bool clean, SingleValueControl* gainKnob)
     : v1a { { rate, clean }, { rate, clean } }, gain { { rate, gainKnob, GainHelperV2(0, 5, 10, -60, -30, 0) },
                                                        { rate, gainKnob, GainHelperV2(0, 5, 10, -60, -30, 0) } },
-      v2a { { rate, clean }, { rate, clean } }, v1b { { rate, clean }, { rate, clean } }
+      v2a { { rate, clean }, { rate, clean } }, v1b { { rate, clean }, { rate, clean, &v1b[0] } }
 {
 }
 

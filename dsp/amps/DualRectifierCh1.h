@@ -46,7 +46,8 @@ private:
 class Ch1V1b : public WDFTree
 {
 public:
-    Ch1V1b(float sampleRate, bool clean);
+    /** A settled twin (the other channel's stage, same rate and variant) lends its resting state. */
+    Ch1V1b(float sampleRate, bool clean, const Ch1V1b* settledTwin = nullptr);
     void process(int numSamples, float* samples) noexcept;
     /** The plate voltage the curve gives for grid voltage x. */
     float curve(float x) const noexcept;

@@ -2,13 +2,14 @@
 
 using namespace MesaDouble3CH;
 
-NXGuitarAmpDouble::NXGuitarAmpDouble()
+NXGuitarAmpDouble::NXGuitarAmpDouble(Build build)
 {
     std::fill(std::begin(knobValues), std::end(knobValues), 5.0f);
     for (int channel = 0; channel < 3; ++channel)
         for (int setting = 0; setting <= modeSetting; ++setting)
             port(channel, setting) = { this, channel, setting };
-    rebuild(44100.0f);
+    if (build == Build::now)
+        rebuild(44100.0f);
 }
 
 NXGuitarAmpDouble::~NXGuitarAmpDouble()
@@ -21,13 +22,16 @@ NXGuitarAmpDouble::~NXGuitarAmpDouble()
 
 void NXGuitarAmpDouble::setSampleRate(float rate) noexcept
 {
-    if (std::abs(rate - sampleRate) <= 1.1920929e-7f)
-        return;
-    rebuild(rate);
+    if (!hasChannels())
+        sampleRate = rate;
+    else if (std::abs(rate - sampleRate) > 1.1920929e-7f)
+        rebuild(rate);
 }
 
 void NXGuitarAmpDouble::prepareTables()
 {
+    if (!hasChannels())
+        rebuild(sampleRate);
     if (tablesWanted)
         return;
     tablesWanted = true;
@@ -88,7 +92,8 @@ void NXGuitarAmpDouble::setKnob(int channel, Knob knob, float value) noexcept
     if (channel < 0 || channel > 2 || knob < 0 || knob >= numKnobs)
         return;
     knobValues[knob * 3 + channel] = value;
-    knobOf(channel, knob).setValue(value);
+    if (hasChannels())
+        knobOf(channel, knob).setValue(value);
 }
 
 void NXGuitarAmpDouble::setMode(int channel, int mode) noexcept
@@ -96,7 +101,8 @@ void NXGuitarAmpDouble::setMode(int channel, int mode) noexcept
     if (channel < 0 || channel > 2)
         return;
     modes[channel] = std::clamp(mode, 0, channel == 0 ? 1 : 2);
-    applyMode(channel);
+    if (hasChannels())
+        applyMode(channel);
 }
 
 void NXGuitarAmpDouble::selectChannel(int channel) noexcept
@@ -104,7 +110,8 @@ void NXGuitarAmpDouble::selectChannel(int channel) noexcept
     if (channel < 0 || channel > 2)
         return;
     channelIndex = channel;
-    selector->selectNode(channel);
+    if (hasChannels())
+        selector->selectNode(channel);
 }
 
 void NXGuitarAmpDouble::Port::set(float value) noexcept

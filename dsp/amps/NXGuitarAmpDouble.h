@@ -7,6 +7,9 @@
 // the selector outright (the caller must not process meanwhile). The plate-current tables come
 // from TriodeTableCache and are shared by every channel and instance at a rate; they are asked for
 // once the owner prepares the model to play (prepareTables), not when it is built.
+// A deferred model (the plug-in's) builds no channels until prepareTables: bringing three channels
+// to rest costs a tenth of a second, and the host's rate is only known then. Until then the knobs,
+// modes and channel choice are only kept, and the model must not process.
 //
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
@@ -43,15 +46,25 @@ public:
         void set(float value) noexcept;
     };
 
-    NXGuitarAmpDouble();
+    enum class Build
+    {
+        now,
+        atPreparation
+    };
+
+    explicit NXGuitarAmpDouble(Build build = Build::now);
     ~NXGuitarAmpDouble() override;
 
-    /** Rebuilds the channels for a rate that differs by more than 1.1920929e-7. */
+    /** Rebuilds the channels for a rate that differs by more than 1.1920929e-7 (a deferred model
+        not yet prepared only keeps the rate). */
     void setSampleRate(float rate) noexcept override;
-    /** Asks for the plate-current tables of the current rate, and of every later rate. They are tens
-        of megabytes: a model that is built but never prepared to play (a host's plug-in scan) never
-        reads them. Not on the audio thread. */
+    /** Builds a deferred model's channels at the rate set last, then asks for the plate-current
+        tables of the current rate, and of every later rate. They are tens of megabytes: a model
+        that is built but never prepared to play (a host's plug-in scan) never reads them. Not on
+        the audio thread. */
     void prepareTables();
+    /** False while a deferred model waits for its preparation. */
+    bool hasChannels() const noexcept { return selector != nullptr; }
 
     /** Sets a knob (channel 0..2) on the live channel and keeps it for later rebuilds. */
     void setKnob(int channel, Knob knob, float value) noexcept;

@@ -1,5 +1,6 @@
 // The Mesa Double model and its channels: voicing selection, knob curves, the quiet warm start in
-// every channel and mode, and the rebuild on a rate change.
+// every channel and mode (the right channel's stage lent the left one's), the rebuild on a rate
+// change and the build deferred to the preparation.
 
 #include "AmpRenderRig.h"
 #include "SoundMeasures.h"
@@ -62,6 +63,20 @@ TEST(MesaDoubleChannel1, StartsInPushAndRunsOnlyTheSelectedVoicing)
     channel.setMode(0);
     EXPECT_TRUE(channel.postEQ.bright.isEnabled());
     EXPECT_EQ(DualRectifierCh1::modeNames_, juce::StringArray({ "Push", "Clean" }));
+}
+
+TEST(MesaDoubleChannel1, AStageLentItsTwinsRestingStatePlaysAsOneSettledAlone)
+{
+    // The right channel's last stage takes the left one's settled waves instead of settling again.
+    const float rate = circuitRate(48000.0f);
+    Ch1V1b left(rate, false), alone(rate, false);
+    Ch1V1b twin(rate, false, &left);
+    auto x = AmpRenderRig::sine(rate, 220.0, 2048, 4.0f);
+    juce::AudioBuffer<float> y(x);
+    twin.process(x.getNumSamples(), x.getWritePointer(0));
+    alone.process(y.getNumSamples(), y.getWritePointer(0));
+    for (int i = 0; i < x.getNumSamples(); ++i)
+        ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
 }
 
 TEST(MesaDoubleChannels, MasterCurvesFollowTheirKnobs)
@@ -234,4 +249,34 @@ TEST(MesaDoubleModel, AsksForItsTablesOnlyOncePreparedAndAgainAfterARateChange)
     amp.setSampleRate(48000.0f);
     auto& rebuilt = amp.channel2->core.common.v1a[1];
     EXPECT_EQ(rebuilt.getTable(), sharedSlot(rebuilt)) << "a prepared model asks again at the new rate";
+}
+
+TEST(MesaDoubleModel, ADeferredModelBuildsAtItsPreparationAndPlaysAsOneBuiltAtOnce)
+{
+    // The plug-in's model: a host that only scans the instance never pays for the channels, and the
+    // settings made before the preparation (a restored state) reach the channels built then.
+    const auto configure = [](NXGuitarAmpDouble& amp)
+    {
+        amp.setKnob(1, NXGuitarAmpDouble::gainKnob, 8.0f);
+        amp.setKnob(1, NXGuitarAmpDouble::trebleKnob, 3.0f);
+        amp.setMode(1, 1);
+        amp.selectChannel(1);
+        amp.setSampleRate(48000.0f);
+    };
+    NXGuitarAmpDouble deferred(NXGuitarAmpDouble::Build::atPreparation), direct;
+    configure(deferred);
+    configure(direct);
+    EXPECT_FALSE(deferred.hasChannels());
+    EXPECT_EQ(deferred.getKnob(1, NXGuitarAmpDouble::gainKnob), 8.0f) << "settings are kept while deferred";
+    deferred.prepareTables();
+    direct.prepareTables();
+    ASSERT_TRUE(deferred.hasChannels());
+    EXPECT_EQ(deferred.getSampleRate(), 48000.0f);
+    EXPECT_EQ(deferred.selector->getSelected(), 1);
+
+    AmpRenderRig a(deferred, 48000.0, 256), b(direct, 48000.0, 256);
+    const auto input = AmpRenderRig::sine(48000.0, 196.0, 4800, 0.2f);
+    const auto x = a.render(input, {}), y = b.render(input, {});
+    for (int i = 0; i < x.getNumSamples(); ++i)
+        ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
 }
