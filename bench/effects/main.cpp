@@ -2,7 +2,8 @@
 //
 //   zorv-bench-effects
 //   ZORV_BENCH_LAYOUTS="64,16384,4;64,8192,2" zorv-bench-effects   (other engine layouts as well)
-//   ZORV_BENCH_RACK_ONLY=64 zorv-bench-effects    (the rack alone at one block size, to profile it)
+//   ZORV_BENCH_RACK_ONLY=64 zorv-bench-effects    (the rack alone at one block size, to profile it;
+//                                                  ZORV_BENCH_SETUP=name: one of the rendered set-ups)
 //   ZORV_BENCH_RENDER=folder zorv-bench-effects   (renders set-ups of the rack into the folder; run
 //                                                  again after a change, it compares with them)
 //
@@ -199,15 +200,6 @@ void setUpWholeRack(Rack& rack)
     rack.fx.updateBPM(120.0, 4);
 }
 
-Figures rackFigures(int blockSize)
-{
-    Rack rack;
-    setUpWholeRack(rack);
-    rack.fx.serviceNow();
-    return measure(blockSize,
-                   [&](int n, float* const* channels) { rack.fx.process(const_cast<float**>(channels), 2, n); });
-}
-
 /** Set-ups whose output a change that only saves time must leave as it was (ZORV_BENCH_RENDER). */
 const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedSetUps()
 {
@@ -258,6 +250,15 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
         { "whole", setUpWholeRack },
     };
     return setUps;
+}
+
+Figures rackFigures(int blockSize, const std::function<void(Rack&)>& setUp = setUpWholeRack)
+{
+    Rack rack;
+    setUp(rack);
+    rack.fx.serviceNow();
+    return measure(blockSize,
+                   [&](int n, float* const* channels) { rack.fx.process(const_cast<float**>(channels), 2, n); });
 }
 
 /** Four seconds of noise in swells, quiet and loud (the compressor acts on both sides of its
@@ -370,10 +371,15 @@ int main()
         return renderSetUps(juce::File(folder));
     if (const char* block = std::getenv("ZORV_BENCH_RACK_ONLY"))
     {
-        // The rack alone, to profile it.
+        // The rack alone, or one of the rendered set-ups, to profile it.
         const int blockSize = std::atoi(block);
-        print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize,
-              bestOfRounds(blockSize, { rackFigures, rackFigures, rackFigures })[0]);
+        const juce::String wanted = std::getenv("ZORV_BENCH_SETUP");
+        for (const auto& [name, setUp] : renderedSetUps())
+            if (wanted == name || (wanted.isEmpty() && juce::String(name) == "whole"))
+            {
+                const Contender rack = [&](int b) { return rackFigures(b, setUp); };
+                print(name, blockSize, bestOfRounds(blockSize, { rack, rack, rack })[0]);
+            }
         return 0;
     }
     std::printf("%-46s %6s %10s %14s %12s\n", "44.1 kHz stereo, best of 3 rounds", "block", "ns/frame",
@@ -396,7 +402,7 @@ int main()
     {
         auto withReverb = guitarixRack;
         withReverb.push_back(gx + "gx_reverb_stereo#_reverb_stereo");
-        const auto best = bestOfRounds(blockSize, { rackFigures, [](int b) { return guitarixFigures(b, guitarixRack); },
+        const auto best = bestOfRounds(blockSize, { [](int b) { return rackFigures(b); }, [](int b) { return guitarixFigures(b, guitarixRack); },
                                                     [&](int b) { return guitarixFigures(b, withReverb); } });
         print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize, best[0]);
         print("Guitarix: compressor, graphic EQ, delay", blockSize, best[1]);
