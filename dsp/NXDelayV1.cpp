@@ -1,6 +1,7 @@
 #include "dsp/NXDelayV1.h"
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -137,6 +138,49 @@ void NXDelayCore::process(float& left, float& right) noexcept
         position = 0;
 }
 
+void NXDelayCore::processBlock(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
+{
+    // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
+    float* __restrict lineL = leftLine.data();
+    float* __restrict lineR = rightLine.data();
+    for (int i = 0; i < n;)
+    {
+        const int m = std::min(n - i, length - position);
+        float* __restrict yL = outLeft + i;
+        float* __restrict yR = outRight + i;
+        const float* __restrict xL = left + i;
+        const float* __restrict xR = right + i;
+        float* __restrict l = lineL + position;
+        float* __restrict r = lineR + position;
+        for (int j = 0; j < m; ++j)
+        {
+            yL[j] = l[j];
+            yR[j] = r[j];
+            l[j] = feedback * yL[j] + xL[j];
+            r[j] = feedback * yR[j] + xR[j];
+        }
+        i += m;
+        position += m;
+        if (position >= length)
+            position = 0;
+    }
+    for (auto [on, filterL, filterR] : { std::tuple { lowCutOn, &lowCutLeft, &lowCutRight },
+                                         std::tuple { highCutOn, &highCutLeft, &highCutRight } })
+    {
+        if (!on)
+            continue;
+        juce::dsp::AudioBlock<float> blockL(&outLeft, 1, static_cast<size_t>(n));
+        juce::dsp::AudioBlock<float> blockR(&outRight, 1, static_cast<size_t>(n));
+        filterL->process(juce::dsp::ProcessContextReplacing<float>(blockL));
+        filterR->process(juce::dsp::ProcessContextReplacing<float>(blockR));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        outLeft[i] = outLeft[i] * leftGain * volume;
+        outRight[i] = outRight[i] * rightGain * volume;
+    }
+}
+
 NXDelayHistory::NXDelayHistory()
     : inputLeft(50.0f, -200.0f, 0.0f), inputRight(50.0f, -200.0f, 0.0f), sendLeft(50.0f, -200.0f, 0.0f),
       sendRight(50.0f, -200.0f, 0.0f)
@@ -168,7 +212,8 @@ void NXDelayHistory::updateHistoryStereo(float inL, float inR, float wetL, float
     sendRight.insert();
 }
 
-NXDelayV1::NXDelayV1() : preDelay(192000.0f, preDelaySeconds)
+NXDelayV1::NXDelayV1()
+    : preDelay(192000.0f, preDelaySeconds), delayedRight(chunk), tapLeft(chunk), tapRight(chunk)
 {
     preDelay.changeSampleRate(44100.0f);
     preDelay.resize();
@@ -343,24 +388,40 @@ void NXDelayV1::process(int n, const float* left, const float* right, float* con
     for (auto& tap : taps)
         if (tap.activated && tap.enabled)
             activeList[static_cast<size_t>(activeCount++)] = &tap;
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n; done += chunk)
     {
-        const float r = enabledCount >= 2 ? preDelay.process(right[i]) : right[i];
-        float accL = 0.0f, accR = 0.0f;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            float l = left[i], rr = r;
-            activeList[static_cast<size_t>(k)]->process(l, rr);
-            accL += l;
-            accR += rr;
-        }
-        wet[0][i] = accL * wetLevel;
-        wet[1][i] = accR * wetLevel;
-        send[0][i] = accL * sendLevel;
-        send[1][i] = accR * sendLevel;
+        float* const w[2] = { wet[0] + done, wet[1] + done };
+        float* const s[2] = { send[0] + done, send[1] + done };
+        processChunk(std::min(chunk, n - done), left + done, right + done, w, s);
     }
     if (!history.displayActive.load(std::memory_order_relaxed))
         return;
     for (int i = 0; i < n; ++i)
         history.updateHistoryStereo(left[i], right[i], wet[0][i], wet[1][i], send[0][i], send[1][i], wetLevel);
+}
+
+void NXDelayV1::processChunk(int n, const float* left, const float* right, float* const* wet,
+                             float* const* send) noexcept
+{
+    const float* r = right;
+    if (enabledCount >= 2)
+    {
+        for (int i = 0; i < n; ++i)
+            delayedRight[static_cast<size_t>(i)] = preDelay.process(right[i]);
+        r = delayedRight.data();
+    }
+    // Tap by tap over the chunk, summed in the taps' order as a sample-by-sample sum would be.
+    std::fill_n(wet[0], n, 0.0f);
+    std::fill_n(wet[1], n, 0.0f);
+    for (int k = 0; k < activeCount; ++k)
+    {
+        activeList[static_cast<size_t>(k)]->processBlock(n, left, r, tapLeft.data(), tapRight.data());
+        juce::FloatVectorOperations::add(wet[0], tapLeft.data(), n);
+        juce::FloatVectorOperations::add(wet[1], tapRight.data(), n);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::FloatVectorOperations::multiply(send[c], wet[c], sendLevel, n);
+        juce::FloatVectorOperations::multiply(wet[c], wetLevel, n);
+    }
 }

@@ -35,6 +35,9 @@ public:
     void setPan(float p) noexcept;
     /** One sample of one tap, in place. */
     void process(float& left, float& right) noexcept;
+    /** A block of one tap, to the bit what process does sample by sample: the line's output goes
+        to outLeft and outRight (filtered, panned, at its volume). */
+    void processBlock(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept;
 
     static const std::array<double, 18> vecCoeffDelay_;
     static const std::array<const char*, 18> slapNames_;
@@ -125,6 +128,10 @@ public:
     float sampleRate = 0.0f;
 
 private:
+    /** Frames the block procedure runs at a time: its scratch buffers hold this many. */
+    static constexpr int chunk = 512;
+    void processChunk(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept;
+
     struct TapSettings
     {
         std::atomic<int> units { 2 };
@@ -154,4 +161,6 @@ private:
     int appliedGrid = 1;
     double appliedTempo = 60.0;
     int appliedDenominator = 1;
+    /** The taps' right input (late by the pre-delay while two or more sound) and one tap's output. */
+    std::vector<float> delayedRight, tapLeft, tapRight;
 };
