@@ -211,6 +211,7 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
     };
     static const std::vector<std::pair<const char*, std::function<void(Rack&)>>> setUps = {
         { "defaults", [](Rack& rack) { rack.set(id::fxOn, 1.0f); } },
+        { "effects-off", [=](Rack& rack) { only(rack, -1); } },
         { "compressor", [=](Rack& rack) { only(rack, id::compressorOn); } },
         { "compressor-rms-auto", [=](Rack& rack) {
              only(rack, id::compressorOn);
