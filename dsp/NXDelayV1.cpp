@@ -1,7 +1,6 @@
 #include "dsp/NXDelayV1.h"
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -13,20 +12,41 @@ float levelOf(float dB) noexcept
     return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f;
 }
 
-juce::dsp::IIR::Coefficients<float>::Ptr makeCoefficients()
+/** Writes b0, b1, b2, a1, a2 (a0 = 1) into the set the two channels share; their states stay. */
+void store(DelayCutFilter& f, float b0, float b1, float b2, float a1, float a2) noexcept
 {
-    return new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    f.b0 = b0;
+    f.b1 = b1;
+    f.b2 = b2;
+    f.a1 = a1;
+    f.a2 = a2;
 }
 
-/** Writes b0, b1, b2, a1, a2 (a0 = 1) into the set the two channel filters share. */
-void store(juce::dsp::IIR::Filter<float>& f, float b0, float b1, float b2, float a1, float a2) noexcept
+/** The switched-on cut filters, then pan and volume, over a block of one tap's two outputs: both
+    channels and both filters in one pass, so that their four recurrences run side by side. */
+template <bool low, bool high>
+void finishTap(DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain, float rightGain, float volume, int n,
+               float* left, float* right) noexcept
 {
-    float* c = f.coefficients->getRawCoefficients();
-    c[0] = b0;
-    c[1] = b1;
-    c[2] = b2;
-    c[3] = a1;
-    c[4] = a2;
+    DelayCutFilter l = lowCut, h = highCut;
+    for (int i = 0; i < n; ++i)
+    {
+        float yL = left[i], yR = right[i];
+        if (low)
+        {
+            yL = l.processSample(0, yL);
+            yR = l.processSample(1, yR);
+        }
+        if (high)
+        {
+            yL = h.processSample(0, yL);
+            yR = h.processSample(1, yR);
+        }
+        left[i] = yL * leftGain * volume;
+        right[i] = yR * rightGain * volume;
+    }
+    std::copy(&l.state[0][0], &l.state[0][0] + 4, &lowCut.state[0][0]);
+    std::copy(&h.state[0][0], &h.state[0][0] + 4, &highCut.state[0][0]);
 }
 } // namespace
 
@@ -40,13 +60,6 @@ const std::array<const char*, 18> NXDelayCore::slapNames_ = { "1",  "2",  "4",  
 
 NXDelayCore::NXDelayCore()
 {
-    lowCutLeft.coefficients = makeCoefficients();
-    lowCutRight.coefficients = lowCutLeft.coefficients;
-    highCutLeft.coefficients = makeCoefficients();
-    highCutRight.coefficients = highCutLeft.coefficients;
-    // The filters size their state for the coefficients' order here, not in their first sample.
-    for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
-        f->reset();
     setSampleRate(44100.0);
 }
 
@@ -70,7 +83,7 @@ void NXDelayCore::initLowCutFilter() noexcept
     const float n = std::tan(pi * lowCutFrequency / sampleRate);
     const float q = 1.41422713f;
     const float c = 1.0f / (1.0f + q * n + n * n);
-    store(lowCutLeft, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
+    store(lowCut, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
 }
 
 void NXDelayCore::initHighCutFilter() noexcept
@@ -80,7 +93,7 @@ void NXDelayCore::initHighCutFilter() noexcept
     const float n = 1.0f / std::tan(pi * highCutFrequency / sampleRate);
     const float q = 1.0f / 0.7071f;
     const float c = 1.0f / (1.0f + q * n + n * n);
-    store(highCutLeft, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));
+    store(highCut, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));
 }
 
 void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
@@ -124,13 +137,13 @@ void NXDelayCore::process(float& left, float& right) noexcept
     ++position;
     if (lowCutOn)
     {
-        yL = lowCutLeft.processSample(yL);
-        yR = lowCutRight.processSample(yR);
+        yL = lowCut.processSample(0, yL);
+        yR = lowCut.processSample(1, yR);
     }
     if (highCutOn)
     {
-        yL = highCutLeft.processSample(yL);
-        yR = highCutRight.processSample(yR);
+        yL = highCut.processSample(0, yL);
+        yR = highCut.processSample(1, yR);
     }
     left = yL * leftGain * volume;
     right = yR * rightGain * volume;
@@ -164,21 +177,12 @@ void NXDelayCore::processBlock(int n, const float* left, const float* right, flo
         if (position >= length)
             position = 0;
     }
-    for (auto [on, filterL, filterR] : { std::tuple { lowCutOn, &lowCutLeft, &lowCutRight },
-                                         std::tuple { highCutOn, &highCutLeft, &highCutRight } })
-    {
-        if (!on)
-            continue;
-        juce::dsp::AudioBlock<float> blockL(&outLeft, 1, static_cast<size_t>(n));
-        juce::dsp::AudioBlock<float> blockR(&outRight, 1, static_cast<size_t>(n));
-        filterL->process(juce::dsp::ProcessContextReplacing<float>(blockL));
-        filterR->process(juce::dsp::ProcessContextReplacing<float>(blockR));
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        outLeft[i] = outLeft[i] * leftGain * volume;
-        outRight[i] = outRight[i] * rightGain * volume;
-    }
+    if (lowCutOn)
+        highCutOn ? finishTap<true, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<true, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
+    else
+        highCutOn ? finishTap<false, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<false, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
 }
 
 NXDelayHistory::NXDelayHistory()

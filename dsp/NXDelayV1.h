@@ -19,6 +19,23 @@
 #include <memory>
 #include <vector>
 
+/** A tap's cut filter: one second-order section in transposed direct form II, single precision,
+    one set of coefficients for both channels and a state per channel. */
+struct DelayCutFilter
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float state[2][2] {};
+
+    float processSample(int channel, float x) noexcept
+    {
+        float* s = state[channel];
+        const float y = b0 * x + s[0];
+        s[0] = b1 * x - a1 * y + s[1];
+        s[1] = b2 * x - a2 * y;
+        return y;
+    }
+};
+
 class NXDelayCore
 {
 public:
@@ -54,7 +71,7 @@ public:
     std::vector<float> leftLine, rightLine;
     float sampleRate = 0.0f;
     float leftGain = 1.0f, rightGain = 1.0f;
-    juce::dsp::IIR::Filter<float> lowCutLeft, lowCutRight, highCutLeft, highCutRight;
+    DelayCutFilter lowCut, highCut;
     float highCutFrequency = 3000.0f, lowCutFrequency = 150.0f;
     float feedbackPercent = 50.0f, volumeLevel = 0.0f, pan = 0.0f;
     int units = 2;
