@@ -22,29 +22,34 @@ void store(DelayCutFilter& f, float b0, float b1, float b2, float a1, float a2) 
     f.a2 = a2;
 }
 
-/** The switched-on cut filters, then pan and volume, over a block of one tap's two outputs: both
-    channels and both filters in one pass, so that their four recurrences run side by side. */
+/** The switched-on cut filters, then pan and volume, on one sample of a tap's two outputs. */
+inline void finishSample(bool low, bool high, DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain,
+                         float rightGain, float volume, float& left, float& right) noexcept
+{
+    float yL = left, yR = right;
+    if (low)
+    {
+        yL = lowCut.processSample(0, yL);
+        yR = lowCut.processSample(1, yR);
+    }
+    if (high)
+    {
+        yL = highCut.processSample(0, yL);
+        yR = highCut.processSample(1, yR);
+    }
+    left = yL * leftGain * volume;
+    right = yR * rightGain * volume;
+}
+
+/** The same over a block: both channels and both filters in one pass, so that their four
+    recurrences run side by side. */
 template <bool low, bool high>
 void finishTap(DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain, float rightGain, float volume, int n,
                float* left, float* right) noexcept
 {
     DelayCutFilter l = lowCut, h = highCut;
     for (int i = 0; i < n; ++i)
-    {
-        float yL = left[i], yR = right[i];
-        if (low)
-        {
-            yL = l.processSample(0, yL);
-            yR = l.processSample(1, yR);
-        }
-        if (high)
-        {
-            yL = h.processSample(0, yL);
-            yR = h.processSample(1, yR);
-        }
-        left[i] = yL * leftGain * volume;
-        right[i] = yR * rightGain * volume;
-    }
+        finishSample(low, high, l, h, leftGain, rightGain, volume, left[i], right[i]);
     std::copy(&l.state[0][0], &l.state[0][0] + 4, &lowCut.state[0][0]);
     std::copy(&h.state[0][0], &h.state[0][0] + 4, &highCut.state[0][0]);
 }
@@ -135,18 +140,9 @@ void NXDelayCore::process(float& left, float& right) noexcept
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
     ++position;
-    if (lowCutOn)
-    {
-        yL = lowCut.processSample(0, yL);
-        yR = lowCut.processSample(1, yR);
-    }
-    if (highCutOn)
-    {
-        yL = highCut.processSample(0, yL);
-        yR = highCut.processSample(1, yR);
-    }
-    left = yL * leftGain * volume;
-    right = yR * rightGain * volume;
+    finishSample(lowCutOn, highCutOn, lowCut, highCut, leftGain, rightGain, volume, yL, yR);
+    left = yL;
+    right = yR;
     if (position >= length)
         position = 0;
 }
