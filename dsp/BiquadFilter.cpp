@@ -1,6 +1,10 @@
 #include "dsp/BiquadFilter.h"
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 float magnitudeToDecibels(float m) noexcept
 {
@@ -69,6 +73,107 @@ void BiquadFilter::process(int channel, const float* input, float* output, int n
     auto& bq = biquads[static_cast<size_t>(channel)];
     for (int i = 0; i < numSamples; ++i)
         output[i] = bq.processSample(input[i]);
+}
+
+namespace
+{
+/** `stages` sections in series over a run of both channels, the samples widened to double (each
+    section's output narrowed to float and widened again, as between two process calls). The
+    sections' recurrences are independent from one sample to the next, so the processor overlaps
+    them; their history stays in registers for the run, left and right side by side. */
+#if defined(__SSE2__)
+template <int stages> void runSections(RBJBiquad* const* left, RBJBiquad* const* right, double (*x)[2], int n) noexcept
+{
+    __m128d b0[stages], b1[stages], b2[stages], a1[stages], a2[stages];
+    __m128d x1[stages], x2[stages], y1[stages], y2[stages];
+    for (int k = 0; k < stages; ++k)
+    {
+        const RBJBiquad &l = *left[k], &r = *right[k];
+        b0[k] = _mm_set_pd(r.b0, l.b0), b1[k] = _mm_set_pd(r.b1, l.b1), b2[k] = _mm_set_pd(r.b2, l.b2);
+        a1[k] = _mm_set_pd(r.a1, l.a1), a2[k] = _mm_set_pd(r.a2, l.a2);
+        x1[k] = _mm_set_pd(r.x1, l.x1), x2[k] = _mm_set_pd(r.x2, l.x2);
+        y1[k] = _mm_set_pd(r.y1, l.y1), y2[k] = _mm_set_pd(r.y2, l.y2);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        __m128d v = _mm_loadu_pd(x[i]);
+        for (int k = 0; k < stages; ++k)
+        {
+            __m128d y = _mm_add_pd(_mm_mul_pd(b0[k], v), _mm_mul_pd(b1[k], x1[k]));
+            y = _mm_add_pd(y, _mm_mul_pd(b2[k], x2[k]));
+            y = _mm_sub_pd(y, _mm_mul_pd(a1[k], y1[k]));
+            y = _mm_sub_pd(y, _mm_mul_pd(a2[k], y2[k]));
+            x2[k] = x1[k], x1[k] = v, y2[k] = y1[k], y1[k] = y;
+            v = _mm_cvtps_pd(_mm_cvtpd_ps(y));
+        }
+        _mm_storeu_pd(x[i], v);
+    }
+    for (int k = 0; k < stages; ++k)
+    {
+        RBJBiquad &l = *left[k], &r = *right[k];
+        _mm_storel_pd(&l.x1, x1[k]), _mm_storeh_pd(&r.x1, x1[k]);
+        _mm_storel_pd(&l.x2, x2[k]), _mm_storeh_pd(&r.x2, x2[k]);
+        _mm_storel_pd(&l.y1, y1[k]), _mm_storeh_pd(&r.y1, y1[k]);
+        _mm_storel_pd(&l.y2, y2[k]), _mm_storeh_pd(&r.y2, y2[k]);
+    }
+}
+#else
+template <int stages> void runSections(RBJBiquad* const* left, RBJBiquad* const* right, double (*x)[2], int n) noexcept
+{
+    RBJBiquad l[stages], r[stages];
+    for (int k = 0; k < stages; ++k)
+        l[k] = *left[k], r[k] = *right[k];
+    const auto step = [](RBJBiquad& b, double in) noexcept {
+        const double y = b.b0 * in + b.b1 * b.x1 + b.b2 * b.x2 - b.a1 * b.y1 - b.a2 * b.y2;
+        b.x2 = b.x1;
+        b.x1 = in;
+        b.y2 = b.y1;
+        b.y1 = y;
+        return static_cast<double>(static_cast<float>(y));
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        double vl = x[i][0], vr = x[i][1];
+        for (int k = 0; k < stages; ++k)
+        {
+            vl = step(l[k], vl);
+            vr = step(r[k], vr);
+        }
+        x[i][0] = vl;
+        x[i][1] = vr;
+    }
+    for (int k = 0; k < stages; ++k)
+        *left[k] = l[k], *right[k] = r[k];
+}
+#endif
+} // namespace
+
+void BiquadFilter::processSeries(BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept
+{
+    // Two sections at a time: more would not leave their coefficients and history in registers.
+    constexpr int run = 64, group = 2;
+    alignas(16) double x[run][2];
+    RBJBiquad* left[group];
+    RBJBiquad* right[group];
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int n = std::min(run, numSamples - start);
+        for (int i = 0; i < n; ++i)
+            x[i][0] = channels[0][start + i], x[i][1] = channels[1][start + i];
+        for (int k = 0; k < count; k += group)
+        {
+            const int m = std::min(group, count - k);
+            for (int j = 0; j < m; ++j)
+                left[j] = &filters[k + j]->biquads[0], right[j] = &filters[k + j]->biquads[1];
+            if (m == group)
+                runSections<group>(left, right, x, n);
+            else
+                for (int j = 0; j < m; ++j)
+                    runSections<1>(left + j, right + j, x, n);
+        }
+        for (int i = 0; i < n; ++i)
+            channels[0][start + i] = static_cast<float>(x[i][0]), channels[1][start + i] = static_cast<float>(x[i][1]);
+    }
 }
 
 float BiquadFilter::magnitudeResponse(float w) const noexcept

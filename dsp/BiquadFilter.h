@@ -44,6 +44,11 @@ public:
 
     const RBJBiquad& getBiquad(int channel) const noexcept { return biquads[static_cast<size_t>(channel)]; }
 
+    /** Filters in series on two channels in place: to the bit what their process calls one after
+        another give, in less time (a chain of sections runs as independent recurrences side by
+        side instead of one section's recurrence at a time). Every filter has two channels. */
+    static void processSeries(BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept;
+
 private:
     std::array<RBJBiquad, 2> biquads {};
 };

@@ -1,6 +1,9 @@
 #include "dsp/NXCompressorV1.h"
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -21,6 +24,33 @@ float levelOf(float dB) noexcept
 {
     return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f;
 }
+
+// The detector's and the smoother's choices between attack and release are chosen without a
+// branch: on a noisy signal which one applies is a coin toss, and a mispredicted branch costs more
+// than computing both sides.
+#if defined(__SSE2__)
+/** x > y ? a : b */
+double ifGreater(double x, double y, double a, double b) noexcept
+{
+    const __m128d mask = _mm_cmpgt_sd(_mm_set_sd(x), _mm_set_sd(y));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
+}
+/** x <= y ? a : b */
+double ifAtMost(double x, double y, double a, double b) noexcept
+{
+    const __m128d mask = _mm_cmple_sd(_mm_set_sd(x), _mm_set_sd(y));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
+}
+#else
+double ifGreater(double x, double y, double a, double b) noexcept
+{
+    return x > y ? a : b;
+}
+double ifAtMost(double x, double y, double a, double b) noexcept
+{
+    return x <= y ? a : b;
+}
+#endif
 } // namespace
 
 CompHistory::CompHistory()
@@ -65,27 +95,24 @@ void CompCore::trackCrest(double x) noexcept
     automaticSmoother.release.setTc(released > 0.0 ? 2.5 * released : 0.0000025);
 }
 
-void CompCore::detectPeak(double x) noexcept
+inline void CompCore::detectPeak(double x) noexcept
 {
-    if (x > level)
-    {
-        const double a = peakDetector.attack.getCoeff();
-        level = a * x + (1.0 - a) * level;
-    }
-    else
-        level = (1.0 - peakDetector.release.getCoeff()) * level;
+    const double a = peakDetector.attack.getCoeff();
+    const double rising = a * x + (1.0 - a) * level;
+    const double falling = (1.0 - peakDetector.release.getCoeff()) * level;
+    level = ifGreater(x, level, rising, falling);
 }
 
-void CompCore::detectRms(double x) noexcept
+inline void CompCore::detectRms(double x) noexcept
 {
-    const double c = x > meanSquare ? rmsDetector.attack.getCoeff() : rmsDetector.release.getCoeff();
+    const double c = ifGreater(x, meanSquare, rmsDetector.attack.getCoeff(), rmsDetector.release.getCoeff());
     meanSquare = c * x + (1.0 - c) * meanSquare;
     level = std::sqrt(meanSquare);
 }
 
-double CompCore::staticGain() const noexcept
+inline double CompCore::staticGainAt(double detected) const noexcept
 {
-    const double L = toDecibels(level);
+    const double L = toDecibels(detected);
     if (curveTable == nullptr || L <= curveStart)
         return 1.0;
     const LKTable& t = *curveTable;
@@ -99,7 +126,12 @@ double CompCore::staticGain() const noexcept
 
 double CompCore::smoothAndFinish(double g, double x, const AttRelEnvelopeV1& smoother) noexcept
 {
-    const double k = gainState <= g ? smoother.release.getCoeff() : smoother.attack.getCoeff();
+    return finish(g, x, smoother.attack.getCoeff(), smoother.release.getCoeff());
+}
+
+inline double CompCore::finish(double g, double x, double attackCoefficient, double releaseCoefficient) noexcept
+{
+    const double k = ifAtMost(gainState, g, releaseCoefficient, attackCoefficient);
     gainState = g * k + (1.0 - k) * gainState;
     if (!autoGain.load(std::memory_order_relaxed))
         return static_cast<float>(gainState * makeup.load(std::memory_order_relaxed));
@@ -117,26 +149,26 @@ double CompCore::processAutoRelPeak(double x) noexcept
 {
     trackCrest(x);
     detectPeak(x);
-    return smoothAndFinish(staticGain(), x, automaticSmoother);
+    return smoothAndFinish(staticGainAt(level), x, automaticSmoother);
 }
 
 double CompCore::processAutoRelRms(double x) noexcept
 {
     trackCrest(x);
     detectRms(x);
-    return smoothAndFinish(staticGain(), x, automaticSmoother);
+    return smoothAndFinish(staticGainAt(level), x, automaticSmoother);
 }
 
 double CompCore::processManualRelPeak(double x) noexcept
 {
     detectPeak(x);
-    return smoothAndFinish(staticGain(), x, manualSmoother);
+    return smoothAndFinish(staticGainAt(level), x, manualSmoother);
 }
 
 double CompCore::processManualRelRms(double x) noexcept
 {
     detectRms(x);
-    return smoothAndFinish(staticGain(), x, manualSmoother);
+    return smoothAndFinish(staticGainAt(level), x, manualSmoother);
 }
 
 NXCompressorV1::NXCompressorV1()
@@ -252,32 +284,63 @@ void NXCompressorV1::takePendingTable() noexcept
     curveStart = currentTable->firstX;
 }
 
+template <bool automatic, bool rms> void CompCore::processBlock(int n, float* left, float* right) noexcept
+{
+    constexpr int run = 64;
+    double detected[run], levels[run], gainsIn[run], releases[run];
+    const int m = std::min(n, static_cast<int>(gains.size()));
+    const AttRelEnvelopeV1& smoother = automatic ? static_cast<const AttRelEnvelopeV1&>(automaticSmoother)
+                                                 : static_cast<const AttRelEnvelopeV1&>(manualSmoother);
+    for (int start = 0; start < n; start += run)
+    {
+        const int count = std::min(run, n - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int i = 0; i < count; ++i)
+        {
+            const float larger = std::max(std::abs(l[i]), std::abs(r[i]));
+            // Peak detection reads the larger magnitude in both release modes; squaring it there
+            // would read every level at twice its decibels.
+            const double x = rms ? static_cast<double>(larger) * larger : larger;
+            detected[i] = x;
+            if (automatic)
+            {
+                trackCrest(x);
+                releases[i] = automaticSmoother.release.getCoeff();
+            }
+            rms ? detectRms(x) : detectPeak(x);
+            levels[i] = level;
+        }
+        for (int i = 0; i < count; ++i)
+            gainsIn[i] = staticGainAt(levels[i]);
+        const double attackCoefficient = smoother.attack.getCoeff();
+        const double releaseCoefficient = smoother.release.getCoeff();
+        for (int i = 0; i < count; ++i)
+        {
+            const float inL = l[i], inR = r[i];
+            const double g = finish(gainsIn[i], detected[i], attackCoefficient,
+                                    automatic ? releases[i] : releaseCoefficient);
+            l[i] = static_cast<float>(inL * g);
+            r[i] = static_cast<float>(inR * g);
+            const int at = start + i;
+            if (at >= m)
+                continue;
+            const auto k = static_cast<size_t>(at);
+            gains[k] = static_cast<float>(gainState);
+            inputs[k] = { std::abs(inL), std::abs(inR) };
+            outputs[k] = { l[i], r[i] };
+        }
+    }
+    if (displayActive.load(std::memory_order_relaxed))
+        updateHistoryStereo(m);
+}
+
 void NXCompressorV1::process(int n, float* left, float* right) noexcept
 {
     takePendingTable();
     const bool rms = rmsDetection.load(std::memory_order_relaxed);
-    const bool automatic = autoRelease.load(std::memory_order_relaxed);
-    double (CompCore::*computer)(double) noexcept =
-        automatic ? (rms ? &CompCore::processAutoRelRms : &CompCore::processAutoRelPeak)
-                  : (rms ? &CompCore::processManualRelRms : &CompCore::processManualRelPeak);
-    const int m = std::min(n, static_cast<int>(gains.size()));
-    for (int i = 0; i < n; ++i)
-    {
-        const float l = left[i], r = right[i];
-        const float larger = std::max(std::abs(l), std::abs(r));
-        // Peak detection reads the larger magnitude in both release modes; squaring it there would
-        // read every level at twice its decibels.
-        const double x = rms ? static_cast<double>(larger) * larger : larger;
-        const double g = (this->*computer)(x);
-        left[i] = static_cast<float>(l * g);
-        right[i] = static_cast<float>(r * g);
-        if (i >= m)
-            continue;
-        const auto k = static_cast<size_t>(i);
-        gains[k] = static_cast<float>(gainState);
-        inputs[k] = { std::abs(l), std::abs(r) };
-        outputs[k] = { left[i], right[i] };
-    }
-    if (displayActive.load(std::memory_order_relaxed))
-        updateHistoryStereo(m);
+    if (autoRelease.load(std::memory_order_relaxed))
+        rms ? processBlock<true, true>(n, left, right) : processBlock<true, false>(n, left, right);
+    else
+        rms ? processBlock<false, true>(n, left, right) : processBlock<false, false>(n, left, right);
 }

@@ -71,11 +71,18 @@ public:
     std::atomic<float> detectorAttack { 0.1f }, detectorRelease { 1.0f };
     float sampleRate = 44100.0f;
 
+protected:
+    /** The gain computer of the mode over a block, in place, keeping the display vectors: to the
+        bit what the per-sample computers give, but in passes (detector, static curve, smoothing),
+        so that the logarithm and the table of one sample no longer wait for the sample before. */
+    template <bool automatic, bool rms> void processBlock(int n, float* left, float* right) noexcept;
+
 private:
     void trackCrest(double x) noexcept;
     void detectPeak(double x) noexcept;
     void detectRms(double x) noexcept;
-    double staticGain() const noexcept;
+    double staticGainAt(double detected) const noexcept;
+    double finish(double g, double x, double attackCoefficient, double releaseCoefficient) noexcept;
     double smoothAndFinish(double g, double x, const AttRelEnvelopeV1& smoother) noexcept;
 };
 

@@ -12,20 +12,46 @@ float levelOf(float dB) noexcept
     return dB > -100.0f ? std::pow(10.0f, dB / 20.0f) : 0.0f;
 }
 
-juce::dsp::IIR::Coefficients<float>::Ptr makeCoefficients()
+/** Writes b0, b1, b2, a1, a2 (a0 = 1) into the set the two channels share; their states stay. */
+void store(DelayCutFilter& f, float b0, float b1, float b2, float a1, float a2) noexcept
 {
-    return new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    f.b0 = b0;
+    f.b1 = b1;
+    f.b2 = b2;
+    f.a1 = a1;
+    f.a2 = a2;
 }
 
-/** Writes b0, b1, b2, a1, a2 (a0 = 1) into the set the two channel filters share. */
-void store(juce::dsp::IIR::Filter<float>& f, float b0, float b1, float b2, float a1, float a2) noexcept
+/** The switched-on cut filters, then pan and volume, on one sample of a tap's two outputs. */
+inline void finishSample(bool low, bool high, DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain,
+                         float rightGain, float volume, float& left, float& right) noexcept
 {
-    float* c = f.coefficients->getRawCoefficients();
-    c[0] = b0;
-    c[1] = b1;
-    c[2] = b2;
-    c[3] = a1;
-    c[4] = a2;
+    float yL = left, yR = right;
+    if (low)
+    {
+        yL = lowCut.processSample(0, yL);
+        yR = lowCut.processSample(1, yR);
+    }
+    if (high)
+    {
+        yL = highCut.processSample(0, yL);
+        yR = highCut.processSample(1, yR);
+    }
+    left = yL * leftGain * volume;
+    right = yR * rightGain * volume;
+}
+
+/** The same over a block: both channels and both filters in one pass, so that their four
+    recurrences run side by side. */
+template <bool low, bool high>
+void finishTap(DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain, float rightGain, float volume, int n,
+               float* left, float* right) noexcept
+{
+    DelayCutFilter l = lowCut, h = highCut;
+    for (int i = 0; i < n; ++i)
+        finishSample(low, high, l, h, leftGain, rightGain, volume, left[i], right[i]);
+    std::copy(&l.state[0][0], &l.state[0][0] + 4, &lowCut.state[0][0]);
+    std::copy(&h.state[0][0], &h.state[0][0] + 4, &highCut.state[0][0]);
 }
 } // namespace
 
@@ -39,13 +65,6 @@ const std::array<const char*, 18> NXDelayCore::slapNames_ = { "1",  "2",  "4",  
 
 NXDelayCore::NXDelayCore()
 {
-    lowCutLeft.coefficients = makeCoefficients();
-    lowCutRight.coefficients = lowCutLeft.coefficients;
-    highCutLeft.coefficients = makeCoefficients();
-    highCutRight.coefficients = highCutLeft.coefficients;
-    // The filters size their state for the coefficients' order here, not in their first sample.
-    for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
-        f->reset();
     setSampleRate(44100.0);
 }
 
@@ -69,7 +88,7 @@ void NXDelayCore::initLowCutFilter() noexcept
     const float n = std::tan(pi * lowCutFrequency / sampleRate);
     const float q = 1.41422713f;
     const float c = 1.0f / (1.0f + q * n + n * n);
-    store(lowCutLeft, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
+    store(lowCut, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
 }
 
 void NXDelayCore::initHighCutFilter() noexcept
@@ -79,7 +98,7 @@ void NXDelayCore::initHighCutFilter() noexcept
     const float n = 1.0f / std::tan(pi * highCutFrequency / sampleRate);
     const float q = 1.0f / 0.7071f;
     const float c = 1.0f / (1.0f + q * n + n * n);
-    store(highCutLeft, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));
+    store(highCut, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));
 }
 
 void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
@@ -121,20 +140,45 @@ void NXDelayCore::process(float& left, float& right) noexcept
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
     ++position;
-    if (lowCutOn)
-    {
-        yL = lowCutLeft.processSample(yL);
-        yR = lowCutRight.processSample(yR);
-    }
-    if (highCutOn)
-    {
-        yL = highCutLeft.processSample(yL);
-        yR = highCutRight.processSample(yR);
-    }
-    left = yL * leftGain * volume;
-    right = yR * rightGain * volume;
+    finishSample(lowCutOn, highCutOn, lowCut, highCut, leftGain, rightGain, volume, yL, yR);
+    left = yL;
+    right = yR;
     if (position >= length)
         position = 0;
+}
+
+void NXDelayCore::processBlock(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
+{
+    // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
+    float* __restrict lineL = leftLine.data();
+    float* __restrict lineR = rightLine.data();
+    for (int i = 0; i < n;)
+    {
+        const int m = std::min(n - i, length - position);
+        float* __restrict yL = outLeft + i;
+        float* __restrict yR = outRight + i;
+        const float* __restrict xL = left + i;
+        const float* __restrict xR = right + i;
+        float* __restrict l = lineL + position;
+        float* __restrict r = lineR + position;
+        for (int j = 0; j < m; ++j)
+        {
+            yL[j] = l[j];
+            yR[j] = r[j];
+            l[j] = feedback * yL[j] + xL[j];
+            r[j] = feedback * yR[j] + xR[j];
+        }
+        i += m;
+        position += m;
+        if (position >= length)
+            position = 0;
+    }
+    if (lowCutOn)
+        highCutOn ? finishTap<true, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<true, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
+    else
+        highCutOn ? finishTap<false, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<false, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
 }
 
 NXDelayHistory::NXDelayHistory()
@@ -168,7 +212,8 @@ void NXDelayHistory::updateHistoryStereo(float inL, float inR, float wetL, float
     sendRight.insert();
 }
 
-NXDelayV1::NXDelayV1() : preDelay(192000.0f, preDelaySeconds)
+NXDelayV1::NXDelayV1()
+    : preDelay(192000.0f, preDelaySeconds), delayedRight(chunk), tapLeft(chunk), tapRight(chunk)
 {
     preDelay.changeSampleRate(44100.0f);
     preDelay.resize();
@@ -343,24 +388,40 @@ void NXDelayV1::process(int n, const float* left, const float* right, float* con
     for (auto& tap : taps)
         if (tap.activated && tap.enabled)
             activeList[static_cast<size_t>(activeCount++)] = &tap;
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n; done += chunk)
     {
-        const float r = enabledCount >= 2 ? preDelay.process(right[i]) : right[i];
-        float accL = 0.0f, accR = 0.0f;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            float l = left[i], rr = r;
-            activeList[static_cast<size_t>(k)]->process(l, rr);
-            accL += l;
-            accR += rr;
-        }
-        wet[0][i] = accL * wetLevel;
-        wet[1][i] = accR * wetLevel;
-        send[0][i] = accL * sendLevel;
-        send[1][i] = accR * sendLevel;
+        float* const w[2] = { wet[0] + done, wet[1] + done };
+        float* const s[2] = { send[0] + done, send[1] + done };
+        processChunk(std::min(chunk, n - done), left + done, right + done, w, s);
     }
     if (!history.displayActive.load(std::memory_order_relaxed))
         return;
     for (int i = 0; i < n; ++i)
         history.updateHistoryStereo(left[i], right[i], wet[0][i], wet[1][i], send[0][i], send[1][i], wetLevel);
+}
+
+void NXDelayV1::processChunk(int n, const float* left, const float* right, float* const* wet,
+                             float* const* send) noexcept
+{
+    const float* r = right;
+    if (enabledCount >= 2)
+    {
+        for (int i = 0; i < n; ++i)
+            delayedRight[static_cast<size_t>(i)] = preDelay.process(right[i]);
+        r = delayedRight.data();
+    }
+    // Tap by tap over the chunk, summed in the taps' order as a sample-by-sample sum would be.
+    std::fill_n(wet[0], n, 0.0f);
+    std::fill_n(wet[1], n, 0.0f);
+    for (int k = 0; k < activeCount; ++k)
+    {
+        activeList[static_cast<size_t>(k)]->processBlock(n, left, r, tapLeft.data(), tapRight.data());
+        juce::FloatVectorOperations::add(wet[0], tapLeft.data(), n);
+        juce::FloatVectorOperations::add(wet[1], tapRight.data(), n);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::FloatVectorOperations::multiply(send[c], wet[c], sendLevel, n);
+        juce::FloatVectorOperations::multiply(wet[c], wetLevel, n);
+    }
 }

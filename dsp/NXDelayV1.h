@@ -19,6 +19,23 @@
 #include <memory>
 #include <vector>
 
+/** A tap's cut filter: one second-order section in transposed direct form II, single precision,
+    one set of coefficients for both channels and a state per channel. */
+struct DelayCutFilter
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float state[2][2] {};
+
+    float processSample(int channel, float x) noexcept
+    {
+        float* s = state[channel];
+        const float y = b0 * x + s[0];
+        s[0] = b1 * x - a1 * y + s[1];
+        s[1] = b2 * x - a2 * y;
+        return y;
+    }
+};
+
 class NXDelayCore
 {
 public:
@@ -35,6 +52,9 @@ public:
     void setPan(float p) noexcept;
     /** One sample of one tap, in place. */
     void process(float& left, float& right) noexcept;
+    /** A block of one tap, to the bit what process does sample by sample: the line's output goes
+        to outLeft and outRight (filtered, panned, at its volume). */
+    void processBlock(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept;
 
     static const std::array<double, 18> vecCoeffDelay_;
     static const std::array<const char*, 18> slapNames_;
@@ -51,7 +71,7 @@ public:
     std::vector<float> leftLine, rightLine;
     float sampleRate = 0.0f;
     float leftGain = 1.0f, rightGain = 1.0f;
-    juce::dsp::IIR::Filter<float> lowCutLeft, lowCutRight, highCutLeft, highCutRight;
+    DelayCutFilter lowCut, highCut;
     float highCutFrequency = 3000.0f, lowCutFrequency = 150.0f;
     float feedbackPercent = 50.0f, volumeLevel = 0.0f, pan = 0.0f;
     int units = 2;
@@ -125,6 +145,10 @@ public:
     float sampleRate = 0.0f;
 
 private:
+    /** Frames the block procedure runs at a time: its scratch buffers hold this many. */
+    static constexpr int chunk = 512;
+    void processChunk(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept;
+
     struct TapSettings
     {
         std::atomic<int> units { 2 };
@@ -154,4 +178,6 @@ private:
     int appliedGrid = 1;
     double appliedTempo = 60.0;
     int appliedDenominator = 1;
+    /** The taps' right input (late by the pre-delay while two or more sound) and one tap's output. */
+    std::vector<float> delayedRight, tapLeft, tapRight;
 };

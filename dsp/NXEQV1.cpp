@@ -39,6 +39,7 @@ NXEQV1::NXEQV1()
     for (auto* list : { &working, &retired, &fadeCopy, &soloList })
         list->reserve(numBands + 1);
     workingIndices.reserve(numBands);
+    workingBiquads.reserve(numBands);
     for (auto& w : work)
         w.assign(workLength, 0.0f);
     settings[0].frequency = 1000.0f;
@@ -181,11 +182,14 @@ void NXEQV1::doUpdateWorkingFiltersList_() noexcept
 {
     working.clear();
     workingIndices.clear();
+    workingBiquads.clear();
     for (int b = 0; b < numBands; ++b)
         if (applied[static_cast<size_t>(b)].activated && applied[static_cast<size_t>(b)].enabled)
         {
             working.push_back(current[static_cast<size_t>(b)]);
             workingIndices.push_back(b);
+            auto* biquad = dynamic_cast<BiquadFilter*>(current[static_cast<size_t>(b)]);
+            workingBiquads.push_back(biquad != nullptr && biquad->numChannels == 2 ? biquad : nullptr);
         }
 }
 
@@ -400,6 +404,24 @@ void NXEQV1::copyToWork(int n, float* const* x) noexcept
         std::copy(x[c], x[c] + n, work[c].begin());
 }
 
+void NXEQV1::processWorking(int n, float* const* x) noexcept
+{
+    // Neighbouring biquads run in series in one pass; a Butterworth band runs on its own.
+    for (size_t k = 0; k < working.size();)
+    {
+        size_t end = k;
+        while (end < working.size() && workingBiquads[end] != nullptr)
+            ++end;
+        if (end > k)
+        {
+            BiquadFilter::processSeries(workingBiquads.data() + k, static_cast<int>(end - k), n, x);
+            k = end;
+        }
+        else
+            working[k++]->process(n, x);
+    }
+}
+
 void NXEQV1::finishSwitch() noexcept
 {
     activeSwitch = {};
@@ -450,8 +472,7 @@ void NXEQV1::processBlock(float* const* x, int n) noexcept
             if (soloIndex >= 0 && soloFilter != nullptr)
                 soloFilter->process(n, x);
             else
-                for (auto* f : working)
-                    f->process(n, x);
+                processWorking(n, x);
             break;
         case 1:
             for (size_t k = 0; k < working.size(); ++k)

@@ -133,6 +133,7 @@ private:
     void processFilterSwitchingStereo(int n, float* const* x) noexcept;
     void finishSwitch() noexcept;
     void copyToWork(int n, float* const* x) noexcept;
+    void processWorking(int n, float* const* x) noexcept;
 
     std::array<Band, numBands> applied {};
     std::array<Settings, numBands> settings;
@@ -141,6 +142,8 @@ private:
     std::array<RBJFilter*, numBands> current {};
     std::vector<RBJFilter*> working, retired, fadeCopy, emptyList, soloList;
     std::vector<int> workingIndices;
+    /** The working list's biquads, in its order (null for its Butterworth bands), run in series. */
+    std::vector<BiquadFilter*> workingBiquads;
     int soloIndex = -1;
     RBJFilter* soloFilter = nullptr;
     RBJFilter* retiredSolo = nullptr;

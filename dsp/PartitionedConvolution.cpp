@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -62,13 +65,35 @@ void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noe
     }
 }
 
-/** y[i] = sum over k of h[k] x[i + k], tap by tap so that the samples of a block run on vectors. */
+/** y[i] = sum over k of h[k] x[i + k], tap by tap so that the samples of a block run on vectors.
+    Sixteen outputs at a time keep their sums in registers through all the taps instead of reading
+    and writing them once per tap; the sums add the same products in the same order. */
 void directFilter(const float* __restrict h, int taps, const float* __restrict x, float* __restrict y, int n) noexcept
 {
-    std::fill_n(y, n, 0.0f);
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+    {
+        __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+        for (int k = 0; k < taps; ++k)
+        {
+            const __m128 hk = _mm_set1_ps(h[k]);
+            const float* xk = x + i + k;
+            s0 = _mm_add_ps(s0, _mm_mul_ps(hk, _mm_loadu_ps(xk)));
+            s1 = _mm_add_ps(s1, _mm_mul_ps(hk, _mm_loadu_ps(xk + 4)));
+            s2 = _mm_add_ps(s2, _mm_mul_ps(hk, _mm_loadu_ps(xk + 8)));
+            s3 = _mm_add_ps(s3, _mm_mul_ps(hk, _mm_loadu_ps(xk + 12)));
+        }
+        _mm_storeu_ps(y + i, s0);
+        _mm_storeu_ps(y + i + 4, s1);
+        _mm_storeu_ps(y + i + 8, s2);
+        _mm_storeu_ps(y + i + 12, s3);
+    }
+#endif
+    std::fill(y + i, y + n, 0.0f);
     for (int k = 0; k < taps; ++k)
-        for (int i = 0; i < n; ++i)
-            y[i] += h[k] * x[i + k];
+        for (int j = i; j < n; ++j)
+            y[j] += h[k] * x[j + k];
 }
 
 void clear(std::vector<float>& v) noexcept

@@ -2,6 +2,10 @@
 //
 //   zorv-bench-effects
 //   ZORV_BENCH_LAYOUTS="64,16384,4;64,8192,2" zorv-bench-effects   (other engine layouts as well)
+//   ZORV_BENCH_RACK_ONLY=64 zorv-bench-effects    (the rack alone at one block size, to profile it;
+//                                                  ZORV_BENCH_SETUP=name: one of the rendered set-ups)
+//   ZORV_BENCH_RENDER=folder zorv-bench-effects   (renders set-ups of the rack into the folder; run
+//                                                  again after a change, it compares with them)
 //
 // 1. The reverb with its 4.2 s large hall, 44.1 kHz stereo, at blocks of 64 and 256 frames: mean
 //    nanoseconds per frame and the 99th-percentile block time as a share of the block's period,
@@ -25,6 +29,7 @@
 #include "shell/KRLocalPluginController.h"
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <cstdio>
@@ -154,36 +159,169 @@ Figures zitaFigures(int blockSize)
 }
 #endif
 
-Figures rackFigures(int blockSize)
+/** One rack of the instrument's effects with its own parameter list, as the configurator runs it. */
+struct Rack
+{
+    Rack()
+    {
+        instrument.setSampleRate(static_cast<float>(rate));
+        params.initParams();
+        fx.reInit(false);
+    }
+    void set(int parameter, float value) { params.setParameter(parameter, value); }
+
+    zorvtest::FakeHost api { true };
+    NXInstrument instrument { 4096, NXSamplePool::getInstance(), &api, 64, false };
+    KRLocalPluginController controller { nullptr };
+    QOMParameterList params { &api, &instrument, &controller };
+    NXFxModuleV1 fx { &instrument, &params };
+};
+
+/** The measured rack: every effect on, eight peak bands of +-3 dB, six taps, the large hall. */
+void setUpWholeRack(Rack& rack)
 {
     namespace id = QOMParamId;
-    zorvtest::FakeHost api(true);
-    NXInstrument instrument(4096, NXSamplePool::getInstance(), &api, 64, false);
-    instrument.setSampleRate(static_cast<float>(rate));
-    KRLocalPluginController controller(nullptr);
-    QOMParameterList params(&api, &instrument, &controller);
-    NXFxModuleV1 fx(&instrument, &params);
-    params.initParams();
-    fx.reInit(false);
     for (const int on : { id::fxOn, id::compressorOn, id::eqOn, id::delayOn, id::reverbOn })
-        params.setParameter(on, 1.0f);
-    params.setParameter(id::reverbType, largeHall);
+        rack.set(on, 1.0f);
+    rack.set(id::reverbType, largeHall);
     for (int b = 0; b < NXEQV1::numBands; ++b)
     {
-        params.setParameter(id::eqFirstActivated + b, 1.0f);
-        params.setParameter(id::eqFirstEnabled + b, 1.0f);
-        params.setParameter(id::eqFirstFrequency + b, 60.0f * static_cast<float>(1 << b));
-        params.setParameter(id::eqFirstGain + b, b % 2 == 0 ? 3.0f : -3.0f);
+        rack.set(id::eqFirstActivated + b, 1.0f);
+        rack.set(id::eqFirstEnabled + b, 1.0f);
+        rack.set(id::eqFirstFrequency + b, 60.0f * static_cast<float>(1 << b));
+        rack.set(id::eqFirstGain + b, b % 2 == 0 ? 3.0f : -3.0f);
     }
     for (int t = 0; t < NXDelayV1::numTaps; ++t)
     {
-        params.setParameter(id::delayFirstActivated + t, 1.0f);
-        params.setParameter(id::delayFirstEnabled + t, 1.0f);
-        params.setParameter(id::delayFirstTime + t, static_cast<float>(1 + t));
+        rack.set(id::delayFirstActivated + t, 1.0f);
+        rack.set(id::delayFirstEnabled + t, 1.0f);
+        rack.set(id::delayFirstTime + t, static_cast<float>(1 + t));
     }
-    fx.updateBPM(120.0, 4);
-    fx.serviceNow();
-    return measure(blockSize, [&](int n, float* const* channels) { fx.process(const_cast<float**>(channels), 2, n); });
+    rack.fx.updateBPM(120.0, 4);
+}
+
+/** Set-ups whose output a change that only saves time must leave as it was (ZORV_BENCH_RENDER). */
+const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedSetUps()
+{
+    namespace id = QOMParamId;
+    const auto only = [](Rack& rack, int effect) {
+        rack.set(id::fxOn, 1.0f);
+        for (const int on : { id::compressorOn, id::eqOn, id::delayOn, id::reverbOn })
+            rack.set(on, on == effect ? 1.0f : 0.0f);
+    };
+    static const std::vector<std::pair<const char*, std::function<void(Rack&)>>> setUps = {
+        { "defaults", [](Rack& rack) { rack.set(id::fxOn, 1.0f); } },
+        { "effects-off", [=](Rack& rack) { only(rack, -1); } },
+        { "compressor", [=](Rack& rack) { only(rack, id::compressorOn); } },
+        { "compressor-rms-auto", [=](Rack& rack) {
+             only(rack, id::compressorOn);
+             for (const int k : { 5, 6, 7 }) // RMS detection, auto gain, auto release
+                 rack.set(id::compressorAttack + k, 1.0f);
+         } },
+        { "eq", [=](Rack& rack) {
+             setUpWholeRack(rack);
+             only(rack, id::eqOn);
+         } },
+        { "eq-mixed", [=](Rack& rack) {
+             setUpWholeRack(rack);
+             only(rack, id::eqOn);
+             const int types[NXEQV1::numBands] = { 0, 1, 2, 2, 2, 2, 3, 4 }; // high-pass ... low-pass
+             for (int b = 0; b < NXEQV1::numBands; ++b)
+                 rack.set(id::eqFirstType + b, static_cast<float>(types[b]));
+             rack.set(id::eqFirstOrder, 4.0f);
+         } },
+        { "delay", [=](Rack& rack) {
+             setUpWholeRack(rack);
+             only(rack, id::delayOn);
+         } },
+        { "delay-cuts", [=](Rack& rack) {
+             setUpWholeRack(rack);
+             only(rack, id::delayOn);
+             for (int t = 0; t < NXDelayV1::numTaps; ++t)
+             {
+                 rack.set(id::delayFirstHighCutOn + t, t % 2 == 0 ? 1.0f : 0.0f);
+                 rack.set(id::delayFirstLowCutOn + t, t < 3 ? 1.0f : 0.0f);
+                 rack.set(id::delayFirstPan + t, -60.0f + 20.0f * static_cast<float>(t));
+             }
+         } },
+        { "reverb", [=](Rack& rack) {
+             setUpWholeRack(rack);
+             only(rack, id::reverbOn);
+         } },
+        { "whole", setUpWholeRack },
+    };
+    return setUps;
+}
+
+Figures rackFigures(int blockSize, const std::function<void(Rack&)>& setUp = setUpWholeRack)
+{
+    Rack rack;
+    setUp(rack);
+    rack.fx.serviceNow();
+    return measure(blockSize,
+                   [&](int n, float* const* channels) { rack.fx.process(const_cast<float**>(channels), 2, n); });
+}
+
+/** Four seconds of noise in swells, quiet and loud (the compressor acts on both sides of its
+    threshold), through a rack in blocks of the given size; interleaved. */
+std::vector<float> render(const std::function<void(Rack&)>& setUp, int blockSize)
+{
+    Rack rack;
+    setUp(rack);
+    rack.fx.serviceNow();
+    const int length = 4 * static_cast<int>(rate);
+    std::vector<float> left(static_cast<size_t>(length)), right(left.size());
+    juce::Random random(7);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float swell = 0.02f + 0.5f * std::pow(std::sin(juce::MathConstants<float>::pi * static_cast<float>(i) / 22050.0f), 4.0f);
+        left[i] = swell * (random.nextFloat() - 0.5f);
+        right[i] = swell * (random.nextFloat() - 0.5f);
+    }
+    for (int done = 0; done < length; done += blockSize)
+    {
+        float* channels[2] = { left.data() + done, right.data() + done };
+        rack.fx.process(channels, 2, std::min(blockSize, length - done));
+    }
+    std::vector<float> out;
+    for (size_t i = 0; i < left.size(); ++i)
+        out.insert(out.end(), { left[i], right[i] });
+    return out;
+}
+
+/** ZORV_BENCH_RENDER=folder: writes each set-up's output there, or when the folder already holds
+    one, prints how far the output moved from it (difference energy against the signal's, in dB). */
+int renderSetUps(const juce::File& folder)
+{
+    folder.createDirectory();
+    int moved = 0;
+    for (const auto& [name, setUp] : renderedSetUps())
+        for (const int blockSize : { 64, 1000 })
+        {
+            const auto out = render(setUp, blockSize);
+            const auto file = folder.getChildFile(juce::String(name) + "-" + juce::String(blockSize) + ".f32");
+            if (!file.existsAsFile())
+            {
+                file.replaceWithData(out.data(), out.size() * sizeof(float));
+                std::printf("%-24s %5d written\n", name, blockSize);
+                continue;
+            }
+            juce::MemoryBlock before;
+            file.loadFileAsData(before);
+            const auto* old = static_cast<const float*>(before.getData());
+            if (before.getSize() != out.size() * sizeof(float))
+                return std::printf("%s: another length\n", file.getFullPathName().toRawUTF8()), 1;
+            double signal = 0, difference = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                signal += static_cast<double>(old[i]) * old[i];
+                difference += (static_cast<double>(out[i]) - old[i]) * (static_cast<double>(out[i]) - old[i]);
+            }
+            const double dB = difference > 0 ? 10.0 * std::log10(difference / signal) : -999.0;
+            moved += dB > -80.0 ? 1 : 0;
+            std::printf("%-24s %5d difference %8.1f dB%s\n", name, blockSize, dB, dB > -80.0 ? "  MOVED" : "");
+        }
+    return moved;
 }
 
 const std::string gx = "http://guitarix.sourceforge.net/plugins/";
@@ -230,6 +368,21 @@ const std::vector<std::string> guitarixRack = { gx + "gx_compressor#_compressor"
 
 int main()
 {
+    if (const char* folder = std::getenv("ZORV_BENCH_RENDER"))
+        return renderSetUps(juce::File(folder));
+    if (const char* block = std::getenv("ZORV_BENCH_RACK_ONLY"))
+    {
+        // The rack alone, or one of the rendered set-ups, to profile it.
+        const int blockSize = std::atoi(block);
+        const juce::String wanted = std::getenv("ZORV_BENCH_SETUP");
+        for (const auto& [name, setUp] : renderedSetUps())
+            if (wanted == name || (wanted.isEmpty() && juce::String(name) == "whole"))
+            {
+                const Contender rack = [&](int b) { return rackFigures(b, setUp); };
+                print(name, blockSize, bestOfRounds(blockSize, { rack, rack, rack })[0]);
+            }
+        return 0;
+    }
     std::printf("%-46s %6s %10s %14s %12s\n", "44.1 kHz stereo, best of 3 rounds", "block", "ns/frame",
                 "p99 of period", "cpu ns/frame");
     for (const int blockSize : { 64, 256 })
@@ -250,7 +403,7 @@ int main()
     {
         auto withReverb = guitarixRack;
         withReverb.push_back(gx + "gx_reverb_stereo#_reverb_stereo");
-        const auto best = bestOfRounds(blockSize, { rackFigures, [](int b) { return guitarixFigures(b, guitarixRack); },
+        const auto best = bestOfRounds(blockSize, { [](int b) { return rackFigures(b); }, [](int b) { return guitarixFigures(b, guitarixRack); },
                                                     [&](int b) { return guitarixFigures(b, withReverb); } });
         print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize, best[0]);
         print("Guitarix: compressor, graphic EQ, delay", blockSize, best[1]);

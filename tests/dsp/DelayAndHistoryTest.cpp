@@ -1,6 +1,7 @@
-// Fixed delays and the lock-free display histories.
+// Fixed delays, the delay taps' lines and the lock-free display histories.
 
 #include "dsp/CircularBuffer.h"
+#include "dsp/NXDelayV1.h"
 #include "dsp/NXWaveSimple.h"
 #include <gtest/gtest.h>
 
@@ -69,5 +70,43 @@ TEST(NXWaveSimple, ValuesFallDueEverySamplesPerValueAcrossBlocks)
     {
         history.checkAndInsert(512, points);
         EXPECT_EQ(points, due);
+    }
+}
+
+TEST(NXDelayCore, ABlockEchoesAsSampleBySampleDoesToTheBit)
+{
+    // Echoes shorter than a block (they wrap inside it) and longer, with feedback, both filters,
+    // pan and volume; blocks of odd lengths.
+    juce::Random random(5);
+    std::vector<float> left(3000), right(3000);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = random.nextFloat() - 0.5f, right[i] = random.nextFloat() - 0.5f;
+    for (const int grid : { 11, 2 }) // "32T" and "4" at 300 bpm: 183 and 2205 samples
+    {
+        NXDelayCore block, sample;
+        for (auto* tap : { &block, &sample })
+        {
+            tap->grid = grid;
+            tap->units = 1;
+            tap->setBPM(300.0, 1);
+            tap->feedback = 0.7f;
+            tap->lowCutOn = tap->highCutOn = true;
+            tap->setPan(40.0f);
+            tap->volume = 0.7f;
+        }
+        std::vector<float> expectedLeft = left, expectedRight = right, outLeft(left.size()), outRight(left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            sample.process(expectedLeft[i], expectedRight[i]);
+        size_t start = 0;
+        for (const int n : { 1, 100, 512, 37, 300, 512, 512, 512, 514 })
+        {
+            block.processBlock(n, left.data() + start, right.data() + start, outLeft.data() + start,
+                               outRight.data() + start);
+            start += static_cast<size_t>(n);
+        }
+        ASSERT_EQ(start, left.size());
+        EXPECT_EQ(outLeft, expectedLeft) << grid;
+        EXPECT_EQ(outRight, expectedRight) << grid;
+        EXPECT_EQ(block.position, sample.position) << grid;
     }
 }

@@ -7,6 +7,7 @@
 #include "guitar/QOMParamIds.h"
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace
@@ -509,3 +510,51 @@ TEST(EqAnalyser, NaNsInTheSignalAreDroppedNotThrown)
     EXPECT_FALSE(analyser.getHistoryData(pre, post));
 }
 } // namespace
+
+TEST(Compressor, TheBlockProcedureGivesWhatThePerSampleGainComputersGiveToTheBit)
+{
+    // Swelling noise through each of the four modes, in blocks of odd lengths (across the
+    // procedure's inner runs), against the per-sample computers one sample at a time.
+    std::vector<float> left(3000), right(3000);
+    juce::Random random(11);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float swell = 0.02f + 0.8f * static_cast<float>(i % 1000) / 1000.0f;
+        left[i] = swell * (random.nextFloat() - 0.5f), right[i] = swell * (random.nextFloat() - 0.5f);
+    }
+    using Computer = double (CompCore::*)(double) noexcept;
+    const std::tuple<bool, bool, Computer> modes[] = { { false, false, &CompCore::processManualRelPeak },
+                                                       { false, true, &CompCore::processManualRelRms },
+                                                       { true, false, &CompCore::processAutoRelPeak },
+                                                       { true, true, &CompCore::processAutoRelRms } };
+    for (const auto& [automatic, rms, computer] : modes)
+    {
+        NXCompressorV1 block, sample;
+        for (auto* c : { &block, &sample })
+        {
+            c->setAutoRelease(automatic);
+            c->setRmsDetection(rms);
+            c->setAutoGain(automatic);
+            c->process(0, nullptr, nullptr); // takes the first table
+        }
+        std::vector<float> expectedLeft = left, expectedRight = right;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const float larger = std::max(std::abs(left[i]), std::abs(right[i]));
+            const double g = (sample.*computer)(rms ? static_cast<double>(larger) * larger : larger);
+            expectedLeft[i] = static_cast<float>(left[i] * g);
+            expectedRight[i] = static_cast<float>(right[i] * g);
+        }
+        std::vector<float> outLeft = left, outRight = right;
+        size_t start = 0;
+        for (const int n : { 1, 63, 130, 512, 294, 500, 500, 500, 500 })
+        {
+            block.process(n, outLeft.data() + start, outRight.data() + start);
+            start += static_cast<size_t>(n);
+        }
+        ASSERT_EQ(start, left.size());
+        EXPECT_EQ(outLeft, expectedLeft) << automatic << rms;
+        EXPECT_EQ(outRight, expectedRight) << automatic << rms;
+        EXPECT_NE(outLeft, left) << automatic << rms;
+    }
+}

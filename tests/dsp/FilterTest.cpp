@@ -5,6 +5,7 @@
 #include "dsp/BiquadFilter.h"
 #include "dsp/EQBandFilters.h"
 #include "dsp/NXAmpFilter.h"
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace Dsp;
@@ -226,6 +227,37 @@ TEST(BiquadFilter, InvalidPreparesAreIgnoredAndChannelsKeepSeparateHistories)
     EXPECT_NE(left[3], 0.0f);
     f.processMono(1, left);
     EXPECT_EQ(f.getBiquad(1).x1, 0.0);
+}
+
+TEST(BiquadFilter, FiltersInSeriesGiveWhatTheirOwnCallsGiveToTheBit)
+{
+    // Chains of one to five sections (pairs and a single one left over), over blocks that cross the
+    // series' inner run of 64 samples, with history carried from block to block.
+    const RBJFilterType types[] = { rbjLowShelf, rbjPeak, rbjHighPass, rbjPeak, rbjHighShelf };
+    const auto left = noise(1000), right = noise(1000, 7);
+    for (int count = 1; count <= 5; ++count)
+    {
+        std::array<BiquadFilter, 5> one, series;
+        for (int k = 0; k < count; ++k)
+            for (auto* f : { &one[static_cast<size_t>(k)], &series[static_cast<size_t>(k)] })
+                f->prepare(types[k], 44100.0f, 120.0f * static_cast<float>(k + 1), 1.5f, k % 2 == 0 ? 9.0f : -6.0f);
+        std::vector<float> expectedLeft = left, expectedRight = right, outLeft = left, outRight = right;
+        BiquadFilter* chain[5] = { &series[0], &series[1], &series[2], &series[3], &series[4] };
+        size_t start = 0;
+        for (const int block : { 1, 63, 130, 3, 200, 603 })
+        {
+            float* expected[2] = { expectedLeft.data() + start, expectedRight.data() + start };
+            for (int k = 0; k < count; ++k)
+                one[static_cast<size_t>(k)].process(block, expected);
+            float* out[2] = { outLeft.data() + start, outRight.data() + start };
+            BiquadFilter::processSeries(chain, count, block, out);
+            start += static_cast<size_t>(block);
+        }
+        ASSERT_EQ(start, left.size());
+        EXPECT_EQ(outLeft, expectedLeft) << count;
+        EXPECT_EQ(outRight, expectedRight) << count;
+        EXPECT_NE(outLeft, left) << count;
+    }
 }
 
 TEST(NXAmpFilter, FrequencyAndGainLinksAreOffsetsFromTheBase)
