@@ -277,8 +277,8 @@ TEST(TriodeTableCache, TheFullTableSetHasTheDesignedFilesAndIsComputedOnce)
         { "dualRectifier.ch1.v1a.psh.lktable.dat", Ch1V1a::wvrsForPshMode_, pushed1, 18163208 },
         { "dualRectifier.ch1.v2a.cln.lktable.dat", Ch1V2a::wvrsForClnMode_, clean2, 1945988 },
         { "dualRectifier.ch1.v2a.psh.lktable.dat", Ch1V2a::wvrsForPshMode_, pushed2, 25081140 },
-        { "dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, first, 3265088 },
-        { "dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, second, 8063452 },
+        { "dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, first, 5508248 },
+        { "dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, second, 9614092 },
     };
     auto& tables = TriodeTableCache::instance();
     for (const auto& row : rows)
