@@ -106,8 +106,8 @@ const interpolator3d_node* interpolator3d_node::findNode(double value) const noe
     const float x = static_cast<float>(value);
     constexpr float eps = FLT_EPSILON;
     auto above = [&](float lo) { return x - lo > eps * std::max(std::abs(lo), std::abs(x)); };
-    auto below = [&](float hi) { return hi - x > eps * std::max(std::abs(hi), std::abs(x)); };
-    auto inside = [&](const interpolator3d_node& c) { return above(c.lo) && below(c.hi); };
+    auto inside = [&](const interpolator3d_node& c)
+    { return triodecc_d3_interpolator::strictlyInside(c.lo, c.hi, value); };
     if (children.size() == 1)
         return inside(*children.front()) ? children.front().get() : nullptr;
     if (x < children.front()->lo || x > children.back()->hi)
@@ -450,7 +450,12 @@ void triode_cc::process_ascending_wave() noexcept
     }
     else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
     {
-        if (const auto* grid = tree->findGrid(ak, ap, ag))
+        // A played signal moves little from one sample to the next: the grid of the last sample
+        // usually holds this one too, and the tree need not be searched.
+        const auto* grid = s.cell.grid;
+        if (grid == nullptr || !grid->contains(ak, ap, ag))
+            grid = tree->findGrid(ak, ap, ag);
+        if (grid != nullptr)
         {
             const double x = grid->interpolate(ak, ap, ag, s.cell);
             if (!std::isnan(x))

@@ -13,7 +13,9 @@
 // every sample. Computing and writing tables runs off the audio thread (TriodeTableCache).
 
 #include "dsp/WaveDigitalFilter.h"
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,19 @@ public:
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
 
+    /** True when (x, y, z) lies strictly inside the grid's ranges, tested as the table tree tests
+        its nodes: a point the tree files under this grid. */
+    bool contains(double x, double y, double z) const noexcept
+    {
+        return strictlyInside(x0, x1, x) && strictlyInside(y0, y1, y) && strictlyInside(z0, z1, z);
+    }
+    /** The tree's test of a node's range (lo, hi) against a value, in float with a relative epsilon. */
+    static bool strictlyInside(float lo, float hi, double value) noexcept
+    {
+        const float x = static_cast<float>(value);
+        constexpr float eps = 1.1920928955078125e-07f; // FLT_EPSILON
+        return x - lo > eps * std::max(std::abs(lo), std::abs(x)) && hi - x > eps * std::max(std::abs(hi), std::abs(x));
+    }
     /** Trilinear interpolation; NaN when a corner holds a point that failed to solve. */
     double interpolate(double x, double y, double z, Cell& cell) const noexcept;
     float valueAt(int ix, int iy, int iz) const noexcept

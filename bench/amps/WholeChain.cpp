@@ -11,6 +11,7 @@ WholeChain::WholeChain(double sampleRate, int maximumBlock, int head, bool allCh
     amp.reset();
     amp.setSampleRate(static_cast<float>(rate));
     amp.setMaximumBlockSize(maximumBlock);
+    amp.prepareTables(); // as the plug-in does when the host prepares it
     TriodeTableCache::instance().waitUntilIdle(600000);
     list.firstPreparation = 1;
     set(id::ampEnabled, 1.0f);

@@ -1,8 +1,10 @@
 // zorv-bench-amps: the cost of each amp head and pedal (4x oversampling included) beside Guitarix's
 // LV2 amps (Debian's guitarix-lv2), hosted with lilv in the same run.
 //
-//   zorv-bench-amps
+//   zorv-bench-amps [name]
 //
+// With a name, only the heads and pedals whose name holds it (and the JCM800 preamp they are
+// measured against) run: a quick look at one head, or a steady run to profile.
 // Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
 // (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
 // head's cost over the Guitarix JCM800 preamp's (the goal: at most 1); the Mesa Double at its
@@ -260,13 +262,15 @@ void printRatio(double ours, double reference)
     std::printf(reference > 0 ? "  %8.1f  %5.2f" : "  %8.1f      -", ours, ours / reference);
 }
 
-void benchWholeChains(const Figures& reference)
+void benchWholeChains(const Figures& reference, const juce::String& only)
 {
     std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo)\n");
     std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512",
                 "r512", "sweep64", "r", "sweep512", "r", "mic1 64", "r", "mic1 512", "r");
     for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
     {
+        if (!NXAmpModule::ampTypeStrings_[head].contains(only))
+            continue;
         // Measured first, printed after: building a chain prints from the engine.
         std::array<double, 6> figures {};
         for (size_t b = 0; b < 2; ++b)
@@ -285,6 +289,8 @@ void benchWholeChains(const Figures& reference)
     }
     for (const auto& [from, to] : { std::pair { 4, 5 }, { 0, 3 } })
     {
+        if (only.isNotEmpty())
+            break;
         const double figures[2] = { switchNsPerFrame(from, to, blockSizes[0]), switchNsPerFrame(from, to, blockSizes[1]) };
         std::printf("switch %s <-> %s, blocks 64 and 512:", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
                     NXAmpModule::ampTypeStrings_[to].toRawUTF8());
@@ -296,8 +302,9 @@ void benchWholeChains(const Figures& reference)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const juce::String only = argc > 1 ? juce::String(argv[1]) : juce::String();
     // The amp module's parameter list reads and writes settings: keep them out of the user's folders.
     const auto home = juce::File::createTempFile("zorv-bench-amps");
     home.createDirectory();
@@ -310,13 +317,15 @@ int main()
                 "r64s", "r512m", "r512s");
     std::vector<Figures> peerFigures;
     for (const auto& peer : peers)
-        peerFigures.push_back(measurePeer(world, peer));
+        if (only.isEmpty() || peerFigures.empty())
+            peerFigures.push_back(measurePeer(world, peer));
     const Figures& reference = peerFigures.front();
-    for (size_t k = 0; k < std::size(peers); ++k)
+    for (size_t k = 0; k < peerFigures.size(); ++k)
         print(peers[k].name, peerFigures[k], reference);
     for (const auto& o : ours)
-        print(o.name, measureOurs(o), reference);
-    benchWholeChains(reference);
+        if (juce::String(o.name).contains(only))
+            print(o.name, measureOurs(o), reference);
+    benchWholeChains(reference, only);
     lilv_world_free(world);
     home.deleteRecursively();
     return 0;

@@ -7,10 +7,14 @@ const TriodeRanges Ch1V1a::wvrsForPshMode_ { { 1.7f, 2.1f, 0.01f, 170.0f, 225.0f
 const TriodeRanges Ch1V2a::wvrsForClnMode_ { { 2.4f, 2.6f, 0.01f, 330.0f, 395.0f, 1.0f, -4.5f, 2.5f, 0.02f } };
 const TriodeRanges Ch1V2a::wvrsForPshMode_ { { 2.4f, 2.78f, 0.005f, 270.0f, 385.0f, 1.0f, -10.0f, -4.0f, 0.1f },
                                              { 2.4f, 2.78f, 0.005f, 270.0f, 385.0f, 1.0f, -4.0f, 2.4f, 0.01f } };
-const TriodeRanges Ch3V1a::wvrsForNonRawMode_ { { 1.5f, 2.1f, 0.02f, 210.0f, 275.0f, 0.5f, -1.0f, 1.0f, 0.01f } };
-const TriodeRanges Ch3V2a::wvrs_ { { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -22.0f, -2.0f, 0.5f },
-                                   { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -2.0f, 2.0f, 0.01f },
-                                   { 1.1f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, 2.0f, 4.7f, 0.05f } };
+// The tube stages run at four times the host rate, where the capacitors' port resistances are
+// smaller: the first stage's plate wave then swings up to about 320 and the second stage's cathode
+// wave down to about 0.5 on a hard-picked note. The grids reach that far, so playing reads the
+// tables instead of solving every sample.
+const TriodeRanges Ch3V1a::wvrsForNonRawMode_ { { 1.5f, 2.1f, 0.02f, 210.0f, 320.0f, 0.5f, -1.0f, 1.0f, 0.01f } };
+const TriodeRanges Ch3V2a::wvrs_ { { 0.5f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -22.0f, -2.0f, 0.5f },
+                                   { 0.5f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, -2.0f, 2.0f, 0.01f },
+                                   { 0.5f, 4.2f, 0.02f, 382.0f, 387.0f, 0.2f, 2.0f, 4.7f, 0.05f } };
 
 juce::String stateRateTag(float sampleRate)
 {

@@ -45,8 +45,13 @@ public:
         input->Vs = x;
         step();
     }
-    /** Points the solver at a shared table (off the audio thread). */
-    void setTable(std::shared_ptr<TriodeTableSlot> slot) { solver->table = std::move(slot); }
+    /** Points the solver at a shared table (off the audio thread); the cell of the old one is
+        forgotten, as that table may go with its slot. */
+    void setTable(std::shared_ptr<TriodeTableSlot> slot)
+    {
+        solver->table = std::move(slot);
+        solver->cell = {};
+    }
     const std::shared_ptr<TriodeTableSlot>& getTable() const noexcept { return solver->table; }
     std::vector<double> portResistances() const { return solver->R; }
     triodecc_ip_solver& getSolver() noexcept { return *solver; }

@@ -279,4 +279,44 @@ TEST(MesaDoubleModel, ADeferredModelBuildsAtItsPreparationAndPlaysAsOneBuiltAtOn
     const auto x = a.render(input, {}), y = b.render(input, {});
     for (int i = 0; i < x.getNumSamples(); ++i)
         ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
+
+TEST(MesaDoubleModel, APlayedNoteStaysInsideThePreampsTables)
+{
+    // Outside its table a stage solves Koren's equations every sample, several times the cost. The
+    // tube stages run at four times the host rate, where the first stage's plate wave sits higher
+    // than at the host rate; a hard-picked note at full gain must still find its table.
+    const auto within = [](const triodecc_ip_solver& s, const TriodeRanges& ranges)
+    {
+        const auto& r = ranges.front();
+        return s.akMin > r.kMin && s.akMax < r.kMax && s.apMin > r.pMin && s.apMax < r.pMax && s.agMin > r.gMin &&
+               s.agMax < ranges.back().gMax;
+    };
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        NXGuitarAmpDouble amp;
+        amp.setKnob(2, NXGuitarAmpDouble::gainKnob, 10.0f);
+        AmpRenderRig rig(amp, rate, 256); // builds the channels for the rate
+        auto& common = amp.channel3->core.common;
+        for (TriodeStage* stage : { static_cast<TriodeStage*>(&common.v1a[0]), static_cast<TriodeStage*>(&common.v2a[0]) })
+        {
+            auto& s = stage->getSolver();
+            s.trackRanges = true; // still solved every sample, and the waves met are kept
+            s.akMin = s.apMin = s.agMin = 1e9;
+            s.akMax = s.apMax = s.agMax = -1e9;
+        }
+        // A low string with a bright overtone, as a pick attack makes: the overtone moves the plate.
+        auto note = AmpRenderRig::sine(rate, 110.0, static_cast<int>(rate / 10), 0.3f);
+        const auto overtone = AmpRenderRig::sine(rate, 1320.0, note.getNumSamples(), 0.3f);
+        for (int side = 0; side < 2; ++side)
+            note.addFrom(side, 0, overtone, side, 0, note.getNumSamples());
+        rig.render(note, {});
+        const auto& first = common.v1a[0].getSolver();
+        EXPECT_TRUE(within(first, Ch3V1a::wvrsForNonRawMode_))
+            << rate << " Hz, plate wave " << first.apMin << ".." << first.apMax << ", grid " << first.agMin << ".."
+            << first.agMax;
+        const auto& second = common.v2a[0].getSolver();
+        EXPECT_TRUE(within(second, Ch3V2a::wvrs_))
+            << rate << " Hz, cathode wave " << second.akMin << ".." << second.akMax << ", grid " << second.agMin << ".."
+            << second.agMax;
+    }
 }

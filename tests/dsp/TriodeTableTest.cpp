@@ -194,6 +194,30 @@ TEST(TriodeTables, AFailedGridPointIsSolvedOnLookup)
     EXPECT_NE(tabled.i, 1.0);
 }
 
+TEST(TriodeTables, AStagePointedAtAnotherTableReadsOnlyThatOne)
+{
+    // Two flat tables over the same ranges: a stage that kept the cell of the first after a switch
+    // would go on reading it (and the first may be freed with its slot).
+    const auto flatTable = [](float current)
+    {
+        const float bounds[6] = { 0.0f, 5.0f, 200.0f, 400.0f, -30.0f, 30.0f };
+        auto tree = std::make_unique<interpolator3d_node>();
+        tree->addInterpolator(
+            std::make_unique<triodecc_d3_interpolator>(2, 2, 2, bounds, std::vector<float>(8, current)));
+        auto slot = std::make_shared<TriodeTableSlot>();
+        slot->publish(std::move(tree));
+        return slot;
+    };
+    MesaDouble3CH::Ch3V2a stage(176400.0f);
+    const auto first = flatTable(-0.001f), second = flatTable(-0.002f);
+    stage.setTable(first);
+    stage.tick(0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(stage.getSolver().i), -0.001f);
+    stage.setTable(second);
+    stage.tick(0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(stage.getSolver().i), -0.002f);
+}
+
 TEST(TriodeTableCache, ComputesAMissingTableInTheBackgroundAndSharesIt)
 {
     TemporaryCache cache;
@@ -277,8 +301,8 @@ TEST(TriodeTableCache, TheFullTableSetHasTheDesignedFilesAndIsComputedOnce)
         { "dualRectifier.ch1.v1a.psh.lktable.dat", Ch1V1a::wvrsForPshMode_, pushed1, 18163208 },
         { "dualRectifier.ch1.v2a.cln.lktable.dat", Ch1V2a::wvrsForClnMode_, clean2, 1945988 },
         { "dualRectifier.ch1.v2a.psh.lktable.dat", Ch1V2a::wvrsForPshMode_, pushed2, 25081140 },
-        { "dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, first, 3265088 },
-        { "dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, second, 8063452 },
+        { "dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, first, 5508248 },
+        { "dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, second, 9614092 },
     };
     auto& tables = TriodeTableCache::instance();
     for (const auto& row : rows)
