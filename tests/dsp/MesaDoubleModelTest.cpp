@@ -279,6 +279,7 @@ TEST(MesaDoubleModel, ADeferredModelBuildsAtItsPreparationAndPlaysAsOneBuiltAtOn
     const auto x = a.render(input, {}), y = b.render(input, {});
     for (int i = 0; i < x.getNumSamples(); ++i)
         ASSERT_EQ(x.getSample(0, i), y.getSample(0, i)) << "sample " << i;
+}
 
 TEST(MesaDoubleModel, APlayedNoteStaysInsideThePreampsTables)
 {
