@@ -14,6 +14,8 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 server="zorvtest$$"  # of this run only: test runs side by side must not share a server
 cleanup() { kill "$jalv_pid" "$jackd_pid" 2> /dev/null || true; }
 trap cleanup EXIT
+# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
+trap 'exit 1' HUP INT TERM
 jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 sleep 1

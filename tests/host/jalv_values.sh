@@ -17,6 +17,8 @@ fail() {
 server="zorvvalues$$" # of this run only: test runs side by side must not share a server
 cleanup() { kill "$jackd_pid" 2> /dev/null || true; }
 trap cleanup EXIT
+# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
+trap 'exit 1' HUP INT TERM
 jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 

@@ -41,6 +41,8 @@ cleanup() {
   rm -rf "${shm:?}/$server"
 }
 trap cleanup EXIT
+# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
+trap 'exit 1' HUP INT TERM
 # A client late with a block is dropped after jackd1's half-second timeout; on a busy machine the
 # Standalone's first blocks can be that late, so it gets ten seconds.
 jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
