@@ -209,6 +209,13 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
         for (const int on : { id::compressorOn, id::eqOn, id::delayOn, id::reverbOn })
             rack.set(on, on == effect ? 1.0f : 0.0f);
     };
+    // The whole rack's settings with one effect on: what that effect costs inside the rack.
+    const auto alone = [=](int effect) {
+        return [=](Rack& rack) {
+            setUpWholeRack(rack);
+            only(rack, effect);
+        };
+    };
     static const std::vector<std::pair<const char*, std::function<void(Rack&)>>> setUps = {
         { "defaults", [](Rack& rack) { rack.set(id::fxOn, 1.0f); } },
         { "effects-off", [=](Rack& rack) { only(rack, -1); } },
@@ -218,25 +225,17 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
              for (const int k : { 5, 6, 7 }) // RMS detection, auto gain, auto release
                  rack.set(id::compressorAttack + k, 1.0f);
          } },
-        { "eq", [=](Rack& rack) {
-             setUpWholeRack(rack);
-             only(rack, id::eqOn);
-         } },
+        { "eq", alone(id::eqOn) },
         { "eq-mixed", [=](Rack& rack) {
-             setUpWholeRack(rack);
-             only(rack, id::eqOn);
+             alone(id::eqOn)(rack);
              const int types[NXEQV1::numBands] = { 0, 1, 2, 2, 2, 2, 3, 4 }; // high-pass ... low-pass
              for (int b = 0; b < NXEQV1::numBands; ++b)
                  rack.set(id::eqFirstType + b, static_cast<float>(types[b]));
              rack.set(id::eqFirstOrder, 4.0f);
          } },
-        { "delay", [=](Rack& rack) {
-             setUpWholeRack(rack);
-             only(rack, id::delayOn);
-         } },
+        { "delay", alone(id::delayOn) },
         { "delay-cuts", [=](Rack& rack) {
-             setUpWholeRack(rack);
-             only(rack, id::delayOn);
+             alone(id::delayOn)(rack);
              for (int t = 0; t < NXDelayV1::numTaps; ++t)
              {
                  rack.set(id::delayFirstHighCutOn + t, t % 2 == 0 ? 1.0f : 0.0f);
@@ -244,10 +243,7 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
                  rack.set(id::delayFirstPan + t, -60.0f + 20.0f * static_cast<float>(t));
              }
          } },
-        { "reverb", [=](Rack& rack) {
-             setUpWholeRack(rack);
-             only(rack, id::reverbOn);
-         } },
+        { "reverb", alone(id::reverbOn) },
         { "whole", setUpWholeRack },
     };
     return setUps;
