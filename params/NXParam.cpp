@@ -84,7 +84,7 @@ juce::String NXParamInt::getParamText(float v) const
 
 float NXParamInt::getValueForText(const juce::String& text) const
 {
-    return static_cast<float>(text.getIntValue() - textOffset);
+    return static_cast<float>(text.getIntValue()) - static_cast<float>(textOffset);
 }
 
 void NXParamInt::storeValue(float v)

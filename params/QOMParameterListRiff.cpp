@@ -34,7 +34,8 @@ template <size_t N> int indexIn(const std::array<const char*, N>& table, const j
 
 int stepOf(const juce::XmlElement& note, const char* attribute)
 {
-    return std::clamp(note.getIntAttribute(attribute) - 1, -1, maxStep);
+    // Clamped before counting from zero: the lowest int a file can hold has no number below it.
+    return std::clamp(note.getIntAttribute(attribute), 0, maxStep + 1) - 1;
 }
 
 NXRiffNote readStringNote(const juce::XmlElement& element)
@@ -85,7 +86,7 @@ NXRiffNote readOtherNote(const juce::XmlElement& element)
     note.legato = indexIn(NXRiffNote::legatoNames_, element.getStringAttribute("Legato"), 0);
     note.chordRoot = indexIn(NOTE_NAMES, element.getStringAttribute("Chord-Root"), 0);
     note.chordType = indexIn(CHORD_TYPE_NAMES, element.getStringAttribute("Chord-Type"), 0);
-    note.chordPos = element.getIntAttribute("Chord-Pos", 1) - 1;
+    note.chordPos = std::clamp(element.getIntAttribute("Chord-Pos", 1), 1, static_cast<int>(CHORD_POS_NAMES.size())) - 1;
     return note;
 }
 

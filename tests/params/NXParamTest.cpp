@@ -53,6 +53,9 @@ TEST(NXParamInt, TextShowsTheValueOrTheOneBasedIndex)
     EXPECT_EQ(p.getParamText(-2), "-2");
     p.textOffset = 1;
     EXPECT_EQ(p.getParamText(0), "1");
+    EXPECT_EQ(p.getValueForText("1"), 0.0f);
+    // A host may send any text; the lowest int has no number below it to count from.
+    EXPECT_EQ(p.getValueForText("-2147483648"), -2147483649.0f);
 }
 
 TEST(NXParamFloatLog, MapsDecadesEvenly)

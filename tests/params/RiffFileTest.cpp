@@ -2,6 +2,7 @@
 // wires it: what is saved loads back the same, and a damaged file changes nothing.
 
 #include "../guitar/GuitarRig.h"
+#include "music/NXChordV1.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -180,6 +181,25 @@ TEST(RiffFile, NotesEndingBeforeTheyBeginAreDroppedAndTheRestPlays)
         riffer.eventIndex = n;
         riffer.onHit();
     }
+}
+
+TEST(RiffFile, NumbersOutOfRangeLoadAsTheNearestOneARiffCanHold)
+{
+    GuitarRig rig;
+    ASSERT_TRUE(riffFolder()
+                    .getChildFile("Extremes.griff")
+                    .replaceWithText("<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"-2147483648\" "
+                                     "End=\"2147483647\"/></String><Note Begin=\"1\" End=\"2\" "
+                                     "Chord-Pos=\"-2147483648\"/><Note Begin=\"3\" End=\"4\" Chord-Pos=\"9\"/></Riff>"));
+    ASSERT_TRUE(rig.params.loadRiff(recordOf("Extremes")).wasOk());
+    const NXRiff& riff = rig.params.riff;
+    ASSERT_EQ(riff.rows[0].size(), 1u);
+    EXPECT_EQ(riff.rows[0][0].begin, -1);
+    EXPECT_EQ(riff.rows[0][0].end, 1 << 20);
+    const auto& chords = riff.rows[NXRiff::chordRow];
+    ASSERT_EQ(chords.size(), 2u);
+    EXPECT_EQ(chords[0].chordPos, 0) << "the first position";
+    EXPECT_EQ(chords[1].chordPos, NXChordV1::userVoicing) << "the last position";
 }
 
 TEST(RiffFile, ADamagedOrMissingFileChangesNothing)
