@@ -284,7 +284,7 @@ void QOMParameterList::doSetParameter(int id, float value)
     param.storeValue(v);
     // The host's view follows every change, so a host never reads (and writes back) a stale value.
     param.transParamFromUi(v);
-    if (const Effect effect = effects[static_cast<size_t>(id)])
+    if (const Effect effect = effects[static_cast<size_t>(id)]; effect != nullptr && !deferToAudioThread(id))
         (this->*effect)(change);
 }
 
@@ -589,13 +589,39 @@ void QOMParameterList::publishChord(int slot)
         chordMailboxes[k].post(chords[k]);
 }
 
-void QOMParameterList::adoptPostedChords() noexcept
+void QOMParameterList::adoptPostedChanges() noexcept
 {
     for (size_t k = 0; k < chordMailboxes.size(); ++k)
         chordMailboxes[k].take(playedChords[k]);
     if (chordSelectionMoved.load(std::memory_order_relaxed) &&
         chordSelectionMoved.exchange(false, std::memory_order_acquire))
         followChordSelection();
+    if (anySettingMoved.load(std::memory_order_relaxed) && anySettingMoved.exchange(false, std::memory_order_acquire))
+        applyMovedSettings();
+}
+
+bool QOMParameterList::deferToAudioThread(int id) noexcept
+{
+    // A restore pauses the audio and applies everything itself; only single changes wait.
+    if (loading || mayTouchClocks())
+        return false;
+    const auto* const entry = std::find(audioThreadSettings.begin(), audioThreadSettings.end(), id);
+    if (entry == audioThreadSettings.end())
+        return false;
+    settingMoved[static_cast<size_t>(entry - audioThreadSettings.begin())].store(true, std::memory_order_relaxed);
+    anySettingMoved.store(true, std::memory_order_release);
+    return true;
+}
+
+void QOMParameterList::applyMovedSettings() noexcept
+{
+    for (size_t k = 0; k < audioThreadSettings.size(); ++k)
+        if (settingMoved[k].exchange(false, std::memory_order_relaxed))
+        {
+            const int id = audioThreadSettings[k];
+            const float v = getParameter(id);
+            (this->*effects[static_cast<size_t>(id)])({ id, v, static_cast<int>(v), NXParamBool::isOn(v), v });
+        }
 }
 
 // The strummer follows the mode and the slot at once, even before the first preparation: a host

@@ -127,9 +127,10 @@ public:
     NXChordV1& detectedChord() noexcept { return chords[QOMParamId::detectedChordSlot]; }
     /** Audio thread: the detected chord as the audio thread plays it. */
     NXChordV1& playedDetectedChord() noexcept { return playedChords[QOMParamId::detectedChordSlot]; }
-    /** Audio thread, at the start of a block: takes the chords other threads changed since, and
-        points the strummer and the sequencer's chord notes at a mode or slot chosen since. */
-    void adoptPostedChords() noexcept;
+    /** Audio thread, at the start of a block: takes the chords other threads changed since, points
+        the strummer and the sequencer's chord notes at a mode or slot chosen since, and applies the
+        sequencer and string settings changed since. */
+    void adoptPostedChanges() noexcept;
     /** Gives the audio thread's copy of a slot the slot's chord: at once on the audio thread (or
         before audio runs), else through the slot's mailbox. Whatever changes a slot's chord by hand
         (the chord map) calls it after. */
@@ -378,6 +379,21 @@ private:
     void followChordSelection() noexcept;
     /** Raised by followChordSelection off the audio thread; the next block follows the selection. */
     std::atomic<bool> chordSelectionMoved { false };
+    /** The ids whose effects only re-read their settings into the sequencer's clock or the strings'
+        tuning, both the audio thread's: changed on another thread while audio runs, they take effect
+        at the start of the next block, with the value then stored. */
+    static constexpr std::array<int, 12> audioThreadSettings {
+        QOMParamId::sequencerSync,         QOMParamId::sequencerSwing,        QOMParamId::sequencerQuantize,
+        QOMParamId::sequencerTimeSig,      QOMParamId::patternIndex,          QOMParamId::tempoMode,
+        QOMParamId::firstStringTuning,     QOMParamId::firstStringTuning + 1, QOMParamId::firstStringTuning + 2,
+        QOMParamId::firstStringTuning + 3, QOMParamId::firstStringTuning + 4, QOMParamId::firstStringTuning + 5
+    };
+    /** Raised per entry of audioThreadSettings, and any of them, until the next block applies them. */
+    std::array<std::atomic<bool>, audioThreadSettings.size()> settingMoved {};
+    std::atomic<bool> anySettingMoved { false };
+    /** True when the change was left to the next block. */
+    bool deferToAudioThread(int id) noexcept;
+    void applyMovedSettings() noexcept;
     /** Quarter notes per step unit: the host's tempo, or the pattern's, by the speed setting. */
     double sequencerInterval() const;
     int currentPatternSlot() const;

@@ -357,7 +357,7 @@ void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    parameterList.adoptPostedChords();
+    parameterList.adoptPostedChanges();
     Transport transport;
     const bool hasPosition = readTransport(transport);
     controlModule.getTabPlayer().adoptPublishedSong();

@@ -5,8 +5,10 @@
 #include "dsp/ConvolutionProcessor.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
+#include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXClock.h"
+#include "music/NXSequencer.h"
 #include "music/NXUtility.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXLocalisedStrings.h"
@@ -89,6 +91,23 @@ protected:
     }
 
     QOMParameterList& params() { return processor->getParameterList(); }
+
+    /** A host's audio thread: a note a block, each block under the callback lock as a wrapper runs it. */
+    std::thread playNotesUntil(const std::atomic<bool>& done, std::atomic<int>& blocks)
+    {
+        return std::thread([this, &done, &blocks] {
+            juce::AudioBuffer<float> block(2, blockSize);
+            juce::MidiBuffer midi;
+            for (int n = 0; !done.load(); ++n)
+            {
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n % 24, 0.8f), 0);
+                const juce::ScopedLock callback(processor->getCallbackLock());
+                processor->processBlock(block, midi);
+                ++blocks;
+            }
+        });
+    }
 
     std::unique_ptr<Zorv3AudioProcessor> processor;
     juce::AudioBuffer<float> buffer { 2, blockSize };
@@ -587,18 +606,7 @@ TEST_F(ProcessorTest, StatesRestoredAndPresetsLoadedWhileAudioRunsSuspendTheBloc
 
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> block(2, blockSize);
-        juce::MidiBuffer midi;
-        for (int n = 0; !done.load(); ++n)
-        {
-            midi.clear();
-            midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n % 24, 0.8f), 0);
-            const juce::ScopedLock callback(processor->getCallbackLock());
-            processor->processBlock(block, midi);
-            ++blocks;
-        }
-    });
+    std::thread audio = playNotesUntil(done, blocks);
     for (int k = 0; k < 20; ++k)
     {
         const auto& state = states[static_cast<size_t>(k % 2)];
@@ -618,6 +626,50 @@ TEST_F(ProcessorTest, StatesRestoredAndPresetsLoadedWhileAudioRunsSuspendTheBloc
     processor->setStateInformation(states[0].getData(), static_cast<int>(states[0].getSize()));
     EXPECT_TRUE(processor->isSuspended());
     processor->suspendProcessing(false);
+}
+
+TEST_F(ProcessorTest, SequencerAndTuningChangesFromTheEditorWhileAudioRunsTakeEffectAtTheNextBlock)
+{
+    // The sequencer's clock and the strings' tuning are the audio thread's: a change the editor
+    // makes while audio runs reaches them at the start of the next block, with the last value set.
+    namespace id = QOMParamId;
+    processor->setParameterFromGUI(id::sequencerSync, 1.0f);
+    const auto blockOnAnotherThread = [this] { std::thread([this] { runBlock(); }).join(); };
+    blockOnAnotherThread();
+    const auto& control = processor->getControlModule();
+    const int open = control.openStringNotes[0];
+    const int quantize = params().sequencer->quantize;
+    processor->setParameterFromGUI(id::firstStringTuning, 1.0f);
+    processor->setParameterFromGUI(id::firstStringTuning, -2.0f);
+    processor->setParameterFromGUI(id::sequencerQuantize, static_cast<float>(quantize == 0 ? 2 : 0));
+    EXPECT_EQ(control.openStringNotes[0], open) << "nothing moves inside a block";
+    EXPECT_EQ(params().sequencer->quantize, quantize);
+    blockOnAnotherThread();
+    EXPECT_EQ(control.openStringNotes[0], QOMLocalCtrlModule::GB_OPEN_STRING_NOTES[0] - 2);
+    EXPECT_EQ(params().sequencer->quantize, quantize == 0 ? 2 : 0);
+}
+
+TEST_F(ProcessorTest, EditorChangesWhileAudioRunsShareNothingUnsynchronisedWithTheAudioThread)
+{
+    // Random single changes of every host parameter from the editor's thread while a host's audio
+    // thread plays notes (under the thread sanitizer nothing may race). The capo moves the hand
+    // from the editor's thread still, and is left out.
+    processor->setPlayHead(&playHead);
+    playHead.playing = true;
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio = playNotesUntil(done, blocks);
+    juce::Random random(5);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int id = random.nextInt(NXParameterList::numHostParameters);
+        if (id == QOMParamId::capo || id == QOMParamId::capoLogic)
+            continue;
+        processor->setParameterFromGUI(id, params().params[static_cast<size_t>(id)]->deNormalize(random.nextFloat()));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    done = true;
+    audio.join();
 }
 
 TEST_F(ProcessorTest, AnOfflineRenderPlacesResponseChangesAtTheBlockThatAskedForThem)
