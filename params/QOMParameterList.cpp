@@ -333,7 +333,8 @@ void QOMParameterList::applyCapo(const Change& change)
     }
     // The hand moves with the capo. A restored state has placed the hand already: it is only kept
     // clear of the new capo.
-    moveHand(position + (loading ? 0 : change.whole - static_cast<int>(change.previous)));
+    moveHand(position + (loading ? 0 : change.whole - handCapo));
+    handCapo = change.whole;
 }
 
 void QOMParameterList::applyCapoLogic(const Change& change)

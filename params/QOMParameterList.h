@@ -379,14 +379,15 @@ private:
     void followChordSelection() noexcept;
     /** Raised by followChordSelection off the audio thread; the next block follows the selection. */
     std::atomic<bool> chordSelectionMoved { false };
-    /** The ids whose effects only re-read their settings into the sequencer's clock or the strings'
-        tuning, both the audio thread's: changed on another thread while audio runs, they take effect
+    /** The ids whose effects only re-read their settings into the sequencer's clock, the strings'
+        tuning or the hand's position, all the audio thread's: changed on another thread while audio runs, they take effect
         at the start of the next block, with the value then stored. */
-    static constexpr std::array<int, 12> audioThreadSettings {
+    static constexpr std::array<int, 14> audioThreadSettings {
         QOMParamId::sequencerSync,         QOMParamId::sequencerSwing,        QOMParamId::sequencerQuantize,
         QOMParamId::sequencerTimeSig,      QOMParamId::patternIndex,          QOMParamId::tempoMode,
         QOMParamId::firstStringTuning,     QOMParamId::firstStringTuning + 1, QOMParamId::firstStringTuning + 2,
-        QOMParamId::firstStringTuning + 3, QOMParamId::firstStringTuning + 4, QOMParamId::firstStringTuning + 5
+        QOMParamId::firstStringTuning + 3, QOMParamId::firstStringTuning + 4, QOMParamId::firstStringTuning + 5,
+        QOMParamId::capo,                  QOMParamId::capoLogic
     };
     /** Raised per entry of audioThreadSettings, and any of them, until the next block applies them. */
     std::array<std::atomic<bool>, audioThreadSettings.size()> settingMoved {};
@@ -409,6 +410,9 @@ private:
     /** Stops the riffer; then starts it again from the host position. Audio thread. */
     void restartRiffer(bool play);
     void applyCapo(const Change& change);
+    /** The capo the hand's position last moved with: a capo change moves the hand by the difference,
+        however many changes one block takes at once. */
+    int handCapo = 0;
     void applyCapoLogic(const Change& change);
     void applyDoublingWidth(const Change& change);
     void applyDoublingToggle(const Change& change);

@@ -642,18 +642,23 @@ TEST_F(ProcessorTest, SequencerAndTuningChangesFromTheEditorWhileAudioRunsTakeEf
     processor->setParameterFromGUI(id::firstStringTuning, 1.0f);
     processor->setParameterFromGUI(id::firstStringTuning, -2.0f);
     processor->setParameterFromGUI(id::sequencerQuantize, static_cast<float>(quantize == 0 ? 2 : 0));
+    const int hand = params().position;
+    ASSERT_LE(hand, 7);
+    processor->setParameterFromGUI(id::capo, 1.0f);
+    processor->setParameterFromGUI(id::capo, 3.0f);
     EXPECT_EQ(control.openStringNotes[0], open) << "nothing moves inside a block";
     EXPECT_EQ(params().sequencer->quantize, quantize);
+    EXPECT_EQ(params().position, hand);
     blockOnAnotherThread();
     EXPECT_EQ(control.openStringNotes[0], QOMLocalCtrlModule::GB_OPEN_STRING_NOTES[0] - 2);
     EXPECT_EQ(params().sequencer->quantize, quantize == 0 ? 2 : 0);
+    EXPECT_EQ(params().position, hand + 3) << "the hand moves with the capo by the whole difference";
 }
 
 TEST_F(ProcessorTest, EditorChangesWhileAudioRunsShareNothingUnsynchronisedWithTheAudioThread)
 {
     // Random single changes of every host parameter from the editor's thread while a host's audio
-    // thread plays notes (under the thread sanitizer nothing may race). The capo moves the hand
-    // from the editor's thread still, and is left out.
+    // thread plays notes (under the thread sanitizer nothing may race).
     processor->setPlayHead(&playHead);
     playHead.playing = true;
     std::atomic<bool> done { false };
@@ -663,8 +668,6 @@ TEST_F(ProcessorTest, EditorChangesWhileAudioRunsShareNothingUnsynchronisedWithT
     for (int i = 0; i < 3000; ++i)
     {
         const int id = random.nextInt(NXParameterList::numHostParameters);
-        if (id == QOMParamId::capo || id == QOMParamId::capoLogic)
-            continue;
         processor->setParameterFromGUI(id, params().params[static_cast<size_t>(id)]->deNormalize(random.nextFloat()));
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
