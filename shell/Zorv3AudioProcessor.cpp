@@ -155,6 +155,7 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     }
     ampModule.setMaximumBlockSize(maximumBlockSize);
     ampModule.prepareTables();
+    allowLoading();
     announceHostValues();
 }
 
@@ -387,17 +388,23 @@ void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
-    waitForLoadingThread();
     if (state == nullptr)
         return;
+    // A host restores its state right after it prepares the instance, which starts the load: the
+    // state names the set to load, so the running load stops at once instead of being waited for.
+    const bool interrupted = stopLoading();
     restoringHostState = true;
     parameterList.loadState(*state);
     restoringHostState = false;
+    if (interrupted)
+        resumeLoading();
     announceHostValues();
 }
 
 juce::AudioProcessorEditor* Zorv3AudioProcessor::createEditor()
 {
+    // The editor shows the set loading, even in a host that has not prepared the instance yet.
+    allowLoading();
     return new Zorv3AudioProcessorEditor(this);
 }
 

@@ -68,12 +68,14 @@ public:
 
     /** The sample-loading thread: loads the common and the selected set while audio is suspended. */
     void run() override;
-    /** Switches the instance to a sample set; the load itself runs on the loading thread. */
+    /** Switches the instance to a sample set; the load itself runs on the loading thread, once the
+        host has prepared the instance or the editor has opened. */
     void changeDB(const std::string& setName, bool removeOld);
     /** Releases this instance's references on its sets. */
     void unloadInst();
-    /** Sleeps until a running load has ended. */
-    void waitForLoadingThread() const;
+    /** For tools that use the instance without a host: loads the set it was given, as a host's
+        preparation would, and sleeps until the load has ended. */
+    void waitUntilLoaded();
 
     NXInstrument& getInstrument() noexcept { return instrument; }
     QOMParameterList& getParameterList() noexcept { return parameterList; }
@@ -127,6 +129,16 @@ private:
     /** Offline only: waits (bounded) until the plate-current tables being read are in place. */
     void waitForTablesInRender() noexcept;
     bool confirmInstDirChange(const juce::String& folder);
+    /** Sleeps until a running load has ended. */
+    void waitForLoadingThread() const;
+    /** From the host's first preparation (or the editor) on, sets load; a set asked for before
+        then loads now. */
+    void allowLoading();
+    void startLoad(const std::string& setName, bool removeOld);
+    /** Stops a running load at once; true when there was one. */
+    bool stopLoading();
+    /** Starts the stopped load again, unless another one runs. */
+    void resumeLoading();
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
@@ -150,6 +162,11 @@ private:
     NXHostReports hostReports;
 
     std::mutex changeDBLock;
+    // Under changeDBLock. Until the host prepares the instance nothing loads: a host that only scans
+    // it (instantiates, asks its state and destroys it) loads nothing, and a state restored before
+    // then loads only its own set.
+    bool loadingAllowed = false;
+    bool loadDeferred = false;
     /** Set while setStateInformation applies the host's own state. */
     std::atomic<bool> restoringHostState { false };
     // The loading suspension is our own switch, not the framework's: the format wrappers skip a

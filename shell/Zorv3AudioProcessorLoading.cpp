@@ -132,14 +132,62 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     waitForLoadingThread();
 
     chooseTuneFile(setName);
-    samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+    if (!loadingAllowed)
+    {
+        instrument.name = setName;
+        loadDeferred = true;
+        return;
+    }
     // The pool's size stands for "the set is loaded"; a small set that this instance loaded
     // successfully is loaded too, and reloading it would only suspend audio for nothing (hosts
     // restore the state each time they re-create an instance for a new sample rate).
     const bool loadedHere = loadStatusText == "Success";
     if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
+    {
+        samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
         return;
+    }
+    startLoad(setName, removeOld);
+}
 
+void Zorv3AudioProcessor::allowLoading()
+{
+    std::lock_guard<std::mutex> serialised(changeDBLock);
+    if (loadingAllowed)
+        return;
+    loadingAllowed = true;
+    if (loadDeferred)
+        startLoad(instrument.name, false);
+    loadDeferred = false;
+}
+
+bool Zorv3AudioProcessor::stopLoading()
+{
+    std::lock_guard<std::mutex> serialised(changeDBLock);
+    if (!isThreadRunning())
+        return false;
+    signalThreadShouldExit();
+    waitForLoadingThread();
+    return true;
+}
+
+void Zorv3AudioProcessor::resumeLoading()
+{
+    std::lock_guard<std::mutex> serialised(changeDBLock);
+    // Unless what stopped it started a load of its own, the set loads from the start again.
+    if (!isThreadRunning())
+        startLoad(instrument.name, false);
+}
+
+void Zorv3AudioProcessor::waitUntilLoaded()
+{
+    allowLoading();
+    waitForLoadingThread();
+}
+
+void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
+{
+    samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
     suspendForLoading();
     instrument.voiceModule.stopAllVoices();
     if (holdsOwnSet)

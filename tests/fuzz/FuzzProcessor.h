@@ -13,7 +13,7 @@ inline Zorv3AudioProcessor& preparedProcessor()
     {
         initialise();
         auto* made = new Zorv3AudioProcessor(); // never deleted: libFuzzer leaves through exit()
-        made->waitForLoadingThread();
+        made->waitUntilLoaded();
         made->getParameterList().firstPreparation = 1;
         return made;
     }();

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     zorvfuzz::initialise();
     processor = new Zorv3AudioProcessor();
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     return 0;
 }
 

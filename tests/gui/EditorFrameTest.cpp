@@ -76,7 +76,7 @@ protected:
     {
         removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         processor->juce::AudioProcessor::addListener(&host);
     }
     void TearDown() override
@@ -527,7 +527,7 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
     EXPECT_FALSE(e.editorButton->getToggleState());
     EXPECT_EQ(processor->getInstrument().name, "ZORVBg");
     EXPECT_EQ(e.dbPicture->index_, 2);
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
 
     // Saved edits: no question.
     showEditorWindow();
@@ -536,5 +536,5 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
     EXPECT_TRUE(prompter.open.empty());
     EXPECT_EQ(e.sampleEditorWindow, nullptr);
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
 }

@@ -520,7 +520,7 @@ TEST(FretBoardSound, WithACapoOf3APressOnColumn3SoundsTheThirdFret)
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
     processor.prepareToPlay(rate, blockSize);
     processor.setParameterFromGUI(QOMParamId::capo, 3.0f);

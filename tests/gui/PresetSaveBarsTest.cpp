@@ -380,7 +380,7 @@ protected:
         spec.notes = 2;
         spec.frames = 64;
         ASSERT_EQ(pool.addDB(sets.writeSet(spec).getFullPathName().toStdString(), "ZORVNk", 4096, nullptr), 0);
-        processor->waitForLoadingThread(); // it reads the set's name while it loads
+        processor->waitUntilLoaded(); // it reads the set's name while it loads
         list().instrument->name = "ZORVNk";
         bar = std::make_unique<SamplesComponent>(&list(), list().instrument);
         bar->addChangeListener(&owner);

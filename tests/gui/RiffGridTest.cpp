@@ -760,7 +760,7 @@ TEST(RiffGridSound, ANoteDrawnOnTheGridSoundsAtItsStringAndFret)
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
     processor.prepareToPlay(rate, blockSize);
     processor.setParameterFromGUI(pid::riffFeedback, 1.0f);

@@ -510,7 +510,7 @@ TEST(RiffPageSound, PlayFromThePageSoundsTheRiffsNotesAtTheirPitchesAndSteps)
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
     processor.prepareToPlay(rate, blockSize);
     auto& list = processor.getParameterList();

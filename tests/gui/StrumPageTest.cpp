@@ -570,7 +570,7 @@ TEST(StrumPageSound, SeqPlayFromThePageStrumsThePatternOnTheBeatAtTheChordsPitch
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
     PlayingHost host;
     processor.setPlayHead(&host);

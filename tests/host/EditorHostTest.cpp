@@ -99,7 +99,7 @@ juce::Colour underErrorBox(juce::Point<int> at)
 juce::Image strumPageSnapshot()
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& control = processor.getControlModule();
     KRStrumPanelV1 page(&processor, &processor.getParameterList(), &processor.getController(), {}, control.sequencer,
                         control.openStringNotes);
@@ -111,7 +111,7 @@ juce::Image strumPageSnapshot()
 juce::Image tabPageSnapshot()
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     NXTabPanelV1 page(processor.getControlModule().getTabPlayer(), &processor, &processor.getParameterList(),
                       &processor.getController(), nullptr);
     return page.createComponentSnapshot(page.getLocalBounds());
@@ -122,7 +122,7 @@ juce::Image tabPageSnapshot()
 juce::Image riffPageSnapshot()
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     NXRiffPanelV2 page(processor.getControlModule().riffer, &processor, &processor.getParameterList(),
                        &processor.getController(), nullptr);
     EXPECT_EQ(page.riffViewer->getPosition(), juce::Point<int>(40, 49));

@@ -73,7 +73,7 @@ class ChordHandover : public ::testing::Test
 protected:
     ChordHandover()
     {
-        processor.waitForLoadingThread();
+        processor.waitUntilLoaded();
         processor.prepareToPlay(48000.0, blockSize);
     }
 

@@ -39,7 +39,7 @@ protected:
         spec.frames = 4000;
         library.writeSet(spec);
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         ASSERT_EQ(processor->getLoadStatusText(), "Success");
         processor->prepareToPlay(rate, blockSize);
         block();

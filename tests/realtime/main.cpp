@@ -432,7 +432,7 @@ struct PairResult
 PairResult runPair(double sampleRate, int blockSize, const char* page)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     processor.getParameterList().midiOut = true; // MIDI out must not allocate either
     fillPatterns(processor.getParameterList());
     fillRiff(processor.getParameterList());

@@ -17,7 +17,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
     }
 
     void TearDown() override

@@ -266,7 +266,7 @@ TEST_F(HostParameterTest, AnLV2HostIsToldEveryValueWhenPreparedAndAfterARestored
         host.changes.clear();
         processor->prepareToPlay(48000.0, 256);
         processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         if (format != juce::AudioProcessor::wrapperType_LV2)
         {
             EXPECT_TRUE(host.changes.empty()) << "hosts that ask for values get no reports to record";

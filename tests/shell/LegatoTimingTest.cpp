@@ -97,7 +97,7 @@ protected:
         keys.set("InstDir", library->getFullPathName());
         zorvtest::writeSettings("inst", keys);
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         processor->prepareToPlay(sampleRate, blockSize);
         host.ppq = 16.0;
         host.bpm = GetParam().bpm;

@@ -44,7 +44,7 @@ protected:
 
     juce::String loadedStatus(Zorv3AudioProcessor& processor)
     {
-        processor.waitForLoadingThread();
+        processor.waitUntilLoaded();
         return processor.getLoadStatusText();
     }
 
@@ -91,7 +91,7 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
     addSet("ZORVNk");
     addSet("ZORVBt");
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& params = processor.getParameterList();
     const auto tuneFolder = LocalAppInfo::getInstance().getTunePath();
     EXPECT_EQ(params.tuneFilePath, tuneFolder + "/Tune_Default.ZORVNk");
@@ -101,7 +101,7 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
     params.tuneFilePath = custom.getFullPathName();
     processor.changeDB("ZORVNk", true);
     EXPECT_EQ(params.tuneFilePath, tuneFolder + "/Tune_Default.ZORVNk") << "another set's tune file is replaced";
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
 
     params.tuneFilePath = custom.getFullPathName();
     processor.changeDB("ZORVBt", true);
@@ -109,6 +109,33 @@ TEST_F(LoadingThreadTest, TuneFileFollowsTheSetUnlessACustomOneFits)
     EXPECT_EQ(loadedStatus(processor), "Success");
     EXPECT_EQ(processor.getInstrument().name, "ZORVBt");
     custom.deleteFile();
+}
+
+TEST_F(LoadingThreadTest, NothingLoadsBeforeTheHostPreparesAndARestoredStateLoadsOnlyItsSet)
+{
+    installSettings(false);
+    addSet("ZORVNk");
+    addSet("ZORVBt");
+    auto* pool = NXSamplePool::getInstance();
+    juce::MemoryBlock state;
+    {
+        // What a host's scan does: instantiate, ask for the state, destroy.
+        Zorv3AudioProcessor scanned;
+        scanned.changeDB("ZORVBt", true);
+        scanned.getStateInformation(state);
+        EXPECT_FALSE(scanned.isThreadRunning()) << "nothing loads before the host prepares";
+        EXPECT_EQ(scanned.getInstrument().name, "ZORVBt") << "the set asked for is kept";
+        EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 0);
+        EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 0);
+    }
+
+    Zorv3AudioProcessor restored;
+    restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 0);
+    restored.prepareToPlay(48000.0, 512);
+    EXPECT_EQ(loadedStatus(restored), "Success");
+    EXPECT_EQ(pool->getReferenceCount("ZORVBt"), 1);
+    EXPECT_EQ(pool->getReferenceCount("ZORVNk"), 0) << "the default set never loaded";
 }
 
 TEST_F(LoadingThreadTest, AskingForTheLoadedSetReloadsOnlyWhenItIsNotLoaded)
@@ -147,7 +174,7 @@ TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
     addSet("ZORVNk");
     zorvtest::ScriptedPrompter prompter; // a refusal is a notice of the prompter, never a native box
     auto first = std::make_unique<Zorv3AudioProcessor>();
-    first->waitForLoadingThread();
+    first->waitUntilLoaded();
 
     EXPECT_FALSE(first->setInstDir(library.getFullPathName())) << "same folder";
     zorvtest::pumpMessages();
@@ -156,7 +183,7 @@ TEST_F(LoadingThreadTest, NewLibraryFolderIsRefusedUnlessItCanBeKept)
     EXPECT_EQ(prompter.open[0].message, "This is the same path as existed.");
 
     auto second = std::make_unique<Zorv3AudioProcessor>();
-    second->waitForLoadingThread();
+    second->waitUntilLoaded();
     auto other = zorvtest::makerFolder().getChildFile("OtherLibrary");
     EXPECT_FALSE(first->setInstDir(other.getFullPathName())) << "two instances";
     second.reset();
@@ -179,7 +206,7 @@ TEST_F(LoadingThreadTest, SwitchingSetsWhileNotesPlayKeepsRendering)
     addSet("ZORVNk");
     addSet("ZORVBt");
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     processor.prepareToPlay(48000.0, 128);
 
     std::atomic<bool> switching { true };
@@ -188,7 +215,7 @@ TEST_F(LoadingThreadTest, SwitchingSetsWhileNotesPlayKeepsRendering)
         {
             for (int round = 0; round < 20; ++round)
                 processor.changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", true);
-            processor.waitForLoadingThread();
+            processor.waitUntilLoaded();
             switching = false;
         });
     juce::AudioBuffer<float> buffer(2, 128);
@@ -242,7 +269,7 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     addSet("ZORVNk");
     addSet("ZORVBt");
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     processor.prepareToPlay(48000.0, 64);
     juce::AudioBuffer<float> buffer(2, 64);
     juce::MidiBuffer midi;
@@ -284,7 +311,7 @@ TEST_F(LoadingThreadTest, AnOfflineBlockWaitsForTheLoadARealtimeBlockNever)
     EXPECT_TRUE(processor.isLoadingSuspended());
 
     ::close(::open(pipe.getFullPathName().toRawUTF8(), O_WRONLY)); // an empty configuration: the load fails
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     EXPECT_FALSE(processor.isLoadingSuspended());
     EXPECT_FALSE(processor.getLoadStatusText().startsWith("Still loading")) << "the load's own result once it ends";
 }
@@ -317,7 +344,7 @@ TEST_F(LoadingThreadTest, AStateRestoredBeforePreparingGivesBackTheSetItReplaces
     {
         // Destroyed while its load runs: the destructor waits for the load, then gives all back.
         Zorv3AudioProcessor processor;
-        processor.waitForLoadingThread();
+        processor.waitUntilLoaded();
         ASSERT_EQ(processor.getLoadStatusText(), "Success");
         {
             // Holding the pool's loading lock keeps the new load waiting in the pool.
@@ -344,7 +371,7 @@ TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
         for (auto& instance : instances)
         {
             instance = std::make_unique<Zorv3AudioProcessor>();
-            instance->waitForLoadingThread();
+            instance->waitUntilLoaded();
             instance->prepareToPlay(48000.0, 128);
         }
         instances[1]->getParameterList().setParameter(QOMParamId::cycleMode, 2.0f); // random cycles
@@ -370,7 +397,7 @@ TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
             for (auto& instance : instances)
                 instance->changeDB(round % 2 == 0 ? "ZORVBt" : "ZORVNk", round % 4 < 2);
         for (auto& instance : instances)
-            instance->waitForLoadingThread();
+            instance->waitUntilLoaded();
         switching = false;
         for (auto& thread : audio)
             thread.join();
@@ -383,10 +410,12 @@ TEST_F(LoadingThreadTest, TwoInstancesPlayAndSwitchSetsTogether)
         EXPECT_EQ(pool->getReferenceCount(set), 0) << set;
 }
 
-TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
+TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
 {
     // A host scanning plug-ins creates an instance and destroys it at once: the destroy must not
-    // wait for the sample set to load. 192 samples: a whole load takes a few tenths of a second.
+    // wait for the sample set to load. Nor must a host that restores its state right after it
+    // prepared the instance: the state's set loads instead. 192 samples: a whole load takes a few
+    // tenths of a second.
     installSettings(false);
     zorvtest::SampleSetSpec spec;
     spec.groups = 2;
@@ -401,9 +430,18 @@ TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
     // What a destroy costs by itself (an instrumented build tears down slowly) and what a whole load costs.
     auto start = std::chrono::steady_clock::now();
     auto loaded = std::make_unique<Zorv3AudioProcessor>();
-    loaded->waitForLoadingThread();
+    const auto loadStart = std::chrono::steady_clock::now();
+    loaded->waitUntilLoaded();
     const double whole = seconds(start);
+    const double loading = seconds(loadStart);
     ASSERT_EQ(loaded->getLoadStatusText(), "Success");
+    juce::MemoryBlock state;
+    loaded->getStateInformation(state);
+    const auto restore = [&state](Zorv3AudioProcessor& processor)
+    { processor.setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+    start = std::chrono::steady_clock::now();
+    restore(*loaded);
+    const double restoring = seconds(start);
     start = std::chrono::steady_clock::now();
     loaded.reset();
     const double teardown = seconds(start);
@@ -411,6 +449,7 @@ TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
     ASSERT_EQ(pool->getReferenceCount(spec.name), 0);
 
     auto processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->prepareToPlay(48000.0, 512);
     ASSERT_TRUE(processor->isLoadingSuspended()) << "the load runs on its own thread";
     start = std::chrono::steady_clock::now();
     processor.reset();
@@ -418,4 +457,14 @@ TEST_F(LoadingThreadTest, ADestroyDuringALoadStopsItAtOnce)
     EXPECT_LT(destroyed, teardown + 0.25 * whole)
         << "creating and loading took " << whole << " s, destroying a loaded instance " << teardown << " s";
     EXPECT_EQ(pool->getReferenceCount(spec.name), 0) << "a stopped load holds nothing";
+
+    processor = std::make_unique<Zorv3AudioProcessor>();
+    processor->prepareToPlay(48000.0, 512);
+    ASSERT_TRUE(processor->isLoadingSuspended());
+    start = std::chrono::steady_clock::now();
+    restore(*processor);
+    EXPECT_LT(seconds(start), restoring + 0.5 * loading)
+        << "loading took " << loading << " s, restoring on a loaded instance " << restoring << " s";
+    EXPECT_EQ(loadedStatus(*processor), "Success") << "the state's set loads";
+    EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
 }

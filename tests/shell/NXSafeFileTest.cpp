@@ -81,7 +81,7 @@ TEST_F(SafeFileTest, SaveStateToFileReportsAFullDisk)
 {
     zorvtest::removeSettings();
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     const auto target = folder.getChildFile("Mine.zorvstate");
     ASSERT_TRUE(processor.saveStateToFile(target.getFullPathName()));
     const auto saved = target.loadFileAsString();

@@ -21,7 +21,7 @@ TEST(NXStateFramingTest, SavedBlobIsFramedAsHostsExpect)
 {
     zorvtest::removeSettings();
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     juce::MemoryBlock saved;
     processor.getStateInformation(saved);
     ASSERT_GT(saved.getSize(), 9u);
@@ -63,7 +63,7 @@ TEST(NXStateFramingTest, DamagedBlobsChangeNoParameter)
 {
     zorvtest::removeSettings();
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     processor.setParameterFromGUI(2, 1.5f);
     juce::MemoryBlock before;
     processor.getStateInformation(before);

@@ -14,7 +14,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         // Whatever construction raised is not what these tests look at.
         for (int flag = 0; flag < KRLocalPluginController::numRefreshFlags; ++flag)
             controller().takeRefreshFlag(flag);

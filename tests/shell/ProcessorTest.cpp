@@ -68,7 +68,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         processor->prepareToPlay(48000.0, blockSize);
     }
 
@@ -452,7 +452,7 @@ TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
 TEST(ProcessorLifetimeTest, WithoutDefaultPresetTheDefaultSetIsLoaded)
 {
     auto processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
 }
 
@@ -462,7 +462,7 @@ TEST(ProcessorLifetimeTest, TheRiffInUseIsTheRiffListsCurrentRecordFromTheStart)
     ASSERT_TRUE(riffFile.getParentDirectory().createDirectory());
     ASSERT_TRUE(riffFile.replaceWithText("<Riff Author=\"Ann\" Measures=\"1\" Tempo=\"100\"/>"));
     auto processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     const auto& riffs = *processor->getParameterList().riffManager;
     EXPECT_GE(riffs.getCurrentIndex(), 0);
     EXPECT_EQ(riffs.getCurrentPresetInfo().name, "Default");
@@ -476,7 +476,7 @@ TEST(ProcessorLifetimeTest, ADefaultPresetCutShortIsRefusedWithAReasonAndTheDefa
     ASSERT_TRUE(preset.getParentDirectory().createDirectory());
     ASSERT_TRUE(preset.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<QEF_STATE Name=\"Defau"));
     auto processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk") << "an empty state would leave no set: silence";
     const auto& error = processor->getParameterList().getGlobalPresetManager().getLoadError();
     EXPECT_TRUE(error.contains("damaged")) << error;
@@ -708,7 +708,7 @@ TEST(ProcessorLifetime, AnLv2InstanceDestroyedOffTheMessageThreadStopsItsTimersF
     const juce::ScopedValueSetter<juce::AudioProcessor::WrapperType> asLv2(
         juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_LV2);
     auto processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     std::atomic<bool> destroyed { false };
     std::thread host([&] {
         juce::Thread::sleep(150); // the timers have run on the message thread

@@ -35,7 +35,7 @@ protected:
     {
         zorvtest::removeSettings();
         processor = std::make_unique<Zorv3AudioProcessor>();
-        processor->waitForLoadingThread();
+        processor->waitUntilLoaded();
         processor->prepareToPlay(sampleRate, blockSize);
         playHead.ppq = GetParam().hostPpq;
         processor->setPlayHead(&playHead);
@@ -113,7 +113,7 @@ TEST_P(RifferTransportTest, ARestoredStateStopsTheRiffer)
     juce::MemoryBlock state;
     processor->getStateInformation(state);
     onAnotherThread([&] { processor->setStateInformation(state.getData(), static_cast<int>(state.getSize())); });
-    processor->waitForLoadingThread();
+    processor->waitUntilLoaded();
     EXPECT_LE(stepsOver(1), 1.0);
     EXPECT_FALSE(riffer().on);
     EXPECT_FALSE(params().isOn(id::riffPlay));

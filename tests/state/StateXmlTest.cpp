@@ -32,7 +32,7 @@ protected:
     static std::unique_ptr<Zorv3AudioProcessor> makeProcessor()
     {
         auto made = std::make_unique<Zorv3AudioProcessor>();
-        made->waitForLoadingThread();
+        made->waitUntilLoaded();
         return made;
     }
 

@@ -14,7 +14,7 @@ TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheir
 {
     removeSettings();
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     std::unique_ptr<Zorv3AudioProcessorEditor> editor(
         static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
     auto& e = *editor;

@@ -197,7 +197,7 @@ TEST(FxPageWindow, WithoutGlxTheEditorOpensTheEffectsPageInSoftware)
     if (OpenGLComponent::isOpenGLUsable())
         GTEST_SKIP() << "this display has GLX (the run without it checks this)";
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     processor.getParameterList().pageName = "fx";
     for (int cycle = 0; cycle < 20; ++cycle)
     {

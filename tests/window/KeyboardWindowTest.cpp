@@ -134,7 +134,7 @@ TEST(KeyboardWindow, AClickedKeyAndAHeldNoteButtonSoundAtTheirPitch)
     ASSERT_TRUE(library.made);
     {
         Zorv3AudioProcessor processor;
-        processor.waitForLoadingThread();
+        processor.waitUntilLoaded();
         ASSERT_EQ(processor.getLoadStatusText(), "Success");
         processor.prepareToPlay(rate, blockSize);
         const auto render = [&](double seconds) { return renderMono(processor, seconds, rate, blockSize); };

@@ -37,7 +37,7 @@ TEST(RiffGridWindow, ALongRiffScrollsAndNoteBoxesShowInTheirVelocityColours)
     Zorv3AudioProcessor processor;
     auto& list = processor.getParameterList();
     list.animationOff = true;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     // Three measures of 3/4 at 1/16: 36 steps, wider than the 1088-pixel frame.
     NXRiff riff;
     riff.name = "Long";

@@ -21,7 +21,7 @@ TEST(RiffPageWindow, LoadShowsTheBrowserAndSaveAsItsDialogCentredOnTheMainDispla
     removeSettings();
     Zorv3AudioProcessor processor;
     processor.getParameterList().animationOff = true;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     std::unique_ptr<Zorv3AudioProcessorEditor> editor(
         static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
     editor->setTopLeftPosition(0, 0);

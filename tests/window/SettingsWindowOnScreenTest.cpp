@@ -27,7 +27,7 @@ TEST(SettingsWindowOnScreen, TheSettingsButtonOpensIt620By540AndItFadesOnlyWithA
 {
     removeSettings();
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     for (bool animationsOff : { false, true })
     {
         processor.getParameterList().animationOff = animationsOff;

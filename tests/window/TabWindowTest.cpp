@@ -51,7 +51,7 @@ struct OpenWindow
         auto& list = processor.getParameterList();
         list.animationOff = true;
         list.setParameter(QOMParamId::strumToggle, strumMode ? 1.0f : 0.0f);
-        processor.waitForLoadingThread();
+        processor.waitUntilLoaded();
         EXPECT_TRUE(processor.getControlModule().getTabPlayer().setSong(stripSong()));
         editor.reset(static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
         // The window is wider than the screen: its left part lies off screen, so that the strip's

@@ -686,7 +686,7 @@ void addMainPage(Gallery& gallery)
     static const int* const rowPointers[7] = { rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6] };
 
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     list.setParameter(15, 3.0f);
     list.position = 5;
@@ -741,7 +741,7 @@ void addMainPage(Gallery& gallery)
 void addStrumPage(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     auto& control = processor.getControlModule();
     NXSEQPattern pattern = list.patternCopy(0);
@@ -1001,7 +1001,7 @@ NXTabSong tabGallerySong()
 void addTabPage(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     auto& player = processor.getControlModule().getTabPlayer();
     const auto shoot = [&](const juce::String& name)
@@ -1023,7 +1023,7 @@ void addTabPage(Gallery& gallery)
 void addEditorFrame(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     list.animationOff = true;
     for (const char* name : { "main", "amp", "fx" })
@@ -1041,7 +1041,7 @@ void addEditorFrame(Gallery& gallery)
 void addRiffGrid(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     auto& riffer = processor.getControlModule().riffer;
     NXRiff riff;
@@ -1126,7 +1126,7 @@ void addSettingsWindow(Gallery& gallery)
 {
     const EnglishTexts english; // its labels are translation keys
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     NXSettingsPanelV1 window(&processor, &processor.getParameterList(), &processor.getInstrument(),
                              &processor.getController(), 0);
     window.setVisible(true);
@@ -1155,7 +1155,7 @@ void addSampleEditor(Gallery& gallery)
 {
     const EnglishTexts english; // its labels are translation keys
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     NXSampleEditor editor(nullptr, &processor.getParameterList(), &processor.getInstrument());
     std::vector<std::unique_ptr<NXSample>> owned;
     std::vector<NXSample*> listed;
@@ -1188,7 +1188,7 @@ void addSampleEditor(Gallery& gallery)
 void addRiffWindows(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
-    processor.waitForLoadingThread();
+    processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
     auto& riffer = processor.getControlModule().riffer;
     juce::Component page;
