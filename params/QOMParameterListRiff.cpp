@@ -25,6 +25,7 @@ constexpr int maxRiffMeasures = 256;
 constexpr int maxNotesPerRow = 4096;
 constexpr size_t maxBendPoints = 64;
 constexpr int maxStep = 1 << 20;
+constexpr int maxDurationPercentage = 1000;
 
 template <size_t N> int indexIn(const std::array<const char*, N>& table, const juce::String& text, int fallback)
 {
@@ -38,6 +39,11 @@ int stepOf(const juce::XmlElement& note, const char* attribute)
     return std::clamp(note.getIntAttribute(attribute), 0, maxStep + 1) - 1;
 }
 
+int velocityOf(const juce::XmlElement& note, const char* attribute)
+{
+    return std::clamp(note.getIntAttribute(attribute), 0, 127);
+}
+
 NXRiffNote readStringNote(const juce::XmlElement& element)
 {
     NXRiffNote note;
@@ -45,8 +51,8 @@ NXRiffNote readStringNote(const juce::XmlElement& element)
     note.fret = element.getIntAttribute("Fret");
     if (note.fret >= 23)
         note.fret -= 12;
-    note.velocity = element.getIntAttribute("Velocity");
-    note.offVelocity = element.getIntAttribute("Off-Velocity");
+    note.velocity = velocityOf(element, "Velocity");
+    note.offVelocity = velocityOf(element, "Off-Velocity");
     note.begin = stepOf(element, "Begin");
     note.end = stepOf(element, "End");
     note.legato = indexIn(NXRiffNote::legatoNames_, element.getStringAttribute("Legato"), 0);
@@ -58,7 +64,8 @@ NXRiffNote readStringNote(const juce::XmlElement& element)
                     { point->getStringAttribute("Position").getDoubleValue(), point->getIntAttribute("Value") });
     note.vibratoType = indexIn(NXRiffNote::vibratoTypeNames_, element.getStringAttribute("Vibrato-Type"), 0);
     note.vibratoPercentage = element.getIntAttribute("Vibrato-Percentage");
-    note.durationPercentage = element.getIntAttribute("Duration-Percentage", 100);
+    // Past 100 % a note sounds its whole length; the bound keeps its length in ticks within an int.
+    note.durationPercentage = std::clamp(element.getIntAttribute("Duration-Percentage", 100), 0, maxDurationPercentage);
     note.kind = NXRiffNote::StringNote;
     return note;
 }
@@ -66,7 +73,7 @@ NXRiffNote readStringNote(const juce::XmlElement& element)
 NXRiffNote readOtherNote(const juce::XmlElement& element)
 {
     NXRiffNote note;
-    note.velocity = element.getIntAttribute("Velocity");
+    note.velocity = velocityOf(element, "Velocity");
     note.begin = stepOf(element, "Begin");
     note.end = stepOf(element, "End");
     note.offVelocity = 0;

@@ -189,17 +189,30 @@ TEST(RiffFile, NumbersOutOfRangeLoadAsTheNearestOneARiffCanHold)
     ASSERT_TRUE(riffFolder()
                     .getChildFile("Extremes.griff")
                     .replaceWithText("<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"-2147483648\" "
-                                     "End=\"2147483647\"/></String><Note Begin=\"1\" End=\"2\" "
-                                     "Chord-Pos=\"-2147483648\"/><Note Begin=\"3\" End=\"4\" Chord-Pos=\"9\"/></Riff>"));
+                                     "End=\"2147483647\" Velocity=\"2147483647\" Off-Velocity=\"-2147483648\" "
+                                     "Duration-Percentage=\"2147483647\"/></String><Note Begin=\"1\" End=\"2\" "
+                                     "Chord-Pos=\"-2147483648\" Velocity=\"-5\"/><Note Begin=\"3\" End=\"4\" "
+                                     "Chord-Pos=\"9\"/></Riff>"));
     ASSERT_TRUE(rig.params.loadRiff(recordOf("Extremes")).wasOk());
     const NXRiff& riff = rig.params.riff;
     ASSERT_EQ(riff.rows[0].size(), 1u);
     EXPECT_EQ(riff.rows[0][0].begin, -1);
     EXPECT_EQ(riff.rows[0][0].end, 1 << 20);
+    EXPECT_EQ(riff.rows[0][0].velocity, 127);
+    EXPECT_EQ(riff.rows[0][0].offVelocity, 0);
+    EXPECT_EQ(riff.rows[0][0].durationPercentage, 1000);
     const auto& chords = riff.rows[NXRiff::chordRow];
     ASSERT_EQ(chords.size(), 2u);
     EXPECT_EQ(chords[0].chordPos, 0) << "the first position";
+    EXPECT_EQ(chords[0].velocity, 0);
     EXPECT_EQ(chords[1].chordPos, NXChordV1::userVoicing) << "the last position";
+    // It plays, across the loop point.
+    auto& riffer = rig.control.riffer;
+    for (int n = 0; n < 2 * riffer.totalSteps; ++n)
+    {
+        riffer.eventIndex = n;
+        riffer.onHit();
+    }
 }
 
 TEST(RiffFile, ADamagedOrMissingFileChangesNothing)
