@@ -105,6 +105,23 @@ NXRiff recordOf(const juce::String& name)
     record.name = name.toStdString();
     return record;
 }
+
+/** Writes a riff file of this text and loads it. */
+bool loadRiffText(GuitarRig& rig, const juce::String& name, const juce::String& text)
+{
+    return riffFolder().getChildFile(name + ".griff").replaceWithText(text) &&
+           rig.params.loadRiff(recordOf(name)).wasOk();
+}
+
+/** Steps through the guitar logic across the loop point: whatever loaded must play. */
+void playTwiceAround(NXRiffer& riffer)
+{
+    for (int n = 0; n < 2 * riffer.totalSteps; ++n)
+    {
+        riffer.eventIndex = n;
+        riffer.onHit();
+    }
+}
 } // namespace
 
 TEST(RiffFile, SavedRiffLoadsBackTheSame)
@@ -136,15 +153,13 @@ TEST(RiffFile, SavedRiffLoadsBackTheSame)
 TEST(RiffFile, MissingAttributesTakeTheirDefaults)
 {
     GuitarRig rig;
-    ASSERT_TRUE(riffFolder()
-                    .getChildFile("Sparse.griff")
-                    .replaceWithText(
-                        "<Riff><Measure><String ID=\"6\"><Note Fret=\"24\" Begin=\"1\" End=\"1\"/><Note Fret=\"22\" "
-                        "Begin=\"2\" "
-                        "End=\"2\" Bend-Type=\"No Bend\"><Bend-Point Position=\"0.5\" Value=\"4\"/></Note></String>"
-                        "<String ID=\"9\"><Note Fret=\"1\"/></String><Note Velocity=\"80\" Begin=\"3\" "
-                        "End=\"4\"/></Measure></Riff>"));
-    ASSERT_TRUE(rig.params.loadRiff(recordOf("Sparse")).wasOk());
+    ASSERT_TRUE(
+        loadRiffText(rig, "Sparse",
+                     "<Riff><Measure><String ID=\"6\"><Note Fret=\"24\" Begin=\"1\" End=\"1\"/><Note Fret=\"22\" "
+                     "Begin=\"2\" "
+                     "End=\"2\" Bend-Type=\"No Bend\"><Bend-Point Position=\"0.5\" Value=\"4\"/></Note></String>"
+                     "<String ID=\"9\"><Note Fret=\"1\"/></String><Note Velocity=\"80\" Begin=\"3\" "
+                     "End=\"4\"/></Measure></Riff>"));
     const NXRiff& riff = rig.params.riff;
     EXPECT_EQ(riff.timeSignature, 10);
     EXPECT_EQ(riff.key, 11);
@@ -164,36 +179,27 @@ TEST(RiffFile, MissingAttributesTakeTheirDefaults)
 TEST(RiffFile, NotesEndingBeforeTheyBeginAreDroppedAndTheRestPlays)
 {
     GuitarRig rig;
-    ASSERT_TRUE(riffFolder()
-                    .getChildFile("Backwards.griff")
-                    .replaceWithText("<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"4\" End=\"2\"/>"
-                                     "<Note Fret=\"5\" Begin=\"1\" End=\"2\"/></String><Note Begin=\"4\" End=\"3\" "
-                                     "Chord-Root=\"A\" Chord-Type=\"min\"/><Note Begin=\"5\" End=\"8\"/></Riff>"));
-    ASSERT_TRUE(rig.params.loadRiff(recordOf("Backwards")).wasOk());
+    ASSERT_TRUE(loadRiffText(rig, "Backwards",
+                             "<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"4\" End=\"2\"/>"
+                             "<Note Fret=\"5\" Begin=\"1\" End=\"2\"/></String><Note Begin=\"4\" End=\"3\" "
+                             "Chord-Root=\"A\" Chord-Type=\"min\"/><Note Begin=\"5\" End=\"8\"/></Riff>"));
     const NXRiff& riff = rig.params.riff;
     ASSERT_EQ(riff.rows[0].size(), 1u);
     EXPECT_EQ(riff.rows[0][0].fret, 5);
     ASSERT_EQ(riff.rows[NXRiff::chordRow].size(), 1u);
     EXPECT_EQ(riff.rows[NXRiff::chordRow][0].begin, 4);
-    auto& riffer = rig.control.riffer;
-    for (int n = 0; n < 2 * riffer.totalSteps; ++n)
-    {
-        riffer.eventIndex = n;
-        riffer.onHit();
-    }
+    playTwiceAround(rig.control.riffer);
 }
 
 TEST(RiffFile, NumbersOutOfRangeLoadAsTheNearestOneARiffCanHold)
 {
     GuitarRig rig;
-    ASSERT_TRUE(riffFolder()
-                    .getChildFile("Extremes.griff")
-                    .replaceWithText("<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"-2147483648\" "
-                                     "End=\"2147483647\" Velocity=\"2147483647\" Off-Velocity=\"-2147483648\" "
-                                     "Duration-Percentage=\"2147483647\"/></String><Note Begin=\"1\" End=\"2\" "
-                                     "Chord-Pos=\"-2147483648\" Velocity=\"-5\"/><Note Begin=\"3\" End=\"4\" "
-                                     "Chord-Pos=\"9\"/></Riff>"));
-    ASSERT_TRUE(rig.params.loadRiff(recordOf("Extremes")).wasOk());
+    ASSERT_TRUE(loadRiffText(rig, "Extremes",
+                             "<Riff Measures=\"1\"><String ID=\"6\"><Note Fret=\"3\" Begin=\"-2147483648\" "
+                             "End=\"2147483647\" Velocity=\"2147483647\" Off-Velocity=\"-2147483648\" "
+                             "Duration-Percentage=\"2147483647\"/></String><Note Begin=\"1\" End=\"2\" "
+                             "Chord-Pos=\"-2147483648\" Velocity=\"-5\"/><Note Begin=\"3\" End=\"4\" "
+                             "Chord-Pos=\"9\"/></Riff>"));
     const NXRiff& riff = rig.params.riff;
     ASSERT_EQ(riff.rows[0].size(), 1u);
     EXPECT_EQ(riff.rows[0][0].begin, -1);
@@ -206,13 +212,7 @@ TEST(RiffFile, NumbersOutOfRangeLoadAsTheNearestOneARiffCanHold)
     EXPECT_EQ(chords[0].chordPos, 0) << "the first position";
     EXPECT_EQ(chords[0].velocity, 0);
     EXPECT_EQ(chords[1].chordPos, NXChordV1::userVoicing) << "the last position";
-    // It plays, across the loop point.
-    auto& riffer = rig.control.riffer;
-    for (int n = 0; n < 2 * riffer.totalSteps; ++n)
-    {
-        riffer.eventIndex = n;
-        riffer.onHit();
-    }
+    playTwiceAround(rig.control.riffer);
 }
 
 TEST(RiffFile, ADamagedOrMissingFileChangesNothing)
