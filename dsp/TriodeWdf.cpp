@@ -36,43 +36,62 @@ triodecc_d3_interpolator::triodecc_d3_interpolator(int nx, int ny, int nz, const
     X = axis(x0, dx, nX);
     Y = axis(y0, dy, nY);
     Z = axis(z0, dz, nZ);
+    auto scales = [](const std::vector<float>& g)
+    {
+        std::vector<double> s(g.size() - 1);
+        for (size_t k = 0; k < s.size(); ++k)
+            s[k] = 1.0 / (static_cast<double>(g[k + 1]) - g[k]);
+        return s;
+    };
+    cellScaleX = scales(X);
+    cellScaleY = scales(Y);
+    cellScaleZ = scales(Z);
 }
 
-void triodecc_d3_interpolator::locate(double c, float start, float inv, const std::vector<float>& grid, int& index,
-                                      double& lo, double& hi) noexcept
+void triodecc_d3_interpolator::locate(double c, float start, float inv, const std::vector<float>& grid,
+                                      const std::vector<double>& scales, int& index, double& lo, double& hi,
+                                      double& scale) noexcept
 {
     const int last = static_cast<int>(grid.size()) - 2;
-    const double cellIndex = std::floor((c - start) * inv); // may be huge or NaN in a damaged file
-    index = cellIndex >= last ? last : (cellIndex > 0.0 ? static_cast<int>(cellIndex) : 0);
+    // The floor of t clamped to the cells; compared in double first, since a damaged file may give
+    // a huge or NaN t.
+    const double t = (c - start) * inv;
+    index = t >= last ? last : (t >= 1.0 ? static_cast<int>(t) : 0);
     lo = grid[static_cast<size_t>(index)];
     hi = grid[static_cast<size_t>(index) + 1];
+    scale = scales[static_cast<size_t>(index)];
 }
 
-double triodecc_d3_interpolator::interpolate(double x, double y, double z, Cell& cell) const noexcept
+void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) const noexcept
 {
     const bool fresh = cell.grid != this;
     if (fresh || x < cell.xLo || x > cell.xHi)
-        locate(x, x0, invDx, X, cell.ix, cell.xLo, cell.xHi);
+        locate(x, x0, invDx, X, cellScaleX, cell.ix, cell.xLo, cell.xHi, cell.xScale);
     if (fresh || y < cell.yLo || y > cell.yHi)
-        locate(y, y0, invDy, Y, cell.iy, cell.yLo, cell.yHi);
+        locate(y, y0, invDy, Y, cellScaleY, cell.iy, cell.yLo, cell.yHi, cell.yScale);
     if (fresh || z < cell.zLo || z > cell.zHi)
-        locate(z, z0, invDz, Z, cell.iz, cell.zLo, cell.zHi);
+        locate(z, z0, invDz, Z, cellScaleZ, cell.iz, cell.zLo, cell.zHi, cell.zScale);
     cell.grid = this;
+    cell.interior =
+        cell.ix > 0 && cell.ix < nX - 2 && cell.iy > 0 && cell.iy < nY - 2 && cell.iz > 0 && cell.iz < nZ - 2;
+}
 
-    // Normalised by the cell's own extent, so that a grid point returns its stored value exactly.
-    const double sx = cell.xHi - cell.xLo, sy = cell.yHi - cell.yLo, sz = cell.zHi - cell.zLo;
-    const double wx[2] = { (cell.xHi - x) / sx, (x - cell.xLo) / sx };
-    const double wy[2] = { (cell.yHi - y) / sy, (y - cell.yLo) / sy };
-    const double wz[2] = { (cell.zHi - z) / sz, (z - cell.zLo) / sz };
+double triodecc_d3_interpolator::interpolateInCell(double x, double y, double z, const Cell& cell) noexcept
+{
+    const auto& g = *cell.grid;
+    // Weighted by the cell's own extent, so that a grid point returns its stored value.
+    const double wx[2] = { (cell.xHi - x) * cell.xScale, (x - cell.xLo) * cell.xScale };
+    const double wy[2] = { (cell.yHi - y) * cell.yScale, (y - cell.yLo) * cell.yScale };
+    const double wz[2] = { (cell.zHi - z) * cell.zScale, (z - cell.zLo) * cell.zScale };
+    const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
+    const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
+                                    static_cast<size_t>(cell.iz)];
     double sum = 0.0;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
         {
-            const float* row = &values[(static_cast<size_t>(cell.ix + i) * static_cast<size_t>(nY) +
-                                        static_cast<size_t>(cell.iy + j)) *
-                                           static_cast<size_t>(nZ) +
-                                       static_cast<size_t>(cell.iz)];
-            sum += wx[i] * wy[j] * (wz[0] * static_cast<double>(row[0]) + wz[1] * static_cast<double>(row[1]));
+            const float* r = corner + static_cast<size_t>(i) * plane + static_cast<size_t>(j) * row;
+            sum += wx[i] * wy[j] * (wz[0] * static_cast<double>(r[0]) + wz[1] * static_cast<double>(r[1]));
         }
     return sum;
 }
@@ -453,11 +472,18 @@ void triode_cc::process_ascending_wave() noexcept
         // A played signal moves little from one sample to the next: the grid of the last sample
         // usually holds this one too, and the tree need not be searched.
         const auto* grid = s.cell.grid;
-        if (grid == nullptr || !grid->contains(ak, ap, ag))
-            grid = tree->findGrid(ak, ap, ag);
+        if (!s.cell.holdsInside(ak, ap, ag) && grid != nullptr)
+            grid->locate(ak, ap, ag, s.cell); // the next cell of the same grid, most often
+        if (!s.cell.holdsInside(ak, ap, ag))
+        {
+            if (grid == nullptr || !grid->contains(ak, ap, ag))
+                grid = tree->findGrid(ak, ap, ag);
+            if (grid != nullptr)
+                grid->locate(ak, ap, ag, s.cell);
+        }
         if (grid != nullptr)
         {
-            const double x = grid->interpolate(ak, ap, ag, s.cell);
+            const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
             if (!std::isnan(x))
             {
                 s.i = x;

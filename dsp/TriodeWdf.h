@@ -46,6 +46,16 @@ public:
         const triodecc_d3_interpolator* grid = nullptr;
         int ix = 0, iy = 0, iz = 0;
         double xLo = 0, xHi = 0, yLo = 0, yHi = 0, zLo = 0, zHi = 0;
+        double xScale = 0, yScale = 0, zScale = 0; // 1 / the cell's extent on each axis
+        /** No face of the cell lies on a face of its grid. */
+        bool interior = false;
+
+        /** A point in an interior cell lies well inside the cell's grid: the tree would file it
+            there too, so the reader need not ask the tree or the grid. */
+        bool holdsInside(double x, double y, double z) const noexcept
+        {
+            return interior && x >= xLo && x <= xHi && y >= yLo && y <= yHi && z >= zLo && z <= zHi;
+        }
     };
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
@@ -64,7 +74,16 @@ public:
         return x - lo > eps * std::max(std::abs(lo), std::abs(x)) && hi - x > eps * std::max(std::abs(hi), std::abs(x));
     }
     /** Trilinear interpolation; NaN when a corner holds a point that failed to solve. */
-    double interpolate(double x, double y, double z, Cell& cell) const noexcept;
+    double interpolate(double x, double y, double z, Cell& cell) const noexcept
+    {
+        locate(x, y, z, cell);
+        return interpolateInCell(x, y, z, cell);
+    }
+    /** Points the cell at the one of this grid holding (x, y, z) (the nearest, outside the grid),
+        moving only the axes it left. */
+    void locate(double x, double y, double z, Cell& cell) const noexcept;
+    /** The interpolation in the cell the reader holds, which must hold the point. */
+    static double interpolateInCell(double x, double y, double z, const Cell& cell) noexcept;
     float valueAt(int ix, int iy, int iz) const noexcept
     {
         return values[(static_cast<size_t>(ix) * static_cast<size_t>(nY) + static_cast<size_t>(iy)) *
@@ -77,11 +96,13 @@ public:
     float invDx, invDy, invDz;
     int nX, nY, nZ;
     std::vector<float> X, Y, Z;
+    std::vector<double> cellScaleX, cellScaleY, cellScaleZ; // 1 / each cell's extent
     std::vector<float> values;
 
 private:
-    static void locate(double c, float start, float inv, const std::vector<float>& grid, int& index, double& lo,
-                       double& hi) noexcept;
+    /** One axis: the cell index, its bounds and scale. */
+    static void locate(double c, float start, float inv, const std::vector<float>& grid,
+                       const std::vector<double>& scales, int& index, double& lo, double& hi, double& scale) noexcept;
 };
 
 /** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a

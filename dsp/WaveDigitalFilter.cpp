@@ -1,4 +1,5 @@
 #include "dsp/WaveDigitalFilter.h"
+#include "dsp/WdfLinearForm.h"
 #include <algorithm>
 #include <cmath>
 
@@ -160,6 +161,26 @@ void ResVoltageSource::set_xml_status(const juce::XmlElement* e)
 std::unique_ptr<juce::XmlElement> IdealVoltageSource::get_xml_status() const
 {
     return std::make_unique<juce::XmlElement>(name);
+}
+
+WDFTree::WDFTree(int ports, const juce::String& treeName)
+    : subtrees(static_cast<size_t>(ports), nullptr), name(treeName)
+{
+}
+
+WDFTree::~WDFTree() = default;
+
+void WDFTree::step() noexcept
+{
+    if (linear != nullptr)
+        linear->step(*this);
+    else
+        walk();
+}
+
+void WDFTree::compile(const std::vector<WDF*>& watched)
+{
+    linear = std::make_unique<WdfLinearForm>(*this, watched);
 }
 
 std::unique_ptr<juce::XmlElement> WDFTree::get_xml_status() const

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class WdfLinearForm;
+
 /** The value that stands for an open circuit in DC resistances. */
 constexpr double wdfOpenCircuit = 1e66;
 
@@ -179,13 +181,16 @@ public:
 class WDFTree
 {
 public:
-    WDFTree(int ports, const juce::String& name) : subtrees(static_cast<size_t>(ports), nullptr), name(name) {}
-    virtual ~WDFTree() = default;
+    WDFTree(int ports, const juce::String& name);
+    virtual ~WDFTree();
     WDFTree(const WDFTree&) = delete;
     WDFTree& operator=(const WDFTree&) = delete;
 
-    /** One sample: waves up from every port, the root scatters, waves down into every port. */
-    void step() noexcept
+    /** One sample: the compiled linear form when the tree has one, else a walk. */
+    void step() noexcept;
+    /** One sample through every node: waves up from every port, the root scatters, waves down
+        into every port. Afterwards every wave of the tree is current, not only the state. */
+    void walk() noexcept
     {
         const size_t n = subtrees.size();
         for (size_t j = 0; j < n; ++j)
@@ -194,13 +199,20 @@ public:
         for (size_t j = 0; j < n; ++j)
             subtrees[j]->incident(root->b[j]);
     }
+    /** Makes step() run the tree's linear part as matrices (WdfLinearForm): once the tree is built,
+        its root and subtrees set; watched are the other nodes below the ports whose voltage or
+        current is read after a step (capacitors stay current). Not on the audio thread. */
+    void compile(const std::vector<WDF*>& watched = {});
 
     /** Steps with the sources as they are until no wave at the root moves by more than tolerance
         for 16 samples in a row (or maxSamples pass): the circuit at rest for its present inputs.
         Returns the samples run. */
     int settle(int maxSamples, double tolerance = 1e-12) noexcept;
 
-    /** The whole circuit: a root element named after the tree, the root's element, then "subtrees". */
+    /** The whole circuit: a root element named after the tree, the root's element, then "subtrees".
+        After compiled steps the state (capacitors, sources, root, the nodes on its ports, watched
+        nodes) is current and the other adaptors' waves are those of the last walk: walk once
+        first for a complete snapshot. */
     std::unique_ptr<juce::XmlElement> get_xml_status() const;
     /** Restores the root from the first child element and the ports from "subtrees" (any case). */
     void set_xml_status(const juce::XmlElement* e);
@@ -213,4 +225,7 @@ public:
     WDFRoot* root = nullptr;
     std::vector<WDF*> subtrees;
     juce::String name;
+
+private:
+    std::unique_ptr<WdfLinearForm> linear;
 };

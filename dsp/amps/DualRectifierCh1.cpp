@@ -48,6 +48,7 @@ Ch1Gain::Ch1Gain(float sampleRate, SingleValueControl* gainKnob, const GainHelpe
     auto* p = parts.make<Parallel>(serialNext, Rg1, "p");
     subtrees[0] = parts.make<Serie>(pg, p, "s");
     root = &vsrc;
+    compile();
     gain.getGain().setSampleRate(sampleRate); // starts at the knob's level, not ramping from 1.0
 }
 
@@ -98,6 +99,7 @@ Ch1V1b::Ch1V1b(float sampleRate, bool isClean, const Ch1V1b* settledTwin) : WDFT
     }
     subtrees[0] = port;
     root = &Vsrc;
+    compile();
     // The pushed curve gives 252.47 V at rest: start with the coupling capacitor charged to it
     // rather than letting the first second thump.
     Vsrc.Vs = 2.0 * curve(0.0f);

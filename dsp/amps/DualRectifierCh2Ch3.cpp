@@ -95,25 +95,29 @@ float DualRectifierCh2Ch3Common::plate(float x) const noexcept
     return static_cast<float>(shapingLookup(plateTable, x));
 }
 
-void DualRectifierCh2Ch3Common::runChannel(int side, int n, float* x) noexcept
+// The sides share nothing, and each sample of a stage waits on the one before: stepping the sides
+// in turn lets the processor work on one side's sample while the other's is still in flight.
+template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* const* x) noexcept
 {
-    auto& stage = v1a[side];
     for (int k = 0; k < n; ++k)
-    {
-        stage.tick(x[k]);
-        x[k] = firstStageShape(static_cast<float>(stage.output()));
-    }
+        for (int side = 0; side < Sides; ++side)
+        {
+            auto& stage = v1a[side];
+            stage.tick(x[side][k]);
+            x[side][k] = firstStageShape(static_cast<float>(stage.output()));
+        }
 }
 
-void DualRectifierCh2Ch3Common::runSecond(int side, int n, float* x) noexcept
+template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* const* x) noexcept
 {
-    auto& stage = v2a[side];
     for (int k = 0; k < n; ++k)
-    {
-        stage.tick(x[k]);
-        const float y = static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
-        x[k] = secondStageShape(y);
-    }
+        for (int side = 0; side < Sides; ++side)
+        {
+            auto& stage = v2a[side];
+            stage.tick(x[side][k]);
+            const float y = static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
+            x[side][k] = secondStageShape(y);
+        }
 }
 
 void DualRectifierCh2Ch3Common::runPlate(int n, float* x) const noexcept
@@ -129,9 +133,9 @@ void DualRectifierCh2Ch3Common::process(int n, float* x) noexcept
         gain.process(n, x);
         return;
     }
-    runChannel(0, n, x);
+    runFirst<1>(n, &x);
     gain.process(n, x);
-    runSecond(0, n, x);
+    runSecond<1>(n, &x);
     for (int k = 0; k < n; ++k)
         x[k] = Ch3V2b::shape(x[k]);
     runPlate(n, x);
@@ -145,11 +149,9 @@ void DualRectifierCh2Ch3Common::process(int n, float* const* x) noexcept
         Ch3V2b::process(n, x);
         return;
     }
-    runChannel(0, n, x[0]);
-    runChannel(1, n, x[1]);
+    runFirst<2>(n, x);
     gain.process(n, x);
-    runSecond(0, n, x[0]);
-    runSecond(1, n, x[1]);
+    runSecond<2>(n, x);
     Ch3V2b::process(n, x);
     runPlate(n, x[0]);
     runPlate(n, x[1]);

@@ -52,8 +52,8 @@ public:
     LKTable plateTable;
 
 private:
-    void runChannel(int side, int numSamples, float* x) noexcept;
-    void runSecond(int side, int numSamples, float* x) noexcept;
+    template <int Sides> void runFirst(int numSamples, float* const* x) noexcept;
+    template <int Sides> void runSecond(int numSamples, float* const* x) noexcept;
     void runPlate(int numSamples, float* x) const noexcept;
 };
 

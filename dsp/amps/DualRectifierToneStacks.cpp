@@ -75,6 +75,7 @@ Ch3ToneStack<Modern>::Ch3ToneStack(float sampleRate)
 {
     subtrees[0] = parts.make<Serie>(arms.P2, arms.sc, "Sall");
     root = &Vsrc;
+    compile({ arms.Rt });
 }
 
 template class Ch3ToneStack<true>;
@@ -93,5 +94,6 @@ Ch3MasterModern::Ch3MasterModern(float sampleRate) : WDFTree(1, "ch3MasterModern
     auto* Sm = parts.make<Serie>(Pm, Rmc, "Sm");
     subtrees[0] = parts.make<Parallel>(Sp, Sm, "P");
     root = &src;
+    compile({ Pm });
 }
 } // namespace MesaDouble3CH

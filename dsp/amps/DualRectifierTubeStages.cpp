@@ -33,7 +33,8 @@ WDF* TriodeStage::selfBiasedCathode(double rate, const char* resistor, const cha
 }
 
 void TriodeStage::finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const juce::String& solverName,
-                         const juce::String& triodeName, const juce::String& documentName)
+                         const juce::String& triodeName, const juce::String& documentName,
+                         const std::vector<WDF*>& watched)
 {
     input = grid;
     subtrees = { grid, cathode, plate };
@@ -45,6 +46,7 @@ void TriodeStage::finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const
     stateName = documentName;
     if (auto xml = juce::parseXML(findStateDocument(documentName)))
         set_xml_status(xml.get());
+    compile(watched);
 }
 
 Ch1V1a::Ch1V1a(float sampleRate, bool isClean) : TriodeStage("Ch1V1a"), clean(isClean)
@@ -59,7 +61,8 @@ Ch1V1a::Ch1V1a(float sampleRate, bool isClean) : TriodeStage("Ch1V1a"), clean(is
     auto* parallelOfTS = parts.make<Parallel>(toneStack, Cp, "ParallelOfTS");
     auto* parallelOfVdd = parts.make<Parallel>(parallelOfTS, Vdd, "ParallelOfVdd");
     finish(vsrc, parallelAtCathode, parallelOfVdd, "v1a_ch1_dualrectifier_ipsolver", "dualrectifier.v1a.ch1",
-           "DualRectifier_ch1_v1a_" + stateRateTag(sampleRate) + (clean ? "_cln_xml" : "_psh_xml"));
+           "DualRectifier_ch1_v1a_" + stateRateTag(sampleRate) + (clean ? "_cln_xml" : "_psh_xml"),
+           { toneStack->arms.zb, toneStack->arms.Rt });
 }
 
 Ch1V2a::Ch1V2a(float sampleRate, bool isClean) : TriodeStage("Ch1V2a"), clean(isClean)
@@ -147,7 +150,7 @@ Ch3V2a::Ch3V2a(float sampleRate) : TriodeStage("Ch3V2a")
     vdd->Vs = 394.0;
     auto* parallelAtPlate = parts.make<Parallel>(vdd, serieAtPlate, "ParallelAtPlate");
     finish(vsrc, parallelAtCathode, parallelAtPlate, "v2a_ch3_dualrectifier_ipsolver", "dualrectifier.v2a.ch3",
-           "DualRectifier_ch3_v2a_" + stateRateTag(sampleRate) + "_xml");
+           "DualRectifier_ch3_v2a_" + stateRateTag(sampleRate) + "_xml", { rp });
 }
 
 std::vector<TriodeTableFile> tableFiles(float hostRate)

@@ -61,9 +61,11 @@ public:
 
 protected:
     WDF* selfBiasedCathode(double rate, const char* resistor, const char* series, const char* capacitor);
-    /** Sets the ports, builds solver and triode, then restores the named document. */
+    /** Sets the ports, builds solver and triode, restores the named document, then compiles the
+        tree (watched: the nodes other than capacitors that output() reads). */
     void finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const juce::String& solverName,
-                const juce::String& triodeName, const juce::String& documentName);
+                const juce::String& triodeName, const juce::String& documentName,
+                const std::vector<WDF*>& watched = {});
 
     WdfParts parts;
     ResVoltageSource* input = nullptr;

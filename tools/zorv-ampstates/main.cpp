@@ -26,7 +26,9 @@ constexpr double settledChange = 1e-12;
 constexpr double roundingFloor = 1e-10;
 constexpr int checkEvery = 64;
 
-/** Runs zero input until settled; returns the number of samples, or -1 when it never settles. */
+/** Runs zero input (a cold stage's grid source holds 0 V) until settled; returns the number of
+    samples, or -1 when it never settles. The stage walks its tree, so that every wave of the
+    snapshot is current, not only the state a compiled step keeps. */
 int settle(TriodeStage& stage, float rate, double& change)
 {
     const int limit = static_cast<int>(rate) * 60;
@@ -35,9 +37,9 @@ int settle(TriodeStage& stage, float rate, double& change)
     for (int n = 0; n < limit; n += checkEvery)
     {
         for (int k = 0; k < checkEvery - 1; ++k)
-            stage.tick(0.0);
+            stage.walk();
         const auto before = stage.get_xml_status();
-        stage.tick(0.0);
+        stage.walk();
         change = WDFTree::largestWaveChange(*before, *stage.get_xml_status());
         if (change < settledChange)
             return n + checkEvery;

@@ -1,0 +1,68 @@
+#pragma once
+// A wave-digital tree's linear part as small matrices. Every node below the root is linear and
+// keeps its element values once built, so the wave each port of the root receives, and every
+// capacitor's next state, are weighted sums of the capacitors' stored waves, the sources' voltages
+// and the waves the root sends back. A step then costs a few dozen multiply-adds instead of two
+// virtual calls per node of the tree.
+//
+// The subtrees on the root's ports share no node, so each port has a form of its own:
+//
+//   up:    a_port            = U · [s, u, 1]
+//   down:  [s', watched a b] = D · [s, u, b_port, 1]
+//
+//   s  the wave each capacitor of the subtree holds (its state)   u  each resistive source's voltage
+//   1  what the other leaves (resistors) reflect (usually nothing)
+//   b_port  what the root sends back into the subtree
+//
+// The matrices come from probing the subtree itself with one unit state or input at a time (every
+// wave is put back afterwards), so the form is the tree's own arithmetic, regrouped. After a step
+// the capacitors, the root, the nodes on its ports and the watched nodes hold the waves a walk
+// through the tree would have left; the other nodes keep those of the last walk.
+//
+// Threads: made off the audio thread, after the tree is built and before it runs; a tree whose
+// element values change must be compiled again. step() allocates nothing.
+
+#include <cstddef>
+#include <vector>
+
+class WDF;
+class WDFTree;
+
+class WdfLinearForm
+{
+public:
+    /** The tree must have its root and subtrees in place; watched are nodes whose voltage or
+        current is read after a step (capacitors and the nodes on the root's ports stay current
+        without being named). */
+    WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched);
+
+    /** One sample of the tree, as WDFTree::walk would compute it. */
+    void step(WDFTree& tree) noexcept;
+
+    /** The form of the subtree on one port of the root. The down matrix is kept column by
+        column, each column padded with zeros to whole runs of four rows, so that four rows'
+        sums advance side by side. */
+    struct Port
+    {
+        Port(WDF* subtree, const std::vector<WDF*>& watched);
+
+        std::size_t states = 0, inputs = 0, rows = 0, paddedRows = 0; // inputs: [s, u]
+        std::vector<double*> inputWaves;                              // each capacitor's a, then each source's voltage
+        std::vector<double*> previousStates;                          // each capacitor's b: its state before the step
+        std::vector<double*> outputs; // per row: each capacitor's a, each watched a and b
+        std::vector<double> up;       // [s, u], then the constant
+        std::vector<double> down;     // columns [s, u, b_port, 1] of paddedRows each
+        std::vector<double> x;        // one step's [s, u, b_port]
+        /** The wave the subtree sends up; the step that takes the wave coming back. Compiled for
+            the port's sizes where they are small, as every circuit of ours is. */
+        double (*gather)(Port&) noexcept = nullptr;
+        void (*scatter)(Port&, double bPort) noexcept = nullptr;
+
+    private:
+        void probe(WDF* subtree, std::size_t column, std::vector<double>& results, const std::vector<WDF*>& otherLeaves,
+                   const std::vector<double>& otherLeafWaves);
+    };
+
+private:
+    std::vector<Port> ports;
+};

@@ -1,0 +1,109 @@
+// The compiled linear form of a wave-digital tree against the walk through the tree it stands for:
+// every Mesa Double circuit, driven hard enough that its triode conducts grid current and clips,
+// gives the same output and keeps the same state either way.
+
+#include "dsp/amps/DualRectifierTubeStages.h"
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace MesaDouble3CH;
+
+namespace
+{
+struct Circuit
+{
+    const char* name;
+    std::function<std::unique_ptr<WDFTree>()> make;
+    std::function<double(WDFTree&)> output;
+    double offset, swing; // of the drive, volts
+};
+
+template <class Stage> std::function<double(WDFTree&)> outputOf()
+{
+    return [](WDFTree& tree) { return static_cast<Stage&>(tree).output(); };
+}
+
+/** Sets the tree's input: its ideal source at the root, or the resistive source on port 0. */
+void drive(WDFTree& tree, double x)
+{
+    if (auto* ideal = dynamic_cast<IdealVoltageSource*>(tree.root))
+        ideal->Vs = 2.0 * x;
+    else
+        dynamic_cast<ResVoltageSource&>(*tree.subtrees[0]).Vs = x;
+}
+
+/** A chord-like drive: three partials and a slow swell from silence to full swing. */
+double signal(const Circuit& c, int n)
+{
+    const double t = n / 44100.0, swell = std::min(1.0, n / 4096.0);
+    return c.offset + c.swing * swell *
+                          (0.6 * std::sin(2 * M_PI * 110.0 * t) + 0.3 * std::sin(2 * M_PI * 330.7 * t) +
+                           0.1 * std::sin(2 * M_PI * 2210.0 * t));
+}
+
+const float stageRate = 176400.0f, hostRate = 44100.0f;
+} // namespace
+
+TEST(WdfLinearForm, EveryMesaDoubleCircuitStepsAsItsWalkThroughTheTree)
+{
+    const Circuit circuits[] = {
+        { "Ch3V1a", [] { return std::make_unique<Ch3V1a>(stageRate); }, outputOf<Ch3V1a>(), 0.0, 4.0 },
+        { "Ch3V2a", [] { return std::make_unique<Ch3V2a>(stageRate); }, outputOf<Ch3V2a>(), 0.0, 40.0 },
+        { "Ch1V1a clean", [] { return std::make_unique<Ch1V1a>(stageRate, true); }, outputOf<Ch1V1a>(), 0.0, 3.0 },
+        { "Ch1V1a pushed", [] { return std::make_unique<Ch1V1a>(stageRate, false); }, outputOf<Ch1V1a>(), 0.0, 3.0 },
+        { "Ch1V2a clean", [] { return std::make_unique<Ch1V2a>(stageRate, true); }, outputOf<Ch1V2a>(), 0.0, 20.0 },
+        { "Ch1V2a pushed", [] { return std::make_unique<Ch1V2a>(stageRate, false); }, outputOf<Ch1V2a>(), 0.0, 20.0 },
+        { "channel 3 tone stack", [] { return std::make_unique<Ch3ToneStack<false>>(hostRate); },
+          [](WDFTree& t) { return t.root->a[0]; }, 180.0 - 213.0, 120.0 },
+        { "channel 2 tone stack", [] { return std::make_unique<Ch3ToneStack<true>>(hostRate); },
+          [](WDFTree& t) { return t.root->a[0]; }, 180.0 - 213.0, 120.0 },
+        { "channel 2 master network", [] { return std::make_unique<Ch3MasterModern>(hostRate); },
+          [](WDFTree& t) { return static_cast<Ch3MasterModern&>(t).process(0.0); }, 0.0, 60.0 },
+    };
+    for (const auto& c : circuits)
+    {
+        auto compiled = c.make(), walked = c.make();
+        double largest = 0.0, worst = 0.0;
+        for (int n = 0; n < 8192; ++n)
+        {
+            const double x = signal(c, n);
+            drive(*compiled, x);
+            compiled->step();
+            drive(*walked, x);
+            walked->walk();
+            for (size_t port = 0; port < compiled->subtrees.size(); ++port)
+            {
+                largest = std::max(largest, std::abs(walked->root->a[port]));
+                worst = std::max(worst, std::abs(compiled->root->a[port] - walked->root->a[port]));
+            }
+        }
+        // The output readers that step once more are read last, after the comparison of every wave.
+        const double y = c.output(*compiled), reference = c.output(*walked);
+        EXPECT_GT(largest, 1.0) << c.name << ": the drive reaches the circuit";
+        EXPECT_LT(worst, 1e-8 * largest) << c.name << ": the waves at the root";
+        EXPECT_NEAR(y, reference, 1e-8 * (1.0 + std::abs(reference))) << c.name << ": the output";
+    }
+}
+
+TEST(WdfLinearForm, ACompiledStageKeepsItsWarmStartAndItsSnapshotRestoresIt)
+{
+    // Compiled after its document is restored: silence in, the resting plate voltage out.
+    Ch3V1a stage(stageRate);
+    const double resting = stage.output();
+    for (int n = 0; n < 4096; ++n)
+        stage.tick(0.0);
+    EXPECT_NEAR(stage.output(), resting, 1e-6);
+
+    for (int n = 0; n < 512; ++n)
+        stage.tick(2.0 * std::sin(n * 0.05));
+    const auto saved = stage.get_xml_status();
+    Ch3V1a restored(stageRate);
+    restored.set_xml_status(saved.get());
+    for (int n = 0; n < 512; ++n)
+    {
+        stage.tick(std::sin(n * 0.02));
+        restored.tick(std::sin(n * 0.02));
+    }
+    EXPECT_NEAR(restored.output(), stage.output(), 1e-6);
+}
