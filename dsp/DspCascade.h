@@ -100,7 +100,7 @@ public:
     /** The response at f cycles per sample. */
     complex_t response(double f) const noexcept;
 
-    /** As processSample on each sample in turn, to the bit, but a stage at a time over short runs:
+    /** As processSample on each sample in turn, to the bit, but stages in pairs over short runs:
         each stage's recurrence then stays in registers instead of passing through its state. */
     template <class Sample, int MaxStages>
     void process(int numSamples, Sample* samples, ChannelState<MaxStages>& state) const noexcept
@@ -156,41 +156,67 @@ private:
     template <int C, int MaxStages, int Run>
     void processRun(int n, double (&x)[C][Run], ChannelState<MaxStages>* states) const noexcept
     {
-        double antiDenormal[C];
+        // The first stage adds an offset that alternates once a sample, with or without stages.
+        double offsets[C][Run];
         for (int c = 0; c < C; ++c)
-            antiDenormal[c] = states[c].antiDenormal;
-        for (int i = 0; i < numStages; ++i)
         {
-            const Stage& s = stages[i];
-            double u1[C], u2[C];
-            for (int c = 0; c < C; ++c)
-            {
-                u1[c] = states[c].stages[static_cast<size_t>(i)].u1;
-                u2[c] = states[c].stages[static_cast<size_t>(i)].u2;
-            }
+            double antiDenormal = states[c].antiDenormal;
             for (int j = 0; j < n; ++j)
-                for (int c = 0; c < C; ++c)
-                {
-                    double offset = 0.0;
-                    if (i == 0)
-                    {
-                        antiDenormal[c] = -antiDenormal[c];
-                        offset = antiDenormal[c];
-                    }
-                    const double u = x[c][j] - s.a1 * u1[c] - s.a2 * u2[c] + offset;
-                    x[c][j] = s.b0 * u + s.b1 * u1[c] + s.b2 * u2[c];
-                    u2[c] = u1[c];
-                    u1[c] = u;
-                }
-            for (int c = 0; c < C; ++c)
-            {
-                states[c].stages[static_cast<size_t>(i)].u1 = u1[c];
-                states[c].stages[static_cast<size_t>(i)].u2 = u2[c];
-            }
+                offsets[c][j] = antiDenormal = -antiDenormal;
+            states[c].antiDenormal = antiDenormal;
         }
-        // The offset alternates once a sample, with or without stages to take it.
-        for (int c = 0; c < C; ++c)
-            states[c].antiDenormal = numStages > 0 || n % 2 == 0 ? antiDenormal[c] : -antiDenormal[c];
+        int i = 0;
+        for (; i + 1 < numStages; i += 2)
+            runPair<2>(i, n, x, states, offsets);
+        if (i < numStages)
+            runPair<1>(i, n, x, states, offsets);
+    }
+
+    /** Stages run in pairs: each stage's recurrence waits on its own last sample, so the second
+        of a pair works a sample behind the first, and both chains (and the channels') are in
+        flight together (wider groups measured no faster). Width 1 runs the last stage of an odd
+        count alone. The same sums as a stage at a time, to the bit. */
+    template <int Width, int C, int MaxStages, int Run>
+    void runPair(int i, int n, double (&x)[C][Run], ChannelState<MaxStages>* states,
+                 const double (&offsets)[C][Run]) const noexcept
+    {
+        DirectFormII d[Width][C];
+        for (int k = 0; k < Width; ++k)
+            for (int c = 0; c < C; ++c)
+                d[k][c] = states[c].stages[static_cast<size_t>(i + k)];
+        const bool first = i == 0;
+        auto lead = [&](int j)
+        {
+            for (int c = 0; c < C; ++c)
+                x[c][j] = tick(stages[i], d[0][c], x[c][j], first ? offsets[c][j] : 0.0);
+        };
+        auto follow = [&](int j)
+        {
+            for (int c = 0; c < C; ++c)
+                x[c][j] = tick(stages[i + 1], d[Width - 1][c], x[c][j], 0.0);
+        };
+        lead(0);
+        for (int j = 1; j < n; ++j)
+        {
+            lead(j);
+            if (Width == 2)
+                follow(j - 1);
+        }
+        if (Width == 2)
+            follow(n - 1);
+        for (int k = 0; k < Width; ++k)
+            for (int c = 0; c < C; ++c)
+                states[c].stages[static_cast<size_t>(i + k)] = d[k][c];
+    }
+
+    /** One stage's recurrence on one sample, its sums in the design's order (processSample's). */
+    static double tick(const Stage& s, DirectFormII& d, double x, double offset) noexcept
+    {
+        const double u = x - s.a1 * d.u1 - s.a2 * d.u2 + offset;
+        const double y = s.b0 * u + s.b1 * d.u1 + s.b2 * d.u2;
+        d.u2 = d.u1;
+        d.u1 = u;
+        return y;
     }
 
     Stage* stages;

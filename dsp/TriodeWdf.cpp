@@ -249,7 +249,7 @@ triodecc_ip_solver::triodecc_ip_solver(const params_TriodeK_struct* p, std::shar
 {
     const double Rg = R[0];
     Rk = R[1];
-    const double Rp = R[2];
+    Rp = R[2];
     const double rGrid = p->gridResistance;
     exOverKg1 = p->ex / p->kg1;
     invRg = 1.0 / Rg;
@@ -302,7 +302,7 @@ template <class Voltages> bool triodecc_ip_solver::newton(Voltages voltages, dou
 
 bool triodecc_ip_solver::solve_ip_without_grid_current(const double* a) noexcept
 {
-    const double ak = a[1], ap = a[2], Rp = R[2];
+    const double ak = a[1], ap = a[2];
     Vg = a[0];
     const bool solved = newton(
         [&](double x)
@@ -318,7 +318,7 @@ bool triodecc_ip_solver::solve_ip_without_grid_current(const double* a) noexcept
 
 bool triodecc_ip_solver::solve_ip_with_grid_current(const double* a) noexcept
 {
-    const double ag = a[0], ak = a[1], ap = a[2], Rp = R[2];
+    const double ag = a[0], ak = a[1], ap = a[2];
     const double t0 = Rgc * (W + ak) + Rk2000c * ag;
     const bool solved = newton(
         [&](double x)
@@ -453,6 +453,27 @@ void triode_cc::solveNumerically() noexcept
         solver->i = 0.0;
 }
 
+namespace
+{
+/** The grid holding the point, with the reader's cell moved onto it; null outside every grid. */
+const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
+                                         triodecc_d3_interpolator::Cell& cell) noexcept
+{
+    const auto* grid = cell.grid;
+    if (grid != nullptr)
+    {
+        grid->locate(ak, ap, ag, cell); // the next cell of the same grid, most often
+        if (cell.holdsInside(ak, ap, ag))
+            return grid;
+    }
+    if (grid == nullptr || !grid->contains(ak, ap, ag))
+        grid = tree.findGrid(ak, ap, ag);
+    if (grid != nullptr)
+        grid->locate(ak, ap, ag, cell);
+    return grid;
+}
+} // namespace
+
 void triode_cc::process_ascending_wave() noexcept
 {
     auto& s = *solver;
@@ -469,18 +490,9 @@ void triode_cc::process_ascending_wave() noexcept
     }
     else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
     {
-        // A played signal moves little from one sample to the next: the grid of the last sample
-        // usually holds this one too, and the tree need not be searched.
-        const auto* grid = s.cell.grid;
-        if (!s.cell.holdsInside(ak, ap, ag) && grid != nullptr)
-            grid->locate(ak, ap, ag, s.cell); // the next cell of the same grid, most often
-        if (!s.cell.holdsInside(ak, ap, ag))
-        {
-            if (grid == nullptr || !grid->contains(ak, ap, ag))
-                grid = tree->findGrid(ak, ap, ag);
-            if (grid != nullptr)
-                grid->locate(ak, ap, ag, s.cell);
-        }
+        // A played signal moves little from one sample to the next: the cell of the last sample
+        // usually holds this one too, and neither the grid nor the tree need be searched.
+        const auto* grid = s.cell.holdsInside(ak, ap, ag) ? s.cell.grid : findCell(*tree, ak, ap, ag, s.cell);
         if (grid != nullptr)
         {
             const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
@@ -488,7 +500,7 @@ void triode_cc::process_ascending_wave() noexcept
             {
                 s.i = x;
                 s.Vg = ag;
-                s.Vp = ap + s.R[2] * x;
+                s.Vp = ap + s.Rp * x;
                 s.Vk = ak - s.Rk * x;
                 if (s.Vg - s.Vk > s.W)
                 {

@@ -180,7 +180,7 @@ public:
     triodecc_d3_interpolator::Cell cell;
     double W = 0.3856237167599589;
     double exOverKg1;
-    double invRg, c, Rk, RkPlusRp, gridSlope, RkEffPlusRp, Rgc, Rk2000c, minusRgcRk;
+    double invRg, c, Rk, Rp, RkPlusRp, gridSlope, RkEffPlusRp, Rgc, Rk2000c, minusRgcRk;
     double F = 0.0, dF = 0.0;
     double Vg = 0.0, gridTerm = 0.0, Vk = 0.0, cathodeTerm = 0.0, Vp = 0.0, i = 0.0;
     int maxSteps = 20;

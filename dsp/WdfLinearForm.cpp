@@ -18,8 +18,8 @@ void collect(WDF* node, std::vector<WDF*>& nodes)
     }
 }
 
-// The kernels take the sizes as template arguments where they can (Inputs, Chunks of four rows),
-// so that their loops unroll and the sums stay in registers; 0 reads the size from the port.
+// The kernels take the sizes as template arguments where they can (Inputs, PaddedRows), so that
+// their loops unroll and the sums stay in registers; 0 inputs reads the sizes from the port.
 
 template <size_t Inputs> double gatherKernel(Port& p) noexcept
 {
@@ -41,55 +41,75 @@ template <size_t Inputs> double gatherKernel(Port& p) noexcept
     return even + odd;
 }
 
-template <size_t Inputs, size_t Chunks> void scatterKernel(Port& p, double bPort) noexcept
+template <size_t Inputs, size_t PaddedRows> void scatterKernel(Port& p, double bPort) noexcept
 {
+    constexpr size_t width = PaddedRows > 0 && PaddedRows < 4 ? PaddedRows : 4;
     const size_t n = Inputs > 0 ? Inputs : p.inputs, columns = n + 1;
-    const size_t padded = Inputs > 0 ? Chunks * 4 : p.paddedRows;
+    const size_t padded = Inputs > 0 ? PaddedRows : p.paddedRows;
     double* in = p.x.data();
     in[n] = bPort;
     for (size_t i = 0; i < p.states; ++i)
         *p.previousStates[i] = in[i];
     const double* down = p.down.data();
-    // Four rows at a time, the even and the odd columns summed apart: each sum's chain is half
+    // A few rows at a time, the even and the odd columns summed apart: each sum's chain is half
     // as long as the row.
-    for (size_t r = 0; r < padded; r += 4)
+    for (size_t r = 0; r < padded; r += width)
     {
         const double* column = down + r;
-        double even[4], odd[4] = { 0.0, 0.0, 0.0, 0.0 };
-        for (size_t k = 0; k < 4; ++k)
+        double even[width], odd[width] = {};
+        for (size_t k = 0; k < width; ++k)
             even[k] = column[columns * padded + k];
         size_t c = 0;
         for (; c + 1 < columns; c += 2)
-            for (size_t k = 0; k < 4; ++k)
+            for (size_t k = 0; k < width; ++k)
             {
                 even[k] += column[c * padded + k] * in[c];
                 odd[k] += column[(c + 1) * padded + k] * in[c + 1];
             }
         if (c < columns)
-            for (size_t k = 0; k < 4; ++k)
+            for (size_t k = 0; k < width; ++k)
                 even[k] += column[c * padded + k] * in[c];
-        for (size_t k = 0; k < 4 && r + k < p.rows; ++k)
+        for (size_t k = 0; k < width && r + k < p.rows; ++k)
             *p.outputs[r + k] = even[k] + odd[k];
     }
 }
 
-constexpr size_t maxInputs = 8, maxChunks = 3;
+constexpr size_t maxInputs = 8;
+
+/** Up to four rows are kept as they are where a kernel knows the sizes; more rows, and the
+    kernel that reads the sizes from the port, take whole runs of four. */
+size_t padRows(size_t rows, size_t inputs)
+{
+    return rows <= 4 && inputs <= maxInputs ? rows : (rows + 3) / 4 * 4;
+}
+
+constexpr size_t paddedRowCounts[] = { 0, 1, 2, 3, 4, 8, 12 };
 using Kernels = std::pair<double (*)(Port&) noexcept, void (*)(Port&, double) noexcept>;
 
-template <size_t Inputs, size_t... Chunks>
-constexpr std::array<Kernels, sizeof...(Chunks)> kernelRow(std::index_sequence<Chunks...>)
+template <size_t Inputs, size_t... R> constexpr auto kernelRow(std::index_sequence<R...>)
 {
-    return { Kernels { &gatherKernel<Inputs>, &scatterKernel<Inputs, Chunks> }... };
+    return std::array<Kernels, sizeof...(R)> { Kernels { &gatherKernel<Inputs>,
+                                                         &scatterKernel<Inputs, paddedRowCounts[R]> }... };
 }
 
 template <size_t... Inputs> constexpr auto kernelTable(std::index_sequence<Inputs...>)
 {
-    return std::array<std::array<Kernels, maxChunks + 1>, sizeof...(Inputs)> { kernelRow<Inputs>(
-        std::make_index_sequence<maxChunks + 1>())... };
+    constexpr size_t counts = sizeof(paddedRowCounts) / sizeof(paddedRowCounts[0]);
+    return std::array<std::array<Kernels, counts>, sizeof...(Inputs)> { kernelRow<Inputs>(
+        std::make_index_sequence<counts>())... };
 }
 
-/** [inputs][chunks]; row 0 holds the kernels that read their sizes from the port. */
+/** [inputs][index of the padded row count]; row 0 holds the kernels that read their sizes from
+    the port. */
 constexpr auto kernels = kernelTable(std::make_index_sequence<maxInputs + 1>());
+
+Kernels kernelsFor(size_t inputs, size_t paddedRows)
+{
+    const auto* count = std::find(std::begin(paddedRowCounts), std::end(paddedRowCounts), paddedRows);
+    if (inputs > maxInputs || count == std::end(paddedRowCounts))
+        return kernels[0][0];
+    return kernels[inputs][static_cast<size_t>(count - std::begin(paddedRowCounts))];
+}
 } // namespace
 
 WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched)
@@ -131,7 +151,7 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched)
     }
     inputs = inputWaves.size();
     rows = outputs.size();
-    paddedRows = (rows + 3) / 4 * 4;
+    paddedRows = padRows(rows, inputs);
 
     std::vector<std::pair<double, double>> waves;
     for (auto* node : nodes)
@@ -160,10 +180,7 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched)
     for (size_t j = 0; j < sources.size(); ++j)
         sources[j]->Vs = voltages[j];
 
-    const size_t chunks = paddedRows / 4;
-    const auto& chosen = inputs <= maxInputs && chunks <= maxChunks ? kernels[inputs][chunks] : kernels[0][0];
-    gather = chosen.first;
-    scatter = chosen.second;
+    std::tie(gather, scatter) = kernelsFor(inputs, paddedRows);
 }
 
 /** Runs the subtree once with only that column of [s, u, b_port, 1] at 1: results gets the wave it
@@ -183,15 +200,22 @@ void Port::probe(WDF* subtree, size_t column, std::vector<double>& results, cons
 
 void WdfLinearForm::step(WDFTree& tree) noexcept
 {
+    // Read once: the calls below could, for all the compiler knows, move any of them.
     auto& root = *tree.root;
-    for (size_t p = 0; p < ports.size(); ++p)
-        root.a[p] = ports[p].gather(ports[p]);
+    Port* port = ports.data();
+    WDF* const* nodes = tree.subtrees.data();
+    double* a = root.a.data();
+    const double* b = root.b.data();
+    const size_t count = ports.size();
+    for (size_t p = 0; p < count; ++p)
+        a[p] = port[p].gather(port[p]);
     root.process_ascending_wave();
-    for (size_t p = 0; p < ports.size(); ++p)
+    for (size_t p = 0; p < count; ++p)
     {
-        ports[p].scatter(ports[p], root.b[p]);
+        if (port[p].rows > 0)
+            port[p].scatter(port[p], b[p]);
         // The node on the port reflected what the root received and took what it sent.
-        tree.subtrees[p]->b = root.a[p];
-        tree.subtrees[p]->a = root.b[p];
+        nodes[p]->b = a[p];
+        nodes[p]->a = b[p];
     }
 }

@@ -40,8 +40,8 @@ public:
     void step(WDFTree& tree) noexcept;
 
     /** The form of the subtree on one port of the root. The down matrix is kept column by
-        column, each column padded with zeros to whole runs of four rows, so that four rows'
-        sums advance side by side. */
+        column, a column of more than four rows padded with zeros to whole runs of four, so that
+        a run's sums advance side by side. */
     struct Port
     {
         Port(WDF* subtree, const std::vector<WDF*>& watched);

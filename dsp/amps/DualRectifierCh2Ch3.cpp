@@ -29,14 +29,17 @@ void Ch3V2b::process(int n, float* const* buffers) noexcept
             buffers[side][k] = shape(buffers[side][k]);
 }
 
+// The shapers pick their half's table by the sign without a branch: a played signal crosses zero
+// too often for one to be predicted, and both halves cost one lookup.
+
 float Ch3V2b::shape(float x) noexcept
 {
-    if (x >= 0.0f)
-    {
-        const float y = x * -1.7f;
-        return y < -60.0f ? -static_cast<float>(shapingLookup(*odTableNeg_, -y)) : y;
-    }
-    return static_cast<float>(shapingLookup(*odTablePos_, -x));
+    const bool positive = x >= 0.0f;
+    const float y = x * -1.7f;
+    const float r = static_cast<float>(shapingLookup(positive ? *odTableNeg_ : *odTablePos_, positive ? -y : -x));
+    if (!positive)
+        return r;
+    return y < -60.0f ? -r : y;
 }
 
 DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueControl* gainKnob,
@@ -70,20 +73,19 @@ void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>
 
 float DualRectifierCh2Ch3Common::firstStageShape(float v) noexcept
 {
-    if (!std::signbit(v))
-        return static_cast<float>(shapingLookup(*Ch3V1a::odTablePos_, v));
-    if (v >= -30.0f)
-        return -static_cast<float>(shapingLookup(*Ch3V1a::odTableNeg_, -v));
-    return -21.0f;
+    if (v < -30.0f)
+        return -21.0f;
+    const bool negative = std::signbit(v);
+    const float r =
+        static_cast<float>(shapingLookup(negative ? *Ch3V1a::odTableNeg_ : *Ch3V1a::odTablePos_, std::abs(v)));
+    return negative ? -r : r;
 }
 
 float DualRectifierCh2Ch3Common::secondStageShape(float y) noexcept
 {
-    if (y > 20.0f)
-        return static_cast<float>(shapingLookup(*Ch3V2a::odTablePos_, y));
-    if (y < -70.0f)
-        return -static_cast<float>(shapingLookup(*Ch3V2a::odTableNeg_, -y));
-    return y;
+    const bool low = y < -70.0f;
+    const float r = static_cast<float>(shapingLookup(low ? *Ch3V2a::odTableNeg_ : *Ch3V2a::odTablePos_, std::abs(y)));
+    return low ? -r : (y > 20.0f ? r : y);
 }
 
 float DualRectifierCh2Ch3Common::plate(float x) const noexcept

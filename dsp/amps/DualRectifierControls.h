@@ -33,8 +33,10 @@ struct PrsncControl : SingleValueControl
 inline double shapingLookup(const LKTable& t, double u) noexcept
 {
     const int last = static_cast<int>(t.values.size()) - 2;
-    int i = static_cast<int>(std::floor((u - t.firstX) * t.invStep));
-    i = i > last ? last : (i < 0 ? 0 : i);
+    // The floor of the position, clamped to the segments: compared before it is truncated, so a
+    // NaN or a huge input lands on an end segment as it did with floor.
+    const double position = (u - t.firstX) * t.invStep;
+    const int i = position >= last ? last : (position >= 1.0 ? static_cast<int>(position) : 0);
     const double xi = t.firstX + i * t.step;
     return ((xi + t.step - u) * t.values[static_cast<size_t>(i)] + (u - xi) * t.values[static_cast<size_t>(i) + 1]) *
            t.invStep;

@@ -86,6 +86,40 @@ TEST(WdfLinearForm, EveryMesaDoubleCircuitStepsAsItsWalkThroughTheTree)
     }
 }
 
+TEST(WdfLinearForm, ALadderWiderThanEveryCircuitOfOursStepsAsItsWalk)
+{
+    // Eleven RC sections: more states than the sized kernels take.
+    struct Ladder : WDFTree
+    {
+        Ladder() : WDFTree(1, "ladder")
+        {
+            WDF* chain = parts.make<ResVoltageSource>(100.0, "in");
+            for (int k = 0; k < 11; ++k)
+            {
+                auto* c = parts.make<TerminatedCapacitor>(1e-7 * (k + 1), 48000.0, "C");
+                auto* r = parts.make<TerminatedResistor>(1000.0 + 500.0 * k, "R");
+                chain = parts.make<Serie>(chain, parts.make<Parallel>(c, r, "P"), "S");
+            }
+            subtrees[0] = chain;
+            root = &source;
+        }
+        WdfParts parts;
+        IdealVoltageSource source { "Vsrc" };
+    } compiled, walked;
+    compiled.compile();
+    double worst = 0.0;
+    for (int n = 0; n < 2000; ++n)
+    {
+        const double x = std::sin(n * 0.07) + 0.3 * std::sin(n * 0.9);
+        compiled.source.Vs = walked.source.Vs = 2.0 * x;
+        compiled.step();
+        walked.walk();
+        worst = std::max(worst, std::abs(compiled.root->a[0] - walked.root->a[0]));
+    }
+    EXPECT_GT(std::abs(walked.root->a[0]), 1e-3);
+    EXPECT_LT(worst, 1e-12);
+}
+
 TEST(WdfLinearForm, ACompiledStageKeepsItsWarmStartAndItsSnapshotRestoresIt)
 {
     // Compiled after its document is restored: silence in, the resting plate voltage out.
