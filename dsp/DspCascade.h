@@ -134,17 +134,9 @@ public:
     {
         state.antiDenormal = -state.antiDenormal;
         double x = static_cast<double>(input);
-        double offset = state.antiDenormal;
         for (int i = 0; i < numStages; ++i)
-        {
-            const Stage& s = stages[i];
-            DirectFormII& d = state.stages[static_cast<size_t>(i)];
-            const double u = x - s.a1 * d.u1 - s.a2 * d.u2 + offset;
-            x = s.b0 * u + s.b1 * d.u1 + s.b2 * d.u2;
-            d.u2 = d.u1;
-            d.u1 = u;
-            offset = 0.0;
-        }
+            x = i == 0 ? tick<true>(stages[i], state.stages[0], x, state.antiDenormal)
+                       : tick<false>(stages[i], state.stages[static_cast<size_t>(i)], x, 0.0);
         return static_cast<Sample>(x);
     }
 
@@ -188,12 +180,13 @@ private:
         auto lead = [&](int j)
         {
             for (int c = 0; c < C; ++c)
-                x[c][j] = tick(stages[i], d[0][c], x[c][j], first ? offsets[c][j] : 0.0);
+                x[c][j] = first ? tick<true>(stages[i], d[0][c], x[c][j], offsets[c][j])
+                                : tick<false>(stages[i], d[0][c], x[c][j], 0.0);
         };
         auto follow = [&](int j)
         {
             for (int c = 0; c < C; ++c)
-                x[c][j] = tick(stages[i + 1], d[Width - 1][c], x[c][j], 0.0);
+                x[c][j] = tick<false>(stages[i + 1], d[Width - 1][c], x[c][j], 0.0);
         };
         lead(0);
         for (int j = 1; j < n; ++j)
@@ -209,10 +202,11 @@ private:
                 states[c].stages[static_cast<size_t>(i + k)] = d[k][c];
     }
 
-    /** One stage's recurrence on one sample, its sums in the design's order (processSample's). */
-    static double tick(const Stage& s, DirectFormII& d, double x, double offset) noexcept
+    /** One stage's recurrence on one sample. Only the first stage adds the offset: one add fewer
+        on every later stage's chain from sample to sample. */
+    template <bool WithOffset> static double tick(const Stage& s, DirectFormII& d, double x, double offset) noexcept
     {
-        const double u = x - s.a1 * d.u1 - s.a2 * d.u2 + offset;
+        const double u = WithOffset ? x - s.a1 * d.u1 - s.a2 * d.u2 + offset : x - s.a1 * d.u1 - s.a2 * d.u2;
         const double y = s.b0 * u + s.b1 * d.u1 + s.b2 * d.u2;
         d.u2 = d.u1;
         d.u1 = u;

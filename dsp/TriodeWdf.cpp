@@ -72,8 +72,40 @@ void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) 
     if (fresh || z < cell.zLo || z > cell.zHi)
         locate(z, z0, invDz, Z, cellScaleZ, cell.iz, cell.zLo, cell.zHi, cell.zScale);
     cell.grid = this;
-    cell.interior =
-        cell.ix > 0 && cell.ix < nX - 2 && cell.iy > 0 && cell.iy < nY - 2 && cell.iz > 0 && cell.iz < nZ - 2;
+}
+
+namespace
+{
+/** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
+int cellIndex(double c, float start, float inv, int cells) noexcept
+{
+    const double t = std::min(std::max(0.0, (c - start) * inv), static_cast<double>(cells - 1));
+    return static_cast<int>(t);
+}
+
+/** Whether an index lies off both faces: 0 < index < cells - 1. */
+bool offTheFaces(int index, int cells) noexcept
+{
+    return static_cast<unsigned>(index - 1) < static_cast<unsigned>(cells - 2);
+}
+} // namespace
+
+bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
+{
+    cell.ix = cellIndex(x, x0, invDx, nX - 1);
+    cell.iy = cellIndex(y, y0, invDy, nY - 1);
+    cell.iz = cellIndex(z, z0, invDz, nZ - 1);
+    const auto ix = static_cast<size_t>(cell.ix), iy = static_cast<size_t>(cell.iy), iz = static_cast<size_t>(cell.iz);
+    cell.xLo = X[ix];
+    cell.xHi = X[ix + 1];
+    cell.xScale = cellScaleX[ix];
+    cell.yLo = Y[iy];
+    cell.yHi = Y[iy + 1];
+    cell.yScale = cellScaleY[iy];
+    cell.zLo = Z[iz];
+    cell.zHi = Z[iz + 1];
+    cell.zScale = cellScaleZ[iz];
+    return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
 }
 
 double triodecc_d3_interpolator::interpolateInCell(double x, double y, double z, const Cell& cell) noexcept
@@ -460,12 +492,6 @@ const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double
                                          triodecc_d3_interpolator::Cell& cell) noexcept
 {
     const auto* grid = cell.grid;
-    if (grid != nullptr)
-    {
-        grid->locate(ak, ap, ag, cell); // the next cell of the same grid, most often
-        if (cell.holdsInside(ak, ap, ag))
-            return grid;
-    }
     if (grid == nullptr || !grid->contains(ak, ap, ag))
         grid = tree.findGrid(ak, ap, ag);
     if (grid != nullptr)
@@ -490,9 +516,11 @@ void triode_cc::process_ascending_wave() noexcept
     }
     else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
     {
-        // A played signal moves little from one sample to the next: the cell of the last sample
-        // usually holds this one too, and neither the grid nor the tree need be searched.
-        const auto* grid = s.cell.holdsInside(ak, ap, ag) ? s.cell.grid : findCell(*tree, ak, ap, ag, s.cell);
+        // A played signal moves little from one sample to the next: the grid of the last sample
+        // usually holds this one too, well inside, and the tree need not be searched.
+        const auto* grid = s.cell.grid;
+        if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
+            grid = findCell(*tree, ak, ap, ag, s.cell);
         if (grid != nullptr)
         {
             const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);

@@ -47,15 +47,6 @@ public:
         int ix = 0, iy = 0, iz = 0;
         double xLo = 0, xHi = 0, yLo = 0, yHi = 0, zLo = 0, zHi = 0;
         double xScale = 0, yScale = 0, zScale = 0; // 1 / the cell's extent on each axis
-        /** No face of the cell lies on a face of its grid. */
-        bool interior = false;
-
-        /** A point in an interior cell lies well inside the cell's grid: the tree would file it
-            there too, so the reader need not ask the tree or the grid. */
-        bool holdsInside(double x, double y, double z) const noexcept
-        {
-            return interior && x >= xLo && x <= xHi && y >= yLo && y <= yHi && z >= zLo && z <= zHi;
-        }
     };
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
@@ -82,6 +73,10 @@ public:
     /** Points the cell at the one of this grid holding (x, y, z) (the nearest, outside the grid),
         moving only the axes it left. */
     void locate(double x, double y, double z, Cell& cell) const noexcept;
+    /** The same without a branch on the way, for a reader whose cell is in this grid: true when
+        no face of the new cell lies on a face of the grid. The point then lies well inside the
+        grid, where the tree would file it too, so the reader need not ask the tree. */
+    bool locateInside(double x, double y, double z, Cell& cell) const noexcept;
     /** The interpolation in the cell the reader holds, which must hold the point. */
     static double interpolateInCell(double x, double y, double z, const Cell& cell) noexcept;
     float valueAt(int ix, int iy, int iz) const noexcept

@@ -1,5 +1,4 @@
 #include "dsp/WaveDigitalFilter.h"
-#include "dsp/WdfLinearForm.h"
 #include <algorithm>
 #include <cmath>
 
@@ -169,14 +168,6 @@ WDFTree::WDFTree(int ports, const juce::String& treeName)
 }
 
 WDFTree::~WDFTree() = default;
-
-void WDFTree::step() noexcept
-{
-    if (linear != nullptr)
-        linear->step(*this);
-    else
-        walk();
-}
 
 void WDFTree::compile(const std::vector<WDF*>& watched)
 {

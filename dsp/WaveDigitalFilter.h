@@ -12,11 +12,10 @@
 // or allocates while processing. The owner of a tree owns its nodes; adaptors and roots only point
 // at their children. The XML status saves and restores waves by position, not by name.
 
+#include "dsp/WdfLinearForm.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>
-
-class WdfLinearForm;
 
 /** The value that stands for an open circuit in DC resistances. */
 constexpr double wdfOpenCircuit = 1e66;
@@ -187,7 +186,13 @@ public:
     WDFTree& operator=(const WDFTree&) = delete;
 
     /** One sample: the compiled linear form when the tree has one, else a walk. */
-    void step() noexcept;
+    void step() noexcept
+    {
+        if (linear != nullptr)
+            linear->step(*this);
+        else
+            walk();
+    }
     /** One sample through every node: waves up from every port, the root scatters, waves down
         into every port. Afterwards every wave of the tree is current, not only the state. */
     void walk() noexcept

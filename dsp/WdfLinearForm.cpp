@@ -208,7 +208,9 @@ void WdfLinearForm::step(WDFTree& tree) noexcept
     const double* b = root.b.data();
     const size_t count = ports.size();
     for (size_t p = 0; p < count; ++p)
-        a[p] = port[p].gather(port[p]);
+        // A bare source on a port (a triode's grid) needs no call.
+        a[p] = port[p].rows == 0 && port[p].inputs == 1 ? port[p].up[0] * *port[p].inputWaves[0] + port[p].up[1]
+                                                        : port[p].gather(port[p]);
     root.process_ascending_wave();
     for (size_t p = 0; p < count; ++p)
     {

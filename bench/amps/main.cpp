@@ -6,7 +6,7 @@
 // With a name, only the heads and pedals whose name holds it (and the JCM800 preamp they are
 // measured against) run: a quick look at one head, or a steady run to profile.
 // Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
-// (Guitarix's mono and stereo plug-ins), best of five runs over one second of noise each, and each
+// (Guitarix's mono and stereo plug-ins), the best chunk of 4096 frames in five seconds of noise, and each
 // head's cost over the Guitarix JCM800 preamp's (the goal: at most 1); the Mesa Double at its
 // defaults (channel 3) with its plate-current tables loaded. Then the whole amp chain per
 // head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
@@ -36,15 +36,17 @@ constexpr double rate = 44100.0;
 constexpr int blockSizes[] = { 64, 512 };
 using Block = std::function<void(int n, float* const* channels)>;
 
-/** Best nanoseconds per frame over five runs of one second of audio each. */
+/** Best nanoseconds per frame over the chunks of about 0.1 s in five seconds of audio: on a shared
+    machine a chunk short enough is often left alone, where a whole second seldom is. */
 double nsPerFrame(const Block& block, int blockSize)
 {
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
     juce::Random random(1);
-    const int blocks = std::max(1, static_cast<int>(rate) / blockSize);
+    const int blocks = std::max(1, 4096 / blockSize);
+    const int chunks = 5 * static_cast<int>(rate) / (blocks * blockSize);
     float* channels[2] = { left.data(), right.data() };
     double best = 1e30;
-    for (int run = 0; run < 5; ++run)
+    for (int chunk = 0; chunk < chunks; ++chunk)
     {
         double ns = 0.0;
         for (int b = 0; b < blocks; ++b)
@@ -312,7 +314,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceRunning;
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
-    std::printf("ns per frame at 44.1 kHz (best of 5 x 1 s); ratio = ours / Guitarix JCM800 preamp\n");
+    std::printf("ns per frame at 44.1 kHz (best 4096-frame chunk of 5 s); ratio = ours / Guitarix JCM800 preamp\n");
     std::printf("%-34s  %7s  %7s  %7s  %7s  %5s  %5s  %5s  %5s\n", "", "64 mono", "64 st", "512 mono", "512 st", "r64m",
                 "r64s", "r512m", "r512s");
     std::vector<Figures> peerFigures;
