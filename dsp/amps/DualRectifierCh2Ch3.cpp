@@ -22,13 +22,6 @@ const double thirdStagePlate[43] = {
 constexpr float toneStackOffset = -213.0f;
 } // namespace
 
-void Ch3V2b::process(int n, float* const* buffers) noexcept
-{
-    for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < n; ++k)
-            buffers[side][k] = shape(buffers[side][k]);
-}
-
 // The shapers pick their half's table by the sign without a branch: a played signal crosses zero
 // too often for one to be predicted, and both halves cost one lookup.
 
@@ -118,45 +111,23 @@ template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* con
             auto& stage = v2a[side];
             stage.tick(x[side][k]);
             const float y = static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
-            x[side][k] = secondStageShape(y);
+            // The third stage and the plate have no state: only their curves, in the same pass.
+            x[side][k] = plate(Ch3V2b::shape(secondStageShape(y)));
         }
-}
-
-void DualRectifierCh2Ch3Common::runPlate(int n, float* x) const noexcept
-{
-    for (int k = 0; k < n; ++k)
-        x[k] = plate(x[k]);
 }
 
 void DualRectifierCh2Ch3Common::process(int n, float* x) noexcept
 {
-    if (n < 1)
-    {
-        gain.process(n, x);
-        return;
-    }
     runFirst<1>(n, &x);
     gain.process(n, x);
     runSecond<1>(n, &x);
-    for (int k = 0; k < n; ++k)
-        x[k] = Ch3V2b::shape(x[k]);
-    runPlate(n, x);
 }
 
 void DualRectifierCh2Ch3Common::process(int n, float* const* x) noexcept
 {
-    if (n < 1)
-    {
-        gain.process(n, x);
-        Ch3V2b::process(n, x);
-        return;
-    }
     runFirst<2>(n, x);
     gain.process(n, x);
     runSecond<2>(n, x);
-    Ch3V2b::process(n, x);
-    runPlate(n, x[0]);
-    runPlate(n, x[1]);
 }
 
 template <bool Modern>

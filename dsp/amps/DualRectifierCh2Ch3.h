@@ -22,7 +22,6 @@ namespace MesaDouble3CH
 /** The third stage: no circuit, only its static curves. */
 struct Ch3V2b
 {
-    static void process(int numSamples, float* const* buffers) noexcept;
     static float shape(float x) noexcept;
     static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
 };
@@ -54,7 +53,6 @@ public:
 private:
     template <int Sides> void runFirst(int numSamples, float* const* x) noexcept;
     template <int Sides> void runSecond(int numSamples, float* const* x) noexcept;
-    void runPlate(int numSamples, float* x) const noexcept;
 };
 
 /** Left and right tone stacks fed with the plate voltage less 213 V. */
