@@ -169,9 +169,9 @@ WDFTree::WDFTree(int ports, const juce::String& treeName)
 
 WDFTree::~WDFTree() = default;
 
-void WDFTree::compile(const std::vector<WDF*>& watched)
+void WDFTree::compile(const std::vector<WDF*>& watched, const std::vector<WDF*>& driven)
 {
-    linear = std::make_unique<WdfLinearForm>(*this, watched);
+    linear = std::make_unique<WdfLinearForm>(*this, watched, driven);
 }
 
 std::unique_ptr<juce::XmlElement> WDFTree::get_xml_status() const

@@ -206,8 +206,9 @@ public:
     }
     /** Makes step() run the tree's linear part as matrices (WdfLinearForm): once the tree is built,
         its root and subtrees set; watched are the other nodes below the ports whose voltage or
-        current is read after a step (capacitors stay current). Not on the audio thread. */
-    void compile(const std::vector<WDF*>& watched = {});
+        current is read after a step (capacitors stay current), driven the resistive sources whose
+        voltage may change afterwards (the others keep theirs). Not on the audio thread. */
+    void compile(const std::vector<WDF*>& watched = {}, const std::vector<WDF*>& driven = {});
 
     /** Steps with the sources as they are until no wave at the root moves by more than tolerance
         for 16 samples in a row (or maxSamples pass): the circuit at rest for its present inputs.

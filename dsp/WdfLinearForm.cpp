@@ -112,34 +112,40 @@ Kernels kernelsFor(size_t inputs, size_t paddedRows)
 }
 } // namespace
 
-WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched)
+WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven)
 {
     ports.reserve(tree.subtrees.size());
     for (auto* subtree : tree.subtrees)
-        ports.emplace_back(subtree, watched);
+        ports.emplace_back(subtree, watched, driven);
 }
 
-Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched)
+Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<WDF*>& driven)
 {
-    std::vector<WDF*> nodes, watched, otherLeaves;
+    auto named = [](const std::vector<WDF*>& list, const WDF* node)
+    { return std::find(list.begin(), list.end(), node) != list.end(); };
+    std::vector<WDF*> nodes, watched;
     std::vector<ResVoltageSource*> sources;
+    std::vector<Fixed> fixed;
     collect(subtree, nodes);
     for (auto* node : nodes)
     {
-        if (std::find(allWatched.begin(), allWatched.end(), node) != allWatched.end())
+        if (named(allWatched, node))
             watched.push_back(node);
         if (dynamic_cast<Adaptor*>(node) != nullptr)
             continue;
+        auto* source = dynamic_cast<ResVoltageSource*>(node);
         if (auto* capacitor = dynamic_cast<TerminatedCapacitor*>(node))
         {
             inputWaves.push_back(&capacitor->a);
             previousStates.push_back(&capacitor->b);
             outputs.push_back(&capacitor->a);
         }
-        else if (auto* source = dynamic_cast<ResVoltageSource*>(node))
+        else if (source != nullptr && named(driven, node))
             sources.push_back(source);
+        else if (source != nullptr)
+            fixed.push_back({ &source->Vs, source->Vs });
         else
-            otherLeaves.push_back(node);
+            fixed.push_back({ &node->b, node->b });
     }
     states = inputWaves.size();
     for (auto* source : sources)
@@ -156,18 +162,16 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched)
     std::vector<std::pair<double, double>> waves;
     for (auto* node : nodes)
         waves.emplace_back(node->a, node->b);
-    std::vector<double> voltages, otherLeafWaves, results;
+    std::vector<double> voltages, results;
     for (auto* source : sources)
         voltages.push_back(source->Vs);
-    for (auto* leaf : otherLeaves)
-        otherLeafWaves.push_back(leaf->b);
 
     up.assign(inputs + 1, 0.0);
     down.assign((inputs + 2) * paddedRows, 0.0);
     x.assign(inputs + 1, 0.0);
     for (size_t column = 0; column < inputs + 2; ++column)
     {
-        probe(subtree, column, results, otherLeaves, otherLeafWaves);
+        probe(subtree, column, results, fixed);
         // The wave going up never depends on the one coming back.
         if (column != inputs)
             up[std::min(column, inputs)] = results.front();
@@ -179,19 +183,20 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched)
         std::tie(nodes[n]->a, nodes[n]->b) = waves[n];
     for (size_t j = 0; j < sources.size(); ++j)
         sources[j]->Vs = voltages[j];
+    for (const auto& f : fixed)
+        *f.wave = f.value;
 
     std::tie(gather, scatter) = kernelsFor(inputs, paddedRows);
 }
 
 /** Runs the subtree once with only that column of [s, u, b_port, 1] at 1: results gets the wave it
     reflects, then the rows. */
-void Port::probe(WDF* subtree, size_t column, std::vector<double>& results, const std::vector<WDF*>& otherLeaves,
-                 const std::vector<double>& otherLeafWaves)
+void Port::probe(WDF* subtree, size_t column, std::vector<double>& results, const std::vector<Fixed>& fixed)
 {
     for (size_t c = 0; c < inputs; ++c)
         *inputWaves[c] = column == c ? 1.0 : 0.0;
-    for (size_t j = 0; j < otherLeaves.size(); ++j)
-        otherLeaves[j]->b = column == inputs + 1 ? otherLeafWaves[j] : 0.0;
+    for (const auto& f : fixed)
+        *f.wave = column == inputs + 1 ? f.value : 0.0;
     results.assign(1, subtree->reflected());
     subtree->incident(column == inputs ? 1.0 : 0.0);
     for (auto* output : outputs)

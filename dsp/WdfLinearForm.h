@@ -10,8 +10,8 @@
 //   up:    a_port            = U · [s, u, 1]
 //   down:  [s', watched a b] = D · [s, u, b_port, 1]
 //
-//   s  the wave each capacitor of the subtree holds (its state)   u  each resistive source's voltage
-//   1  what the other leaves (resistors) reflect (usually nothing)
+//   s  the wave each capacitor of the subtree holds (its state)   u  each driven source's voltage
+//   1  what the other leaves reflect: resistors (usually nothing), the sources nobody drives
 //   b_port  what the root sends back into the subtree
 //
 // The matrices come from probing the subtree itself with one unit state or input at a time (every
@@ -33,8 +33,9 @@ class WdfLinearForm
 public:
     /** The tree must have its root and subtrees in place; watched are nodes whose voltage or
         current is read after a step (capacitors and the nodes on the root's ports stay current
-        without being named). */
-    WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched);
+        without being named); driven are the resistive sources whose voltage may change later.
+        Every other source's voltage is taken as it is now, into the constant. */
+    WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven);
 
     /** One sample of the tree, as WDFTree::walk would compute it. */
     void step(WDFTree& tree) noexcept;
@@ -44,23 +45,28 @@ public:
         a run's sums advance side by side. */
     struct Port
     {
-        Port(WDF* subtree, const std::vector<WDF*>& watched);
+        Port(WDF* subtree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven);
 
         std::size_t states = 0, inputs = 0, rows = 0, paddedRows = 0; // inputs: [s, u]
-        std::vector<double*> inputWaves;                              // each capacitor's a, then each source's voltage
-        std::vector<double*> previousStates;                          // each capacitor's b: its state before the step
-        std::vector<double*> outputs; // per row: each capacitor's a, each watched a and b
-        std::vector<double> up;       // [s, u], then the constant
-        std::vector<double> down;     // columns [s, u, b_port, 1] of paddedRows each
-        std::vector<double> x;        // one step's [s, u, b_port]
+        std::vector<double*> inputWaves;     // each capacitor's a, then each driven source's voltage
+        std::vector<double*> previousStates; // each capacitor's b: its state before the step
+        std::vector<double*> outputs;        // per row: each capacitor's a, each watched a and b
+        std::vector<double> up;              // [s, u], then the constant
+        std::vector<double> down;            // columns [s, u, b_port, 1] of paddedRows each
+        std::vector<double> x;               // one step's [s, u, b_port]
         /** The wave the subtree sends up; the step that takes the wave coming back. Compiled for
             the port's sizes where they are small, as every circuit of ours is. */
         double (*gather)(Port&) noexcept = nullptr;
         void (*scatter)(Port&, double bPort) noexcept = nullptr;
 
     private:
-        void probe(WDF* subtree, std::size_t column, std::vector<double>& results, const std::vector<WDF*>& otherLeaves,
-                   const std::vector<double>& otherLeafWaves);
+        /** A wave the constant is made of: a resistor's b, an undriven source's voltage. */
+        struct Fixed
+        {
+            double* wave;
+            double value;
+        };
+        void probe(WDF* subtree, std::size_t column, std::vector<double>& results, const std::vector<Fixed>& fixed);
     };
 
 private:

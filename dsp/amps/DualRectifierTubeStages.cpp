@@ -46,7 +46,7 @@ void TriodeStage::finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const
     stateName = documentName;
     if (auto xml = juce::parseXML(findStateDocument(documentName)))
         set_xml_status(xml.get());
-    compile(watched);
+    compile(watched, { grid });
 }
 
 Ch1V1a::Ch1V1a(float sampleRate, bool isClean) : TriodeStage("Ch1V1a"), clean(isClean)

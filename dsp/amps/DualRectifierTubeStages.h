@@ -62,7 +62,8 @@ public:
 protected:
     WDF* selfBiasedCathode(double rate, const char* resistor, const char* series, const char* capacitor);
     /** Sets the ports, builds solver and triode, restores the named document, then compiles the
-        tree (watched: the nodes other than capacitors that output() reads). */
+        tree (watched: the nodes other than capacitors that output() reads). The grid source is
+        the one tick() drives; the supplies keep the voltage they have here. */
     void finish(ResVoltageSource* grid, WDF* cathode, WDF* plate, const juce::String& solverName,
                 const juce::String& triodeName, const juce::String& documentName,
                 const std::vector<WDF*>& watched = {});

@@ -93,7 +93,8 @@ TEST(WdfLinearForm, ALadderWiderThanEveryCircuitOfOursStepsAsItsWalk)
     {
         Ladder() : WDFTree(1, "ladder")
         {
-            WDF* chain = parts.make<ResVoltageSource>(100.0, "in");
+            input = parts.make<ResVoltageSource>(100.0, "in");
+            WDF* chain = input;
             for (int k = 0; k < 11; ++k)
             {
                 auto* c = parts.make<TerminatedCapacitor>(1e-7 * (k + 1), 48000.0, "C");
@@ -104,14 +105,16 @@ TEST(WdfLinearForm, ALadderWiderThanEveryCircuitOfOursStepsAsItsWalk)
             root = &source;
         }
         WdfParts parts;
+        ResVoltageSource* input;
         IdealVoltageSource source { "Vsrc" };
     } compiled, walked;
-    compiled.compile();
+    compiled.compile({}, { compiled.input });
     double worst = 0.0;
     for (int n = 0; n < 2000; ++n)
     {
         const double x = std::sin(n * 0.07) + 0.3 * std::sin(n * 0.9);
         compiled.source.Vs = walked.source.Vs = 2.0 * x;
+        compiled.input->Vs = walked.input->Vs = 0.5 * std::cos(n * 0.03);
         compiled.step();
         walked.walk();
         worst = std::max(worst, std::abs(compiled.root->a[0] - walked.root->a[0]));
