@@ -90,7 +90,8 @@ bool offTheFaces(int index, int cells) noexcept
 }
 } // namespace
 
-bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
+// Inline: only the triode below calls it, on every sample.
+inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
 {
     cell.ix = cellIndex(x, x0, invDx, nX - 1);
     cell.iy = cellIndex(y, y0, invDy, nY - 1);
@@ -106,26 +107,6 @@ bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& 
     cell.zHi = Z[iz + 1];
     cell.zScale = cellScaleZ[iz];
     return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
-}
-
-double triodecc_d3_interpolator::interpolateInCell(double x, double y, double z, const Cell& cell) noexcept
-{
-    const auto& g = *cell.grid;
-    // Weighted by the cell's own extent, so that a grid point returns its stored value.
-    const double wx[2] = { (cell.xHi - x) * cell.xScale, (x - cell.xLo) * cell.xScale };
-    const double wy[2] = { (cell.yHi - y) * cell.yScale, (y - cell.yLo) * cell.yScale };
-    const double wz[2] = { (cell.zHi - z) * cell.zScale, (z - cell.zLo) * cell.zScale };
-    const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
-    const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
-                                    static_cast<size_t>(cell.iz)];
-    double sum = 0.0;
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-        {
-            const float* r = corner + static_cast<size_t>(i) * plane + static_cast<size_t>(j) * row;
-            sum += wx[i] * wy[j] * (wz[0] * static_cast<double>(r[0]) + wz[1] * static_cast<double>(r[1]));
-        }
-    return sum;
 }
 
 void interpolator3d_node::addInterpolator(std::unique_ptr<triodecc_d3_interpolator> t)

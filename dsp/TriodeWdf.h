@@ -77,8 +77,27 @@ public:
         no face of the new cell lies on a face of the grid. The point then lies well inside the
         grid, where the tree would file it too, so the reader need not ask the tree. */
     bool locateInside(double x, double y, double z, Cell& cell) const noexcept;
-    /** The interpolation in the cell the reader holds, which must hold the point. */
-    static double interpolateInCell(double x, double y, double z, const Cell& cell) noexcept;
+    /** The interpolation in the cell the reader holds, which must hold the point. Here, so that
+        the triode's every sample inlines it. */
+    static double interpolateInCell(double x, double y, double z, const Cell& cell) noexcept
+    {
+        const auto& g = *cell.grid;
+        // Weighted by the cell's own extent, so that a grid point returns its stored value.
+        const double wx[2] = { (cell.xHi - x) * cell.xScale, (x - cell.xLo) * cell.xScale };
+        const double wy[2] = { (cell.yHi - y) * cell.yScale, (y - cell.yLo) * cell.yScale };
+        const double wz[2] = { (cell.zHi - z) * cell.zScale, (z - cell.zLo) * cell.zScale };
+        const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
+        const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
+                                        static_cast<size_t>(cell.iz)];
+        double sum = 0.0;
+        for (size_t i = 0; i < 2; ++i)
+            for (size_t j = 0; j < 2; ++j)
+            {
+                const float* r = corner + i * plane + j * row;
+                sum += wx[i] * wy[j] * (wz[0] * static_cast<double>(r[0]) + wz[1] * static_cast<double>(r[1]));
+            }
+        return sum;
+    }
     float valueAt(int ix, int iy, int iz) const noexcept
     {
         return values[(static_cast<size_t>(ix) * static_cast<size_t>(nY) + static_cast<size_t>(iy)) *
