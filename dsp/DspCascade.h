@@ -192,10 +192,10 @@ private:
         for (int j = 1; j < n; ++j)
         {
             lead(j);
-            if (Width == 2)
+            if constexpr (Width == 2)
                 follow(j - 1);
         }
-        if (Width == 2)
+        if constexpr (Width == 2)
             follow(n - 1);
         for (int k = 0; k < Width; ++k)
             for (int c = 0; c < C; ++c)
