@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 namespace Dsp
@@ -114,18 +115,19 @@ public:
     void processChannels(int numSamples, Sample* const* channels, ChannelState<MaxStages>* states,
                          int offset = 0) const noexcept
     {
+        static_assert(C == 1 || C == 2, "one or two channels side by side");
         constexpr int run = 64;
-        double x[C][run];
+        double x[run][C];
         for (int start = 0; start < numSamples; start += run)
         {
             const int n = std::min(run, numSamples - start);
             for (int c = 0; c < C; ++c)
                 for (int j = 0; j < n; ++j)
-                    x[c][j] = static_cast<double>(channels[c][offset + start + j]);
+                    x[j][c] = static_cast<double>(channels[c][offset + start + j]);
             processRun<C>(n, x, states);
             for (int c = 0; c < C; ++c)
                 for (int j = 0; j < n; ++j)
-                    channels[c][offset + start + j] = static_cast<Sample>(x[c][j]);
+                    channels[c][offset + start + j] = static_cast<Sample>(x[j][c]);
         }
     }
 
@@ -135,8 +137,11 @@ public:
         state.antiDenormal = -state.antiDenormal;
         double x = static_cast<double>(input);
         for (int i = 0; i < numStages; ++i)
-            x = i == 0 ? tick<true>(stages[i], state.stages[0], x, state.antiDenormal)
-                       : tick<false>(stages[i], state.stages[static_cast<size_t>(i)], x, 0.0);
+        {
+            auto& d = state.stages[static_cast<size_t>(i)];
+            x = i == 0 ? tick<true>(stages[i], d.u1, d.u2, x, state.antiDenormal)
+                       : tick<false>(stages[i], d.u1, d.u2, x, 0.0);
+        }
         return static_cast<Sample>(x);
     }
 
@@ -145,16 +150,23 @@ public:
     double getStageScale() const noexcept { return stageScale; }
 
 private:
+    /** The C channels' values at one sample, side by side: two channels' recurrences fill one SSE
+        register, so every operation serves both, with each lane's sums the same as alone. */
+    template <int C> struct Lanes
+    {
+        using type = double;
+    };
+
     template <int C, int MaxStages, int Run>
-    void processRun(int n, double (&x)[C][Run], ChannelState<MaxStages>* states) const noexcept
+    void processRun(int n, double (&x)[Run][C], ChannelState<MaxStages>* states) const noexcept
     {
         // The first stage adds an offset that alternates once a sample, with or without stages.
-        double offsets[C][Run];
+        double offsets[Run][C];
         for (int c = 0; c < C; ++c)
         {
             double antiDenormal = states[c].antiDenormal;
             for (int j = 0; j < n; ++j)
-                offsets[c][j] = antiDenormal = -antiDenormal;
+                offsets[j][c] = antiDenormal = -antiDenormal;
             states[c].antiDenormal = antiDenormal;
         }
         int i = 0;
@@ -165,28 +177,41 @@ private:
     }
 
     /** Stages run in pairs: each stage's recurrence waits on its own last sample, so the second
-        of a pair works a sample behind the first, and both chains (and the channels') are in
-        flight together (wider groups measured no faster). Width 1 runs the last stage of an odd
-        count alone. The same sums as a stage at a time, to the bit. */
+        of a pair works a sample behind the first, and both chains are in flight together (wider
+        groups measured no faster). Width 1 runs the last stage of an odd count alone. The same
+        sums as a stage at a time, to the bit. */
     template <int Width, int C, int MaxStages, int Run>
-    void runPair(int i, int n, double (&x)[C][Run], ChannelState<MaxStages>* states,
-                 const double (&offsets)[C][Run]) const noexcept
+    void runPair(int i, int n, double (&x)[Run][C], ChannelState<MaxStages>* states,
+                 const double (&offsets)[Run][C]) const noexcept
     {
-        DirectFormII d[Width][C];
+        using L = typename Lanes<C>::type;
+        const auto load = [](const double* from)
+        {
+            L lanes;
+            std::memcpy(&lanes, from, sizeof lanes);
+            return lanes;
+        };
+        L u1[Width], u2[Width];
         for (int k = 0; k < Width; ++k)
-            for (int c = 0; c < C; ++c)
-                d[k][c] = states[c].stages[static_cast<size_t>(i + k)];
+        {
+            u1[k] = gather<C>(states, i + k, &DirectFormII::u1);
+            u2[k] = gather<C>(states, i + k, &DirectFormII::u2);
+        }
+        // The coefficients in locals, each in both lanes: read through the pointer they would be
+        // loaded again after every store to x, which may alias them as far as the compiler knows.
+        const LaneStage<C> s0(stages[i]), s1(stages[i + Width - 1]);
         const bool first = i == 0;
         auto lead = [&](int j)
         {
-            for (int c = 0; c < C; ++c)
-                x[c][j] = first ? tick<true>(stages[i], d[0][c], x[c][j], offsets[c][j])
-                                : tick<false>(stages[i], d[0][c], x[c][j], 0.0);
+            const L in = load(x[j]);
+            const L out = first ? tick<true>(s0, u1[0], u2[0], in, load(offsets[j]))
+                                : tick<false>(s0, u1[0], u2[0], in, L {});
+            std::memcpy(x[j], &out, sizeof out);
         };
         auto follow = [&](int j)
         {
-            for (int c = 0; c < C; ++c)
-                x[c][j] = tick<false>(stages[i + 1], d[Width - 1][c], x[c][j], 0.0);
+            const L out = tick<false>(s1, u1[Width - 1], u2[Width - 1], load(x[j]), L {});
+            std::memcpy(x[j], &out, sizeof out);
         };
         lead(0);
         for (int j = 1; j < n; ++j)
@@ -198,18 +223,66 @@ private:
         if constexpr (Width == 2)
             follow(n - 1);
         for (int k = 0; k < Width; ++k)
-            for (int c = 0; c < C; ++c)
-                states[c].stages[static_cast<size_t>(i + k)] = d[k][c];
+        {
+            scatter<C>(u1[k], states, i + k, &DirectFormII::u1);
+            scatter<C>(u2[k], states, i + k, &DirectFormII::u2);
+        }
     }
 
-    /** One stage's recurrence on one sample. Only the first stage adds the offset: one add fewer
-        on every later stage's chain from sample to sample. */
-    template <bool WithOffset> static double tick(const Stage& s, DirectFormII& d, double x, double offset) noexcept
+    /** One value in every lane. */
+    template <int C> static typename Lanes<C>::type splat(double v) noexcept
     {
-        const double u = WithOffset ? x - s.a1 * d.u1 - s.a2 * d.u2 + offset : x - s.a1 * d.u1 - s.a2 * d.u2;
-        const double y = s.b0 * u + s.b1 * d.u1 + s.b2 * d.u2;
-        d.u2 = d.u1;
-        d.u1 = u;
+        if constexpr (C == 1)
+            return v;
+        else
+            return typename Lanes<C>::type { v, v };
+    }
+
+    /** One state value of a stage from every channel's state, in lanes, and back. */
+    template <int C, int MaxStages>
+    static typename Lanes<C>::type gather(const ChannelState<MaxStages>* states, int stage,
+                                          double DirectFormII::*value) noexcept
+    {
+        const auto at = [&](int c) { return states[c].stages[static_cast<size_t>(stage)].*value; };
+        if constexpr (C == 1)
+            return at(0);
+        else
+            return typename Lanes<C>::type { at(0), at(1) };
+    }
+
+    template <int C, int MaxStages>
+    static void scatter(typename Lanes<C>::type lanes, ChannelState<MaxStages>* states, int stage,
+                        double DirectFormII::*value) noexcept
+    {
+        const auto at = [&](int c) -> double& { return states[c].stages[static_cast<size_t>(stage)].*value; };
+        if constexpr (C == 1)
+            at(0) = lanes;
+        else
+        {
+            at(0) = lanes[0];
+            at(1) = lanes[1];
+        }
+    }
+
+    /** A stage's coefficients, each in every lane. */
+    template <int C> struct LaneStage
+    {
+        explicit LaneStage(const Stage& s) noexcept
+            : a1(splat<C>(s.a1)), a2(splat<C>(s.a2)), b0(splat<C>(s.b0)), b1(splat<C>(s.b1)), b2(splat<C>(s.b2))
+        {
+        }
+        typename Lanes<C>::type a1, a2, b0, b1, b2;
+    };
+
+    /** One stage's recurrence on one sample (of every lane). Only the first stage adds the offset:
+        one add fewer on every later stage's chain from sample to sample. */
+    template <bool WithOffset, class S, class L>
+    static L tick(const S& s, L& u1, L& u2, L x, L offset) noexcept
+    {
+        const L u = WithOffset ? x - s.a1 * u1 - s.a2 * u2 + offset : x - s.a1 * u1 - s.a2 * u2;
+        const L y = s.b0 * u + s.b1 * u1 + s.b2 * u2;
+        u2 = u1;
+        u1 = u;
         return y;
     }
 
@@ -217,6 +290,11 @@ private:
     int capacity;
     int numStages = 0;
     double stageScale = 1.0;
+};
+
+template <> struct Cascade::Lanes<2>
+{
+    typedef double type __attribute__((vector_size(16)));
 };
 
 template <int CapacityInStages> class CascadeStages
