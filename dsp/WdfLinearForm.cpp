@@ -21,7 +21,7 @@ void collect(WDF* node, std::vector<WDF*>& nodes)
 // The kernels take the sizes as template arguments where they can (Inputs, PaddedRows), so that
 // their loops unroll and the sums stay in registers; 0 inputs reads the sizes from the port.
 
-template <size_t Inputs> double gatherKernel(Port& p) noexcept
+template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port& p) noexcept
 {
     const size_t n = Inputs > 0 ? Inputs : p.inputs;
     double* in = p.x.data();
@@ -41,7 +41,7 @@ template <size_t Inputs> double gatherKernel(Port& p) noexcept
     return even + odd;
 }
 
-template <size_t Inputs, size_t PaddedRows> void scatterKernel(Port& p, double bPort) noexcept
+template <size_t Inputs, size_t PaddedRows> [[gnu::always_inline]] inline void scatterKernel(Port& p, double bPort) noexcept
 {
     constexpr size_t width = PaddedRows > 0 && PaddedRows < 4 ? PaddedRows : 4;
     const size_t n = Inputs > 0 ? Inputs : p.inputs, columns = n + 1;
@@ -110,6 +110,101 @@ Kernels kernelsFor(size_t inputs, size_t paddedRows)
         return kernels[0][0];
     return kernels[inputs][static_cast<size_t>(count - std::begin(paddedRowCounts))];
 }
+
+/** A port's sizes: its inputs and padded rows. A bare source (one input, no rows) reflects a
+    weighted voltage and takes nothing back. */
+template <size_t Inputs, size_t PaddedRows> struct Sizes
+{
+    static constexpr bool bare = Inputs == 1 && PaddedRows == 0;
+
+    static bool fits(const Port& p) noexcept { return p.inputs == Inputs && p.paddedRows == PaddedRows; }
+    [[gnu::always_inline]] static double gather(Port& p) noexcept
+    {
+        if constexpr (bare)
+            return p.up[0] * *p.inputWaves[0] + p.up[1];
+        else
+            return gatherKernel<Inputs>(p);
+    }
+    [[gnu::always_inline]] static void scatter(Port& p, double bPort) noexcept
+    {
+        if constexpr (PaddedRows > 0)
+            scatterKernel<Inputs, PaddedRows>(p, bPort);
+    }
+};
+
+/** The step for any tree: each port's kernels through their pointers. */
+void stepAnyTree(Port* port, WDFTree& tree) noexcept
+{
+    // Read once: the calls below could, for all the compiler knows, move any of them.
+    auto& root = *tree.root;
+    WDF* const* nodes = tree.subtrees.data();
+    double* a = root.a.data();
+    const double* b = root.b.data();
+    const size_t count = tree.subtrees.size();
+    for (size_t p = 0; p < count; ++p)
+        a[p] = port[p].rows == 0 && port[p].inputs == 1 ? Sizes<1, 0>::gather(port[p]) : port[p].gather(port[p]);
+    root.process_ascending_wave();
+    for (size_t p = 0; p < count; ++p)
+    {
+        if (port[p].rows > 0)
+            port[p].scatter(port[p], b[p]);
+        // The node on the port reflected what the root received and took what it sent.
+        nodes[p]->b = a[p];
+        nodes[p]->a = b[p];
+    }
+}
+
+/** The same for a tree whose ports have these sizes, in one function: the same sums. */
+template <class... PortSizes, size_t... P> void stepShaped(Port* port, WDFTree& tree, std::index_sequence<P...>) noexcept
+{
+    auto& root = *tree.root;
+    WDF* const* nodes = tree.subtrees.data();
+    double* a = root.a.data();
+    const double* b = root.b.data();
+    ((a[P] = PortSizes::gather(port[P])), ...);
+    root.process_ascending_wave();
+    ((PortSizes::scatter(port[P], b[P]), nodes[P]->b = a[P], nodes[P]->a = b[P]), ...);
+}
+
+template <class... PortSizes> void stepShaped(Port* port, WDFTree& tree) noexcept
+{
+    stepShaped<PortSizes...>(port, tree, std::index_sequence_for<PortSizes...>());
+}
+
+using TreeStep = void (*)(Port*, WDFTree&) noexcept;
+
+struct Shape
+{
+    bool (*fits)(const std::vector<Port>&) noexcept;
+    TreeStep step;
+};
+
+template <class... PortSizes> constexpr Shape shape()
+{
+    return { [](const std::vector<Port>& ports) noexcept
+             {
+                 size_t p = 0;
+                 return ports.size() == sizeof...(PortSizes) && (PortSizes::fits(ports[p++]) && ...);
+             },
+             &stepShaped<PortSizes...> };
+}
+
+// The tube stages (grid source, cathode, plate) and the passive networks of our amps.
+constexpr Shape shapes[] = {
+    shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<4, 4>>(),  shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<1, 3>>(),
+    shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<6, 12>>(), shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<7, 12>>(),
+    shape<Sizes<1, 0>, Sizes<2, 2>, Sizes<3, 3>>(),  shape<Sizes<1, 0>, Sizes<2, 2>, Sizes<4, 4>>(),
+    shape<Sizes<2, 2>>(), shape<Sizes<3, 3>>(), shape<Sizes<4, 4>>(), shape<Sizes<2, 4>>(),
+    shape<Sizes<5, 8>>(), shape<Sizes<6, 8>>(),
+};
+
+TreeStep treeStepFor(const std::vector<Port>& ports)
+{
+    for (const auto& s : shapes)
+        if (s.fits(ports))
+            return s.step;
+    return &stepAnyTree;
+}
 } // namespace
 
 WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven)
@@ -117,6 +212,7 @@ WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, co
     ports.reserve(tree.subtrees.size());
     for (auto* subtree : tree.subtrees)
         ports.emplace_back(subtree, watched, driven);
+    stepTree = treeStepFor(ports);
 }
 
 Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<WDF*>& driven)
@@ -201,28 +297,4 @@ void Port::probe(WDF* subtree, size_t column, std::vector<double>& results, cons
     subtree->incident(column == inputs ? 1.0 : 0.0);
     for (auto* output : outputs)
         results.push_back(*output);
-}
-
-void WdfLinearForm::step(WDFTree& tree) noexcept
-{
-    // Read once: the calls below could, for all the compiler knows, move any of them.
-    auto& root = *tree.root;
-    Port* port = ports.data();
-    WDF* const* nodes = tree.subtrees.data();
-    double* a = root.a.data();
-    const double* b = root.b.data();
-    const size_t count = ports.size();
-    for (size_t p = 0; p < count; ++p)
-        // A bare source on a port (a triode's grid) needs no call.
-        a[p] = port[p].rows == 0 && port[p].inputs == 1 ? port[p].up[0] * *port[p].inputWaves[0] + port[p].up[1]
-                                                        : port[p].gather(port[p]);
-    root.process_ascending_wave();
-    for (size_t p = 0; p < count; ++p)
-    {
-        if (port[p].rows > 0)
-            port[p].scatter(port[p], b[p]);
-        // The node on the port reflected what the root received and took what it sent.
-        nodes[p]->b = a[p];
-        nodes[p]->a = b[p];
-    }
 }

@@ -38,7 +38,7 @@ public:
     WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven);
 
     /** One sample of the tree, as WDFTree::walk would compute it. */
-    void step(WDFTree& tree) noexcept;
+    void step(WDFTree& tree) noexcept { stepTree(ports.data(), tree); }
 
     /** The form of the subtree on one port of the root. The down matrix is kept column by
         column, a column of more than four rows padded with zeros to whole runs of four, so that
@@ -71,4 +71,7 @@ public:
 
 private:
     std::vector<Port> ports;
+    /** The whole step in one function for the shapes our circuits have (every port's kernel
+        inlined, the sizes known), else one that calls each port's kernels. */
+    void (*stepTree)(Port* ports, WDFTree& tree) noexcept = nullptr;
 };
