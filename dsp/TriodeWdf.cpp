@@ -36,48 +36,48 @@ triodecc_d3_interpolator::triodecc_d3_interpolator(int nx, int ny, int nz, const
     X = axis(x0, dx, nX);
     Y = axis(y0, dy, nY);
     Z = axis(z0, dz, nZ);
-    auto scales = [](const std::vector<float>& g)
-    {
-        std::vector<double> s(g.size() - 1);
-        for (size_t k = 0; k < s.size(); ++k)
-            s[k] = 1.0 / (static_cast<double>(g[k + 1]) - g[k]);
-        return s;
-    };
-    cellScaleX = scales(X);
-    cellScaleY = scales(Y);
-    cellScaleZ = scales(Z);
+    xAxis = Axis(x0, invDx, X);
+    yAxis = Axis(y0, invDy, Y);
+    zAxis = Axis(z0, invDz, Z);
 }
 
-void triodecc_d3_interpolator::locate(double c, float start, float inv, const std::vector<float>& grid,
-                                      const std::vector<double>& scales, int& index, double& lo, double& hi,
+triodecc_d3_interpolator::Axis::Axis(float first, float cellsPerUnit, const std::vector<float>& grid)
+    : start(first), inverse(cellsPerUnit)
+{
+    for (size_t k = 0; k + 1 < grid.size(); ++k)
+        spans.push_back({ grid[k], grid[k + 1], 1.0 / (static_cast<double>(grid[k + 1]) - grid[k]) });
+}
+
+void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, double& lo, double& hi,
                                       double& scale) noexcept
 {
-    const int last = static_cast<int>(grid.size()) - 2;
+    const int last = static_cast<int>(axis.spans.size()) - 1;
     // The floor of t clamped to the cells; compared in double first, since a damaged file may give
     // a huge or NaN t.
-    const double t = (c - start) * inv;
+    const double t = (c - axis.start) * axis.inverse;
     index = t >= last ? last : (t >= 1.0 ? static_cast<int>(t) : 0);
-    lo = grid[static_cast<size_t>(index)];
-    hi = grid[static_cast<size_t>(index) + 1];
-    scale = scales[static_cast<size_t>(index)];
+    const auto& span = axis.spans[static_cast<size_t>(index)];
+    lo = span.lo;
+    hi = span.hi;
+    scale = span.scale;
 }
 
 void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) const noexcept
 {
     const bool fresh = cell.grid != this;
     if (fresh || x < cell.xLo || x > cell.xHi)
-        locate(x, x0, invDx, X, cellScaleX, cell.ix, cell.xLo, cell.xHi, cell.xScale);
+        locate(x, xAxis, cell.ix, cell.xLo, cell.xHi, cell.xScale);
     if (fresh || y < cell.yLo || y > cell.yHi)
-        locate(y, y0, invDy, Y, cellScaleY, cell.iy, cell.yLo, cell.yHi, cell.yScale);
+        locate(y, yAxis, cell.iy, cell.yLo, cell.yHi, cell.yScale);
     if (fresh || z < cell.zLo || z > cell.zHi)
-        locate(z, z0, invDz, Z, cellScaleZ, cell.iz, cell.zLo, cell.zHi, cell.zScale);
+        locate(z, zAxis, cell.iz, cell.zLo, cell.zHi, cell.zScale);
     cell.grid = this;
 }
 
 namespace
 {
 /** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
-int cellIndex(double c, float start, float inv, int cells) noexcept
+int cellIndex(double c, double start, double inv, int cells) noexcept
 {
     const double t = std::min(std::max(0.0, (c - start) * inv), static_cast<double>(cells - 1));
     return static_cast<int>(t);
@@ -93,19 +93,21 @@ bool offTheFaces(int index, int cells) noexcept
 // Inline: only the triode below calls it, on every sample.
 inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
 {
-    cell.ix = cellIndex(x, x0, invDx, nX - 1);
-    cell.iy = cellIndex(y, y0, invDy, nY - 1);
-    cell.iz = cellIndex(z, z0, invDz, nZ - 1);
-    const auto ix = static_cast<size_t>(cell.ix), iy = static_cast<size_t>(cell.iy), iz = static_cast<size_t>(cell.iz);
-    cell.xLo = X[ix];
-    cell.xHi = X[ix + 1];
-    cell.xScale = cellScaleX[ix];
-    cell.yLo = Y[iy];
-    cell.yHi = Y[iy + 1];
-    cell.yScale = cellScaleY[iy];
-    cell.zLo = Z[iz];
-    cell.zHi = Z[iz + 1];
-    cell.zScale = cellScaleZ[iz];
+    cell.ix = cellIndex(x, xAxis.start, xAxis.inverse, nX - 1);
+    cell.iy = cellIndex(y, yAxis.start, yAxis.inverse, nY - 1);
+    cell.iz = cellIndex(z, zAxis.start, zAxis.inverse, nZ - 1);
+    const auto& sx = xAxis.spans[static_cast<size_t>(cell.ix)];
+    const auto& sy = yAxis.spans[static_cast<size_t>(cell.iy)];
+    const auto& sz = zAxis.spans[static_cast<size_t>(cell.iz)];
+    cell.xLo = sx.lo;
+    cell.xHi = sx.hi;
+    cell.xScale = sx.scale;
+    cell.yLo = sy.lo;
+    cell.yHi = sy.hi;
+    cell.yScale = sy.scale;
+    cell.zLo = sz.lo;
+    cell.zHi = sz.hi;
+    cell.zScale = sz.scale;
     return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
 }
 

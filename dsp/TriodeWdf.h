@@ -110,13 +110,26 @@ public:
     float invDx, invDy, invDz;
     int nX, nY, nZ;
     std::vector<float> X, Y, Z;
-    std::vector<double> cellScaleX, cellScaleY, cellScaleZ; // 1 / each cell's extent
     std::vector<float> values;
 
 private:
+    /** One axis as a reader's step reads it, in double (the float grid's values, exactly): its
+        start and cells per unit, and each cell's bounds with 1 / its extent side by side. */
+    struct Axis
+    {
+        struct Span
+        {
+            double lo, hi, scale;
+        };
+        Axis() = default;
+        Axis(float start, float inverse, const std::vector<float>& grid);
+        double start = 0.0, inverse = 0.0;
+        std::vector<Span> spans;
+    };
     /** One axis: the cell index, its bounds and scale. */
-    static void locate(double c, float start, float inv, const std::vector<float>& grid,
-                       const std::vector<double>& scales, int& index, double& lo, double& hi, double& scale) noexcept;
+    static void locate(double c, const Axis& axis, int& index, double& lo, double& hi, double& scale) noexcept;
+
+    Axis xAxis, yAxis, zAxis;
 };
 
 /** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a
