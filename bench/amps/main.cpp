@@ -11,9 +11,10 @@
 // defaults (channel 3) with its plate-current tables loaded. Then the whole amp chain per
 // head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
 // with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
-// a new instance starts), and the cost of an amp switch (both heads running for 0.2 s), each over
-// the same preamp's stereo cost. Each peer is told the block size it runs at; a peer figure whose
-// run shows no processing is dropped.
+// a new instance starts), each over the same preamp's stereo cost measured in turns with it, chunk
+// by chunk, so that a busy neighbour slows both alike; and the cost of an amp switch (both heads
+// running for 0.2 s) over the preamp's figure above. Each peer is told the block size it runs at;
+// a peer figure whose run shows no processing is dropped.
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
@@ -36,30 +37,51 @@ constexpr double rate = 44100.0;
 constexpr int blockSizes[] = { 64, 512 };
 using Block = std::function<void(int n, float* const* channels)>;
 
-/** Best nanoseconds per frame over the chunks of about 0.1 s in five seconds of audio: on a shared
-    machine a chunk short enough is often left alone, where a whole second seldom is. */
+/** Best nanoseconds per frame of each block over the chunks of about 0.1 s in five seconds of
+    audio each: on a shared machine a chunk short enough is often left alone, where a whole second
+    seldom is. The blocks take turns chunk by chunk, each on its own copy of the same noise, so
+    that a neighbour slowing the machine for a while slows them alike. */
+std::vector<double> nsPerFrame(const std::vector<Block>& blocks, int blockSize)
+{
+    struct Run
+    {
+        std::vector<float> left, right;
+        juce::Random random { 1 };
+        double best = 1e30;
+    };
+    std::vector<Run> runs(blocks.size());
+    for (auto& run : runs)
+    {
+        run.left.resize(static_cast<size_t>(blockSize));
+        run.right.resize(static_cast<size_t>(blockSize));
+    }
+    const int perChunk = std::max(1, 4096 / blockSize);
+    const int chunks = 5 * static_cast<int>(rate) / (perChunk * blockSize);
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        for (size_t k = 0; k < blocks.size(); ++k)
+        {
+            auto& run = runs[k];
+            float* channels[2] = { run.left.data(), run.right.data() };
+            double ns = 0.0;
+            for (int b = 0; b < perChunk; ++b)
+            {
+                for (size_t i = 0; i < run.left.size(); ++i)
+                    run.left[i] = run.right[i] = 0.5f * (run.random.nextFloat() - 0.5f);
+                const auto start = std::chrono::steady_clock::now();
+                blocks[k](blockSize, channels);
+                ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            }
+            run.best = std::min(run.best, ns / (static_cast<double>(perChunk) * blockSize));
+        }
+    std::vector<double> best;
+    for (const auto& run : runs)
+        best.push_back(run.best);
+    return best;
+}
+
 double nsPerFrame(const Block& block, int blockSize)
 {
-    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
-    juce::Random random(1);
-    const int blocks = std::max(1, 4096 / blockSize);
-    const int chunks = 5 * static_cast<int>(rate) / (blocks * blockSize);
-    float* channels[2] = { left.data(), right.data() };
-    double best = 1e30;
-    for (int chunk = 0; chunk < chunks; ++chunk)
-    {
-        double ns = 0.0;
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int i = 0; i < blockSize; ++i)
-                left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.5f * (random.nextFloat() - 0.5f);
-            const auto start = std::chrono::steady_clock::now();
-            block(blockSize, channels);
-            ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        }
-        best = std::min(best, ns / (static_cast<double>(blocks) * blockSize));
-    }
-    return best;
+    return nsPerFrame(std::vector<Block> { block }, blockSize).front();
 }
 
 struct Ours
@@ -216,19 +238,27 @@ void print(const char* name, const Figures& f, const Figures& reference)
             std::printf(reference[b][s] > 0 && f[b][s] > 0 ? "  %5.2f" : "      -", f[b][s] / reference[b][s]);
     std::printf("\n");
 }
-/** ns per frame of the chain with the knobs swept up and down by one step every block. */
-double sweptNsPerFrame(WholeChain& chain, const std::vector<int>& knobs, int blockSize)
+/** The chain with the knobs swept up and down by one step every block. */
+Block swept(WholeChain& chain, const std::vector<int>& knobs)
 {
-    int step = 0;
-    return nsPerFrame(
-        [&](int n, float* const* x)
-        {
-            const float v = static_cast<float>(std::abs((step++ % 40) - 20)) * 0.5f; // 0..10 and back
-            for (const int knob : knobs)
-                chain.set(knob, v);
-            chain.process(n, x);
-        },
-        blockSize);
+    return [&chain, knobs, step = 0](int n, float* const* x) mutable
+    {
+        const float v = static_cast<float>(std::abs((step++ % 40) - 20)) * 0.5f; // 0..10 and back
+        for (const int knob : knobs)
+            chain.set(knob, v);
+        chain.process(n, x);
+    };
+}
+
+/** Ours and the peer measured in turns, chunk by chunk: ours in ns per frame and its ratio over
+    the peer's figure of the same five seconds; no ratio (-1) where the peer's own run was dropped
+    or the peer is missing. */
+std::pair<double, double> besidePeer(const Block& block, GuitarixHost& peer, int blockSize, double reference)
+{
+    if (reference <= 0 || !peer.ok())
+        return { nsPerFrame(block, blockSize), -1.0 };
+    const auto figures = nsPerFrame({ block, [&peer](int n, float* const* x) { peer.run(n, x); } }, blockSize);
+    return { figures[0], figures[0] / figures[1] };
 }
 
 /** ns per frame over the 0.2 s of a switch between two heads (and the block after, which resets
@@ -264,9 +294,15 @@ void printRatio(double ours, double reference)
     std::printf(reference > 0 ? "  %8.1f  %5.2f" : "  %8.1f      -", ours, ours / reference);
 }
 
-void benchWholeChains(const Figures& reference, const juce::String& only)
+void printRatio(const std::pair<double, double>& figure)
 {
-    std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo)\n");
+    std::printf(figure.second > 0 ? "  %8.1f  %5.2f" : "  %8.1f      -", figure.first, figure.second);
+}
+
+void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::String& only)
+{
+    std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo),\n"
+                "each measured in turns with the preamp, chunk by chunk\n");
     std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512",
                 "r512", "sweep64", "r", "sweep512", "r", "mic1 64", "r", "mic1 512", "r");
     for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
@@ -274,18 +310,22 @@ void benchWholeChains(const Figures& reference, const juce::String& only)
         if (!NXAmpModule::ampTypeStrings_[head].contains(only))
             continue;
         // Measured first, printed after: building a chain prints from the engine.
-        std::array<double, 6> figures {};
+        std::array<std::pair<double, double>, 6> figures {};
         for (size_t b = 0; b < 2; ++b)
         {
-            WholeChain chain(rate, blockSizes[b], head);
-            figures[b] = nsPerFrame([&chain](int n, float* const* x) { chain.process(n, x); }, blockSizes[b]);
-            figures[b + 2] = sweptNsPerFrame(chain, WholeChain::butterworthKnobs(head), blockSizes[b]);
-            WholeChain firstMicOnly(rate, blockSizes[b], head, false);
-            figures[b + 4] = nsPerFrame([&](int n, float* const* x) { firstMicOnly.process(n, x); }, blockSizes[b]);
+            const int blockSize = blockSizes[b];
+            GuitarixHost peer(world, peers[0].stereo, rate, blockSize);
+            WholeChain chain(rate, blockSize, head);
+            figures[b] = besidePeer([&chain](int n, float* const* x) { chain.process(n, x); }, peer, blockSize,
+                                    reference[b][1]);
+            figures[b + 2] = besidePeer(swept(chain, WholeChain::butterworthKnobs(head)), peer, blockSize, reference[b][1]);
+            WholeChain firstMicOnly(rate, blockSize, head, false);
+            figures[b + 4] = besidePeer([&](int n, float* const* x) { firstMicOnly.process(n, x); }, peer, blockSize,
+                                        reference[b][1]);
         }
         std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
-        for (size_t k = 0; k < figures.size(); ++k)
-            printRatio(figures[k], reference[k % 2][1]);
+        for (const auto& figure : figures)
+            printRatio(figure);
         std::printf("\n");
         std::fflush(stdout);
     }
@@ -297,7 +337,7 @@ void benchWholeChains(const Figures& reference, const juce::String& only)
         std::printf("switch %s <-> %s, blocks 64 and 512:", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
                     NXAmpModule::ampTypeStrings_[to].toRawUTF8());
         for (size_t b = 0; b < 2; ++b)
-            printRatio(figures[b], reference[b][1]);
+            printRatio({ figures[b], reference[b][1] > 0 ? figures[b] / reference[b][1] : -1.0 });
         std::printf("\n");
         std::fflush(stdout);
     }
@@ -327,7 +367,7 @@ int main(int argc, char** argv)
     for (const auto& o : ours)
         if (juce::String(o.name).contains(only))
             print(o.name, measureOurs(o), reference);
-    benchWholeChains(reference, only);
+    benchWholeChains(world, reference, only);
     lilv_world_free(world);
     home.deleteRecursively();
     return 0;
