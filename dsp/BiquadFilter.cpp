@@ -59,6 +59,13 @@ void BiquadFilter::prepare(RBJFilterType type, float sampleRate, float frequency
 
 void BiquadFilter::process(int numSamples, float* const* channels) noexcept
 {
+    // Two channels run side by side, as a series of one: the same to the bit, in about half the time.
+    if (numChannels == 2)
+    {
+        BiquadFilter* self = this;
+        processSeries(&self, 1, numSamples, channels);
+        return;
+    }
     for (int c = 0; c < numChannels; ++c)
         process(c, channels[c], channels[c], numSamples);
 }

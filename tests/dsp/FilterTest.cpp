@@ -229,26 +229,33 @@ TEST(BiquadFilter, InvalidPreparesAreIgnoredAndChannelsKeepSeparateHistories)
     EXPECT_EQ(f.getBiquad(1).x1, 0.0);
 }
 
-TEST(BiquadFilter, FiltersInSeriesGiveWhatTheirOwnCallsGiveToTheBit)
+TEST(BiquadFilter, FiltersInSeriesAndBothChannelsAtOnceGiveWhatEachChannelsCallsGiveToTheBit)
 {
     // Chains of one to five sections (pairs and a single one left over), over blocks that cross the
-    // series' inner run of 64 samples, with history carried from block to block.
+    // series' inner run of 64 samples, with history carried from block to block; the reference runs
+    // each channel on its own, sample by sample.
     const RBJFilterType types[] = { rbjLowShelf, rbjPeak, rbjHighPass, rbjPeak, rbjHighShelf };
     const auto left = noise(1000), right = noise(1000, 7);
     for (int count = 1; count <= 5; ++count)
     {
-        std::array<BiquadFilter, 5> one, series;
+        std::array<BiquadFilter, 5> one, series, stereo;
         for (int k = 0; k < count; ++k)
-            for (auto* f : { &one[static_cast<size_t>(k)], &series[static_cast<size_t>(k)] })
+            for (auto* f : { &one[static_cast<size_t>(k)], &series[static_cast<size_t>(k)], &stereo[static_cast<size_t>(k)] })
                 f->prepare(types[k], 44100.0f, 120.0f * static_cast<float>(k + 1), 1.5f, k % 2 == 0 ? 9.0f : -6.0f);
-        std::vector<float> expectedLeft = left, expectedRight = right, outLeft = left, outRight = right;
+        std::vector<float> expectedLeft = left, expectedRight = right, outLeft = left, outRight = right,
+                           stereoLeft = left, stereoRight = right;
         BiquadFilter* chain[5] = { &series[0], &series[1], &series[2], &series[3], &series[4] };
         size_t start = 0;
         for (const int block : { 1, 63, 130, 3, 200, 603 })
         {
             float* expected[2] = { expectedLeft.data() + start, expectedRight.data() + start };
+            float* both[2] = { stereoLeft.data() + start, stereoRight.data() + start };
             for (int k = 0; k < count; ++k)
-                one[static_cast<size_t>(k)].process(block, expected);
+            {
+                for (int c = 0; c < 2; ++c)
+                    one[static_cast<size_t>(k)].process(c, expected[c], expected[c], block);
+                stereo[static_cast<size_t>(k)].process(block, both);
+            }
             float* out[2] = { outLeft.data() + start, outRight.data() + start };
             BiquadFilter::processSeries(chain, count, block, out);
             start += static_cast<size_t>(block);
@@ -256,6 +263,8 @@ TEST(BiquadFilter, FiltersInSeriesGiveWhatTheirOwnCallsGiveToTheBit)
         ASSERT_EQ(start, left.size());
         EXPECT_EQ(outLeft, expectedLeft) << count;
         EXPECT_EQ(outRight, expectedRight) << count;
+        EXPECT_EQ(stereoLeft, expectedLeft) << count;
+        EXPECT_EQ(stereoRight, expectedRight) << count;
         EXPECT_NE(outLeft, left) << count;
     }
 }
