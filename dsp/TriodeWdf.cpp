@@ -48,29 +48,25 @@ triodecc_d3_interpolator::Axis::Axis(float first, float cellsPerUnit, const std:
         spans.push_back({ grid[k], grid[k + 1], 1.0 / (static_cast<double>(grid[k + 1]) - grid[k]) });
 }
 
-void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, double& lo, double& hi,
-                                      double& scale) noexcept
+void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, Span& span) noexcept
 {
     const int last = static_cast<int>(axis.spans.size()) - 1;
     // The floor of t clamped to the cells; compared in double first, since a damaged file may give
     // a huge or NaN t.
     const double t = (c - axis.start) * axis.inverse;
     index = t >= last ? last : (t >= 1.0 ? static_cast<int>(t) : 0);
-    const auto& span = axis.spans[static_cast<size_t>(index)];
-    lo = span.lo;
-    hi = span.hi;
-    scale = span.scale;
+    span = axis.spans[static_cast<size_t>(index)];
 }
 
 void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) const noexcept
 {
     const bool fresh = cell.grid != this;
-    if (fresh || x < cell.xLo || x > cell.xHi)
-        locate(x, xAxis, cell.ix, cell.xLo, cell.xHi, cell.xScale);
-    if (fresh || y < cell.yLo || y > cell.yHi)
-        locate(y, yAxis, cell.iy, cell.yLo, cell.yHi, cell.yScale);
-    if (fresh || z < cell.zLo || z > cell.zHi)
-        locate(z, zAxis, cell.iz, cell.zLo, cell.zHi, cell.zScale);
+    if (fresh || x < cell.x.lo || x > cell.x.hi)
+        locate(x, xAxis, cell.ix, cell.x);
+    if (fresh || y < cell.y.lo || y > cell.y.hi)
+        locate(y, yAxis, cell.iy, cell.y);
+    if (fresh || z < cell.z.lo || z > cell.z.hi)
+        locate(z, zAxis, cell.iz, cell.z);
     cell.grid = this;
 }
 
@@ -96,18 +92,9 @@ inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z,
     cell.ix = cellIndex(x, xAxis.start, xAxis.inverse, nX - 1);
     cell.iy = cellIndex(y, yAxis.start, yAxis.inverse, nY - 1);
     cell.iz = cellIndex(z, zAxis.start, zAxis.inverse, nZ - 1);
-    const auto& sx = xAxis.spans[static_cast<size_t>(cell.ix)];
-    const auto& sy = yAxis.spans[static_cast<size_t>(cell.iy)];
-    const auto& sz = zAxis.spans[static_cast<size_t>(cell.iz)];
-    cell.xLo = sx.lo;
-    cell.xHi = sx.hi;
-    cell.xScale = sx.scale;
-    cell.yLo = sy.lo;
-    cell.yHi = sy.hi;
-    cell.yScale = sy.scale;
-    cell.zLo = sz.lo;
-    cell.zHi = sz.hi;
-    cell.zScale = sz.scale;
+    cell.x = xAxis.spans[static_cast<size_t>(cell.ix)];
+    cell.y = yAxis.spans[static_cast<size_t>(cell.iy)];
+    cell.z = zAxis.spans[static_cast<size_t>(cell.iz)];
     return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
 }
 

@@ -40,13 +40,18 @@ using TriodeRanges = std::vector<wdf_variables_ranges_of_triodecc>;
 class triodecc_d3_interpolator
 {
 public:
+    /** One cell's extent on one axis, in double (the float grid's values, exactly): its bounds and
+        1 / their distance. */
+    struct Span
+    {
+        double lo = 0.0, hi = 0.0, scale = 0.0;
+    };
     /** The interpolation cell a reader last used; each reader keeps its own. */
     struct Cell
     {
         const triodecc_d3_interpolator* grid = nullptr;
         int ix = 0, iy = 0, iz = 0;
-        double xLo = 0, xHi = 0, yLo = 0, yHi = 0, zLo = 0, zHi = 0;
-        double xScale = 0, yScale = 0, zScale = 0; // 1 / the cell's extent on each axis
+        Span x, y, z;
     };
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
@@ -83,9 +88,9 @@ public:
     {
         const auto& g = *cell.grid;
         // Weighted by the cell's own extent, so that a grid point returns its stored value.
-        const double wx[2] = { (cell.xHi - x) * cell.xScale, (x - cell.xLo) * cell.xScale };
-        const double wy[2] = { (cell.yHi - y) * cell.yScale, (y - cell.yLo) * cell.yScale };
-        const double wz[2] = { (cell.zHi - z) * cell.zScale, (z - cell.zLo) * cell.zScale };
+        const double wx[2] = { (cell.x.hi - x) * cell.x.scale, (x - cell.x.lo) * cell.x.scale };
+        const double wy[2] = { (cell.y.hi - y) * cell.y.scale, (y - cell.y.lo) * cell.y.scale };
+        const double wz[2] = { (cell.z.hi - z) * cell.z.scale, (z - cell.z.lo) * cell.z.scale };
         const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
         const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
                                         static_cast<size_t>(cell.iz)];
@@ -113,21 +118,16 @@ public:
     std::vector<float> values;
 
 private:
-    /** One axis as a reader's step reads it, in double (the float grid's values, exactly): its
-        start and cells per unit, and each cell's bounds with 1 / its extent side by side. */
+    /** One axis as a reader's step reads it, in double: its start, cells per unit and each cell's span. */
     struct Axis
     {
-        struct Span
-        {
-            double lo, hi, scale;
-        };
         Axis() = default;
         Axis(float start, float inverse, const std::vector<float>& grid);
         double start = 0.0, inverse = 0.0;
         std::vector<Span> spans;
     };
-    /** One axis: the cell index, its bounds and scale. */
-    static void locate(double c, const Axis& axis, int& index, double& lo, double& hi, double& scale) noexcept;
+    /** One axis: the cell index and its span. */
+    static void locate(double c, const Axis& axis, int& index, Span& span) noexcept;
 
     Axis xAxis, yAxis, zAxis;
 };
