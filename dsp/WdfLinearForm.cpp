@@ -142,12 +142,11 @@ void stepAnyTree(Port* port, WDFTree& tree) noexcept
     const double* b = root.b.data();
     const size_t count = tree.subtrees.size();
     for (size_t p = 0; p < count; ++p)
-        a[p] = port[p].rows == 0 && port[p].inputs == 1 ? Sizes<1, 0>::gather(port[p]) : port[p].gather(port[p]);
+        a[p] = port[p].gather(port[p]);
     root.process_ascending_wave();
     for (size_t p = 0; p < count; ++p)
     {
-        if (port[p].rows > 0)
-            port[p].scatter(port[p], b[p]);
+        port[p].scatter(port[p], b[p]);
         // The node on the port reflected what the root received and took what it sent.
         nodes[p]->b = a[p];
         nodes[p]->a = b[p];
