@@ -1,7 +1,6 @@
 #include "dsp/WdfLinearForm.h"
 #include "dsp/WaveDigitalFilter.h"
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace
@@ -18,8 +17,9 @@ void collect(WDF* node, std::vector<WDF*>& nodes)
     }
 }
 
-// The kernels take the sizes as template arguments where they can (Inputs, PaddedRows), so that
-// their loops unroll and the sums stay in registers; 0 inputs reads the sizes from the port.
+// The kernels take the sizes as template arguments for the shapes of our circuits (Inputs,
+// PaddedRows), so that their loops unroll and the sums stay in registers; 0 reads the sizes from
+// the port, for any other tree.
 
 template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port& p) noexcept
 {
@@ -43,7 +43,7 @@ template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port&
 
 template <size_t Inputs, size_t PaddedRows> [[gnu::always_inline]] inline void scatterKernel(Port& p, double bPort) noexcept
 {
-    constexpr size_t width = PaddedRows > 0 && PaddedRows < 4 ? PaddedRows : 4;
+    constexpr size_t width = PaddedRows == 0 ? 1 : (PaddedRows < 4 ? PaddedRows : 4);
     const size_t n = Inputs > 0 ? Inputs : p.inputs, columns = n + 1;
     const size_t padded = Inputs > 0 ? PaddedRows : p.paddedRows;
     double* in = p.x.data();
@@ -74,41 +74,10 @@ template <size_t Inputs, size_t PaddedRows> [[gnu::always_inline]] inline void s
     }
 }
 
-constexpr size_t maxInputs = 8;
-
-/** Up to four rows are kept as they are where a kernel knows the sizes; more rows, and the
-    kernel that reads the sizes from the port, take whole runs of four. */
-size_t padRows(size_t rows, size_t inputs)
+/** Up to four rows are kept as they are; more take whole runs of four. */
+size_t padRows(size_t rows)
 {
-    return rows <= 4 && inputs <= maxInputs ? rows : (rows + 3) / 4 * 4;
-}
-
-constexpr size_t paddedRowCounts[] = { 0, 1, 2, 3, 4, 8, 12 };
-using Kernels = std::pair<double (*)(Port&) noexcept, void (*)(Port&, double) noexcept>;
-
-template <size_t Inputs, size_t... R> constexpr auto kernelRow(std::index_sequence<R...>)
-{
-    return std::array<Kernels, sizeof...(R)> { Kernels { &gatherKernel<Inputs>,
-                                                         &scatterKernel<Inputs, paddedRowCounts[R]> }... };
-}
-
-template <size_t... Inputs> constexpr auto kernelTable(std::index_sequence<Inputs...>)
-{
-    constexpr size_t counts = sizeof(paddedRowCounts) / sizeof(paddedRowCounts[0]);
-    return std::array<std::array<Kernels, counts>, sizeof...(Inputs)> { kernelRow<Inputs>(
-        std::make_index_sequence<counts>())... };
-}
-
-/** [inputs][index of the padded row count]; row 0 holds the kernels that read their sizes from
-    the port. */
-constexpr auto kernels = kernelTable(std::make_index_sequence<maxInputs + 1>());
-
-Kernels kernelsFor(size_t inputs, size_t paddedRows)
-{
-    const auto* count = std::find(std::begin(paddedRowCounts), std::end(paddedRowCounts), paddedRows);
-    if (inputs > maxInputs || count == std::end(paddedRowCounts))
-        return kernels[0][0];
-    return kernels[inputs][static_cast<size_t>(count - std::begin(paddedRowCounts))];
+    return rows <= 4 ? rows : (rows + 3) / 4 * 4;
 }
 
 /** A port's sizes: its inputs and padded rows. A bare source (one input, no rows) reflects a
@@ -132,7 +101,7 @@ template <size_t Inputs, size_t PaddedRows> struct Sizes
     }
 };
 
-/** The step for any tree: each port's kernels through their pointers. */
+/** The step for any tree: kernels that read each port's sizes. */
 void stepAnyTree(Port* port, WDFTree& tree) noexcept
 {
     // Read once: the calls below could, for all the compiler knows, move any of them.
@@ -142,11 +111,11 @@ void stepAnyTree(Port* port, WDFTree& tree) noexcept
     const double* b = root.b.data();
     const size_t count = tree.subtrees.size();
     for (size_t p = 0; p < count; ++p)
-        a[p] = port[p].gather(port[p]);
+        a[p] = gatherKernel<0>(port[p]);
     root.process_ascending_wave();
     for (size_t p = 0; p < count; ++p)
     {
-        port[p].scatter(port[p], b[p]);
+        scatterKernel<0, 0>(port[p], b[p]);
         // The node on the port reflected what the root received and took what it sent.
         nodes[p]->b = a[p];
         nodes[p]->a = b[p];
@@ -252,7 +221,7 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<
     }
     inputs = inputWaves.size();
     rows = outputs.size();
-    paddedRows = padRows(rows, inputs);
+    paddedRows = padRows(rows);
 
     std::vector<std::pair<double, double>> waves;
     for (auto* node : nodes)
@@ -280,8 +249,6 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<
         sources[j]->Vs = voltages[j];
     for (const auto& f : fixed)
         *f.wave = f.value;
-
-    std::tie(gather, scatter) = kernelsFor(inputs, paddedRows);
 }
 
 /** Runs the subtree once with only that column of [s, u, b_port, 1] at 1: results gets the wave it

@@ -54,10 +54,6 @@ public:
         std::vector<double> up;              // [s, u], then the constant
         std::vector<double> down;            // columns [s, u, b_port, 1] of paddedRows each
         std::vector<double> x;               // one step's [s, u, b_port]
-        /** The wave the subtree sends up; the step that takes the wave coming back. Compiled for
-            the port's sizes where they are small, as every circuit of ours is. */
-        double (*gather)(Port&) noexcept = nullptr;
-        void (*scatter)(Port&, double bPort) noexcept = nullptr;
 
     private:
         /** A wave the constant is made of: a resistor's b, an undriven source's voltage. */
