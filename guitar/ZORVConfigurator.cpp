@@ -1,6 +1,6 @@
 #include "guitar/ZORVConfigurator.h"
-#include "dsp/NXFxModuleV1.h"
-#include "dsp/SwitchableAmpProcessor.h"
+#include "dsp/effects/NXFxModuleV1.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"

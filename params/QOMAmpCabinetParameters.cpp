@@ -2,7 +2,7 @@
 // cabinet and microphones, and per output channel pan, gain, polarity, delay, solo and mute. Every change that writes a ramp, a fade or a selection is
 // posted to the module's queue and lands on the audio thread at its next frame.
 
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 

@@ -3,7 +3,7 @@
 // Knob, channel and mode changes are posted to the amp module's queue and reach the model on the
 // audio thread at its next frame.
 
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
 #include "params/QOMParameterList.h"
 

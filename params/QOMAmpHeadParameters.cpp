@@ -2,7 +2,7 @@
 // through the amp module's queue, on the audio thread at its next frame; a model choice starts the
 // selector's crossfade there, and the chosen amp's pre-overdrive follows at once.
 
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 

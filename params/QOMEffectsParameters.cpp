@@ -2,7 +2,7 @@
 // reverb. Each setter of the effects only stores its value (the audio thread or the effects
 // worker takes it from there), so these run safely on any thread, the audio callback included.
 
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 

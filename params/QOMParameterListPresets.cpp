@@ -3,7 +3,7 @@
 // every parameter as it was. Writes go to a temporary file that then replaces the target, so a
 // failed save never damages the preset it was meant to replace.
 
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"

@@ -3,7 +3,7 @@
 // only record what the assignments set; they move no pedal. Every change to the pedal module is
 // posted to the amp module's queue and lands on the audio thread at its next frame.
 
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 

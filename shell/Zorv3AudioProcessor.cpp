@@ -1,5 +1,5 @@
 #include "shell/Zorv3AudioProcessor.h"
-#include "dsp/NonFinite.h"
+#include "dsp/framework/NonFinite.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"

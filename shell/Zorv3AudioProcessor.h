@@ -5,8 +5,8 @@
 // audio thread; the NXPluginExtAPI calls on the threads their comments name; run() is the instance's
 // sample-loading thread. Members are declared in construction order; teardown runs in reverse.
 
-#include "dsp/NXFxModuleV1.h"
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/effects/NXFxModuleV1.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/ZORVConfigurator.h"

@@ -1,8 +1,8 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
-#include "gui/pages/KRStrumPanelV1.h"
-#include "gui/pages/NXRiffPanelV2.h"
-#include "gui/pages/NXTabPanelV1.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
+#include "gui/pages/riff/NXRiffPanelV2.h"
+#include "gui/pages/tab/NXTabPanelV1.h"
 #include "music/NXRiffer.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXLabel.h"

@@ -10,7 +10,7 @@
 // While a load runs a realtime block renders silence; a non-realtime block waits for the load's
 // end (bounded), so that an offline render made right after creation or a state restore has its notes.
 
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "engine/NXDBLoader.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"

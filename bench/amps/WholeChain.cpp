@@ -1,5 +1,5 @@
 #include "WholeChain.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 
 namespace id = QOMParamId;
 

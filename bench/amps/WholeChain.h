@@ -3,7 +3,7 @@
 // parameter list, switched on, one head chosen with its pedal on, and both microphones, the room
 // and the DI sounding (or only the first microphone, as a new instance starts).
 
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParameterList.h"

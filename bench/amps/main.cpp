@@ -18,7 +18,7 @@
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"

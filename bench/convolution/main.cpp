@@ -17,7 +17,7 @@
 #include <functional>
 #include <juce_dsp/juce_dsp.h>
 #ifndef ZORV_BENCH_TWIN
-#include "dsp/ConvolutionProcessor.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
 #endif
 
 namespace

@@ -7,13 +7,13 @@
 // block, then JUCE's (same job, same settings) and their ratio. Each figure is the best of five
 // runs over one second of noise (44100 frames). Blocks without a JUCE counterpart show "-".
 
-#include "dsp/BiquadFilter.h"
-#include "dsp/CircularBuffer.h"
-#include "dsp/Clippers.h"
-#include "dsp/DspFilter.h"
-#include "dsp/MultiBandDist.h"
-#include "dsp/NXOverSamplingProcessor.h"
-#include "dsp/SwitchableNodes.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/filters/DspFilter.h"
+#include "dsp/shapers/MultiBandDist.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include <chrono>
 #include <cstdio>
 #include <functional>

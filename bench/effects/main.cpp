@@ -21,7 +21,7 @@
 
 #include "../amps/GuitarixHost.h"
 #include "FakeHost.h"
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"

@@ -8,7 +8,7 @@
 // Prints nanoseconds per stereo frame at 44.1 kHz in blocks of 512, best of five runs over one
 // second of guitar-level noise. Works in a temporary cache folder; the user's cache is not touched.
 
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include <chrono>
 #include <cstdio>

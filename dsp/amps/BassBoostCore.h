@@ -10,9 +10,9 @@
 // the owner's knob changes are applied. Nothing here allocates while processing: the delay lines
 // are sized by setSampleRate.
 
-#include "dsp/CircularBuffer.h"
-#include "dsp/Clippers.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 class BassBoostCore : public AmpProcessor
 {

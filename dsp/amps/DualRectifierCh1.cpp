@@ -1,5 +1,5 @@
 #include "dsp/amps/DualRectifierCh1.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <cmath>
 
 namespace MesaDouble3CH

@@ -14,9 +14,9 @@
 // Threads: built off the audio thread; process runs on the audio thread; knobs and the mode
 // switch are applied between blocks by the parameter hand-over.
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXAmpFilter.h"
-#include "dsp/SwitchableAmpProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/amps/DualRectifierControls.h"
 #include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"

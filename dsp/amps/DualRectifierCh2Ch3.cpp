@@ -1,5 +1,5 @@
 #include "dsp/amps/DualRectifierCh2Ch3.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 
 namespace MesaDouble3CH
 {

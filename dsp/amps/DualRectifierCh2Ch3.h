@@ -12,7 +12,7 @@
 // new channel is silent from its first sample. Threads: built off the audio thread; processed on
 // the audio thread; nothing allocates while processing.
 
-#include "dsp/NXAmpGainWrap.h"
+#include "dsp/framework/NXAmpGainWrap.h"
 #include "dsp/amps/DualRectifierControls.h"
 #include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"

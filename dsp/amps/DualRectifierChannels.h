@@ -11,8 +11,8 @@
 // modern one and a master network. Threads: built off the audio thread; processed on the audio
 // thread; knobs and the mode are applied between blocks.
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXAmpFilter.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/filters/NXAmpFilter.h"
 #include "dsp/amps/DualRectifierCh2Ch3.h"
 #include <algorithm>
 #include <limits>

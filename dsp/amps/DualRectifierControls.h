@@ -1,9 +1,9 @@
 #pragma once
 // The knobs of the Mesa Double's channels and the soft-saturation lookup its stages share.
 
-#include "dsp/MasterControl.h"
-#include "dsp/PivotPointCurves.h"
-#include "dsp/SingleValueControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/shapers/PivotPointCurves.h"
+#include "dsp/framework/SingleValueControl.h"
 #include <cmath>
 
 namespace MesaDouble3CH

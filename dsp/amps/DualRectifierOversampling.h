@@ -11,7 +11,7 @@
 //
 // Threads: built off the audio thread; processed on the audio thread; allocates nothing there.
 
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
 
 namespace MesaDouble3CH

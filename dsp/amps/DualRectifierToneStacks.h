@@ -13,7 +13,7 @@
 // Every network owns its elements; element values never change after construction. Used by one
 // thread at a time; nothing allocates while processing.
 
-#include "dsp/WaveDigitalFilter.h"
+#include "dsp/circuits/WaveDigitalFilter.h"
 #include <memory>
 #include <vector>
 

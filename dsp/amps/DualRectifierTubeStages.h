@@ -11,7 +11,7 @@
 // Threads: built off the audio thread; processed by one thread. The table slot is set by the
 // owner before processing starts (it may be published later, lock-free).
 
-#include "dsp/TriodeWdf.h"
+#include "dsp/circuits/TriodeWdf.h"
 #include "dsp/amps/DualRectifierToneStacks.h"
 
 struct LKTable;

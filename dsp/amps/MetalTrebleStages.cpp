@@ -1,6 +1,6 @@
 #include "dsp/amps/MetalTrebleStages.h"
-#include "dsp/Clippers.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/framework/GainHelperV2.h"
 
 namespace GAMP_MESATRIPLE
 {

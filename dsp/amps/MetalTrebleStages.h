@@ -14,10 +14,10 @@
 // change run on the audio thread (the owner posts knob changes through its AmpChain). Nothing
 // here allocates after construction.
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXAmpFilter.h"
-#include "dsp/NXOverSamplingProcessor.h"
-#include "dsp/SwitchableNodes.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/BassBoostCore.h"
 #include "dsp/amps/VolumeControl.h"
 #include <array>

@@ -1,5 +1,5 @@
 #include "dsp/amps/ModelStages.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 
 void setFixedGains(NXAmpCompressorBasic& model, float inputDb, float outputDb) noexcept
 {

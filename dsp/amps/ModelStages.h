@@ -2,7 +2,7 @@
 // Small building blocks that the pedal and amp model classes share: a stage of fixed filters (or a
 // knob that owns its filters) run in member order, and clipper bands whose gains are written once.
 
-#include "dsp/Clippers.h"
+#include "dsp/shapers/Clippers.h"
 #include <array>
 
 /** N filters, each a sub-processor in member order; Base is AmpProcessor or a knob class. */

@@ -13,7 +13,7 @@
 // Threads: process, setSampleRate, reset and the depth and speed setters run on the audio thread
 // (the parameter list posts them); nothing here allocates after construction.
 
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpProcessor.h"
 #include <stk/DelayL.h>
 #include <stk/SineWave.h>
 

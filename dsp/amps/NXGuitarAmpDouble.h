@@ -14,7 +14,7 @@
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
 
-#include "dsp/SwitchableNodes.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/amps/DualRectifierChannels.h"
 #include <array>

@@ -1,5 +1,5 @@
 #include "dsp/amps/NXGuitarAmpJC120.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 
 using namespace GAMP_JC120;
 

@@ -8,9 +8,9 @@
 //
 // Threads: as every model (see NXGuitarAmpJCM800.h).
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXOverSamplingProcessor.h"
-#include "dsp/SwitchableAmpProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/NXChorus.h"
 #include "dsp/amps/VolumeControl.h"

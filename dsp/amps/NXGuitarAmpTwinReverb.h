@@ -4,8 +4,8 @@
 //
 //   fixed EQ (LS, peak, HS, LP) -> [2 soft bands, post gain] at 4x -> bass -> middle -> treble -> master
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
 

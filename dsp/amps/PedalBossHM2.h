@@ -5,8 +5,8 @@
 //
 //   pre-EQ (HP 60, peak, shelves, LP 4000) -> [gain, bands 20-500 / 500-2000 / 2000-20000] at 4x -> level
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
 

@@ -4,8 +4,8 @@
 //
 //   [bass cut, treble cut, drive gain] -> RovanModel at 4x -> level
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 
 class PedalChampDriveControl : public SingleValueControl

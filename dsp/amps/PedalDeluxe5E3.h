@@ -4,8 +4,8 @@
 //
 //   pre-EQ (low shelf, peak, high shelf) -> [drive gain, ANModel] at 4x -> level
 
-#include "dsp/MasterControl.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 
 namespace GPedalDeluxe

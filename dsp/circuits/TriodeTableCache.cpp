@@ -1,4 +1,4 @@
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 
 namespace
 {

@@ -21,7 +21,7 @@
 // is one background thread owned by the cache; slots and loadsPending() are read lock-free on the
 // audio thread.
 
-#include "dsp/TriodeWdf.h"
+#include "dsp/circuits/TriodeWdf.h"
 #include <condition_variable>
 #include <deque>
 #include <map>

@@ -1,4 +1,4 @@
-#include "dsp/TriodeWdf.h"
+#include "dsp/circuits/TriodeWdf.h"
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

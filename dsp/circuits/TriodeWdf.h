@@ -12,7 +12,7 @@
 // is published once (atomically) by whoever loads or computes it; until then the stage solves
 // every sample. Computing and writing tables runs off the audio thread (TriodeTableCache).
 
-#include "dsp/WaveDigitalFilter.h"
+#include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/WaveDigitalFilter.h"
+#include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
 #include <cmath>
 

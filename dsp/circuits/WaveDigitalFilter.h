@@ -12,7 +12,7 @@
 // or allocates while processing. The owner of a tree owns its nodes; adaptors and roots only point
 // at their children. The XML status saves and restores waves by position, not by name.
 
-#include "dsp/WdfLinearForm.h"
+#include "dsp/circuits/WdfLinearForm.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>

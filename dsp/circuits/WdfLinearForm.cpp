@@ -1,5 +1,5 @@
-#include "dsp/WdfLinearForm.h"
-#include "dsp/WaveDigitalFilter.h"
+#include "dsp/circuits/WdfLinearForm.h"
+#include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
 #include <utility>
 

@@ -1,5 +1,5 @@
-#include "dsp/ConvolutionProcessor.h"
-#include "dsp/OfflineWait.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
+#include "dsp/framework/OfflineWait.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace

@@ -1,4 +1,4 @@
-#include "dsp/NXIRData.h"
+#include "dsp/convolution/NXIRData.h"
 #include <algorithm>
 
 namespace

@@ -7,7 +7,7 @@
 //   processed: [ 0 0 0 ... 0 | room-sized, shelved     ]
 //                     ^ area − preDelay: where the loaded view starts
 
-#include "dsp/BiquadFilter.h"
+#include "dsp/filters/BiquadFilter.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 class NXIRData

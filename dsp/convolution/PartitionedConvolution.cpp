@@ -1,4 +1,4 @@
-#include "dsp/PartitionedConvolution.h"
+#include "dsp/convolution/PartitionedConvolution.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

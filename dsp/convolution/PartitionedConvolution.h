@@ -18,7 +18,7 @@
 // Threads: load allocates and must not run beside process (the reverb loads the engine it is not
 // playing); reset and process run on the audio thread and neither allocate nor lock.
 
-#include "dsp/StagedFft.h"
+#include "dsp/convolution/StagedFft.h"
 #include <cstdint>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>

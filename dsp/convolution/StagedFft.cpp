@@ -1,4 +1,4 @@
-#include "dsp/StagedFft.h"
+#include "dsp/convolution/StagedFft.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "dsp/NXCompressorV1.h"
+#include "dsp/effects/NXCompressorV1.h"
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)

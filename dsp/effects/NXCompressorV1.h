@@ -11,9 +11,9 @@
 //
 //   worker:  serviceCurve() ── pending ──▶ audio: takePendingTable() ── retired ──▶ worker frees
 
-#include "dsp/EnvelopeDetectors.h"
-#include "dsp/NXWaveSimple.h"
-#include "dsp/PivotPointCurves.h"
+#include "dsp/filters/EnvelopeDetectors.h"
+#include "dsp/framework/NXWaveSimple.h"
+#include "dsp/shapers/PivotPointCurves.h"
 #include <atomic>
 #include <memory>
 #include <utility>

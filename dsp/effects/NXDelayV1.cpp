@@ -1,4 +1,4 @@
-#include "dsp/NXDelayV1.h"
+#include "dsp/effects/NXDelayV1.h"
 #include <algorithm>
 #include <cmath>
 

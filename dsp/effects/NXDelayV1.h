@@ -11,8 +11,8 @@
 // are allocated for the longest delay (maxDelaySeconds) when the rate is set, so a retime only
 // clears them.
 
-#include "dsp/CircularBuffer.h"
-#include "dsp/NXWaveSimple.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/framework/NXWaveSimple.h"
 #include <array>
 #include <atomic>
 #include <juce_dsp/juce_dsp.h>

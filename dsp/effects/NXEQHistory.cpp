@@ -1,4 +1,4 @@
-#include "dsp/NXEQHistory.h"
+#include "dsp/effects/NXEQHistory.h"
 #include <cmath>
 
 namespace

@@ -5,9 +5,9 @@
 // on a log axis, fitted in storage sized in advance; the nearest lower bin above) and hands the
 // frames to the EQ page through lock-free rings of four; two peak histories meter the EQ's output.
 
-#include "dsp/CubicBSpline.h"
-#include "dsp/EnvelopeDetectors.h"
-#include "dsp/NXWaveSimple.h"
+#include "dsp/filters/CubicBSpline.h"
+#include "dsp/filters/EnvelopeDetectors.h"
+#include "dsp/framework/NXWaveSimple.h"
 #include <array>
 #include <atomic>
 #include <juce_dsp/juce_dsp.h>

@@ -1,4 +1,4 @@
-#include "dsp/NXEQV1.h"
+#include "dsp/effects/NXEQV1.h"
 #include <algorithm>
 #include <cmath>
 

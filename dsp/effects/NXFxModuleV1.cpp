@@ -1,4 +1,4 @@
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"

@@ -15,13 +15,13 @@
 // polls every 2 ms. The audio thread neither allocates nor frees nor locks: blocks are processed
 // in slices of at most maxSlice frames, for which every buffer is sized in advance.
 
-#include "dsp/BiquadFilter.h"
-#include "dsp/CircularBuffer.h"
-#include "dsp/EQBandFilters.h"
-#include "dsp/NXCompressorV1.h"
-#include "dsp/NXDelayV1.h"
-#include "dsp/NXEQV1.h"
-#include "dsp/NXReverbV1.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/filters/EQBandFilters.h"
+#include "dsp/effects/NXCompressorV1.h"
+#include "dsp/effects/NXDelayV1.h"
+#include "dsp/effects/NXEQV1.h"
+#include "dsp/effects/NXReverbV1.h"
 #include <atomic>
 #include <thread>
 

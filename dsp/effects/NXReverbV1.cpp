@@ -1,5 +1,5 @@
-#include "dsp/NXReverbV1.h"
-#include "dsp/OfflineWait.h"
+#include "dsp/effects/NXReverbV1.h"
+#include "dsp/framework/OfflineWait.h"
 #include <ZorvImpulseResponses.h>
 #include <algorithm>
 #include <chrono>

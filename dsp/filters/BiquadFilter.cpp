@@ -1,4 +1,4 @@
-#include "dsp/BiquadFilter.h"
+#include "dsp/filters/BiquadFilter.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>

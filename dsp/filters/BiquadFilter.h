@@ -5,7 +5,7 @@
 // its α from the bandwidth form with 1/q octaves. Re-preparing changes the response at once
 // without touching the history.
 
-#include "dsp/RBJFilter.h"
+#include "dsp/filters/RBJFilter.h"
 #include <array>
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "dsp/CubicBSpline.h"
+#include "dsp/filters/CubicBSpline.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "dsp/DspButterworth.h"
-#include "dsp/DspFilter.h"
+#include "dsp/filters/DspButterworth.h"
+#include "dsp/filters/DspFilter.h"
 #include <cmath>
 
 namespace Dsp

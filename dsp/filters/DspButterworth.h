@@ -4,7 +4,7 @@
 // low-pass, high-pass or band-pass by the bilinear transform with prewarping. Orders 1 to 6;
 // larger orders are clamped to what the fixed storage holds.
 
-#include "dsp/DspCascade.h"
+#include "dsp/filters/DspCascade.h"
 
 namespace Dsp
 {

@@ -1,4 +1,4 @@
-#include "dsp/DspCascade.h"
+#include "dsp/filters/DspCascade.h"
 #include <cmath>
 
 namespace Dsp

@@ -1,4 +1,4 @@
-#include "dsp/DspFilter.h"
+#include "dsp/filters/DspFilter.h"
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>

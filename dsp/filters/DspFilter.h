@@ -9,7 +9,7 @@
 // No locking: applying a set and processing must not overlap; the owner orders them (AmpChain
 // applies changes at frame boundaries).
 
-#include "dsp/DspButterworth.h"
+#include "dsp/filters/DspButterworth.h"
 #include <string>
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "dsp/EQBandFilters.h"
-#include "dsp/DspButterworth.h"
+#include "dsp/filters/EQBandFilters.h"
+#include "dsp/filters/DspButterworth.h"
 #include <algorithm>
 
 void MITFilter::process(int numSamples, float* const* channels) noexcept

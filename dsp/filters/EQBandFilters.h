@@ -3,8 +3,8 @@
 // lets a list of band filters stand wherever one filter can (so the EQ's switches crossfade between
 // one filter, a chain, or nothing).
 
-#include "dsp/DspFilter.h"
-#include "dsp/RBJFilter.h"
+#include "dsp/filters/DspFilter.h"
+#include "dsp/filters/RBJFilter.h"
 #include <memory>
 
 /** Owns one smoothed Butterworth object; its magnitude response is what the EQ page draws. */

@@ -1,4 +1,4 @@
-#include "dsp/EnvelopeDetectors.h"
+#include "dsp/filters/EnvelopeDetectors.h"
 #include <cmath>
 
 EnvelopeDetectorV1::EnvelopeDetectorV1(double timeMs, double rate) noexcept : sampleRate(rate), time(timeMs)

@@ -1,4 +1,4 @@
-#include "dsp/NXAmpFilter.h"
+#include "dsp/filters/NXAmpFilter.h"
 #include <juce_core/juce_core.h>
 
 void NXAmpFilter::install(std::unique_ptr<RBJFilter> made) noexcept

@@ -5,9 +5,9 @@
 // gain and Q are each a base value plus the offsets of the knobs linked to them; a knob at its
 // curve's middle adds nothing. The frequency is kept within 20..20000 Hz.
 
-#include "dsp/BiquadFilter.h"
-#include "dsp/DspFilter.h"
-#include "dsp/SingleValueControl.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/DspFilter.h"
+#include "dsp/framework/SingleValueControl.h"
 #include <memory>
 
 /** Presents a smoothed Butterworth object as an RBJFilter (the glide included). */

@@ -1,5 +1,5 @@
-#include "dsp/AmpChain.h"
-#include "dsp/NonFinite.h"
+#include "dsp/framework/AmpChain.h"
+#include "dsp/framework/NonFinite.h"
 #include <cmath>
 #include <juce_audio_basics/juce_audio_basics.h>
 

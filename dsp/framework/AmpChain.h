@@ -9,8 +9,8 @@
 //   frame at each frame boundary, and runs the tree; it never allocates, locks or throws.
 // - post (parameter thread) queues a setter call for the next frame boundary.
 
-#include "dsp/AmpParameterQueue.h"
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpParameterQueue.h"
+#include "dsp/framework/AmpProcessor.h"
 
 class AmpChain
 {

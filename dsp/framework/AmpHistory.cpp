@@ -1,5 +1,5 @@
-#include "dsp/AmpHistory.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/AmpHistory.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <cmath>
 
 AmpHistory::AmpHistory()

@@ -1,4 +1,4 @@
-#include "dsp/AmpParameterQueue.h"
+#include "dsp/framework/AmpParameterQueue.h"
 
 bool AmpParameterQueue::push(Apply apply, void* target, float value) noexcept
 {

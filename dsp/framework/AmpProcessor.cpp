@@ -1,4 +1,4 @@
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpProcessor.h"
 
 void AmpProcessor::process(int numSamples, float* channel) noexcept
 {

@@ -1,4 +1,4 @@
-#include "dsp/CircularBuffer.h"
+#include "dsp/framework/CircularBuffer.h"
 #include <algorithm>
 
 CircularBuffer::CircularBuffer(float rate, float seconds)

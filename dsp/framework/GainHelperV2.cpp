@@ -1,4 +1,4 @@
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 float decibelsToGain(float dB) noexcept

@@ -1,4 +1,4 @@
-#include "dsp/MasterControl.h"
+#include "dsp/framework/MasterControl.h"
 
 MasterControl::MasterControl(const GainHelperV2& given, float v)
     : SingleValueControl(v), wrap(this, given), curve(given.centred())

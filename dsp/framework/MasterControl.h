@@ -2,7 +2,7 @@
 // A knob that carries its own output gain: the level knob of pedals and amps. Processing it
 // applies the gain.
 
-#include "dsp/NXAmpGainWrap.h"
+#include "dsp/framework/NXAmpGainWrap.h"
 
 class MasterControl : public SingleValueControl
 {

@@ -1,4 +1,4 @@
-#include "dsp/MixableChannel.h"
+#include "dsp/framework/MixableChannel.h"
 
 MixableChannel::MixableChannel()
     : left(static_cast<size_t>(bufferSize)), right(static_cast<size_t>(bufferSize)),

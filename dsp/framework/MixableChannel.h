@@ -5,9 +5,9 @@
 // (process). A channel switched off fades out over 0.1 s in decibels and then costs nothing
 // until it is switched on again; switching on fades in linearly over 0.1 s.
 
-#include "dsp/AmpProcessor.h"
-#include "dsp/NXFade.h"
-#include "dsp/VolCtrl.h"
+#include "dsp/framework/AmpProcessor.h"
+#include "dsp/framework/NXFade.h"
+#include "dsp/framework/VolCtrl.h"
 #include <atomic>
 
 class MixableChannel : public AmpProcessor, public MixableChannelGain

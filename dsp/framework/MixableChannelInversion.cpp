@@ -1,4 +1,4 @@
-#include "dsp/MixableChannelInversion.h"
+#include "dsp/framework/MixableChannelInversion.h"
 
 MixableChannelInversion::MixableChannelInversion()
 {

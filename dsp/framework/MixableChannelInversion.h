@@ -2,7 +2,7 @@
 // The polarity switch of an output channel: a 0.1 s linear ramp between +1 and −1, so that
 // inverting passes through silence instead of jumping.
 
-#include "dsp/NXAmpGain.h"
+#include "dsp/framework/NXAmpGain.h"
 #include <atomic>
 
 class MixableChannelInversion

@@ -1,5 +1,5 @@
-#include "dsp/NXAmpGain.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/NXAmpGain.h"
+#include "dsp/framework/GainHelperV2.h"
 
 NXAmpGain::NXAmpGain()
 {

@@ -3,7 +3,7 @@
 // the current value to each new target. A constant gain costs one vector multiply per channel and
 // nothing at all at exactly 1.0.
 
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpProcessor.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;

@@ -1,4 +1,4 @@
-#include "dsp/NXAmpGainWrap.h"
+#include "dsp/framework/NXAmpGainWrap.h"
 
 NXAmpGainWrap::NXAmpGainWrap(SingleValueControl* control, const GainHelperV2& curve) : baseGain(curve.outMid)
 {

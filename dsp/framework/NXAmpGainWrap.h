@@ -1,8 +1,8 @@
 #pragma once
 // A gain node whose level in dB is a base plus the curves of the knobs linked to it.
 
-#include "dsp/NXAmpGain.h"
-#include "dsp/SingleValueControl.h"
+#include "dsp/framework/NXAmpGain.h"
+#include "dsp/framework/SingleValueControl.h"
 
 class NXAmpGainWrap : public AmpProcessor, public LinkedToControls
 {

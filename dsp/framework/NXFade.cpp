@@ -1,4 +1,4 @@
-#include "dsp/NXFade.h"
+#include "dsp/framework/NXFade.h"
 #include <cmath>
 
 NXFade::NXFade(float time, FadeType fadeType)

@@ -1,4 +1,4 @@
-#include "dsp/NXOverSamplingProcessor.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include <cmath>
 
 NXOverSamplingProcessor::NXOverSamplingProcessor(AmpProcessor* innerProcessor) : inner(innerProcessor)

@@ -5,7 +5,7 @@
 // at most 512, and the result is downsampled back into the caller's buffers. Sized once at
 // construction for frames of 512 samples; longer blocks are taken in frames of 512.
 
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpProcessor.h"
 #include <juce_dsp/juce_dsp.h>
 
 class NXOverSamplingProcessor : public AmpProcessor

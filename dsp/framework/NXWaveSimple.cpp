@@ -1,5 +1,5 @@
-#include "dsp/NXWaveSimple.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/NXWaveSimple.h"
+#include "dsp/framework/GainHelperV2.h"
 
 NXWaveSimple::NXWaveSimple(float rate, float empty)
     : samplesPerValue(static_cast<int>(44100.0f / rate)), emptyValue(empty), valuesPerSecond(rate),

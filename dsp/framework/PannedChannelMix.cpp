@@ -1,4 +1,4 @@
-#include "dsp/PannedChannelMix.h"
+#include "dsp/framework/PannedChannelMix.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // polarity or level ramp, sample by sample; in steady state one multiply per side, and a side
 // panned fully away is skipped (not scaled, metered or added).
 
-#include "dsp/AmpHistory.h"
-#include "dsp/MixableChannelInversion.h"
-#include "dsp/Panning.h"
+#include "dsp/framework/AmpHistory.h"
+#include "dsp/framework/MixableChannelInversion.h"
+#include "dsp/framework/Panning.h"
 
 struct PannedChannel
 {

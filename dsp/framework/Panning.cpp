@@ -1,4 +1,4 @@
-#include "dsp/Panning.h"
+#include "dsp/framework/Panning.h"
 
 Panning::Panning()
 {

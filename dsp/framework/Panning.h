@@ -1,7 +1,7 @@
 #pragma once
 // Ramped left/right balance, linear: at +100 the left side is silent and the right untouched.
 
-#include "dsp/NXAmpGain.h"
+#include "dsp/framework/NXAmpGain.h"
 
 class Panning
 {

@@ -1,4 +1,4 @@
-#include "dsp/SingleValueControl.h"
+#include "dsp/framework/SingleValueControl.h"
 
 float sumLinearReadings(const ControlLinks& links) noexcept
 {

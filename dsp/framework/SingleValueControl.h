@@ -3,8 +3,8 @@
 // them from all the knobs they are linked to. Runs on the audio thread when its changes come
 // through AmpChain (the re-evaluations re-design filters and move ramp targets in place).
 
-#include "dsp/AmpProcessor.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/AmpProcessor.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <juce_core/juce_core.h>
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "dsp/SwitchableAmpProcessor.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 
 SwitchableAmpProcessor::SwitchableAmpProcessor(bool)
     : copyLeft(static_cast<size_t>(frameSize)), copyRight(static_cast<size_t>(frameSize))

@@ -6,8 +6,8 @@
 //   disabled (reset done) -> setEnabled(true) -> fading in -> enabled
 //   enabled -> setEnabled(false) -> fading out -> disabled, reset pending -> reset once
 
-#include "dsp/AmpProcessor.h"
-#include "dsp/NXFade.h"
+#include "dsp/framework/AmpProcessor.h"
+#include "dsp/framework/NXFade.h"
 
 class SwitchableAmpProcessor : public AmpProcessor
 {

@@ -1,4 +1,4 @@
-#include "dsp/SwitchableNodes.h"
+#include "dsp/framework/SwitchableNodes.h"
 
 AudioNodeSwitcher::AudioNodeSwitcher()
     : scratchLeft(static_cast<size_t>(frameSize)), scratchRight(static_cast<size_t>(frameSize))

@@ -14,8 +14,8 @@
 //
 // Blocks of at most 512 samples (it always runs inside a frame).
 
-#include "dsp/AmpProcessor.h"
-#include "dsp/NXFade.h"
+#include "dsp/framework/AmpProcessor.h"
+#include "dsp/framework/NXFade.h"
 #include <atomic>
 
 class AudioNodeSwitcher : public AmpProcessor

@@ -1,5 +1,5 @@
-#include "dsp/VolCtrl.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/VolCtrl.h"
+#include "dsp/framework/GainHelperV2.h"
 
 VolCtrl::VolCtrl(float lower, float upper, float knob, float ramp)
     : lowerBound(lower), upperBound(upper), knobValue(knob), rampTime(ramp)

@@ -1,7 +1,7 @@
 #pragma once
 // Ramped volume, the mix-in of the output channels and the amp module.
 
-#include "dsp/NXAmpGain.h"
+#include "dsp/framework/NXAmpGain.h"
 
 class VolCtrl
 {

@@ -1,5 +1,5 @@
-#include "dsp/Clippers.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <cmath>
 
 namespace

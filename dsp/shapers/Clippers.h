@@ -13,9 +13,9 @@
 // it and parks the old one in a retired slot, which the setting thread frees on its next call
 // (or the destructor). The audio thread never allocates, frees or waits.
 
-#include "dsp/NXAmpCompressorBasic.h"
-#include "dsp/NXAmpFilter.h"
-#include "dsp/PivotPointCurves.h"
+#include "dsp/shapers/NXAmpCompressorBasic.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/shapers/PivotPointCurves.h"
 #include <atomic>
 
 class CMModel : public NXAmpCompressorBasic

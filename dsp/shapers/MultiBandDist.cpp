@@ -1,4 +1,4 @@
-#include "dsp/MultiBandDist.h"
+#include "dsp/shapers/MultiBandDist.h"
 
 MultiBandDist::~MultiBandDist()
 {

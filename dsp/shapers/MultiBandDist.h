@@ -4,8 +4,8 @@
 // in the caller's buffer; every further band has a 512-sample buffer per channel, made when the
 // band is added. With a single band no band filter runs.
 
-#include "dsp/NXAmpCompressorBasic.h"
-#include "dsp/NXAmpFilter.h"
+#include "dsp/shapers/NXAmpCompressorBasic.h"
+#include "dsp/filters/NXAmpFilter.h"
 
 class MultiBandDist : public AmpProcessor
 {

@@ -1,5 +1,5 @@
-#include "dsp/NXAmpCompressorBasic.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/shapers/NXAmpCompressorBasic.h"
+#include "dsp/framework/GainHelperV2.h"
 
 void NXAmpCompressorBasic::setThreshold(float dB) noexcept
 {

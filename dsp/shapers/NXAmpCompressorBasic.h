@@ -4,8 +4,8 @@
 // gain, an output gain and a distortion value. The owner runs input gain, model (often inside a
 // 4x oversampler) and output gain itself; NXAmpCompressorWrap owns the model and its knob links.
 
-#include "dsp/NXAmpGain.h"
-#include "dsp/SingleValueControl.h"
+#include "dsp/framework/NXAmpGain.h"
+#include "dsp/framework/SingleValueControl.h"
 #include <memory>
 
 class NXAmpCompressorBasic : public AmpProcessor

@@ -1,5 +1,5 @@
-#include "dsp/PivotPointCurves.h"
-#include "dsp/DspFilter.h"
+#include "dsp/shapers/PivotPointCurves.h"
+#include "dsp/filters/DspFilter.h"
 #include <algorithm>
 #include <cmath>
 #include <functional>

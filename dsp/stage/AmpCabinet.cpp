@@ -1,4 +1,4 @@
-#include "dsp/AmpCabinet.h"
+#include "dsp/stage/AmpCabinet.h"
 #include <ZorvImpulseResponses.h>
 
 const juce::StringArray AmpCabinet::cabTypeStrings_ { "1x12-57D", "2x12-65T", "2x12-120", "4x12-60A",

@@ -1,7 +1,7 @@
 #pragma once
 // The cabinet of a microphone channel: 7 cabinets × 8 microphones, entry cabinet · 8 + microphone.
 
-#include "dsp/CabinetBody.h"
+#include "dsp/stage/CabinetBody.h"
 
 class AmpCabinet : public CabinetBody
 {

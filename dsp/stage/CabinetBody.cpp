@@ -1,4 +1,4 @@
-#include "dsp/CabinetBody.h"
+#include "dsp/stage/CabinetBody.h"
 
 CabinetBody::CabinetBody(std::vector<Entry> table)
     : convolutionProcessor(table.front().data, table.front().size), impulseResponses(std::move(table))

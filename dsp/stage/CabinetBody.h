@@ -2,7 +2,7 @@
 // A cabinet: a table of impulse responses (each with its level) and one convolution holding the
 // selected entry. Subclasses decide how a selection maps to an entry.
 
-#include "dsp/ConvolutionProcessor.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
 #include <atomic>
 #include <vector>
 

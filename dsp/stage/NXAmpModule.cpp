@@ -1,5 +1,5 @@
-#include "dsp/NXAmpModule.h"
-#include "dsp/NonFinite.h"
+#include "dsp/stage/NXAmpModule.h"
+#include "dsp/framework/NonFinite.h"
 #include "engine/NXInstrument.h"
 
 const juce::StringArray NXAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang",     "Jazz 120",

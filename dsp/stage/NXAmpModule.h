@@ -12,15 +12,15 @@
 // at the next frame boundary; cabinet selections go straight to the convolution, which hands new
 // responses over itself.
 
-#include "dsp/AmpHistory.h"
-#include "dsp/AmpParameterQueue.h"
-#include "dsp/NXDI.h"
-#include "dsp/NXMicCab.h"
-#include "dsp/NXRoomEffect.h"
-#include "dsp/Panning.h"
-#include "dsp/SwitchableAmpProcessor.h"
-#include "dsp/SwitchableNodes.h"
-#include "dsp/VolCtrl.h"
+#include "dsp/framework/AmpHistory.h"
+#include "dsp/framework/AmpParameterQueue.h"
+#include "dsp/stage/NXDI.h"
+#include "dsp/stage/NXMicCab.h"
+#include "dsp/stage/NXRoomEffect.h"
+#include "dsp/framework/Panning.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
+#include "dsp/framework/VolCtrl.h"
 
 class NXInstrument;
 

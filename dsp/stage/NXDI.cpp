@@ -1,4 +1,4 @@
-#include "dsp/NXDI.h"
+#include "dsp/stage/NXDI.h"
 
 namespace
 {

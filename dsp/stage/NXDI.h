@@ -2,10 +2,10 @@
 // The direct channel: the dry instrument signal, optionally delayed to line it up with the
 // microphones. The delay line runs only while a delay above 0 ms is set.
 
-#include "dsp/AmpHistory.h"
-#include "dsp/CircularBuffer.h"
-#include "dsp/MixableChannel.h"
-#include "dsp/MixableChannelInversion.h"
+#include "dsp/framework/AmpHistory.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/framework/MixableChannel.h"
+#include "dsp/framework/MixableChannelInversion.h"
 
 class NXDI : public MixableChannel, public MixableChannelInversion, public AmpHistory
 {

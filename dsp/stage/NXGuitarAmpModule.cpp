@@ -1,4 +1,4 @@
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "params/QOMParameterList.h"
 

@@ -7,7 +7,7 @@
 // The Mesa Double's plate-current tables come from the shared table cache (computed once per rate
 // in the background, then read from the per-user cache folder).
 
-#include "dsp/NXAmpModule.h"
+#include "dsp/stage/NXAmpModule.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"

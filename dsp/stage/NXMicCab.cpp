@@ -1,5 +1,5 @@
-#include "dsp/NXMicCab.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/stage/NXMicCab.h"
+#include "dsp/framework/GainHelperV2.h"
 
 NXMicCab::NXMicCab(int cabinetType, int microphoneType) : cabinet(cabinetType, microphoneType)
 {

@@ -1,4 +1,4 @@
-#include "dsp/NXRoomEffect.h"
+#include "dsp/stage/NXRoomEffect.h"
 #include <ZorvImpulseResponses.h>
 
 NXRoomEffect::NXRoomEffect() : convolution(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize)

@@ -1,9 +1,9 @@
 #pragma once
 // The room channel: the amp's output convolved with a stereo room response, at a fixed level.
 
-#include "dsp/ConvolutionProcessor.h"
-#include "dsp/MixableChannel.h"
-#include "dsp/PannedChannelMix.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
+#include "dsp/framework/MixableChannel.h"
+#include "dsp/framework/PannedChannelMix.h"
 
 class NXRoomEffect : public MixableChannel, public Panning, public MixableChannelInversion, public AmpHistory
 {

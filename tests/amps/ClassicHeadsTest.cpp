@@ -2,7 +2,7 @@
 // Jazz 120's distortion switch-in and its chorus, and what the drive knobs do to a tone.
 
 #include "AmpModelTestSupport.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"

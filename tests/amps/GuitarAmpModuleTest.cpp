@@ -3,7 +3,7 @@
 
 #include "AmpModelTestSupport.h"
 #include "TestEnvironment.h"
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"

@@ -2,7 +2,7 @@
 // the post EQ switch and the side path do to the sound.
 
 #include "AmpModelTestSupport.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Mesa Double's distortion heard on a high held note: the harmonics it makes above half the
 // sample rate must not fold back into the audible band as tones that are no harmonic of the note.
 
-#include "AmpRenderRig.h"
+#include "../dsp/AmpRenderRig.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

@@ -2,9 +2,9 @@
 // every channel and mode (the right channel's stage lent the left one's), the rebuild on a rate
 // change and the build deferred to the preparation.
 
-#include "AmpRenderRig.h"
+#include "../dsp/AmpRenderRig.h"
 #include "SoundMeasures.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include <gtest/gtest.h>
 

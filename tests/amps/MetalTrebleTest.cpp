@@ -4,7 +4,7 @@
 
 #include "../dsp/AmpRenderRig.h"
 #include "../dsp/DspTestNodes.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
 #include <functional>
 #include <gtest/gtest.h>

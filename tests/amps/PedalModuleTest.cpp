@@ -2,7 +2,7 @@
 // knobs and what the drive knobs do to a tone.
 
 #include "AmpModelTestSupport.h"
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The stages every pedal and amp model builds on: the drive knob with its band-split distortion
 // (VolumeControl) and the saturated bass side path (BassBoostCore).
 
-#include "dsp/GainHelperV2.h"
+#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/BassBoostCore.h"
 #include "dsp/amps/VolumeControl.h"
 #include <gtest/gtest.h>

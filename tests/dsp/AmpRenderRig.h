@@ -8,7 +8,7 @@
 //   auto out = rig.render(sine(...), AmpRenderRig::parseChanges("4410:gain=7.5 8820:gain=2"));
 //   AmpRenderRig::writeWav(file, out, 44100.0);
 
-#include "dsp/AmpChain.h"
+#include "dsp/framework/AmpChain.h"
 #include <functional>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <map>

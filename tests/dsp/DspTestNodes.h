@@ -3,7 +3,7 @@
 // timeline reads straight off the output) and counts its resets, and a node that records the
 // chunk sizes it is given.
 
-#include "dsp/AmpProcessor.h"
+#include "dsp/framework/AmpProcessor.h"
 #include <vector>
 
 class ConstantNode : public AmpProcessor

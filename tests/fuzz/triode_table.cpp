@@ -1,7 +1,7 @@
 // A plate-current table file sits in a cache folder where anything may damage it: its reader must
 // never trust a count or read past the data, and a grid it accepts must interpolate finitely.
 #include "FuzzEnvironment.h"
-#include "dsp/TriodeWdf.h"
+#include "dsp/circuits/TriodeWdf.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,7 +2,7 @@
 // chunks, checked, and read into the reverb's response, or refused with a reason, whatever its
 // chunks claim.
 #include "FuzzEnvironment.h"
-#include "dsp/NXReverbV1.h"
+#include "dsp/effects/NXReverbV1.h"
 
 namespace
 {

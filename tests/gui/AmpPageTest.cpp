@@ -4,9 +4,9 @@
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "dsp/NXGuitarAmpModule.h"
-#include "gui/pages/NXAmpPanel.h"
-#include "gui/pages/PresetBar.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
+#include "gui/pages/amp/NXAmpPanel.h"
+#include "gui/pages/presets/PresetBar.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 

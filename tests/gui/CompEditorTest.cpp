@@ -3,7 +3,7 @@
 // inactive, and which values go out under the VST3 wrapper.
 
 #include "FxEditorTestSupport.h"
-#include "gui/pages/NXCompUIV1.h"
+#include "gui/pages/fx/NXCompUIV1.h"
 #include "guitar/QOMParamIds.h"
 
 namespace

@@ -3,8 +3,8 @@
 // timer's rule and the send-level discs' geometry.
 
 #include "FxEditorTestSupport.h"
-#include "gui/pages/NXDelayUIV1.h"
-#include "gui/pages/NXFXPanel.h"
+#include "gui/pages/fx/NXDelayUIV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
 #include "guitar/QOMParamIds.h"
 
 namespace

@@ -4,8 +4,8 @@
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "gui/pages/NXPresetLoadingWindow.h"
-#include "gui/pages/PresetBrowserKinds.h"
+#include "gui/pages/presets/NXPresetLoadingWindow.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXSimpleStateButton.h"

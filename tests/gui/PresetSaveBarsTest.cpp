@@ -6,8 +6,8 @@
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "gui/pages/PresetBar.h"
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetBar.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // send lock and the level display's rule.
 
 #include "FxEditorTestSupport.h"
-#include "gui/pages/NXReverbUIV1.h"
+#include "gui/pages/fx/NXReverbUIV1.h"
 #include "guitar/QOMParamIds.h"
 
 namespace

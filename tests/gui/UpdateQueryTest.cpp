@@ -1,8 +1,8 @@
 // The update query against servers inside the test, on 127.0.0.1 only: which replies count as a
 // newer version, the fallback, the once-per-process rule, the request line and the time bound.
 #include "GuiTestSupport.h"
-#include "gui/pages/NXSettingsPanelV1.h"
-#include "gui/pages/NXUpdateCheck.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXUpdateCheck.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

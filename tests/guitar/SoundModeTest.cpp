@@ -3,7 +3,7 @@
 // "M-Mic 1 Vol" times "M-Mic 2 Vol") on the right and subtracts it on the left.
 
 #include "GuitarRig.h"
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
-#include "dsp/AmpChain.h"
+#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and which pre-overdrive each channel and mode stores.
 
 #include "TestEnvironment.h"
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"

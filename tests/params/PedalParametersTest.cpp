@@ -4,8 +4,8 @@
 
 #include "TestEnvironment.h"
 #include "../amps/AmpModelTestSupport.h"
-#include "dsp/GainHelperV2.h"
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/framework/GainHelperV2.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"

@@ -4,7 +4,7 @@
 
 #include "AmpChainRealtime.h"
 #include "AudioThreadCounter.h"
-#include "dsp/AmpChain.h"
+#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"

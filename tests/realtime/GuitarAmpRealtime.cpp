@@ -1,7 +1,7 @@
 #include "GuitarAmpRealtime.h"
 #include "AmpChainRealtime.h"
 #include "AudioThreadCounter.h"
-#include "dsp/NXGuitarAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParameterList.h"

@@ -1,7 +1,7 @@
 #include "MesaDoubleRealtime.h"
 #include "AmpChainRealtime.h"
-#include "dsp/AmpChain.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/framework/AmpChain.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "MetalTrebleRealtime.h"
 #include "AmpChainRealtime.h"
-#include "dsp/AmpChain.h"
+#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include "GuiTestSupport.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
-#include "dsp/ConvolutionProcessor.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMLocalCtrlModule.h"

@@ -5,7 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "dsp/NXFxModuleV1.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXHostKind.h"
 #include "shell/NXPluginExtAPI.h"

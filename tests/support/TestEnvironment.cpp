@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include <cstdlib>

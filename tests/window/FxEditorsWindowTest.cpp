@@ -4,8 +4,8 @@
 // window's picture before anything was drawn.
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
-#include "dsp/NXFxModuleV1.h"
-#include "gui/pages/NXFXPanel.h"
+#include "dsp/effects/NXFxModuleV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>

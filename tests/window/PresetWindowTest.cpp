@@ -2,8 +2,8 @@
 // 1000 wide), its place on the main display, and the table's zebra and hover rows on screen.
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
-#include "gui/pages/NXPresetLoadingWindow.h"
-#include "gui/pages/PresetBrowserKinds.h"
+#include "gui/pages/presets/NXPresetLoadingWindow.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
 #include "state/NXPresetManager.h"
 
 #include <gtest/gtest.h>

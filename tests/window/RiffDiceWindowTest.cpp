@@ -2,7 +2,7 @@
 // (xdotool) carries the window so that the pressed point stays under the pointer.
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
-#include "gui/pages/NXRiffDicePanelV2.h"
+#include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>

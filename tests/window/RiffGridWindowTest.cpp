@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
-#include "gui/pages/NXRiffViewerV2.h"
+#include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "music/NXRiffer.h"
 #include "shell/Zorv3AudioProcessor.h"

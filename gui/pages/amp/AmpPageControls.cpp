@@ -1,4 +1,4 @@
-#include "gui/pages/AmpPageControls.h"
+#include "gui/pages/amp/AmpPageControls.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"

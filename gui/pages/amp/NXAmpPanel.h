@@ -9,8 +9,8 @@
 // the module's metering flags are atomics the audio thread reads once per block. A hidden page, an
 // amp switched off here, or a destroyed page stops the timer and resets the metering.
 
-#include "gui/pages/NXAmpCabPanel.h"
-#include "gui/pages/NXAmpHeadPanel.h"
+#include "gui/pages/amp/NXAmpCabPanel.h"
+#include "gui/pages/amp/NXAmpHeadPanel.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"

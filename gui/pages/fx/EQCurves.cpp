@@ -1,5 +1,5 @@
-#include "gui/pages/EQCurves.h"
-#include "dsp/NXEQV1.h"
+#include "gui/pages/fx/EQCurves.h"
+#include "dsp/effects/NXEQV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "guitar/QOMParamIds.h"

@@ -8,8 +8,8 @@
 // parameters (a copy), never from the EQ's filters, which the audio thread swaps while automation
 // rebuilds them.
 
-#include "dsp/BiquadFilter.h"
-#include "dsp/EQBandFilters.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/EQBandFilters.h"
 #include <array>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "gui/pages/FXEditorTabs.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

@@ -9,7 +9,7 @@
 // curve panel builds its own path from the parameter values: the compressor's curve generator
 // belongs to its worker and the parameter dispatcher.
 
-#include "gui/pages/FXEditorTabs.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXOpenGLHost.h"

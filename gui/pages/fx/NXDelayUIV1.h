@@ -9,7 +9,7 @@
 // and a new tap is made by writing its parameters: the delay takes both at its next block, so the
 // editor never touches the delay's taps the audio thread runs.
 
-#include "gui/pages/FXEditorTabs.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"

@@ -16,7 +16,7 @@
 // side. Band writes go through the processor's setParameterFromGUI; band responses come from the
 // curve panel's own filters.
 
-#include "gui/pages/EQCurves.h"
+#include "gui/pages/fx/EQCurves.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -26,7 +26,7 @@
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "dsp/NXEQHistory.h"
+#include "dsp/effects/NXEQHistory.h"
 #include <atomic>
 #include <memory>
 

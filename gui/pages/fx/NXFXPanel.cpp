@@ -1,5 +1,5 @@
-#include "gui/pages/NXFXPanel.h"
-#include "dsp/NXFxModuleV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

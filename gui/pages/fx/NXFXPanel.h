@@ -10,10 +10,10 @@
 // copies; the frame's destructor detaches the context and waits (at most 200 ms) for the render
 // thread to finish before the page and its editors go.
 
-#include "gui/pages/NXCompUIV1.h"
-#include "gui/pages/NXDelayUIV1.h"
-#include "gui/pages/NXEQUIV1.h"
-#include "gui/pages/NXReverbUIV1.h"
+#include "gui/pages/fx/NXCompUIV1.h"
+#include "gui/pages/fx/NXDelayUIV1.h"
+#include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/pages/fx/NXReverbUIV1.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include <memory>

@@ -7,7 +7,7 @@
 // reshapes for it on request (NXReverbV1::responseForDisplay), never the buffers its worker or
 // engines use; the level histories are drained from the reader's side.
 
-#include "gui/pages/FXEditorTabs.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXKnob.h"

@@ -1,4 +1,4 @@
-#include "gui/pages/QOMFretBoard.h"
+#include "gui/pages/main/QOMFretBoard.h"
 #include <BinaryData.h>
 
 QOMFretBoard::QOMFretBoard(int fretCount, int stringCount, const int* fretLeft, const int* fretRight,

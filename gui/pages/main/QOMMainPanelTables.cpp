@@ -2,7 +2,7 @@
 // tooltips and the key ranges by which the keyboard colours its keys. Built once per process and
 // shared by every instance; the solo and gain texts are translation keys (marked for the translation
 // tables' writer), translated by each page for itself.
-#include "gui/pages/QOMMainPanel.h"
+#include "gui/pages/main/QOMMainPanel.h"
 
 const juce::String QOMMainPanel::strumTips_[QOMMainPanel::numKeys] = {
     /* 24 */ "Sustain",

@@ -3,7 +3,7 @@
 // kind (global, or one of the effect and amp kinds), with the kind's columns, filters and icon. It
 // tells its listener (the bar) with a change message after the body loaded a preset. Message thread.
 
-#include "gui/pages/PresetContent.h"
+#include "gui/pages/presets/PresetContent.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include <array>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "gui/pages/PresetBar.h"
+#include "gui/pages/presets/PresetBar.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"

@@ -4,7 +4,7 @@
 // presets, opens the browser window and the save dialog; SamplesComponent is the sample editor's bar
 // of sample tune files, which guards unsaved tune edits before every load. Message thread only.
 
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "state/PresetInfo.h"

@@ -1,5 +1,5 @@
-#include "gui/pages/PresetBrowserKinds.h"
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "state/NXPresetManager.h"

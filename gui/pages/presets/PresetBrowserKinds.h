@@ -3,7 +3,7 @@
 // category) and global presets (adds type, distortion and sample-set columns, each with a filter
 // box). Message thread only.
 
-#include "gui/pages/PresetContent.h"
+#include "gui/pages/presets/PresetContent.h"
 #include <functional>
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "gui/pages/PresetContent.h"
+#include "gui/pages/presets/PresetContent.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"

@@ -1,4 +1,4 @@
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "engine/NXInstrument.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPrompter.h"

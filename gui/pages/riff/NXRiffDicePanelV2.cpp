@@ -1,4 +1,4 @@
-#include "gui/pages/NXRiffDicePanelV2.h"
+#include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"

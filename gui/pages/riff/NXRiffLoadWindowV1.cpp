@@ -1,4 +1,4 @@
-#include "gui/pages/NXRiffLoadWindowV1.h"
+#include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"

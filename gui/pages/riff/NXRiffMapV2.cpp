@@ -1,7 +1,7 @@
 // The riff note grid: geometry, tools, presses and releases, edit operations, attributes, drags,
 // painting, audition and MIDI file drops. See the header for the copy-and-publish rule.
 
-#include "gui/pages/NXRiffMapV2.h"
+#include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "guitar/QEFRiffer.h"

@@ -1,4 +1,4 @@
-#include "gui/pages/NXRiffSaveWindowV1.h"
+#include "gui/pages/riff/NXRiffSaveWindowV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "music/NXConstants.h"
 #include "music/NXRiff.h"

@@ -5,7 +5,7 @@
 // write leaves the riff as it was (its unsaved mark included) and sends no change message: the page
 // hears about successful saves only. Message thread only.
 
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include <memory>
 
 struct NXRiff;

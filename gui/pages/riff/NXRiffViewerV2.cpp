@@ -1,4 +1,4 @@
-#include "gui/pages/NXRiffViewerV2.h"
+#include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"

@@ -5,7 +5,7 @@
 // a second: a riff replaced elsewhere or grown to another length resizes and repaints the grid, and a
 // playing riff repaints it so the sounding notes light up. Message thread only.
 
-#include "gui/pages/NXRiffMapV2.h"
+#include "gui/pages/riff/NXRiffMapV2.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "gui/pages/NXSampleEditor.h"
+#include "gui/pages/settings/NXSampleEditor.h"
 
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "gui/pages/PresetBar.h"
+#include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPrompter.h"

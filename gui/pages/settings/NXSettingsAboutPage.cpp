@@ -1,9 +1,9 @@
 // The About page: version, credits, web links and the upgrade link that follows the update answer.
 // The link targets are constants of the build; nothing from a reply or a setting is ever opened.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
-#include "gui/pages/NXUpdateCheck.h"
+#include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 

@@ -1,7 +1,7 @@
 // The Display page: dialogs on top, animations and OpenGL off, and the on-screen keyboard's skin,
 // all kept in the settings file; the editor applies them on its next refresh tick or, for OpenGL,
 // when it is next opened.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"

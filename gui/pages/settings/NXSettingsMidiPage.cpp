@@ -1,7 +1,7 @@
 // The MIDI page: MIDI out, how exported files tell strings apart, MIDI guitar mode with the channel
 // of each string, velocity layers, sensitivity and the automatic note-off velocity. Preferences
 // that are not parameters go both into the parameter list and, at once, into the settings file.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"

@@ -1,4 +1,4 @@
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "gui/pages/ParameterGesture.h"

@@ -1,7 +1,7 @@
 // The Riffer page: the riff editor's preferences (export humanisation, auto scroll, guide lines,
 // note display), kept in the settings file and the parameter list, and the riffer's metronome,
 // swing and velocity humanisation parameters.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "guitar/QEFRiffer.h"

@@ -1,6 +1,6 @@
 // The Sample page: how the engine cycles through a note's takes, the extra cycles, the restart of
 // every cycle, and the global envelope through the envelope curve editor.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"

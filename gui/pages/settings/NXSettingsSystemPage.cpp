@@ -1,6 +1,6 @@
 // The System page: the sample folder, tuning, voices, bend, modulation and pedal settings, and the
 // live voice and memory read-outs. Every control but the folder is bound to a parameter.
-#include "gui/pages/NXSettingsPanelV1.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
 #include "engine/NXInstrument.h"

@@ -1,4 +1,4 @@
-#include "gui/pages/NXUpdateCheck.h"
+#include "gui/pages/settings/NXUpdateCheck.h"
 #include "shell/LocalAppInfo.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "gui/pages/KRStrumFileWindows.h"
-#include "gui/pages/KRStrumPanelV1.h"
+#include "gui/pages/strum/KRStrumFileWindows.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"

@@ -7,8 +7,8 @@
 // first and changes the bank's or slot's record only when the write succeeded; its result reaches
 // the page's callback (1 saved, 0 not). Message thread only.
 
-#include "gui/pages/PresetContent.h"
-#include "gui/pages/PresetSaveDialog.h"
+#include "gui/pages/presets/PresetContent.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

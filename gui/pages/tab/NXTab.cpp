@@ -2,7 +2,7 @@
 // effect runs, beams and tuplets), one beat with its notes and links, the click to jump and the
 // follow step. Integer pixel arithmetic throughout: divisions truncate toward zero.
 
-#include "gui/pages/NXTab.h"
+#include "gui/pages/tab/NXTab.h"
 #include "engine/NXCtrlMsg.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "shell/NXPluginController.h"

@@ -1,5 +1,5 @@
-#include "gui/pages/NXTabViewer.h"
-#include "gui/pages/NXTab.h"
+#include "gui/pages/tab/NXTabViewer.h"
+#include "gui/pages/tab/NXTab.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "params/QOMParameterList.h"
 #include "tab/NXTabPlayer.h"

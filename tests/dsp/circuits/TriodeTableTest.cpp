@@ -1,7 +1,7 @@
 // The triode root and its plate-current tables: the Newton solve, the table file format, lookups,
 // damaged files, and the cache that computes missing tables in the background.
 
-#include "dsp/TriodeTableCache.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // presence peak over a condenser, a ribbon is darker, the cabinets differ, the room is a decaying
 // stereo tail).
 
-#include "dsp/AmpCabinet.h"
+#include "dsp/stage/AmpCabinet.h"
 #include <ZorvImpulseResponses.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>

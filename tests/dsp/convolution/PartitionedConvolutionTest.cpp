@@ -2,8 +2,8 @@
 // the signal into blocks, its transform against the discrete Fourier transform, and the amp
 // stage's convolution taking a new response over on it.
 
-#include "dsp/ConvolutionProcessor.h"
-#include "dsp/PartitionedConvolution.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
+#include "dsp/convolution/PartitionedConvolution.h"
 #include <ZorvImpulseResponses.h>
 #include <chrono>
 #include <complex>

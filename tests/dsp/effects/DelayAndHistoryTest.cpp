@@ -1,8 +1,8 @@
 // Fixed delays, the delay taps' lines and the lock-free display histories.
 
-#include "dsp/CircularBuffer.h"
-#include "dsp/NXDelayV1.h"
-#include "dsp/NXWaveSimple.h"
+#include "dsp/framework/CircularBuffer.h"
+#include "dsp/effects/NXDelayV1.h"
+#include "dsp/framework/NXWaveSimple.h"
 #include <gtest/gtest.h>
 
 TEST(CircularBuffer, StereoDelayOfThreeSamples)

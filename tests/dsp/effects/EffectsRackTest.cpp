@@ -2,8 +2,8 @@
 // what a musician hears of the delay's echoes, the compressor's gain, the EQ's bands and switches,
 // the reverb's pre-delay and fades, and what the rack leaves alone.
 
-#include "../guitar/GuitarRig.h"
-#include "dsp/NXFxModuleV1.h"
+#include "../../guitar/GuitarRig.h"
+#include "dsp/effects/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
 #include <cmath>
 #include <functional>

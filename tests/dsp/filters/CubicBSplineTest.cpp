@@ -1,7 +1,7 @@
 // The analyser's cubic B-spline against Boost's cardinal cubic B-spline, which it replaces on the
 // audio thread: the same curve from the same samples, and a clear refusal where Boost would throw.
 
-#include "dsp/CubicBSpline.h"
+#include "dsp/filters/CubicBSpline.h"
 #include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 #include <cmath>
 #include <gtest/gtest.h>

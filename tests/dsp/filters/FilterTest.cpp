@@ -1,10 +1,10 @@
 // Butterworth designs, the smoothed filters' glide, the cookbook biquad, the amp filter node and
 // the EQ band filters: analytic truths at 44.1 and 48 kHz.
 
-#include "DspTestNodes.h"
-#include "dsp/BiquadFilter.h"
-#include "dsp/EQBandFilters.h"
-#include "dsp/NXAmpFilter.h"
+#include "../DspTestNodes.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/EQBandFilters.h"
+#include "dsp/filters/NXAmpFilter.h"
 #include <array>
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Knob curves, ramped gains, master controls, volume and balance laws, the lock-free hand-over of
 // parameter changes and the chain's refusal of impossible rates.
 
-#include "AmpRenderRig.h"
-#include "DspTestNodes.h"
-#include "dsp/AmpHistory.h"
-#include "dsp/MasterControl.h"
-#include "dsp/Panning.h"
-#include "dsp/VolCtrl.h"
+#include "../AmpRenderRig.h"
+#include "../DspTestNodes.h"
+#include "dsp/framework/AmpHistory.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/Panning.h"
+#include "dsp/framework/VolCtrl.h"
 #include <gtest/gtest.h>
 
 TEST(GainHelperV2, LinearReadingsFollowTheThreePoints)

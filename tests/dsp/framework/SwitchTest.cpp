@@ -1,9 +1,9 @@
 // Fades, bypassable processors and node switching: timelines read off constant-writing nodes.
 
-#include "DspTestNodes.h"
-#include "dsp/NXFade.h"
-#include "dsp/SwitchableAmpProcessor.h"
-#include "dsp/SwitchableNodes.h"
+#include "../DspTestNodes.h"
+#include "dsp/framework/NXFade.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -2,9 +2,9 @@
 // that the thread sanitizer sees every access: posted knob changes, and a clipper's curve table
 // rebuilt while the audio thread clips with it.
 
-#include "AmpRenderRig.h"
-#include "dsp/Clippers.h"
-#include "dsp/NXAmpFilter.h"
+#include "../AmpRenderRig.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/filters/NXAmpFilter.h"
 #include <array>
 #include <atomic>
 #include <functional>

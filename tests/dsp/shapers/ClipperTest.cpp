@@ -1,11 +1,11 @@
 // Pivot-point curves and their tables, the clippers, the band-split distortion and the 4x
 // oversampler.
 
-#include "AmpRenderRig.h"
-#include "DspTestNodes.h"
-#include "dsp/Clippers.h"
-#include "dsp/MultiBandDist.h"
-#include "dsp/NXOverSamplingProcessor.h"
+#include "../AmpRenderRig.h"
+#include "../DspTestNodes.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/shapers/MultiBandDist.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include <gtest/gtest.h>
 
 TEST(PivotPointCurves, MinusTwentyDecibelCurveHasOneCornerAndAUnityTail)

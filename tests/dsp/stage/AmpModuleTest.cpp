@@ -2,8 +2,8 @@
 // microphone selection with their levels, channel fades, meters, output gain and balance, frame
 // cutting; each at 44.1 and 48 kHz where the rate matters.
 
-#include "DspTestNodes.h"
-#include "dsp/NXAmpModule.h"
+#include "../DspTestNodes.h"
+#include "dsp/stage/NXAmpModule.h"
 #include <ZorvImpulseResponses.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
