@@ -15,8 +15,20 @@ cp "$artefacts/VST/libZORV.so" ~/.vst/
 cp -r "$artefacts/LV2/ZORV.lv2" ~/.lv2/
 echo "Installed the plug-ins into ~/.vst3, ~/.vst and ~/.lv2"
 
-library="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/ZORV/Library"
+maker="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox"
+library="$maker/ZORV/Library"
 build/tools/zorv-setup/zorv-setup --library "$library"
+
+# Starter content of our own (tools/zorv-starter wrote it): strum patterns, chord banks, riffs, a
+# global preset for each amp head, amp and effect presets. A file the user already has is kept.
+cp -rn resources/starter/Norvox/. "$maker/"
+echo "Installed the starter patterns, chord banks, riffs and presets into $maker"
+
+# The tab player: a tab of our own is the default tab a new instance loads; the tab-play key starts
+# it, and it plays along with the host's tempo. Installed before the first render, which loads it.
+tabs="$maker/Tabs/Guitar"
+mkdir -p "$tabs"
+cp "resources/demo/tab/Kestro Tab Demo.gpx" "$tabs/Welcome to Ziruvi Zad Odorud.gpx"
 
 # We ship no recordings: a synthesised demo library is generated into the library folder, again
 # whenever the generator's sound has changed since.
@@ -30,10 +42,5 @@ mkdir -p out
 build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/demo.mid --out out/demo.wav
 echo "Demo render: $PWD/out/demo.wav"
 
-# The tab player: a tab of our own is the default tab a new instance loads; the tab-play key starts
-# it, and it plays along with the host's tempo.
-tabs="${XDG_DATA_HOME:-$HOME/.local/share}/Norvox/Tabs/Guitar"
-mkdir -p "$tabs"
-cp "resources/demo/tab/Kestro Tab Demo.gpx" "$tabs/Welcome to Ziruvi Zad Odorud.gpx"
 build/tools/zorv-render/zorv-render --plugin ~/.lv2/ZORV.lv2 --midi resources/demo/tab-demo.mid --out out/tab-demo.wav
 echo "Tab demo render: $PWD/out/tab-demo.wav"
