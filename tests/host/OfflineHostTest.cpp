@@ -7,6 +7,8 @@
 #include "TestEnvironment.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 namespace
 {
@@ -224,3 +226,45 @@ TEST(OfflineHostErrors, RefusesAStateFileItCannotRead)
                   "cannot read state file " + file.getFullPathName() + ": " + why);
 }
 } // namespace
+
+/** What a VST3 host reads of the program lists through the component's unit interface, as the
+    SDK's validator does in "Scan Programs": one line per list, "<programs>: <name>, <name>...". */
+struct ProgramListReader : juce::ExtensionsVisitor
+{
+    void visitVST3Client(const VST3Client& client) override
+    {
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+        const Steinberg::TUID unitInfoId = INLINE_UID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+        if (client.getIComponentPtr()->queryInterface(unitInfoId, reinterpret_cast<void**>(&units)) !=
+                Steinberg::kResultOk ||
+            units == nullptr)
+            return;
+        for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info {};
+            if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+                continue;
+            juce::StringArray names;
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name {};
+                units->getProgramName(info.id, program, name);
+                names.add(juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))));
+            }
+            lists.add(juce::String(info.programCount) + ": " + names.joinIntoString(", "));
+        }
+        units->release();
+    }
+
+    juce::StringArray lists;
+};
+
+TEST(OfflineHostPrograms, AVst3HostSeesOneProgramNamedDefault)
+{
+    zorvtest::removeSettings();
+    OfflineHost host(rate, blockSize);
+    ASSERT_TRUE(host.load(juce::File(ZORV_VST3_PATH)).wasOk());
+    ProgramListReader reader;
+    host.getPlugin().getExtensions(reader);
+    EXPECT_EQ(reader.lists, juce::StringArray("1: Default"));
+}
