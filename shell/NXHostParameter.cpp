@@ -1,6 +1,7 @@
 #include "shell/NXHostParameter.h"
 #include "params/NXParameterList.h"
 #include "params/QOMParameterUnits.h"
+#include "params/QOMParameterValueNames.h"
 #include <cmath>
 
 namespace
@@ -82,18 +83,29 @@ float NXHostParameter::getDefaultValue() const
     return param.normalise(param.defaultValue);
 }
 
+juce::String NXHostParameter::textOf(float value) const
+{
+    const auto& names = QOMParameterValueNames::namesOf(id);
+    const int index = static_cast<int>(value - param.minValue);
+    return index >= 0 && index < names.size() ? names[index] : param.getParamText(value);
+}
+
 juce::String NXHostParameter::getText(float normalisedValue, int maximumStringLength) const
 {
-    return shorten(param.getParamText(param.deNormalize(normalisedValue)), maximumStringLength);
+    return shorten(textOf(param.deNormalize(normalisedValue)), maximumStringLength);
 }
 
 juce::String NXHostParameter::getCurrentValueAsText() const
 {
-    return param.getParamText(list.getParameter(id));
+    return textOf(list.getParameter(id));
 }
 
 float NXHostParameter::getValueForText(const juce::String& text) const
 {
+    // A choice takes its value's name (in any letter case) as well as the number.
+    const int named = QOMParameterValueNames::namesOf(id).indexOf(text.trim(), true);
+    if (named >= 0)
+        return param.normalise(param.minValue + static_cast<float>(named));
     return param.normalise(param.getValueForText(text));
 }
 

@@ -45,6 +45,9 @@ public:
     static juce::String identifierFor(int id, const NXHostKind& hostKind);
 
 private:
+    /** A choice's value by name, anything else as the parameter writes it. */
+    juce::String textOf(float value) const;
+
     NXParameterList& list;
     NXParam& param;
     const NXHostKind& hostKind;

@@ -33,11 +33,20 @@ p008	M-Doubling Wid	15	10	50	ms	-	-
 p009	M-Doubling Tog	0	0	1	-	toggled	0=Off,1=On
 p019	S-Strum T Mode	0	0	1	-	enumeration	0=0,1=1
 p083	FX-EQ-Freq1	1000	20	20000	hz	-	-
-p206	AMP-Type-Index	0	0	5	-	enumeration	0=0,1=1,2=2,3=3,4=4,5=5
+p206	AMP-Type-Index	0	0	5	-	enumeration	0=57 Tweed,1=65 Twang,2=Jazz 120,3=Lead 800,4=Metal Treble,5=Mesa Double
+p132	FX-Delay-Grid	4	0	17	-	enumeration	0=1/1,1=1/2,2=1/4,3=1/8,4=1/16,5=1/32,6=1/1T,7=1/2T,8=1/4T,9=1/8T,10=1/16T,11=1/32T,12=1/1D,13=1/2D,14=1/4D,15=1/8D,16=1/16D,17=1/32D
+p308	Play Mode	0	0	2	-	enumeration	0=Normal,1=Keyboard,2=Solo
+p039	R-Insert Vel	80	1	127	-	integer	-
+p200	FX-Reverb-PreDelay	0	0	500	ms	integer	-
 p300	Str 6 Tuner	0	-2	0	semitone12TET	enumeration	-2=-2,-1=-1,0=0
 p323	M-Sustain DB	0	-99	0	db	-	-
 p324	M-Release Time	50	50	9000	ms	-	-
 ROWS
+
+# A menu is for choices: no port offers more than 24 entries, and numbers with more than a dozen
+# values are stepped sliders (lv2:integer), not menus.
+longest=$(printf '%s\n' "$parameters" | awk -F'\t' '$8 != "-" { n = split($8, points, ","); if (n > most) most = n } END { print most + 0 }')
+[ "$longest" -le 24 ] || fail "a port offers $longest scale points"
 
 # The values: the plug-in reports real ones from creation on; the host shows its ports, and after a
 # reload (ports and the plug-in's state restored) the plug-in holds every value the host shows.

@@ -3,7 +3,7 @@
 //
 //   lv2_probe <bundle> <plug-in URI> parameters
 //       one line per parameter (input control port), in port order:
-//       symbol, name, default, minimum, maximum, unit, toggled/enumeration/-, scale points
+//       symbol, name, default, minimum, maximum, unit, toggled/enumeration/integer/-, scale points
 //   lv2_probe <bundle> <plug-in URI> values [<symbol>=<value>...]
 //       creates the plug-in, sets the given values (real units) on its ports, runs it, saves its state,
 //       creates a second instance from that state (a session reload) and runs it; prints every value
@@ -99,7 +99,7 @@ struct Vocabulary
     explicit Vocabulary(LilvWorld* world) : world(world) {}
     ~Vocabulary()
     {
-        for (auto* node : { control, input, designation, unit, toggled, enumeration })
+        for (auto* node : { control, input, designation, unit, toggled, enumeration, integer })
             lilv_node_free(node);
     }
     LilvWorld* world;
@@ -109,6 +109,7 @@ struct Vocabulary
     LilvNode* unit = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");
     LilvNode* toggled = lilv_new_uri(world, LV2_CORE__toggled);
     LilvNode* enumeration = lilv_new_uri(world, LV2_CORE__enumeration);
+    LilvNode* integer = lilv_new_uri(world, LV2_CORE__integer);
 
     /** An input control port that carries a parameter (not one with a host-given role, such as
         free-wheeling or enabled). */
@@ -155,6 +156,7 @@ void printParameters(LilvWorld* world, const LilvPlugin* plugin)
         lilv_nodes_free(units);
         const char* kind = lilv_port_has_property(plugin, port, vocabulary.toggled)       ? "toggled"
                            : lilv_port_has_property(plugin, port, vocabulary.enumeration) ? "enumeration"
+                           : lilv_port_has_property(plugin, port, vocabulary.integer)     ? "integer"
                                                                                           : "-";
         std::fprintf(results, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", text(lilv_port_get_symbol(plugin, port)).c_str(),
                     textOf(lilv_port_get_name(plugin, port)).c_str(), textOf(fallback).c_str(),

@@ -7,11 +7,13 @@
 //     the parameter's name, range, default and port properties (toggled, enumeration);
 //   - the unit of each parameter that has one (ms, dB, Hz, semitones, percent);
 //   - the values of the scale points of switches and choices in the parameter's own range (the
-//     wrapper writes them as 0..1 fractions while the range it writes is the real one);
+//     wrapper writes them as 0..1 fractions while the range it writes is the real one), whole-number
+//     parameters as lv2:integer, and numbers with more than a dozen values, or choices of more than
+//     24, without scale points (a stepped slider, not a menu of hundreds of entries);
 //   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
 //     Turtle reads as a file next to the description);
 //   - that the plug-in is a project, which its maintainer and release describe;
-//   - no host preset: the plug-in keeps its presets itself, and its one unnamed program selects nothing;
+//   - no host preset: the plug-in keeps its presets itself, and its one program selects nothing;
 //   - the window's description with each interface in its class: "no user resize" is a feature and the
 //     options interface is extension data (the wrapper lists each under the other as well, which
 //     validators reject).
@@ -34,6 +36,10 @@
 namespace
 {
 using Lines = std::vector<std::string>;
+/** The most values a number is offered as a menu of. */
+constexpr int maxNumberPoints = 12;
+/** The most entries of any menu. */
+constexpr int maxMenuPoints = 24;
 
 Lines readLines(const std::string& path)
 {
@@ -79,6 +85,44 @@ std::string numberText(float value)
     return text.str();
 }
 
+/** A whole number with an optional sign. */
+bool isNumberLabel(const std::string& label)
+{
+    static const std::regex number(R"(^-?\d+$)");
+    return std::regex_match(label, number);
+}
+
+/** Whole-number parameters step by one. Hosts draw an enumeration as a menu of its scale points: a
+    number with more than a dozen values (a velocity, a size in steps) is a stepped slider instead,
+    and so is any choice too long for a menu. Real choices keep their named points. */
+void simplifyChoices(Lines& port)
+{
+    static const std::regex pointLabel(R"re(^\t\t\trdfs:label "(.*)" ;$)re");
+    const auto choice = std::find(port.begin(), port.end(), "\t\tlv2:portProperty lv2:enumeration ;");
+    const auto first = std::find(port.begin(), port.end(), "\t\tlv2:scalePoint [");
+    if (choice == port.end() || first == port.end())
+        return;
+    const auto last = std::find(first, port.end(), "\t\t] ;");
+    int points = 0;
+    bool named = false;
+    for (auto line = first; line != last; ++line)
+    {
+        std::smatch match;
+        if (std::regex_match(*line, match, pointLabel))
+        {
+            ++points;
+            named = named || !isNumberLabel(match[1]);
+        }
+    }
+    if (points <= maxMenuPoints && (named || points <= maxNumberPoints))
+    {
+        *choice = "\t\tlv2:portProperty lv2:enumeration , lv2:integer ;";
+        return;
+    }
+    *choice = "\t\tlv2:portProperty lv2:integer ;";
+    port.erase(first, last == port.end() ? last : last + 1);
+}
+
 /** One parameter's statement, from its "plug:p007" line to the line that ends it, as the body of an
     input control port (indented for the port list, each line ending in ";"). */
 Lines portOf(int id, int index, Lines::const_iterator begin, Lines::const_iterator end)
@@ -114,6 +158,7 @@ Lines portOf(int id, int index, Lines::const_iterator begin, Lines::const_iterat
     }
     if (endsStatement(port.back()))
         port.back().back() = ';';
+    simplifyChoices(port);
     return port;
 }
 
