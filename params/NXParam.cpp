@@ -114,7 +114,12 @@ juce::String NXParamBool::getParamText(float v) const
 
 float NXParamBool::getValueForText(const juce::String& text) const
 {
-    return text.equalsIgnoreCase("On") ? 1.0f : 0.0f;
+    // What hosts and scripts write for a switch: its own text, a number or a truth value.
+    const auto word = text.trim();
+    for (const auto* onWord : { "On", "true", "yes" })
+        if (word.equalsIgnoreCase(onWord))
+            return 1.0f;
+    return word.getFloatValue() > 0.0f ? 1.0f : 0.0f;
 }
 
 float NXParamBool::limit(float v) const

@@ -227,6 +227,24 @@ TEST(OfflineHostErrors, RefusesAStateFileItCannotRead)
 }
 } // namespace
 
+namespace
+{
+/** The host index of a parameter by its name. */
+int parameterNamed(juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName(1024) == name)
+            return parameter->getParameterIndex();
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
+}
+
+double rmsOf(const juce::AudioBuffer<float>& audio)
+{
+    return audio.getRMSLevel(0, 0, audio.getNumSamples());
+}
+} // namespace
+
 /** What a VST3 host reads of the program lists through the component's unit interface, as the
     SDK's validator does in "Scan Programs": one line per list, "<programs>: <name>, <name>...". */
 struct ProgramListReader : juce::ExtensionsVisitor
@@ -267,4 +285,48 @@ TEST(OfflineHostPrograms, AVst3HostSeesOneProgramNamedDefault)
     ProgramListReader reader;
     host.getPlugin().getExtensions(reader);
     EXPECT_EQ(reader.lists, juce::StringArray("1: Default"));
+}
+
+TEST(OfflineHostValues, AValueSetBeforeTheFirstRenderChangesTheLv2BuildsSound)
+{
+    // JUCE's LV2 hosting replaces the instance when it prepares it: what the host set before must
+    // reach the replacement.
+    zorvtest::removeSettings();
+    zorvtest::installLibraryFolder(zorvtest::hostLibraryOf("ZORVNk"));
+    juce::MidiMessageSequence chord;
+    for (const int key : { 52, 59, 64 })
+    {
+        chord.addEvent(at(0, note(true, key)));
+        chord.addEvent(at(960, note(false, key)));
+    }
+    const auto renderWith = [&chord](std::optional<float> ampEnabled)
+    {
+        OfflineHost host(rate, blockSize);
+        EXPECT_TRUE(host.load(juce::File(ZORV_LV2_PATH)).wasOk());
+        host.setSettleSeconds(3.0);
+        if (ampEnabled)
+            host.setParameter(parameterNamed(host.getPlugin(), "AMP-Enabled"), *ampEnabled);
+        RenderResult result;
+        EXPECT_TRUE(host.render(zorvtest::songFrom(chord), 0.2, result).wasOk());
+        return result.audio;
+    };
+    const auto withAmp = renderWith(std::nullopt);
+    const auto withoutAmp = renderWith(0.0f);
+    ASSERT_GT(rmsOf(withAmp), 1.0e-3);
+    ASSERT_GT(rmsOf(withoutAmp), 1.0e-4);
+    juce::AudioBuffer<float> difference(withAmp);
+    difference.addFrom(0, 0, withoutAmp, 0, 0, std::min(withAmp.getNumSamples(), withoutAmp.getNumSamples()), -1.0f);
+    EXPECT_GT(rmsOf(difference), 0.1 * rmsOf(withAmp)) << "the amp switched off before the render did not change the sound";
+}
+
+TEST(OfflineHostValues, ASwitchReadsOneTrueAndOnAsOn)
+{
+    zorvtest::removeSettings();
+    OfflineHost host(rate, blockSize);
+    ASSERT_TRUE(host.load(juce::File(ZORV_VST3_PATH)).wasOk());
+    auto* doubling = host.getPlugin().getParameters()[parameterNamed(host.getPlugin(), "M-Doubling Tog")];
+    for (const auto* text : { "1", "true", "On", "on", "yes" })
+        EXPECT_FLOAT_EQ(doubling->getValueForText(text), 1.0f) << text;
+    for (const auto* text : { "0", "false", "Off" })
+        EXPECT_FLOAT_EQ(doubling->getValueForText(text), 0.0f) << text;
 }

@@ -32,18 +32,25 @@ grep -q "^Warning: the output stays below -120 dBFS" "$work/tiny-errors.txt" || 
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }
 
+render_without_library() {
+    "$render" "$@"
+}
+
 # Parameters in their own units, by name (any case) or index, converted by the plug-in itself; an
 # automation file; and clear refusals.
-"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/param.wav" --tail 0 --param "M-Master Vol=0.25" \
-    --param "m-doubling wid=20" --param "3=-40" > "$work/param.txt" 2> /dev/null
-for line in "M-Master Vol = 0.25" "M-Doubling Wid = 20" "M-Pan = -40"; do
+render_without_library --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/param.wav" --tail 0 \
+    --param "M-Master Vol=0.25" --param "m-doubling wid=20" --param "3=-40" --param "M-Doubling Tog=true" \
+    > "$work/param.txt" 2> /dev/null
+for line in "M-Master Vol = 0.25" "M-Doubling Wid = 20" "M-Pan = -40" "M-Doubling Tog = On"; do
     grep -q "^$line" "$work/param.txt" || { echo "--param did not set \"$line\":"; cat "$work/param.txt"; exit 1; }
 done
 printf '# master down half-way\nM-Master Vol 0.5 0.1\n2 0.75 1.5\n' > "$work/automation.txt"
-"$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/auto.wav" --tail 0 --automation "$work/automation.txt" \
-    --save-state "$work/auto.state" > /dev/null 2>&1 || { echo "an automation file was refused"; exit 1; }
+render_without_library --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/auto.wav" --tail 0 \
+    --automation "$work/automation.txt" --save-state "$work/auto.state" > /dev/null 2>&1 ||
+    { echo "an automation file was refused"; exit 1; }
 printf 'M-Master Vol 0.5\n' > "$work/bad-automation.txt"
-for args in "--param Nonsense=1" "--param 99999=1" "--param M-Master Vol" "--automation $work/bad-automation.txt"; do
+for args in "--param Nonsense=1" "--param 99999=1" "--param M-Master Vol" "--automation $work/bad-automation.txt" \
+            "--param 9=maybe"; do
     # shellcheck disable=SC2086
     if "$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/bad.wav" $args > /dev/null 2> "$work/bad.txt"; then
         echo "accepted: $args"; exit 1
@@ -60,7 +67,7 @@ grep -q "use the VST3 or LV2 build" "$work/vst2.txt" || { echo "unclear VST2 ref
 printf 'MThd\000\000\000\006\000\000\000\001\001\340' > "$work/keys.mid"
 printf 'MTrk\000\000\000\034\000\377\121\003\007\241\040\000\220\030\144\000\220\032\144' >> "$work/keys.mid"
 printf '\203\140\200\030\100\000\200\032\100\000\377\057\000' >> "$work/keys.mid"
-"$render" --plugin "$vst2" --midi "$work/keys.mid" --out "$work/keys.wav" --tail 0.1 \
+render_without_library --plugin "$vst2" --midi "$work/keys.mid" --out "$work/keys.wav" --tail 0.1 \
     --save-state "$work/keys-state.xml" --midi-out "$work/keys-midi.txt"
 grep -aq '<Articulation Value="Sus&amp;PM"/>' "$work/keys-state.xml" || {
     echo "the saved state lacks the articulation of both key switches:"; head -c 400 "$work/keys-state.xml" | tr -cd '[:print:]\n'; exit 1; }

@@ -84,6 +84,7 @@ juce::Result OfflineHost::load(const juce::File& pluginPath)
     const auto& description = known->second;
 
     juce::String error;
+    heldParameters.clear();
     plugin = formats.createPluginInstance(description, sampleRate, blockSize, error);
     if (plugin == nullptr)
         return failLoading(pluginPath, error.isNotEmpty() ? error : "the plug-in refused to start");
@@ -215,6 +216,8 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     processor.setNonRealtime(true);
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
+    for (const auto& [index, value] : heldParameters)
+        processor.getParameters()[index]->setValueNotifyingHost(value);
     waitUntilSettled();
 
     const int numOutputs = processor.getTotalNumOutputChannels();
@@ -257,6 +260,15 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     processor.releaseResources();
     processor.setPlayHead(nullptr);
     return juce::Result::ok();
+}
+
+void OfflineHost::setParameter(int index, float normalisedValue)
+{
+    if (auto* parameter = plugin->getParameters()[index])
+    {
+        parameter->setValueNotifyingHost(normalisedValue);
+        heldParameters[index] = normalisedValue;
+    }
 }
 
 void OfflineHost::applyAutomation(const std::vector<AutomationPoint>& automation, size_t& next,

@@ -32,6 +32,11 @@ public:
     juce::Result saveStateFile(const juce::File& file) const;
     juce::Result loadStateFile(const juce::File& file);
 
+    /** Sets a host parameter before a render and keeps it set: some hosting (JUCE's LV2) replaces the
+        plug-in instance when it prepares it, restoring only what the plug-in saved, so the host sets
+        its values again on every preparation, as a DAW keeps its controls. */
+    void setParameter(int index, float normalisedValue);
+
     /** Wall-clock time the plug-in gets after loading (or a state restore) before a render begins.
         None by default, as a DAW's export gives none: offline, the plug-in waits for its samples. */
     void setSettleSeconds(double seconds) noexcept { settleSeconds = seconds; }
@@ -65,6 +70,7 @@ private:
     const int blockSize;
     double settleSeconds = 0.0;
     double startedLoadingAtMs = 0.0; // the plug-in's last load or state restore
+    std::map<int, float> heldParameters; // setParameter's values, by parameter index
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them
 };

@@ -10,7 +10,8 @@
 // --param sets a host parameter before the render, in the parameter's own units ("M-Master Vol=0.25",
 // "2=0.25", "AMP-Type-Index=3"); --automation moves parameters during the render, one change per
 // line: "<name or index> <seconds> <value>" (a name may hold spaces; "#" starts a comment). The
-// plug-in converts the values (VST3 and LV2 builds; the VST2 interface has no such conversion).
+// plug-in converts the values (VST3 and LV2 builds; the VST2 interface has no such conversion); a
+// switch takes On/Off, 1/0 or true/false.
 
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
@@ -113,6 +114,27 @@ int parameterIndex(OfflineHost& host, const juce::String& nameOrIndex)
     throw UsageError("no parameter named \"" + text.toStdString() + "\" (--info does not list them; try its index)");
 }
 
+/** A parameter whose two values read "Off" and "On" (formats flag switches differently, or not). */
+bool isSwitch(const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.isBoolean() ||
+           (parameter.getNumSteps() == 2 && parameter.getText(0.0f, 64) == "Off" && parameter.getText(1.0f, 64) == "On");
+}
+
+/** A switch is on or off whatever words a script uses for it; anything else is refused, rather
+    than read as off. */
+float switchValue(const juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    for (const auto* word : { "On", "1", "true", "yes" })
+        if (text.equalsIgnoreCase(word))
+            return 1.0f;
+    for (const auto* word : { "Off", "0", "false", "no" })
+        if (text.equalsIgnoreCase(word))
+            return 0.0f;
+    throw UsageError(parameter.getName(1024).toStdString() + " is a switch: On, Off, 1, 0, true or false, not \"" +
+                     text.toStdString() + "\"");
+}
+
 /** The normalised value of a value in the parameter's own units, as the plug-in converts it. */
 float normalisedValue(OfflineHost& host, int index, const juce::String& value)
 {
@@ -122,7 +144,10 @@ float normalisedValue(OfflineHost& host, int index, const juce::String& value)
     const auto text = value.trim();
     if (text.isEmpty())
         throw UsageError("a parameter value is missing");
-    return juce::jlimit(0.0f, 1.0f, host.getPlugin().getParameters()[index]->getValueForText(text));
+    auto* parameter = host.getPlugin().getParameters()[index];
+    if (isSwitch(*parameter))
+        return switchValue(*parameter, text);
+    return juce::jlimit(0.0f, 1.0f, parameter->getValueForText(text));
 }
 
 void applyParams(const Options& options, OfflineHost& host)
@@ -133,7 +158,7 @@ void applyParams(const Options& options, OfflineHost& host)
             throw UsageError("--param takes <name or index>=<value>, not " + setting.toStdString());
         const int index = parameterIndex(host, setting.upToLastOccurrenceOf("=", false, false));
         auto* parameter = host.getPlugin().getParameters()[index];
-        parameter->setValueNotifyingHost(normalisedValue(host, index, setting.fromLastOccurrenceOf("=", false, false)));
+        host.setParameter(index, normalisedValue(host, index, setting.fromLastOccurrenceOf("=", false, false)));
         std::cout << parameter->getName(1024) << " = " << parameter->getCurrentValueAsText() << "\n";
     }
 }
