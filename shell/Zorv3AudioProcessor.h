@@ -77,6 +77,9 @@ public:
     /** For tools that use the instance without a host: loads the set it was given, as a host's
         preparation would, and sleeps until the load has ended. */
     void waitUntilLoaded();
+    /** A failed load in words: whether the file the loader stopped at is missing, unreadable or
+        damaged, the file, and the loader's code. */
+    static juce::String describeLoadProblem(int code, const juce::String& file);
 
     NXInstrument& getInstrument() noexcept { return instrument; }
     QOMParameterList& getParameterList() noexcept { return parameterList; }

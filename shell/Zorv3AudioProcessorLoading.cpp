@@ -224,6 +224,21 @@ void Zorv3AudioProcessor::applyTunings()
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
 }
 
+juce::String Zorv3AudioProcessor::describeLoadProblem(int code, const juce::String& path)
+{
+    const juce::File file(path);
+    juce::String kind;
+    if (code == NXDBLoader::configMissing || !file.exists())
+        kind = "missing file ";
+    else if (code == NXDBLoader::xmlNotWritten)
+        kind = "cannot write the decoded configuration beside ";
+    else if (!file.hasReadAccess())
+        kind = "unreadable file ";
+    else
+        kind = "damaged file ";
+    return kind + path + " (error " + juce::String(code) + ")";
+}
+
 void Zorv3AudioProcessor::run()
 {
     setLoadingSuspension(true);
@@ -246,7 +261,7 @@ void Zorv3AudioProcessor::run()
         // Without a folder the files are not worth naming: the settings file above is what to fix.
         if (code != 0 && code != NXDBLoader::cancelled && !folderSetting.contains("NotFound") &&
             samplePool->getLastProblemFile().isNotEmpty())
-            problems.add("error " + juce::String(code) + " in " + samplePool->getLastProblemFile());
+            problems.add(describeLoadProblem(code, samplePool->getLastProblemFile()));
     };
     if (hasCommonSet())
     {

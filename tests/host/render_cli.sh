@@ -20,8 +20,13 @@ for line in "name: Kestro Zorv" "inputs: 2" "outputs: 2" "accepts MIDI: yes" "pr
     printf '%s\n' "$info" | grep -qx "$line" || { echo "--info lacks \"$line\":"; printf '%s\n' "$info"; exit 1; }
 done
 
+# No library is installed here: a render still writes its file, and ends with status 3.
+status=0
 "$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/tiny.wav" --rate 48000 --tail 1 > "$work/tiny.txt" \
-    2> "$work/tiny-errors.txt"
+    2> "$work/tiny-errors.txt" || status=$?
+[ "$status" -eq 3 ] || { echo "a render without its sample library ended with status $status"; exit 1; }
+grep -q "^zorv-render: the plug-in did not load its sample library" "$work/tiny-errors.txt" || {
+    echo "no word of the missing library:"; cat "$work/tiny-errors.txt"; exit 1; }
 grep -q "^Peak .* dBFS" "$work/tiny.txt" || { echo "no peak level reported:"; cat "$work/tiny.txt"; exit 1; }
 # No library is installed here: the plug-in says why it is silent, and the host warns of the silence.
 grep -q "^Sample library not loaded (InstDir Read Error; 7; ): no library folder (InstDir) in .*inst" "$work/tiny.txt" || {
@@ -32,8 +37,9 @@ grep -q "^Warning: the output stays below -120 dBFS" "$work/tiny-errors.txt" || 
 size=$(wc -c < "$work/tiny.wav")
 [ "$size" -gt 432000 ] && [ "$size" -lt 433000 ] || { echo "tiny.wav has $size bytes"; exit 1; }
 
+# The renders below need no sound: status 3 (no library here) is theirs.
 render_without_library() {
-    "$render" "$@"
+    "$render" "$@" || [ $? -eq 3 ]
 }
 
 # Parameters in their own units, by name (any case) or index, converted by the plug-in itself; an

@@ -1,6 +1,7 @@
 #include "../engine/SampleSetFixture.h"
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "engine/NXDBLoader.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
@@ -467,4 +468,25 @@ TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
         << "loading took " << loading << " s, restoring on a loaded instance " << restoring << " s";
     EXPECT_EQ(loadedStatus(*processor), "Success") << "the state's set loads";
     EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
+}
+
+TEST(LoadProblemTest, SaysWhetherTheFileIsMissingOrDamagedAndNamesIt)
+{
+    juce::TemporaryFile pack(".pack");
+    ASSERT_TRUE(pack.getFile().replaceWithText("not a packed sample"));
+    const auto present = pack.getFile().getFullPathName();
+    const auto absent = pack.getFile().getSiblingFile("ZORVNk_DBConfig.cf").getFullPathName();
+    const struct
+    {
+        int code;
+        juce::String file;
+        juce::String expected;
+    } cases[] = {
+        { NXDBLoader::configMissing, absent, "missing file " + absent + " (error 7)" },
+        { NXDBLoader::sampleUnreadable, absent, "missing file " + absent + " (error 5)" },
+        { NXDBLoader::sampleUnreadable, present, "damaged file " + present + " (error 5)" },
+        { NXDBLoader::notADatabase, present, "damaged file " + present + " (error 4)" },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Zorv3AudioProcessor::describeLoadProblem(row.code, row.file), row.expected);
 }

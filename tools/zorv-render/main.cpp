@@ -12,10 +12,14 @@
 // line: "<name or index> <seconds> <value>" (a name may hold spaces; "#" starts a comment). The
 // plug-in converts the values (VST3 and LV2 builds; the VST2 interface has no such conversion); a
 // switch takes On/Off, 1/0 or true/false.
+//
+// Exit status: 0 rendered, 1 failed, 2 bad command line, 3 rendered while the plug-in had not loaded
+// its sample library (it says why; the render is silent).
 
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -85,6 +89,54 @@ double number(const Options& options, const juce::String& name, double fallback,
                          juce::String(maximum).toStdString());
     return value;
 }
+
+/** Passes standard output through and notes whether the plug-in, which runs in this process and
+    writes to the same stream, said that its sample library did not load. */
+class LibraryReportWatch : public std::streambuf
+{
+public:
+    LibraryReportWatch() : original(std::cout.rdbuf(this)) {}
+    ~LibraryReportWatch() override { std::cout.rdbuf(original); }
+    LibraryReportWatch(const LibraryReportWatch&) = delete;
+    LibraryReportWatch& operator=(const LibraryReportWatch&) = delete;
+
+    bool libraryFailed()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return failed;
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return 0;
+        const char character = static_cast<char>(c);
+        return xsputn(&character, 1) == 1 ? c : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        // The plug-in's loading thread writes while this thread may.
+        const std::lock_guard<std::mutex> guard(lock);
+        line.append(text, static_cast<size_t>(count));
+        for (auto end = line.find('\n'); end != std::string::npos; end = line.find('\n'))
+        {
+            failed = failed || line.compare(0, marker.size(), marker) == 0;
+            line.erase(0, end + 1);
+        }
+        return original->sputn(text, count);
+    }
+
+    int sync() override { return original->pubsync(); }
+
+private:
+    const std::string marker = "Sample library not loaded";
+    std::streambuf* const original;
+    std::mutex lock;
+    std::string line;
+    bool failed = false;
+};
 
 void check(const juce::Result& result)
 {
@@ -242,9 +294,16 @@ int main(int argc, char* argv[])
 {
     // JUCE's plug-in hosting creates and runs plug-ins on the message thread: this one.
     juce::ScopedJuceInitialiser_GUI juce;
+    LibraryReportWatch watch;
     try
     {
         run(parse(argc, argv));
+        if (watch.libraryFailed())
+        {
+            std::cerr << "zorv-render: the plug-in did not load its sample library (its reason is above); the render "
+                         "is silent\n";
+            return 3;
+        }
         return 0;
     }
     catch (const UsageError& error)
