@@ -63,16 +63,7 @@ NXPresetManager::NXPresetManager(NXParameterList* list, juce::String author, juc
     for (const auto& part : juce::StringArray::fromTokens(wildcard, ";", {}))
         extensions.add(part.contains(".") ? part.fromFirstOccurrenceOf(".", false, false) : juce::String());
 
-    juce::String folder;
-    if (const auto key = presetPathMap_.find(presetType); key != presetPathMap_.end())
-    {
-        folder = NXProperty::readKey("info", appName(), key->second).toString();
-        if (isMissingSetting(folder))
-        {
-            folder = defaultFolder();
-            NXProperty::setKey("info", appName(), key->second, folder);
-        }
-    }
+    const auto folder = settingsFolderOf(presetType);
     if (folder.isNotEmpty())
     {
         fillTreeNode(rootNode, folder, false);
@@ -89,7 +80,25 @@ NXPresetManager::NXPresetManager(NXParameterList* list, juce::String author, juc
 
 NXPresetManager::~NXPresetManager() = default;
 
-juce::String NXPresetManager::defaultFolder() const
+juce::String NXPresetManager::settingsFolderOf(PresetType kind)
+{
+    const auto key = presetPathMap_.find(kind);
+    if (key == presetPathMap_.end())
+        return {};
+    const auto folder = NXProperty::readKey("info", appName(), key->second).toString();
+    if (isMissingSetting(folder))
+    {
+        NXProperty::setKey("info", appName(), key->second, defaultFolderOf(kind));
+        return defaultFolderOf(kind);
+    }
+    // A key that names a folder which is gone (the data folder moved, a home was copied) is not
+    // rewritten: a drive that is only unplugged comes back. Until then the default folder serves.
+    if (!juce::File::isAbsolutePath(folder) || !juce::File(folder).isDirectory())
+        return defaultFolderOf(kind);
+    return folder;
+}
+
+juce::String NXPresetManager::defaultFolderOf(PresetType presetType)
 {
     const auto& info = LocalAppInfo::getInstance();
     const auto maker = [&info](const char* group, const char* kind)

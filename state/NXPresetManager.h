@@ -78,6 +78,13 @@ public:
     PresetType getPresetType() const noexcept { return presetType; }
     const juce::String& getDefaultAuthor() const noexcept { return defaultAuthor; }
 
+    /** The folder of a kind as the settings name it (writing the default folder when they name
+        none); the default folder while the one they name does not exist. Empty for a kind without
+        a folder. */
+    static juce::String settingsFolderOf(PresetType kind);
+    /** The folder of a kind in the user's data folder. */
+    static juce::String defaultFolderOf(PresetType kind);
+
     /** The settings key of each kind's folder. */
     static const std::unordered_map<int, juce::String> presetPathMap_;
     /** Deepest folder level a scan enters; deeper folders are not listed. */
@@ -93,7 +100,6 @@ private:
     /** The path below the kind folder, or nothing for a path outside it. */
     std::optional<juce::String> relativeToRoot(const juce::String& folder) const;
     void select(int index, bool notify);
-    juce::String defaultFolder() const;
 
     /** Why a file of this kind cannot be loaded, read before a loader sees it; empty when it may. */
     juce::String refusalOf(const juce::String& path) const;

@@ -169,6 +169,19 @@ TEST_F(PresetManagerTest, FindsItsFolderInTheSettingsOrWritesTheDefaultBack)
     EXPECT_EQ(names(stored.getPresetList()), juce::StringArray("one"));
 }
 
+
+TEST_F(PresetManagerTest, AFolderThatIsGoneGivesWayToTheDefaultAndStaysInTheSettings)
+{
+    // The data folder moved, or a home was copied: the key still names the old place.
+    const auto gone = root.getChildFile("old-home/Norvox/Chord Banks").getFullPathName();
+    juce::StringPairArray keys;
+    keys.set("ChordPath", gone);
+    zorvtest::writeSettings("info", keys);
+    NXPresetManager banks(nullptr, "Me", "Chords", "*.chords", PresetChord);
+    EXPECT_EQ(banks.rootNode.path, zorvtest::makerFolder().getChildFile("Chord Banks").getFullPathName());
+    EXPECT_EQ(NXProperty::readKey("info", "ZORV", "ChordPath").toString(), gone)
+        << "an unplugged drive comes back: its folder is not forgotten";
+}
 TEST_F(PresetManagerTest, StepsWrapAroundTheList)
 {
     auto empty = manager(PresetAmp, "*.gamp");

@@ -1,11 +1,13 @@
 // Lays out the product folder as an installer would: the user folders, the translation tables and
 // the two settings files "info" and "inst" with their default keys. Keys already present are kept;
-// the plug-in itself never creates these files.
+// the plug-in itself never creates these files. Preset folder keys that name folders which no longer
+// exist are pointed at this data folder's own.
 //
 //   zorv-setup [--library <sample library folder>]
 
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include "state/NXPresetManager.h"
 #include <iostream>
 
 namespace
@@ -35,6 +37,21 @@ void installDemoRiff(const juce::File& riffs)
     const auto target = riffs.getChildFile("Default.griff");
     if (!target.exists())
         juce::File(ZORV_DEMO_RIFF).copyFileTo(target);
+}
+
+/** A preset folder key that names a folder which is gone (the data folder moved, a home was
+    copied) names the kind's folder in this data folder again. */
+void repointMissingPresetFolders()
+{
+    for (const auto& [kind, key] : NXPresetManager::presetPathMap_)
+    {
+        const juce::String folder = NXProperty::readKey("info", product, key).toString();
+        if (folder.contains("NotFound") || juce::File(folder).isDirectory())
+            continue;
+        const auto replacement = NXPresetManager::defaultFolderOf(static_cast<PresetType>(kind));
+        NXProperty::setKey("info", product, key, replacement);
+        std::cout << key << ": " << folder << " does not exist; now " << replacement << "\n";
+    }
 }
 
 void setDefault(const juce::String& fileName, const juce::String& key, const juce::String& value)
@@ -82,6 +99,7 @@ int main(int argc, char* argv[])
         NXProperty::setKey("inst", product, "InstDir", library);
     else
         setDefault("inst", "InstDir", info.getRootPath() + "/Library");
+    repointMissingPresetFolders();
 
     std::cout << "Product folder: " << info.getRootPath() << "\n"
               << "Settings:       " << NXProperty::getSettingsFile("info", product).getFullPathName() << "\n"
