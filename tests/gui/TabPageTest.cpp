@@ -425,6 +425,13 @@ TEST_F(TabPageTest, ADroppedTabLoadsBecomesTheStatesTabAndRefreshesThePage)
 
 TEST_F(TabPageTest, WithoutASongThePlayControlsAreOffAndTheTransportQueuesNothing)
 {
+    // A home without the default tab: the new instance holds no song.
+    struct TabAway
+    {
+        TabAway() { zorvtest::defaultTab().deleteFile(); }
+        ~TabAway() { zorvtest::installDefaultTab(); }
+    } tabAway;
+    processor = std::make_unique<Zorv3AudioProcessor>();
     ScriptedPrompter prompter;
     auto& tabPage = openPage();
     EXPECT_EQ(tabPage.getWidth(), 1250);

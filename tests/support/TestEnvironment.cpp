@@ -27,6 +27,8 @@ public:
     void SetUp() override
     {
         dataHome().createDirectory();
+        // A new instance loads the default tab: a scratch home has it, as an installed one does.
+        zorvtest::installDefaultTab();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         // Amp models never touch the user's table cache, and only the tests of the cache compute tables.
         TriodeTableCache::cacheDirPath = dataHome().getChildFile("table-cache").getFullPathName();
@@ -71,6 +73,17 @@ juce::File writeSettings(const juce::String& fileName, const juce::StringPairArr
     file.getParentDirectory().createDirectory();
     plist.writeTo(file, {});
     return file;
+}
+
+juce::File defaultTab()
+{
+    return makerFolder().getChildFile("Tabs/Guitar/Welcome to Ziruvi Zad Odorud.gpx");
+}
+
+void installDefaultTab()
+{
+    defaultTab().getParentDirectory().createDirectory();
+    juce::File(ZORV_DEMO_TAB).copyFileTo(defaultTab());
 }
 
 void removeSettings()

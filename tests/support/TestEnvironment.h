@@ -15,6 +15,13 @@ juce::File productFolder();
 /** Writes a settings file of the product as a property list with the given key/value pairs. */
 juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys);
 
+/** The default tab a new instance loads, in the test's maker folder. */
+juce::File defaultTab();
+
+/** Puts the default tab (our demo tab, as run.sh installs it) into the maker folder; every test run
+    starts with it. */
+void installDefaultTab();
+
 /** Removes both settings files. */
 void removeSettings();
 } // namespace zorvtest
