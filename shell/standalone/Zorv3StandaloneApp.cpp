@@ -1,7 +1,8 @@
-// The Standalone application: JUCE's own, with two additions a musician expects on Linux.
+// The Standalone application: JUCE's own, with three additions a musician expects on Linux.
 //  - The audio device type chosen in the settings file opens even when the file names no device of
 //    it: a settings file asking for JACK by the type alone reaches the JACK server.
 //  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
+//  - On JACK it has a JACK MIDI input port and plays what arrives there (NXJackMidiInput).
 //
 // Compiled into the Standalone only: its wrapper is built with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 // and takes the application from juce_CreateApplication below. Here JUCE's application class itself
@@ -10,6 +11,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
 
 #include "shell/NXStandaloneSignals.h"
+#include "shell/standalone/NXJackMidiInput.h"
 
 namespace
 {
@@ -56,7 +58,20 @@ public:
         if (auto* settings = appProperties.getUserSettings())
             openSavedDeviceType(*settings);
         juce::StandaloneFilterApp::initialise(commandLine);
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            jackMidi = std::make_unique<NXJackMidiInput>(holder->deviceManager, holder->player.getMidiMessageCollector(),
+                                                         getApplicationName());
     }
+
+    void shutdown() override
+    {
+        // Before the player it feeds goes.
+        jackMidi.reset();
+        juce::StandaloneFilterApp::shutdown();
+    }
+
+private:
+    std::unique_ptr<NXJackMidiInput> jackMidi;
 };
 } // namespace
 

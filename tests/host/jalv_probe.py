@@ -2,6 +2,7 @@
 
 Exits 0 when the recording is not silent (peak above -60 dBFS), 1 otherwise.
 Usage: jalv_probe.py <jack server name> <jalv client name>
+       jalv_probe.py <jack server name> <MIDI input port> <output port 1> <output port 2>
 """
 import math
 import sys
@@ -9,7 +10,12 @@ import time
 
 import jack
 
-server, synth = sys.argv[1], sys.argv[2]
+server = sys.argv[1]
+if len(sys.argv) == 3:
+    synth = sys.argv[2]
+    midi_in, outputs = f"{synth}:in", [f"{synth}:audio_out_{i + 1}" for i in range(2)]
+else:
+    midi_in, outputs = sys.argv[2], sys.argv[3:5]
 client = jack.Client("zorvprobe", servername=server)
 midi_out = client.midi_outports.register("phrase")
 inputs = [client.inports.register(f"record_{i}") for i in range(2)]
@@ -39,9 +45,9 @@ def process(frames):
 
 
 with client:
-    client.connect(midi_out, f"{synth}:in")
-    for i, port in enumerate(inputs):
-        client.connect(f"{synth}:audio_out_{i + 1}", port)
+    client.connect(midi_out, midi_in)
+    for output, port in zip(outputs, inputs):
+        client.connect(output, port)
     while state["frame"] < END_SECONDS * client.samplerate:
         time.sleep(0.05)
 

@@ -1,0 +1,65 @@
+#!/bin/sh
+# The Standalone on JACK takes MIDI from JACK: started on a virtual display beside JACK's dummy
+# driver with a generated library, it registers a JACK MIDI input port; a second client sends a
+# phrase there and records the Standalone's outputs, which must not be silent.
+#   standalone_midi_on_jack.sh <Standalone executable> <zorv-setup> <zorv-makelib> <work folder>
+set -eu
+standalone=$1 setup=$2 makelib=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v jackd > /dev/null; then
+  echo "skipped: no jackd on this machine (package jackd2 or jackd1)"
+  exit 77
+fi
+rm -rf "$work" && mkdir -p "$work/home/.config"
+export HOME="$work/home" XDG_DATA_HOME="$work/data"
+"$setup" --library "$work/library" > /dev/null
+"$makelib" --tagged --sets ZORVNk,ZORVCm "$work/library" > /dev/null
+cat > "$HOME/.config/Kestro Zorv.settings" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+server="zorvmidi$$"  # of this run only: test runs side by side must not share a server
+shm="/dev/shm/jack-$(id -u)"
+mkdir -p "$shm/default"
+standalone_pid="" jackd_pid=""
+cleanup() {
+  [ -n "$standalone_pid" ] && kill "$standalone_pid" 2> /dev/null
+  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2> /dev/null
+  rm -rf "${shm:?}/$server"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+sleep 1
+JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a "$standalone" > "$work/standalone.log" 2>&1 &
+standalone_pid=$!
+
+# Its MIDI port, and its sample set loaded (it says so on its output).
+ready=""
+for _ in $(seq 1 120); do
+  ports=$(/usr/bin/python3 -c "
+import jack
+client = jack.Client('zorvlister', no_start_server=True, servername='$server')
+print(' '.join(port.name for port in client.get_ports()))
+" 2> /dev/null || true)
+  case "$ports" in
+    *"Kestro Zorv MIDI:midi_in"*)
+      if grep -q "Sample library loaded" "$work/standalone.log"; then ready=yes; break; fi ;;
+  esac
+  sleep 0.25
+done
+if [ -z "$ready" ]; then
+  echo "the Standalone shows no JACK MIDI input, or did not load its samples; the server has: ${ports:-nothing}"
+  tail -5 "$work/standalone.log"
+  exit 1
+fi
+JACK_DEFAULT_SERVER="$server" /usr/bin/python3 "$here/jalv_probe.py" "$server" "Kestro Zorv MIDI:midi_in" \
+  "Kestro Zorv:out_1" "Kestro Zorv:out_2" || { echo "the notes sent to the JACK MIDI port were not played"; exit 1; }
+echo "the Standalone plays the notes sent to its JACK MIDI port"
