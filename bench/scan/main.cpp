@@ -12,6 +12,7 @@
 //   zorv-bench-scan [--runs N] <plug-in>...
 
 #include "BenchLibrary.h"
+#include "shell/LocalAppInfo.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,14 @@
 
 namespace
 {
+/** The default tab a new instance loads, where run.sh installs it: the scratch home is a whole one. */
+void installDefaultTab()
+{
+    const auto tab = juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile("Welcome to Ziruvi Zad Odorud.gpx");
+    tab.getParentDirectory().createDirectory();
+    juce::File(ZORV_DEMO_TAB).copyFileTo(tab);
+}
+
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
@@ -115,6 +124,7 @@ int main(int argc, char* argv[])
     }
 
     BenchLibrary library(ZorvMakeOptions {});
+    installDefaultTab();
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);
