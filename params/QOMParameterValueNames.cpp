@@ -33,10 +33,10 @@ const std::map<int, juce::StringArray>& tables()
         { id::sequencerQuantize, first(QUANTIZES) },
         // Patterns play the first six signatures only.
         { id::sequencerTimeSig, first(TIME_SIGNATURES, 6) },
-        { 42, first(TIME_SIGNATURES) }, // the riff's time signature
-        { 43, first(QUANTIZES) },       // the riff's quantize
-        { 49, first(NOTE_NAMES) },      // the riff dice's root note
-        { 132, delayGrids() },
+        { id::riffTimeSig, first(TIME_SIGNATURES) },
+        { id::riffQuantize, first(QUANTIZES) },
+        { id::diceKey, first(NOTE_NAMES) },
+        { id::delayGrid, delayGrids() },
         { id::reverbType, first(NXReverbV1::typeLabels) },
         { id::ampTypeIndex, NXAmpModule::ampTypeStrings_ },
         // The Mesa Double's channel modes: channels 3 and 2, then channel 1.
