@@ -344,7 +344,8 @@ void NXRiffer::riffModified()
     // come back by redo on top of it.
     historyIndex = std::min(historyIndex + 1, static_cast<int32_t>(history.size()));
     history.resize(static_cast<size_t>(historyIndex));
-    history.push_back(*riff);
+    // The edited riff, not the one still playing: an editor's copy is published only after this.
+    history.push_back(*edited());
 }
 
 void NXRiffer::riffInital()
