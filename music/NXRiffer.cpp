@@ -348,14 +348,14 @@ void NXRiffer::riffModified()
     history.push_back(*edited());
 }
 
-void NXRiffer::riffInital()
+void NXRiffer::riffInital(bool saved)
 {
     if (riff == nullptr)
         return;
     for (size_t r = 0; r < riff->rows.size(); ++r)
         for (auto& note : riff->rows[r])
             note.row = static_cast<int32_t>(r);
-    riff->setSaveState(true);
+    riff->setSaveState(saved);
     history.clear();
     history.shrink_to_fit();
     historyIndex = 0;

@@ -273,7 +273,7 @@ public:
     /** Reads and checks a riff file without touching the current riff (any thread). */
     static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
     /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
-    void commitRiff(NXRiff&& loaded);
+    void commitRiff(NXRiff&& loaded, bool saved = true);
     /** The current riff as it stands, copied under the riffer's lock: a state restore, the dice or an
         edit may be replacing it on another thread (not the audio thread: it allocates). */
     NXRiff riffCopy() const;

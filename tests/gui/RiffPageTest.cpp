@@ -274,6 +274,50 @@ TEST_F(RiffPage, SaveWritesThePlainNameAndAFailedWriteKeepsTheRiffUnsaved)
     EXPECT_TRUE(prompter.open.front().message.contains("could not be saved"));
 }
 
+TEST_F(RiffPage, ARiffSavedUnsavedInTheHostsStateComesBackSoAndAsksBeforeItIsLeftOrReplacesAFile)
+{
+    setRiff({ note(0, 0, 3) }, "Verse", false);
+    juce::MemoryBlock session;
+    processor->getStateInformation(session);
+    setRiff({}, "Other");
+    processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+    const auto restored = list().riffCopy();
+    EXPECT_EQ(restored.name, "Verse*");
+    EXPECT_FALSE(restored.saved);
+    EXPECT_EQ(restored.rows[0].size(), 1u);
+    EXPECT_EQ(riffer().snapshot(0).name, "Verse*") << "undo never marks the restored edits saved";
+
+    auto& p = build();
+    EXPECT_EQ(p.riffNameLabel->getText(), "Verse*");
+    p.nextRiffButton->triggerClick();
+    pumpMessages();
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open.front().message, "You have not saved current riff. Do you want to proceed?");
+    prompter.answer(1);
+    EXPECT_TRUE(controller->drained().empty());
+
+    // A file of that name that is not this riff's own (written since the session was saved) is
+    // replaced only after a "Yes".
+    const auto file = folder.getChildFile("Verse.griff");
+    ASSERT_TRUE(file.replaceWithText("someone else's riff"));
+    for (const int answer : { 1, 0 })
+    {
+        p.fileOperation(Page::saveOperation);
+        ASSERT_EQ(prompter.open.size(), 1u) << answer;
+        EXPECT_EQ(prompter.open.front().message, "The file is already existed, are you sure you want to replace it?");
+        EXPECT_EQ(prompter.open.front().choices, (juce::StringArray { "Yes", "No" }));
+        prompter.answer(answer);
+        EXPECT_EQ(file.loadFileAsString() == "someone else's riff", answer == 1) << answer;
+        EXPECT_EQ(list().riff.saved, answer == 0) << answer;
+    }
+    EXPECT_EQ(p.riffNameLabel->getText(), "Verse");
+    // Once written, the file is the riff's own: a later save asks nothing.
+    grid().markModified();
+    p.fileOperation(Page::saveOperation);
+    EXPECT_TRUE(prompter.open.empty());
+    EXPECT_TRUE(list().riff.saved);
+}
+
 TEST_F(RiffPage, OnlyAnAbsoluteFolderAndAPlainFileNameAreSavedWithoutAsking)
 {
     const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName().toStdString();

@@ -6,6 +6,7 @@
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBendMap.h"
@@ -888,13 +889,37 @@ void NXRiffPanelV2::saveRiff()
     // A riff that names no folder, or a folder or name that leaves it, is saved as a new file.
     if (!hasSavablePlace(current))
         return saveRiffAs();
+    // Another riff's file of that name (a library riff, or one written since a session kept this
+    // riff) is replaced only when the user says so.
+    if (current.ownsFile || !riffFileOf(current).exists())
+        return writeRiff();
+    NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
+                          NXPrompter::whileAlive(this, [this](int answer)
+                                                 {
+                                                     if (answer == 0)
+                                                         writeRiff();
+                                                 }));
+}
+
+juce::File NXRiffPanelV2::riffFileOf(const NXRiff& riff)
+{
+    return juce::File(riff.folder).getChildFile(riff.plainName() + ".griff");
+}
+
+void NXRiffPanelV2::writeRiff()
+{
+    const NXRiff current = riffMap->riff();
     // The riff counts as saved only once its file is written: a failed write keeps its "*".
     NXRiff written = current;
     if (!QOMParameterList::saveRiff(written))
-        return showError("The riff could not be saved to \"" +
-                         juce::File(current.folder).getChildFile(current.plainName() + ".griff").getFullPathName() +
+        return showError("The riff could not be saved to \"" + riffFileOf(current).getFullPathName() +
                          "\". Check that the folder exists and can be written.");
-    riffMap->changeRiff([](NXRiff& r) { r.setSaveState(true); }, false);
+    riffMap->changeRiff([](NXRiff& r)
+                        {
+                            r.setSaveState(true);
+                            r.ownsFile = true;
+                        },
+                        false);
     riffNameLabel->setText(juce::String(riffMap->riff().name), juce::dontSendNotification);
 }
 

@@ -164,6 +164,9 @@ private:
     void openDicePanel();
     void loadRiff();
     void saveRiff();
+    /** Writes the current riff to its file and marks it saved, or says why it could not. */
+    void writeRiff();
+    static juce::File riffFileOf(const NXRiff& riff);
     void saveRiffAs();
     void importMidi();
     void exportMidi();
