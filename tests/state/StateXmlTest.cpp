@@ -91,8 +91,8 @@ TEST_F(StateXmlTest, RowsComeInTheirOrder)
             tags.add(child->getTagName());
     EXPECT_EQ(tags, juce::StringArray({ "Articulation", "Position", "Chord-Path", "Chords", "Pattern-Path", "Pattern",
                                         "Riff-Path", "Riff", "Tab-Path", "Control", "Parameter", "DBName", "Tune-Path",
-                                        "PresetDirectory" }));
-    EXPECT_EQ(state->getNumChildElements(), 2 + 2 + 1 + 8 + 2 + 1 + 1 + 462 + 3);
+                                        "third_IR", "PresetDirectory" }));
+    EXPECT_EQ(state->getNumChildElements(), 2 + 2 + 1 + 8 + 2 + 1 + 1 + 462 + 4);
     EXPECT_EQ(state->getChildByName("Layer"), nullptr);
     EXPECT_EQ(state->getStringAttribute("Ver"), "3.2.0");
     const auto* control = state->getChildByName("Control");
