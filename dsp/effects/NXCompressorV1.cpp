@@ -200,9 +200,12 @@ void NXCompressorV1::setRelease(float ms) noexcept
 
 void NXCompressorV1::setSoftKnee(bool on) noexcept
 {
-    // The sound takes the new knee with the next table (threshold, ratio or the page's request).
-    if (softKnee.exchange(on) != on)
-        knee = on ? 0.5f : 0.0f;
+    // The sound takes the new knee at once, from host automation, a preset or a state as from the
+    // page: the worker builds the table of the curve the page draws.
+    if (softKnee.exchange(on) == on)
+        return;
+    knee = on ? 0.5f : 0.0f;
+    publishCurve();
 }
 
 void NXCompressorV1::setThreshold(float dB) noexcept

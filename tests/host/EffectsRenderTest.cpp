@@ -3,6 +3,7 @@
 // the hall reverb leaves a tail that lasts about as long as the hall's response and then ends.
 
 #include "HostLibrary.h"
+#include "HostParameters.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
@@ -193,3 +194,32 @@ TEST_F(EffectsRenderTest, AUserImpulseResponseReopensWithTheSessionAndAMissingOn
     EXPECT_NEAR(tailOf(renderNote(2.0)), roomTail, 1.5) << "a missing response falls back to the built-in room";
 }
 
+TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedChordAtOnce)
+{
+    // The compressor alone, at its default threshold and ratio.
+    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Comp-Toggle", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
+    // The same chord struck hard twice, two seconds apart; the host switches the knee on between them,
+    // or not.
+    const auto render = [this](const std::vector<OfflineHost::AutomationPoint>& automation)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent(zorvtest::tempoAt(0, 120));
+        for (const double at : { noteAt, noteAt + 2.0 })
+            for (const int key : { 45, 52, 57 })
+            {
+                track.addEvent(zorvtest::at(at * ticksPerSecond, juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(110))));
+                track.addEvent(zorvtest::at((at + 1.5) * ticksPerSecond, juce::MidiMessage::noteOff(1, key)));
+            }
+        RenderResult result;
+        EXPECT_TRUE(host->render(zorvtest::songFrom(track), 0.5, result, automation).wasOk());
+        const float* left = result.audio.getReadPointer(0);
+        return std::vector<float>(left, left + result.audio.getNumSamples());
+    };
+    const auto secondOverFirst = [](const std::vector<float>& x)
+    { return windowDb(x, noteAt + 2.05, 1.0) - windowDb(x, noteAt + 0.05, 1.0); };
+    const double unchanged = secondOverFirst(render({}));
+    const double switched = secondOverFirst(render({ { noteAt + 1.8, zorvtest::compressorSoftKneeParameter, 1.0f } }));
+    // This library plays every take of a chord alike: what differs is the knee.
+    EXPECT_NEAR(unchanged, 0.0, 0.05) << "two takes of the chord with one knee";
+    EXPECT_LT(switched, unchanged - 0.1) << "the soft knee compresses the second chord more";
+}
