@@ -1,4 +1,5 @@
 #include "dsp/effects/NXCompressorV1.h"
+#include "dsp/framework/OfflineWait.h"
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -269,10 +270,19 @@ void NXCompressorV1::updateCurvePoints()
 void NXCompressorV1::serviceCurve()
 {
     delete retiredTable.exchange(nullptr);
-    if (!curveDue.exchange(false))
-        return;
-    updateCurvePoints();
-    delete pendingTable.exchange(curve.genLKTable().release());
+    buildingCurve = true;
+    if (curveDue.exchange(false))
+    {
+        updateCurvePoints();
+        delete pendingTable.exchange(curve.genLKTable().release());
+    }
+    buildingCurve = false;
+}
+
+void NXCompressorV1::awaitCurveOffline() noexcept
+{
+    // The flag is read before building: a request the worker has just taken shows as building.
+    OfflineWait::until([this] { return !curveDue.load() && !buildingCurve.load(); }, [] {});
 }
 
 void NXCompressorV1::takePendingTable() noexcept
