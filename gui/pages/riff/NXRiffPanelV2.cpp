@@ -540,9 +540,11 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == riffMap)
         return checkMapStatus();
-    // The browser named a file: the reload command loads it.
+    // The browser named a file: the reload command loads it, over unsaved edits only when the user
+    // says so (the load also ends their undo history); "No" forgets the choice.
     if (riffLoadWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffLoadWindow.get()))
-        return queueCommand(RiffCommands::reloadRiffCommand);
+        return unlessUnsavedRefused([this] { queueCommand(RiffCommands::reloadRiffCommand); },
+                                    [this] { paramList->requestedRiff.reset(); });
     // The save dialog speaks only after a save.
     if (riffSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffSaveWindow.get()))
         return riffSaved(1, this);
@@ -798,15 +800,17 @@ void NXRiffPanelV2::queueCommand(int code)
     controller->queueCommand(msg);
 }
 
-void NXRiffPanelV2::unlessUnsavedRefused(std::function<void()> next)
+void NXRiffPanelV2::unlessUnsavedRefused(std::function<void()> next, std::function<void()> refused)
 {
     if (riffMap->riff().saved)
         return next();
     NXPrompter::get().ask({}, unsavedQuestion, { "Yes", "No" },
-                          NXPrompter::whileAlive(this, [next](int answer)
+                          NXPrompter::whileAlive(this, [next, refused](int answer)
                                                  {
                                                      if (answer == 0)
                                                          next();
+                                                     else if (refused)
+                                                         refused();
                                                  }));
 }
 
@@ -832,6 +836,8 @@ void NXRiffPanelV2::openBendEditor()
         riffMap->setBendPoints(points);
         riffMap->repaint();
     };
+    // A drag of the curve is one edit: the riff is marked unsaved and one undo step brings it back.
+    bendMap->onEditEnd = [this] { riffMap->markModified(); };
     bendMap->setAlwaysOnTop(paramList->dialogsOnTop);
     presentPopup(*bendMap, bendOffset);
 }
