@@ -814,7 +814,8 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     }
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
-    bool learnRows = false, userResponseRefused = false;
+    bool learnRows = false;
+    std::optional<bool> userResponseRefused; // none: the state names no response (an older state)
     reverbUserIRMessage = {}; // what this state's reverb could not restore, if anything
     juce::String setName, tunePath;
     for (auto* child : state.getChildIterator())
@@ -843,7 +844,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
         else if (tag.equalsIgnoreCase("third_IR"))
             userResponseRefused = !takeUserImpulseResponse(child->getStringAttribute("path"));
     }
-    keepReverbAudible(userResponseRefused);
+    keepReverbAudible(userResponseRefused.value_or(reverbUserIRPath.isEmpty()));
     // States of earlier builds hold no learn rows: they keep the bender, wheel, volume, pan and
     // sustain pedal on their controllers rather than losing them.
     if (!learnRows)

@@ -500,9 +500,10 @@ private:
     /** Takes a reverb preset's impulse response path when it names a usable file (true), or
         nothing and says why (false). */
     bool takeUserImpulseResponse(const juce::String& path);
-    /** After a preset or a state: the user type whose file was refused, or that names none, falls
-        back to the built-in room and says so. */
-    void keepReverbAudible(bool userResponseRefused);
+    /** After a preset or a state: the user type whose response is missing (its file refused, or an
+        older state that names none while the instance has none) falls back to the built-in room and
+        says so. */
+    void keepReverbAudible(bool responseMissing);
     /** The controller map of a new instance: bender, wheel, volume, pan and sustain pedal. */
     void assignDefaultControllers();
     void writeLearnRows(juce::XmlElement& state) const;

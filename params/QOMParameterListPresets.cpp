@@ -147,7 +147,7 @@ void QOMParameterList::loadParameters(const juce::XmlElement& element, int first
 
 void QOMParameterList::loadXmlForReverb(const juce::XmlElement* first)
 {
-    bool refused = false;
+    std::optional<bool> refused; // none: the preset names no response
     for (const auto* element = first; element != nullptr; element = element->getNextElement())
     {
         if (element->getTagName().equalsIgnoreCase("Parameter"))
@@ -155,7 +155,7 @@ void QOMParameterList::loadXmlForReverb(const juce::XmlElement* first)
         else if (element->getTagName().equalsIgnoreCase("third_IR"))
             refused = !takeUserImpulseResponse(element->getStringAttribute("path"));
     }
-    keepReverbAudible(refused);
+    keepReverbAudible(refused.value_or(reverbUserIRPath.isEmpty()));
 }
 
 bool QOMParameterList::takeUserImpulseResponse(const juce::String& path)
@@ -179,12 +179,12 @@ bool QOMParameterList::takeUserImpulseResponse(const juce::String& path)
     return false;
 }
 
-void QOMParameterList::keepReverbAudible(bool userResponseRefused)
+void QOMParameterList::keepReverbAudible(bool responseMissing)
 {
-    // The user type without a response of its own would play the previous type's response at the
-    // user type's gain, some 11 dB quieter than it was: a built-in room stands in, and says so.
-    if (static_cast<int>(getParameter(id::reverbType)) != NXReverbV1::userType ||
-        (!userResponseRefused && reverbUserIRPath.isNotEmpty()))
+    // The user type without the response it was saved with would play the previous type's response
+    // at the user type's gain, some 11 dB quieter than it was: a built-in room stands in, and says
+    // so. A state that names an empty path had no response of its own: it comes back as it was.
+    if (!responseMissing || static_cast<int>(getParameter(id::reverbType)) != NXReverbV1::userType)
         return;
     setParameterAndNotifyHostAndUI(id::reverbType, 0.0f);
     reverbUserIRMessage = (reverbUserIRMessage.isNotEmpty() ? reverbUserIRMessage + "; "
