@@ -271,6 +271,38 @@ TEST_F(StateXmlTest, AnAmpPresetOfAnyRootAppliesOnlyAmpParameters)
     EXPECT_FALSE(params().loadAmpPreset(""));
 }
 
+TEST_F(StateXmlTest, TheStateKeepsTheReverbsOwnResponseAndOnlyAMissingOneFallsBackToTheRoom)
+{
+    const auto wav = write("plate.wav", std::string("RIFF\x30\0\0\0WAVE", 12) + std::string(60, '\0'));
+    const auto userType = juce::String("<Parameter Name=\"FX-Reverb-IRType\" Value=\"4\"/>");
+    struct Case
+    {
+        const char* name;
+        juce::String rows;
+        int type;           // the type the state comes back with
+        juce::String path;  // the response path it keeps
+        bool says;          // whether it says why
+    };
+    const Case cases[] = {
+        { "its own file", userType + "<third_IR path=\"" + wav.getFullPathName() + "\"/>", 4, wav.getFullPathName(), false },
+        { "a file gone since", userType + "<third_IR path=\"" + folder.getChildFile("gone.wav").getFullPathName() + "\"/>", 0,
+          "", true },
+        { "no response of its own", userType + "<third_IR path=\"\"/>", 4, "", false },
+        { "an older state that names none", userType, 0, "", true },
+    };
+    for (const auto& c : cases)
+    {
+        load("<third_IR path=\"\"/><Parameter Name=\"FX-Reverb-IRType\" Value=\"2\"/>");
+        load(c.rows);
+        EXPECT_EQ(static_cast<int>(params().getParameter(id::reverbType)), c.type) << c.name;
+        EXPECT_EQ(params().reverbUserIRPath, c.path) << c.name;
+        EXPECT_EQ(params().reverbUserIRMessage.contains("the reverb plays the built-in Room instead"), c.says) << c.name;
+        const auto saved = params().saveState();
+        ASSERT_NE(saved->getChildByName("third_IR"), nullptr);
+        EXPECT_EQ(saved->getChildByName("third_IR")->getStringAttribute("path"), c.path) << c.name;
+    }
+}
+
 TEST_F(StateXmlTest, AReverbPresetTakesOnlyAUsableImpulseResponse)
 {
     const auto wav = folder.getChildFile("room.wav");
