@@ -57,6 +57,9 @@ struct NXSampleInfo
     int loopBlockCount = 0;
     NXRelaxedValue<int> tune { 0 };      // cents
     NXRelaxedValue<float> gain { 0.0f }; // linear
+    /** What a user may give a sample, in the sample editor or a tune file: ±100 cents, gain 0 to 2. */
+    static constexpr int userTuneLimit = 100;
+    static constexpr float userGainLimit = 2.0f;
     int useCue = 0;
     int64_t cueOffset = 0; // frames of packed PCM that every reader skips
     int64_t cueNumFrames = 0;

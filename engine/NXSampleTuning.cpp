@@ -2,6 +2,7 @@
 #include "engine/NXSamplePool.h"
 #include "shell/NXSafeXml.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <tuple>
@@ -38,15 +39,22 @@ void NXSamplePool::applyTuneEntry(const juce::XmlElement& entry)
     int note = attributeInt(entry, "RootNote");
     int layer = attributeInt(entry, "VelLayer");
     const int cycle = attributeInt(entry, "Cycle");
-    const int tune = attributeInt(entry, "Tune");
-    // An entry without a gain keeps the sample's gain: reading it as 0 would silence the sample.
-    const bool hasGain = entry.hasAttribute("Gain");
-    const auto gain = static_cast<float>(entry.getDoubleAttribute("Gain"));
+    // A file is outside input: its values are held to what the sample editor offers, and an entry
+    // without a gain, or with one that is no finite number, keeps the sample's gain (reading it as
+    // 0 would silence the sample); a tune that is no finite number keeps the sample's tune.
+    constexpr double tuneLimit = NXSampleInfo::userTuneLimit;
+    const double tuneValue = entry.getDoubleAttribute("Tune");
+    const bool hasTune = std::isfinite(tuneValue);
+    const int tune = hasTune ? static_cast<int>(std::clamp(tuneValue, -tuneLimit, tuneLimit)) : 0;
+    const double gainValue = entry.getDoubleAttribute("Gain", std::nan(""));
+    const bool hasGain = std::isfinite(gainValue);
+    const auto gain = std::clamp(static_cast<float>(gainValue), 0.0f, NXSampleInfo::userGainLimit);
 
     auto apply = [&](const std::string& db) {
         if (auto* sample = getSample(db, groupName, note, layer, cycle))
         {
-            sample->tune = tune;
+            if (hasTune)
+                sample->tune = tune;
             if (hasGain)
                 sample->gain = gain;
         }

@@ -36,6 +36,9 @@ struct NXRiff
     std::string folder;
     std::string name = "Default";
     bool saved = true;
+    /** Whether folder and name name the file this riff was read from or last written to; any other
+        existing file there is replaced only after asking. */
+    bool ownsFile = false;
     std::string author = "Norvox";
     int32_t category = 0;
     int32_t measures = 1;

@@ -344,17 +344,18 @@ void NXRiffer::riffModified()
     // come back by redo on top of it.
     historyIndex = std::min(historyIndex + 1, static_cast<int32_t>(history.size()));
     history.resize(static_cast<size_t>(historyIndex));
-    history.push_back(*riff);
+    // The edited riff, not the one still playing: an editor's copy is published only after this.
+    history.push_back(*edited());
 }
 
-void NXRiffer::riffInital()
+void NXRiffer::riffInital(bool saved)
 {
     if (riff == nullptr)
         return;
     for (size_t r = 0; r < riff->rows.size(); ++r)
         for (auto& note : riff->rows[r])
             note.row = static_cast<int32_t>(r);
-    riff->setSaveState(true);
+    riff->setSaveState(saved);
     history.clear();
     history.shrink_to_fit();
     historyIndex = 0;

@@ -126,7 +126,9 @@ public:
 
     // Edit history.
     void riffModified();
-    void riffInital();
+    /** Restarts the undo history with the current riff, marked saved; a riff restored with its
+        unsaved edits (saved false) keeps its unsaved mark. */
+    void riffInital(bool saved = true);
     /** One step back or forward; false (the editor plays its alert sound) when there is none. */
     bool undo();
     bool redo();

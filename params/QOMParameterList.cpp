@@ -758,6 +758,8 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
+    // As a reverb preset keeps it: a session reopened with the user type plays the same response.
+    state->createNewChildElement("third_IR")->setAttribute("path", reverbUserIRPath);
     state->createNewChildElement("PresetDirectory")->setAttribute("PresetDir", globalPresetManager->rootNode.path);
     return state;
 }
@@ -813,6 +815,8 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
     bool learnRows = false;
+    std::optional<bool> userResponseRefused; // none: the state names no response (an older state)
+    reverbUserIRMessage = {}; // what this state's reverb could not restore, if anything
     juce::String setName, tunePath;
     for (auto* child : state.getChildIterator())
     {
@@ -837,7 +841,10 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             setName = child->getStringAttribute("Value");
         else if (tag.equalsIgnoreCase("Tune-Path"))
             tunePath = child->getStringAttribute("Value");
+        else if (tag.equalsIgnoreCase("third_IR"))
+            userResponseRefused = !takeUserImpulseResponse(child->getStringAttribute("path"));
     }
+    keepReverbAudible(userResponseRefused.value_or(reverbUserIRPath.isEmpty()));
     // States of earlier builds hold no learn rows: they keep the bender, wheel, volume, pan and
     // sustain pedal on their controllers rather than losing them.
     if (!learnRows)

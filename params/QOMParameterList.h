@@ -104,9 +104,10 @@ public:
     juce::Result saveStateFile(const juce::File& file) const;
     /** The manager of a preset kind with a folder; null for the tune and effects-chain kinds. */
     NXPresetManager* getPresetManager(PresetType kind) const;
-    /** The user's own reverb impulse response, as the last reverb preset named it. */
+    /** The user's own reverb impulse response, as the last reverb preset or state named it. */
     juce::String reverbUserIRPath;
-    /** Why the last reverb preset's impulse response was refused; empty when it was taken. */
+    /** Why the last reverb preset's or state's impulse response was refused, or why the reverb
+        plays a built-in room instead; empty when it was taken. */
     juce::String reverbUserIRMessage;
     /** Longest user impulse response file we take: 30 s of 32-bit stereo at 192 kHz. */
     static constexpr juce::int64 maxImpulseResponseBytes = 48 * 1024 * 1024;
@@ -273,7 +274,7 @@ public:
     /** Reads and checks a riff file without touching the current riff (any thread). */
     static juce::Result readRiffFile(const juce::File& file, NXRiff& into);
     /** Takes a riff read by readRiffFile as the current riff, under the riffer's lock. */
-    void commitRiff(NXRiff&& loaded);
+    void commitRiff(NXRiff&& loaded, bool saved = true);
     /** The current riff as it stands, copied under the riffer's lock: a state restore, the dice or an
         edit may be replacing it on another thread (not the audio thread: it allocates). */
     NXRiff riffCopy() const;
@@ -496,8 +497,13 @@ private:
     void loadArticulation(const juce::String& name);
     /** The hand position a state names, kept between the capo and the highest position. */
     void loadPosition(int fret);
-    /** Takes a reverb preset's impulse response path when it names a usable file, or nothing. */
-    void takeUserImpulseResponse(const juce::String& path);
+    /** Takes a reverb preset's impulse response path when it names a usable file (true), or
+        nothing and says why (false). */
+    bool takeUserImpulseResponse(const juce::String& path);
+    /** After a preset or a state: the user type whose response is missing (its file refused, or an
+        older state that names none while the instance has none) falls back to the built-in room and
+        says so. */
+    void keepReverbAudible(bool responseMissing);
     /** The controller map of a new instance: bender, wheel, volume, pan and sustain pedal. */
     void assignDefaultControllers();
     void writeLearnRows(juce::XmlElement& state) const;

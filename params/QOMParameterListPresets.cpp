@@ -147,16 +147,18 @@ void QOMParameterList::loadParameters(const juce::XmlElement& element, int first
 
 void QOMParameterList::loadXmlForReverb(const juce::XmlElement* first)
 {
+    std::optional<bool> refused; // none: the preset names no response
     for (const auto* element = first; element != nullptr; element = element->getNextElement())
     {
         if (element->getTagName().equalsIgnoreCase("Parameter"))
             loadParameters(*element, id::reverbOn, id::reverbSend);
         else if (element->getTagName().equalsIgnoreCase("third_IR"))
-            takeUserImpulseResponse(element->getStringAttribute("path"));
+            refused = !takeUserImpulseResponse(element->getStringAttribute("path"));
     }
+    keepReverbAudible(refused.value_or(reverbUserIRPath.isEmpty()));
 }
 
-void QOMParameterList::takeUserImpulseResponse(const juce::String& path)
+bool QOMParameterList::takeUserImpulseResponse(const juce::String& path)
 {
     const juce::File file(path);
     // A preset names any path it likes: only a regular WAV file of a sensible length is taken.
@@ -168,10 +170,27 @@ void QOMParameterList::takeUserImpulseResponse(const juce::String& path)
         // it cannot use keeps the current response and leaves the reason in the reverb's status.
         if (path.isNotEmpty() && fxModule != nullptr)
             fxModule->reverb.loadUserIR(path);
+        return true;
     }
-    else
-        reverbUserIRMessage = "The reverb preset's own impulse response is not a usable WAV file, the previous one "
-                              "stays: " + path;
+    reverbUserIRMessage = juce::String(file.existsAsFile() ? "The reverb's own impulse response is not a usable WAV file"
+                                                           : "The reverb's own impulse response was not found") +
+                          ", the previous one stays: " + path;
+    juce::Logger::writeToLog(reverbUserIRMessage);
+    return false;
+}
+
+void QOMParameterList::keepReverbAudible(bool responseMissing)
+{
+    // The user type without the response it was saved with would play the previous type's response
+    // at the user type's gain, some 11 dB quieter than it was: a built-in room stands in, and says
+    // so. A state that names an empty path had no response of its own: it comes back as it was.
+    if (!responseMissing || static_cast<int>(getParameter(id::reverbType)) != NXReverbV1::userType)
+        return;
+    setParameterAndNotifyHostAndUI(id::reverbType, 0.0f);
+    reverbUserIRMessage = (reverbUserIRMessage.isNotEmpty() ? reverbUserIRMessage + "; "
+                                                            : juce::String("The reverb names no impulse response of its own; ")) +
+                          "the reverb plays the built-in Room instead";
+    juce::Logger::writeToLog(reverbUserIRMessage);
 }
 
 bool QOMParameterList::loadFXPreset(const juce::String& path, PresetType kind)

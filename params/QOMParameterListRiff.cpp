@@ -414,10 +414,11 @@ juce::Result QOMParameterList::readRiffFile(const juce::File& file, NXRiff& into
     into.clear();
     if (!readRiffNotes(*document, into))
         return juce::Result::fail("Riff not loaded: too many notes: " + file.getFullPathName());
+    into.ownsFile = true;
     return juce::Result::ok();
 }
 
-void QOMParameterList::commitRiff(NXRiff&& loaded)
+void QOMParameterList::commitRiff(NXRiff&& loaded, bool saved)
 {
     NXRiffer* r = riffer;
     {
@@ -426,9 +427,9 @@ void QOMParameterList::commitRiff(NXRiff&& loaded)
             guard = std::unique_lock<NXRecursiveMutex>(r->lock);
         riff = std::move(loaded);
         if (r != nullptr)
-            r->riffInital();
+            r->riffInital(saved);
         else
-            riff.setSaveState(true);
+            riff.setSaveState(saved);
     }
     // The riffer takes the riff's grid and, unless it follows the host, its tempo.
     setParameter(id::riffSync, getParameter(id::riffSync));
@@ -478,7 +479,10 @@ bool QOMParameterList::saveRiff(NXRiff& riff)
     if (name.isEmpty() || name != juce::File::createLegalFileName(name) || !juce::File::isAbsolutePath(riff.folder))
         return false;
     const juce::File folder(riff.folder);
-    return NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk();
+    if (!NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk())
+        return false;
+    riff.ownsFile = true;
+    return true;
 }
 
 juce::Result QOMParameterList::loadRiff(NXRiff record)
@@ -540,13 +544,17 @@ bool QOMParameterList::readRiffStateRow(const juce::XmlElement& row)
     NXRiff loaded = riffCopy();
     const auto path = row.getStringAttribute("Path");
     const auto name = row.getStringAttribute("Name");
+    // A riff with unsaved edits was saved with its "*": it comes back under its name, still unsaved.
+    const auto plain = name.trimCharactersAtEnd("*");
     if (juce::File::isAbsolutePath(path) && juce::File(path).exists())
         loaded.folder = path.toStdString();
-    if (name.isNotEmpty() && name == juce::File::createLegalFileName(name))
-        loaded.name = name.toStdString();
+    if (plain.isNotEmpty() && plain == juce::File::createLegalFileName(plain))
+        loaded.name = plain.toStdString();
+    // The file at folder and name may have changed since: it is no longer taken as this riff's own.
+    loaded.ownsFile = false;
     loadRiffAttribute(&row, loaded);
     loaded.clear();
     if (readRiffNotes(row, loaded))
-        commitRiff(std::move(loaded));
+        commitRiff(std::move(loaded), !name.endsWithChar('*'));
     return true;
 }

@@ -388,17 +388,42 @@ void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
+    // A refused state changes nothing: the instance keeps its sound, and the musician learns why
+    // the session's sound did not come back.
     if (state == nullptr)
-        return;
+        return setStateNotice(sizeInBytes <= 0
+                                  ? juce::String("The host's saved state for this instance is empty: nothing was "
+                                                 "restored, the sound in use is kept.")
+                                  : "The host's saved state for this instance is damaged or cut short (" +
+                                        juce::String(sizeInBytes) +
+                                        " bytes): nothing was restored, the sound in use is kept.");
     // A host restores its state right after it prepares the instance, which starts the load: the
     // state names the set to load, so the running load stops at once instead of being waited for.
     const bool interrupted = stopLoading();
     restoringHostState = true;
     parameterList.loadState(*state);
     restoringHostState = false;
+    setStateNotice(parameterList.reverbUserIRMessage);
     if (interrupted)
         resumeLoading();
     announceHostValues();
+}
+
+void Zorv3AudioProcessor::setStateNotice(const juce::String& notice)
+{
+    {
+        const juce::ScopedLock guard(stateNoticeLock);
+        stateNotice = notice;
+    }
+    if (notice.isNotEmpty())
+        juce::Logger::writeToLog(notice);
+    sendChangeMessage(); // the editor shows it
+}
+
+juce::String Zorv3AudioProcessor::getStateNotice() const
+{
+    const juce::ScopedLock guard(stateNoticeLock);
+    return stateNotice;
 }
 
 juce::AudioProcessorEditor* Zorv3AudioProcessor::createEditor()

@@ -88,6 +88,9 @@ public:
     /** The last load's result; empty while a load runs, unless it outlasts the wait of an offline
         render, which it then says. */
     juce::String getLoadStatusText() const;
+    /** Any thread: why the host's last state was refused, or what of it could not come back as saved;
+        empty when it all came back. The editor shows it; a new notice also goes to the log. */
+    juce::String getStateNotice() const;
     /** True while a sample set loads: blocks render silence (or, rendering offline, wait for it). */
     bool isLoadingSuspended() const noexcept { return loadingSuspended.load(std::memory_order_acquire); }
     /** Longest time a non-realtime block waits for a running load before it gives up to silence. */
@@ -146,6 +149,10 @@ private:
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
+    /** Set on the host's thread, read by the editor. */
+    void setStateNotice(const juce::String& notice);
+    mutable juce::CriticalSection stateNoticeLock;
+    juce::String stateNotice;
     // The references this instance holds in the shared pool: it releases exactly these, never one
     // that another instance holds (a set whose load failed here may be loaded by another).
     bool holdsOwnSet = false;

@@ -511,14 +511,16 @@ void Zorv3AudioProcessorEditor::paint(juce::Graphics& g)
     if (processor.isLoadingSuspended())
         return;
     const auto status = processor.getLoadStatusText();
-    if (status == "Success")
+    // A failed load says so first; otherwise a host state that did not come back as saved does.
+    const auto notice = status == "Success" ? processor.getStateNotice() : errorText(status);
+    if (notice.isEmpty())
         return;
     g.setColour(juce::Colour(errorBoxColour));
     g.fillRect(errorBox);
     g.setColour(juce::Colours::white);
     g.setFont(16.0f);
     juce::GlyphArrangement text;
-    text.addJustifiedText(g.getCurrentFont(), errorText(status), 310.0f, 105.0f, 612.0f, juce::Justification::left);
+    text.addJustifiedText(g.getCurrentFont(), notice, 310.0f, 105.0f, 612.0f, juce::Justification::left);
     text.draw(g);
 }
 

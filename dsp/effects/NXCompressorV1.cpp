@@ -1,4 +1,5 @@
 #include "dsp/effects/NXCompressorV1.h"
+#include "dsp/framework/OfflineWait.h"
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -200,9 +201,12 @@ void NXCompressorV1::setRelease(float ms) noexcept
 
 void NXCompressorV1::setSoftKnee(bool on) noexcept
 {
-    // The sound takes the new knee with the next table (threshold, ratio or the page's request).
-    if (softKnee.exchange(on) != on)
-        knee = on ? 0.5f : 0.0f;
+    // The sound takes the new knee at once, from host automation, a preset or a state as from the
+    // page: the worker builds the table of the curve the page draws.
+    if (softKnee.exchange(on) == on)
+        return;
+    knee = on ? 0.5f : 0.0f;
+    publishCurve();
 }
 
 void NXCompressorV1::setThreshold(float dB) noexcept
@@ -266,10 +270,19 @@ void NXCompressorV1::updateCurvePoints()
 void NXCompressorV1::serviceCurve()
 {
     delete retiredTable.exchange(nullptr);
-    if (!curveDue.exchange(false))
-        return;
-    updateCurvePoints();
-    delete pendingTable.exchange(curve.genLKTable().release());
+    buildingCurve = true;
+    if (curveDue.exchange(false))
+    {
+        updateCurvePoints();
+        delete pendingTable.exchange(curve.genLKTable().release());
+    }
+    buildingCurve = false;
+}
+
+void NXCompressorV1::awaitCurveOffline() noexcept
+{
+    // The flag is read before building: a request the worker has just taken shows as building.
+    OfflineWait::until([this] { return !curveDue.load() && !buildingCurve.load(); }, [] {});
 }
 
 void NXCompressorV1::takePendingTable() noexcept

@@ -110,6 +110,9 @@ public:
     void publishCurve() noexcept { curveDue = true; }
     /** Worker: builds and publishes the table when one is due; frees a table the audio thread let go. */
     void serviceCurve();
+    /** Offline renders only (it may wait): returns once the worker has built every table asked for,
+        so that a render hears a new curve at the same sample every time. */
+    void awaitCurveOffline() noexcept;
 
     /** The block procedure on two channels, in place. Audio thread. */
     void process(int numSamples, float* left, float* right) noexcept;
@@ -124,4 +127,6 @@ private:
     std::atomic<LKTable*> pendingTable { nullptr };
     std::atomic<LKTable*> retiredTable { nullptr };
     std::atomic<bool> curveDue { true };
+    /** Raised by the worker before it takes the due flag and lowered once the table is pending. */
+    std::atomic<bool> buildingCurve { false };
 };

@@ -143,7 +143,11 @@ void NXFxModuleV1::processSlice(float* left, float* right, int n) noexcept
 {
     float* block[2] = { left, right };
     if (parameters->isOn(QOMParamId::compressorOn))
+    {
+        if (instrument->rendersOffline())
+            compressor.awaitCurveOffline();
         compressor.process(n, left, right);
+    }
     if (eq.isRunning())
         eq.processBlock(block, n);
     const bool delayOn = parameters->isOn(QOMParamId::delayOn) && delay.enabledCount > 0;

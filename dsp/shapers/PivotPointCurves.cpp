@@ -242,16 +242,18 @@ std::unique_ptr<LKTable> PivotPointCollection::genLKTable()
         const double k = (s.first - x) * B;
         if (firstX)
             t = 0.001;
+        // Each step starts from the last one's result; without convergence the starting t stays.
+        double trial = t;
         for (int step = 0; step < 10; ++step)
         {
-            const double next = t - (t * t * t - (t * t - t) * k3 + k) / (3.0 * t * t - (2.0 * t - 1.0) * k3);
-            if (std::abs(next - t) < 0.001 * t)
+            const double next =
+                trial - (trial * trial * trial - (trial * trial - trial) * k3 + k) / (3.0 * trial * trial - (2.0 * trial - 1.0) * k3);
+            if (std::abs(next - trial) < 0.001 * trial)
             {
                 t = next;
                 break;
             }
-            if (step == 9)
-                break; // no convergence: keep the starting t
+            trial = next;
         }
         return cornerY(c, s.second, t);
     };

@@ -3,6 +3,7 @@
 #include "music/NXConstants.h"
 #include <BinaryData.h>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -136,6 +137,7 @@ void NXBendMap::mouseDrag(const juce::MouseEvent& e)
                 points[0].value = level;
         }
         repaint();
+        pointsMoved = true;
         if (onChange)
             onChange(points);
         return;
@@ -146,6 +148,8 @@ void NXBendMap::mouseUp(const juce::MouseEvent&)
 {
     grabbedPoint = -1;
     windowDrag = false;
+    if (std::exchange(pointsMoved, false) && onEditEnd)
+        onEditEnd();
 }
 
 void NXBendMap::paint(juce::Graphics& g)

@@ -44,6 +44,8 @@ public:
 
     /** Runs after every change of the points. */
     std::function<void(const std::vector<NXBendPoint>&)> onChange;
+    /** Runs once a drag that changed the points ends: one edit of the curve. */
+    std::function<void()> onEditEnd;
 
     juce::Image background;
     std::unique_ptr<FXClickButton> closeButton;
@@ -54,6 +56,7 @@ private:
     int bendType = 0;
     int grabbedPoint = -1;
     bool windowDrag = false;
+    bool pointsMoved = false;
     juce::ComponentDragger dragger;
 };
 

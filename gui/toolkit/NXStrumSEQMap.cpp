@@ -129,6 +129,8 @@ void NXStrumSEQMap::mouseExit(const juce::MouseEvent&)
 
 void NXStrumSEQMap::mouseDown(const juce::MouseEvent& e)
 {
+    if (beforeEdit)
+        beforeEdit();
     if (e.getNumberOfClicks() < 2)
         addedByPress = -1;
     if (hoverStep < 0 || hoverRow < 0 || !editable())

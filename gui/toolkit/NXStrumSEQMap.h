@@ -57,6 +57,9 @@ public:
     int hoverRow = -1;
     int* defaultVelocity;
     /** Index into pattern.notes of the event being dragged; -1 for none. */
+    /** Runs before a press edits the pattern: the page first takes a pattern loaded since it last
+        looked, so the press never writes the old one back. */
+    std::function<void()> beforeEdit;
     int editEvent = -1;
     int dragStartY = -1;
     int dragStartVelocity = -1;

@@ -36,7 +36,7 @@ void VLabel::editorShown(juce::TextEditor* editor)
 {
     juce::Label::editorShown(editor);
     editor->setText(getText(), false);
-    editor->setInputRestrictions(0, "-0123456789.");
+    editor->setInputRestrictions(0, "-0123456789.,");
     editor->setWantsKeyboardFocus(true);
     editor->setJustification(juce::Justification::centred);
     const auto font = slider.textFont();
@@ -235,14 +235,33 @@ void NXTextSlider::mouseUp(const juce::MouseEvent&)
     editLabel.showEditor();
 }
 
+std::optional<double> NXTextSlider::typedValue(const juce::String& text)
+{
+    const auto t = text.trim().replaceCharacter(',', '.');
+    const auto digits = t.startsWithChar('-') ? t.substring(1) : t;
+    const int points = digits.length() - digits.removeCharacters(".").length();
+    if (digits.isEmpty() || points > 1 || !digits.containsOnly("0123456789.") || digits == ".")
+        return std::nullopt;
+    const double value = t.getDoubleValue();
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 void NXTextSlider::labelTextChanged(juce::Label*)
 {
+    // An entry that is no number keeps the value: an empty box would otherwise silence a sample
+    // or drop the tuning to the bottom of its range.
+    const auto typed = typedValue(editLabel.getText());
+    if (!typed.has_value())
+    {
+        editLabel.setVisible(false);
+        repaint();
+        return;
+    }
     valueAtPress = getValue();
     if (textListener != nullptr)
         textListener->sliderDragStarted(this);
-    const double typed = editLabel.getText().getDoubleValue();
-    lastDelta = typed - valueAtPress;
-    setValue(typed, juce::sendNotificationSync);
+    lastDelta = *typed - valueAtPress;
+    setValue(*typed, juce::sendNotificationSync);
     if (textListener != nullptr)
         textListener->sliderDragEnded(this);
     editLabel.setVisible(false);

@@ -8,6 +8,7 @@
 
 #include "gui/toolkit/NXAutomationControl.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 
 class NXTextSlider;
 
@@ -67,6 +68,9 @@ public:
     juce::String displayText() const;
     /** Decimals of an interval's default text form: 0.01 gives 2, 0.5 gives 1, 1 gives 0. */
     static int decimalsOf(double interval);
+    /** A typed entry as a number, a comma read as the decimal point; none for an empty entry, a
+        lone sign or point, or anything else that is not one finite number. */
+    static std::optional<double> typedValue(const juce::String& text);
 
     VLabel editLabel { *this };
     bool dragStarted = false;

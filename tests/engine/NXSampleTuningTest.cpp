@@ -83,6 +83,29 @@ TEST_F(NXSampleTuningTest, EntriesRetuneTheSetAndItsCompanions)
     EXPECT_FLOAT_EQ(main.gain, 0.5f) << "an entry without a gain keeps the gain";
 }
 
+TEST_F(NXSampleTuningTest, ValuesAreHeldToTheSampleEditorsRangesAndANonNumberKeepsTheValue)
+{
+    load("ZORVNk", 6, 1);
+    auto& sample = sampleOf("ZORVNk", "Group6");
+    struct Case
+    {
+        const char* tune;
+        const char* gain;
+        int expectedTune;
+        float expectedGain;
+    };
+    const Case cases[] = { { "250", "7.5", 100, 2.0f },   { "-250", "-1", -100, 0.0f }, { "nan", "inf", 3, 0.5f },
+                           { "1e999", "1e999", 3, 0.5f }, { "12", "0.75", 12, 0.75f } };
+    for (const auto& c : cases)
+    {
+        sample.tune = 3;
+        sample.gain = 0.5f;
+        applyTuneFile("Infos", { entryFor(sample, "ZORVNk", juce::String("Tune=\"") + c.tune + "\" Gain=\"" + c.gain + "\"") });
+        EXPECT_EQ(sample.tune, c.expectedTune) << c.tune;
+        EXPECT_FLOAT_EQ(sample.gain, c.expectedGain) << c.gain;
+    }
+}
+
 TEST_F(NXSampleTuningTest, FilesThatDoNotFitChangeNothing)
 {
     load("ZORVNk", 6, 1);

@@ -5,6 +5,8 @@
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXCompUIV1.h"
 #include "guitar/QOMParamIds.h"
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -73,6 +75,52 @@ TEST_F(CompEditorTest, TheDefaultCurvePutsItsPointsWhereTheMappingSaysWithTheirT
     const auto end = curve().curve.getBounds();
     EXPECT_NEAR(end.getY(), 9.0f + 185.0f * 22.5f / 60.0f, 0.01f);
     EXPECT_EQ(curve().ratioCentre.y, int(9.0f + 185.0f * 22.5f / 60.0f));
+}
+
+TEST_F(CompEditorTest, TheKneeSetFromOutsideTheEditorIsHeardAtOnceAsTheCurveDrawsIt)
+{
+    auto& editor = open();
+    auto& compressor = fx().compressor;
+    // A steady level (a constant signal, so the detector reads it exactly) through the compressor
+    // that the processor plays; the gain it settles on, in dB.
+    const auto heardGain = [&compressor](float levelDb)
+    {
+        const float x = juce::Decibels::decibelsToGain(levelDb);
+        std::vector<float> left(256), right(256);
+        for (int block = 0; block < 400; ++block)
+        {
+            std::fill(left.begin(), left.end(), x);
+            std::fill(right.begin(), right.end(), x);
+            compressor.process(256, left.data(), right.data());
+        }
+        return juce::Decibels::gainToDecibels(left.back() / x);
+    };
+    // The output level the editor's curve shows over an input level: 185 pixels for 60 dB.
+    const auto drawnGain = [&editor](float levelDb)
+    {
+        const float x = 10.0f + 185.0f * (levelDb + 60.0f) / 60.0f;
+        juce::PathFlatteningIterator it(editor.curvePanel->curve);
+        while (it.next())
+            if ((it.x1 - x) * (it.x2 - x) <= 0.0f && it.x1 != it.x2)
+            {
+                const float y = it.y1 + (it.y2 - it.y1) * (x - it.x1) / (it.x2 - it.x1);
+                return -(y - 9.0f) * 60.0f / 185.0f - levelDb;
+            }
+        return 100.0f;
+    };
+    std::map<bool, float> atThreshold;
+    for (const bool soft : { true, false, true })
+    {
+        // As host automation, a preset or a state sets it: no click on the editor's switch.
+        list().setParameter(64, soft ? 1.0f : 0.0f);
+        fx().serviceNow();
+        editor.curvePanel->rebuildCurvePath();
+        for (const float level : { -30.0f, -18.0f, -10.0f, -3.0f })
+            EXPECT_NEAR(heardGain(level), drawnGain(level), 0.3f) << (soft ? "soft" : "hard") << " at " << level << " dB";
+        atThreshold[soft] = heardGain(-18.0f);
+    }
+    EXPECT_GT(atThreshold[false], -0.1f) << "a hard knee starts compressing at the threshold";
+    EXPECT_LT(atThreshold[true], atThreshold[false] - 0.5f) << "a soft knee already compresses there";
 }
 
 TEST_F(CompEditorTest, DraggingThePointsSetsThresholdAndRatioWithinTheirLimits)

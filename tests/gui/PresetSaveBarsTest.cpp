@@ -512,6 +512,11 @@ TEST_F(TuneBarTest, SaveWritesTheListedSamplesAndMarksThemSaved)
     prompter.answer(taken);
     EXPECT_FALSE(list().tuneFileSaved) << "a failed write changes nothing";
     EXPECT_EQ(bar->nameButton_->getButtonText(), "*Default");
+    ASSERT_EQ(prompter.open.size(), 1u) << "a failed write says so";
+    EXPECT_EQ(prompter.open.front().kind, "tell");
+    EXPECT_TRUE(prompter.open.front().message.startsWith("The tune file could not be saved."));
+    EXPECT_TRUE(prompter.open.front().message.contains(taken.getFullPathName()));
+    prompter.answer(0);
 
     const auto file = juce::File(bar->presetManager_->rootNode.path).getChildFile("Bright.ZORVNk");
     bar->buttonClicked(bar->saveButton_.get());

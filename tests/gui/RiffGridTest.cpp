@@ -15,6 +15,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -639,6 +640,65 @@ TEST_F(RiffGrid, LegatoRestrictClearAllAndChordCuts)
     g.editOperation(Grid::redoOp);
     g.editOperation(Grid::redoOp);
     EXPECT_EQ(alerts, 2);
+}
+
+TEST_F(RiffGrid, EveryEditIsOneUndoStepAndRedoBringsBackTheRiffAfterIt)
+{
+    // Two edits in a row; undo walks back one edit at a time, redo forward again.
+    using Edit = std::function<void(Grid&)>;
+    const auto on = [this](std::vector<Grid::Key> keys, std::vector<int> ops, int hover = -1) -> Edit {
+        return [this, keys, ops, hover](Grid& g) {
+            if (!keys.empty())
+                g.selectNotes(keys);
+            if (hover >= 0)
+                hoverAt(cell(2, hover));
+            for (const int op : ops)
+                g.editOperation(op);
+        };
+    };
+    const auto measures = [](int count) -> Edit {
+        // What the page's measures box does with its choice.
+        return [count](Grid& g) { g.changeRiff([count](NXRiff& r) { r.measures = count; }, true); };
+    };
+    struct Case
+    {
+        const char* name;
+        Edit first, second;
+    };
+    const Case cases[] = {
+        { "delete", on({ { 1, 2 } }, { Grid::deleteOp }), on({ { 6, 2 } }, { Grid::deleteOp }) },
+        { "cut", on({ { 1, 2 } }, { Grid::cutOp }), on({ { 6, 2 } }, { Grid::cutOp }) },
+        { "paste", on({ { 1, 2 } }, { Grid::copyOp, Grid::pasteOp }, 10), on({}, { Grid::pasteOp }, 13) },
+        { "duplicate", on({ { 1, 2 } }, { Grid::duplicateOp }), on({}, { Grid::duplicateOp }) },
+        { "legato", on({ { 1, 2 } }, { Grid::legatoOp }), on({ { 6, 2 } }, { Grid::legatoOp }) },
+        { "restrict", on({ { 0, 4 } }, { Grid::restrictOp }), on({ { 4, 1 } }, { Grid::restrictOp }) },
+        { "clear all", on({ { 1, 2 } }, { Grid::deleteOp }), on({}, { Grid::clearAllOp }) },
+        { "measures box", measures(2), measures(3) },
+    };
+    const auto text = [this] { return QOMParameterList::createRiffXml(live())->toString(); };
+    for (const auto& c : cases)
+    {
+        setRiff({ makeNote(2, 1, 2, 5), makeNote(2, 6, 7, 9), makeNote(4, 0, 9, 2), makeNote(1, 4, 8, 1) });
+        auto& g = build();
+        alerts = 0;
+        const juce::String before = text();
+        c.first(g);
+        const juce::String afterFirst = text();
+        c.second(g);
+        const juce::String afterSecond = text();
+        ASSERT_NE(afterFirst, before) << c.name;
+        ASSERT_NE(afterSecond, afterFirst) << c.name;
+        g.editOperation(Grid::undoOp);
+        EXPECT_EQ(text(), afterFirst) << c.name << ": one undo takes back only the second edit";
+        g.editOperation(Grid::undoOp);
+        EXPECT_EQ(text(), before) << c.name << ": a second undo the first";
+        g.editOperation(Grid::redoOp);
+        EXPECT_EQ(text(), afterFirst) << c.name << ": redo brings back the first edit";
+        g.editOperation(Grid::redoOp);
+        EXPECT_EQ(text(), afterSecond) << c.name << ": and the second";
+        EXPECT_EQ(alerts, 0) << c.name;
+        EXPECT_EQ(live().name, "Test*") << c.name;
+    }
 }
 
 TEST_F(RiffGrid, AttributesChangeTheSelectionWithinTheirLimits)

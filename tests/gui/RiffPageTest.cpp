@@ -274,6 +274,50 @@ TEST_F(RiffPage, SaveWritesThePlainNameAndAFailedWriteKeepsTheRiffUnsaved)
     EXPECT_TRUE(prompter.open.front().message.contains("could not be saved"));
 }
 
+TEST_F(RiffPage, ARiffSavedUnsavedInTheHostsStateComesBackSoAndAsksBeforeItIsLeftOrReplacesAFile)
+{
+    setRiff({ note(0, 0, 3) }, "Verse", false);
+    juce::MemoryBlock session;
+    processor->getStateInformation(session);
+    setRiff({}, "Other");
+    processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+    const auto restored = list().riffCopy();
+    EXPECT_EQ(restored.name, "Verse*");
+    EXPECT_FALSE(restored.saved);
+    EXPECT_EQ(restored.rows[0].size(), 1u);
+    EXPECT_EQ(riffer().snapshot(0).name, "Verse*") << "undo never marks the restored edits saved";
+
+    auto& p = build();
+    EXPECT_EQ(p.riffNameLabel->getText(), "Verse*");
+    p.nextRiffButton->triggerClick();
+    pumpMessages();
+    ASSERT_EQ(prompter.open.size(), 1u);
+    EXPECT_EQ(prompter.open.front().message, "You have not saved current riff. Do you want to proceed?");
+    prompter.answer(1);
+    EXPECT_TRUE(controller->drained().empty());
+
+    // A file of that name that is not this riff's own (written since the session was saved) is
+    // replaced only after a "Yes".
+    const auto file = folder.getChildFile("Verse.griff");
+    ASSERT_TRUE(file.replaceWithText("someone else's riff"));
+    for (const int answer : { 1, 0 })
+    {
+        p.fileOperation(Page::saveOperation);
+        ASSERT_EQ(prompter.open.size(), 1u) << answer;
+        EXPECT_EQ(prompter.open.front().message, "The file is already existed, are you sure you want to replace it?");
+        EXPECT_EQ(prompter.open.front().choices, (juce::StringArray { "Yes", "No" }));
+        prompter.answer(answer);
+        EXPECT_EQ(file.loadFileAsString() == "someone else's riff", answer == 1) << answer;
+        EXPECT_EQ(list().riff.saved, answer == 0) << answer;
+    }
+    EXPECT_EQ(p.riffNameLabel->getText(), "Verse");
+    // Once written, the file is the riff's own: a later save asks nothing.
+    grid().markModified();
+    p.fileOperation(Page::saveOperation);
+    EXPECT_TRUE(prompter.open.empty());
+    EXPECT_TRUE(list().riff.saved);
+}
+
 TEST_F(RiffPage, OnlyAnAbsoluteFolderAndAPlainFileNameAreSavedWithoutAsking)
 {
     const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName().toStdString();
@@ -384,6 +428,12 @@ TEST_F(RiffPage, ImportReplacesTheNotesUnlessTheRiffPlays)
         EXPECT_EQ(list().riff.hasNotes(), !playing);
     }
     riffer().on = false;
+    // Into an empty riff too, the import is an edit: marked unsaved, and one undo takes it back.
+    EXPECT_FALSE(list().riff.saved);
+    EXPECT_EQ(list().riff.name, "Test*");
+    grid().editOperation(NXRiffMapV2::undoOp);
+    EXPECT_FALSE(list().riff.hasNotes());
+    EXPECT_TRUE(list().riff.saved);
 }
 
 TEST_F(RiffPage, AFileThatIsNoMidiFileLeavesTheNotesAndSaysSo)
@@ -503,6 +553,43 @@ TEST_F(RiffPage, TheBendEditorOpensOnlyForANoteAndBesideThePage)
     EXPECT_EQ(p.bendMap->getPosition(), p.getScreenPosition() + juce::Point<int>(500, -177));
 }
 
+TEST_F(RiffPage, ADragOfTheBendCurveIsOneEditWithItsOwnUndoStep)
+{
+    auto bent = note(0, 0, 7);
+    bent.setBendType(1);
+    setRiff({ bent });
+    auto& p = build();
+    select({ { 0, 0 } });
+    p.buttonClicked(p.bendEditorButton.get());
+    ASSERT_NE(p.bendMap, nullptr);
+    auto& bend = *p.bendMap;
+    ASSERT_GE(bend.getPoints().size(), 2u);
+    const auto before = list().riff.rows[0][0].bendPoints;
+    const auto snapshots = riffer().snapshotCount();
+    // The bend's top point dragged down two rows in steps, as a mouse does.
+    const auto point = bend.getPoints()[1];
+    const int x = juce::roundToInt(NXBendMap::xOf(point.position)), y = juce::roundToInt(NXBendMap::yOf(point.value));
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto at = [&](int px, int py)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> q(static_cast<float>(px), static_cast<float>(py));
+        return juce::MouseEvent(source, q, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                0.0f, 0.0f, 0.0f, 0.0f, &bend, &bend, now, juce::Point<float>(float(x), float(y)), now, 1,
+                                false);
+    };
+    bend.mouseDown(at(x, y));
+    for (const int row : { y + 13, y + 26, y + 52 })
+        bend.mouseDrag(at(x, row));
+    bend.mouseUp(at(x, y + 52));
+    ASSERT_NE(list().riff.rows[0][0].bendPoints[1].value, before[1].value) << "the drag bent the note";
+    EXPECT_EQ(list().riff.name, "Test*");
+    EXPECT_EQ(riffer().snapshotCount(), snapshots + 1) << "one drag, one undo step";
+    grid().editOperation(NXRiffMapV2::undoOp);
+    EXPECT_EQ(list().riff.rows[0][0].bendPoints[1].value, before[1].value);
+    EXPECT_TRUE(list().riff.saved);
+}
+
 TEST(RiffPageSound, PlayFromThePageSoundsTheRiffsNotesAtTheirPitchesAndSteps)
 {
     const SustainLibrary library;
@@ -605,6 +692,36 @@ TEST_F(RiffPage, SaveAsOpensOneDialogAndASaveInANewPlaceOpensItToo)
     EXPECT_NE(p.riffSaveWindow.get(), first) << "a new dialog replaces the first";
     EXPECT_EQ(desktopWindows, 2);
     EXPECT_TRUE(prompter.open.empty());
+}
+
+TEST_F(RiffPage, ADoubleClickInTheBrowserOverUnsavedEditsAsksFirstAndNoForgetsTheChoice)
+{
+    auto& manager = *list().riffManager;
+    NXRiff other;
+    other.folder = folder.getFullPathName().toStdString();
+    other.name = "Groove";
+    ASSERT_TRUE(QOMParameterList::saveRiff(other));
+    manager.fillTreeNode(manager.rootNode, folder.getFullPathName(), false);
+    manager.refreshPresetList();
+    for (const int answer : { 1, 0 })
+    {
+        setRiff({ note(0, 0, 3) }, "Mine", false);
+        auto& p = build();
+        auto& body = p.riffLoadWindow->body();
+        body.searchLabel_->setText("*", juce::dontSendNotification);
+        body.doFiltering();
+        ASSERT_EQ(body.getNumRows(), 1);
+        body.onRowDoubleClicked(0);
+        pumpMessages();
+        ASSERT_EQ(prompter.open.size(), 1u) << answer;
+        EXPECT_EQ(prompter.open.front().message, "You have not saved current riff. Do you want to proceed?");
+        prompter.answer(answer);
+        EXPECT_EQ(controller->drained(),
+                  answer == 0 ? std::vector<int> { C::reloadRiffCommand } : std::vector<int> {}) << answer;
+        EXPECT_EQ(list().requestedRiff.has_value(), answer == 0) << "\"No\" forgets the chosen file";
+        EXPECT_EQ(list().riffCopy().name, "Mine*");
+        page.reset();
+    }
 }
 
 TEST_F(RiffPage, TheBrowsersChoiceQueuesTheReloadAndTheDicePanelOpensOnceBesideThePage)

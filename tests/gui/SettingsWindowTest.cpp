@@ -28,11 +28,43 @@
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zorvtest;
 
 namespace
 {
+
+/** Types into a text slider as a user does: a click opens its editor, Return commits the text. */
+void typeInto(NXTextSlider& slider, const juce::String& text)
+{
+    if (slider.getWidth() == 0)
+        slider.setBounds(0, 0, 60, 26);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> centre(30.0f, 13.0f);
+    const juce::MouseEvent click(source, centre, juce::ModifierKeys::leftButtonModifier,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now,
+                                 centre, now, 1, false);
+    slider.mouseDown(click);
+    slider.mouseUp(click);
+    auto* editor = slider.editLabel.getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text, false);
+    slider.editLabel.textEditorReturnKeyPressed(*editor);
+}
+
+/** Typed entries and the value they leave; none keeps the value in force. */
+struct TypedCase
+{
+    juce::String text;
+    std::optional<double> value;
+};
+const TypedCase typedGains[] = {
+    { "", {} },           { "-", {} },          { ".", {} },      { "-.", {} },     { "0,8", 0.8 },
+    { " 0.5 ", 0.5 },     { "1.2.3", {} },      { "--1", {} },    { "1e999", {} },  { "nan", {} },
+    { juce::String::repeatedString("9", 400), {} }, { "3", 2.0 }, { "-0,25", 0.0 },
+};
 /** The processor's interface with what the pages send recorded, and a folder answer to choose. */
 struct SettingsRecordingApi : NXPluginExtAPI
 {
@@ -164,6 +196,19 @@ TEST_F(SettingsWindowTest, SystemSlidersMoveTheirPartnerWithOneParameterChange)
         ASSERT_EQ(api->sent.size(), 1u) << c.id;
         EXPECT_EQ(api->sent[0].first, c.id);
         EXPECT_FLOAT_EQ(api->sent[0].second, static_cast<float>(target));
+    }
+}
+
+TEST_F(SettingsWindowTest, AMasterTuneTypedAsNoNumberKeepsTheTuning)
+{
+    auto& page = *open().systemPage;
+    auto& text = *page.masterTuneText;
+    const TypedCase cases[] = { { "", {} }, { "-", {} }, { ".", {} }, { "441,4", 441.0 }, { "1e999", {} } };
+    for (const auto& c : cases)
+    {
+        text.setValue(440.0, juce::sendNotificationSync);
+        typeInto(text, c.text);
+        EXPECT_DOUBLE_EQ(params().getParameter(412), c.value.value_or(440.0)) << "\"" << c.text << "\"";
     }
 }
 
@@ -794,12 +839,14 @@ TEST_F(SampleEditorTest, SortingKeepsEqualKeysInTheirEarlierOrder)
     EXPECT_EQ(order, (std::vector<float> { 1.5f, 0.5f, 1.5f, 1.0f }));
 }
 
-TEST_F(SampleEditorTest, ClosingWithUnsavedEditsAsksAndNoKeepsTheWindowAndTheMark)
+TEST_F(SampleEditorTest, ClosingWithUnsavedEditsAsksAndDiscardReturnsTheSavedTune)
 {
     ScriptedPrompter prompter;
     NXPrompter::ScopedOverride use(prompter);
     listSamples(2);
     edit(0, NXSampleEditor::tuneColumn, 5.0, 5.0);
+    edit(1, NXSampleEditor::gainColumn, 1.5, 0.5);
+    edit(0, NXSampleEditor::tuneColumn, 7.0, 2.0);
     ASSERT_FALSE(list().tuneFileSaved);
     RecordingOwner owner;
     window->addChangeListener(&owner);
@@ -809,12 +856,31 @@ TEST_F(SampleEditorTest, ClosingWithUnsavedEditsAsksAndNoKeepsTheWindowAndTheMar
         window->requestClose([&closed](bool c) { closed.push_back(c); });
         ASSERT_EQ(prompter.open.size(), 1u);
         EXPECT_EQ(prompter.open.front().message, juce::translate("EditUnsavedWarning"));
+        EXPECT_EQ(prompter.open.front().choices, (juce::StringArray { "Discard", "Cancel" }));
         prompter.answer(answer);
         pumpMessages();
         EXPECT_EQ(closed, std::vector<bool> { answer == 0 });
         EXPECT_EQ(list().tuneFileSaved, answer == 0);
+        // "Cancel" keeps the edits; "Discard" brings back the tune as it was saved.
+        EXPECT_EQ(tuneOf(0), answer == 0 ? 0 : 7) << answer;
+        EXPECT_EQ(owned[1]->gain.load(), answer == 0 ? 1.0f : 1.5f) << answer;
     }
     EXPECT_EQ(owner.changes.size(), 1u);
-    EXPECT_EQ(tuneOf(0), 5); // the edits stay in the samples
     window->removeChangeListener(&owner);
 }
+
+TEST_F(SampleEditorTest, ATypedGainThatIsNoNumberKeepsTheGainAndACommaIsADecimalPoint)
+{
+    listSamples(1);
+    std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(0, NXSampleEditor::gainColumn, false, nullptr));
+    auto& gain = *dynamic_cast<RowTextSlider*>(cell.get());
+    for (const auto& c : typedGains)
+    {
+        owned[0]->gain = 1.0f;
+        gain.setValue(1.0, juce::dontSendNotification);
+        typeInto(gain, c.text);
+        EXPECT_NEAR(owned[0]->gain.load(), c.value.value_or(1.0), 1.0e-6) << "\"" << c.text << "\"";
+        EXPECT_TRUE(std::isfinite(owned[0]->gain.load()));
+    }
+}
+

@@ -387,6 +387,27 @@ TEST_F(StrumPage, GridClicksMakeRoomAddAtTheDefaultVelocityAndDragsSetLengthAndV
     grid.mouseUp(mouseAt(grid, from.x, from.y));
 }
 
+TEST_F(StrumPage, AClickRightAfterAPatternLoadedEditsTheLoadedPatternNotTheOldOne)
+{
+    givePattern(0, "Old", 2, 2, 120, { { 72, 90, 0, 0 } });
+    auto& p = build();
+    // A pattern file loads (the audio thread swaps it in and raises the flag); the page's 100 ms
+    // timer has not looked yet when the click comes.
+    NXSEQPattern loaded;
+    loaded.name = "New";
+    loaded.timeSignature = 2;
+    loaded.quantize = 2;
+    loaded.bpm = 120;
+    loaded.notes = { { 76, 80, 8, 9 } };
+    loaded.saved = true;
+    list().publishPattern(0, loaded);
+    controller->raiseRefreshFlag(KRLocalPluginController::patternLoadedFlag);
+    click(*p.grid, 0, 2);
+    const std::vector<NXSEQNote> expected { { 76, 80, 8, 9 }, { 83, 90, 2, 2 } };
+    EXPECT_EQ(list().patterns[0].notes, expected) << "the old pattern is never written back";
+    EXPECT_EQ(list().patterns[0].name, "New");
+}
+
 TEST_F(StrumPage, ADoubleClickOnAnEmptyCellLeavesThePatternAsItWas)
 {
     const std::vector<NXSEQNote> before { { 76, 80, 4, 4 }, { 72, 80, 2, 6 }, { 83, 100, 8, 8 } };

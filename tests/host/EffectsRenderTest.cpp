@@ -3,6 +3,7 @@
 // the hall reverb leaves a tail that lasts about as long as the hall's response and then ends.
 
 #include "HostLibrary.h"
+#include "HostParameters.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
@@ -37,16 +38,27 @@ protected:
         zorvtest::removeSettings();
     }
 
-    /** Starts the plug-in with a default preset holding these parameter values. */
-    void loadWithState(const Rows& rows)
+    /** Starts the plug-in with a default preset holding these parameter values (and other rows). */
+    void loadWithState(const Rows& rows, const juce::String& otherRows = {})
     {
-        juce::String state("<QEF_STATE Name=\"Default\"><DBName Value=\"ZORVNk\"/>");
+        juce::String state("<QEF_STATE Name=\"Default\"><DBName Value=\"ZORVNk\"/>" + otherRows);
         for (const auto& [name, value] : rows)
             state << "<Parameter Name=\"" << name << "\" Value=\"" << juce::String(value) << "\"/>";
         presets.getChildFile("Default.zorvstate").replaceWithText(state + "</QEF_STATE>");
         host = std::make_unique<OfflineHost>(rate, 256);
         host->setSettleSeconds(1.0);
         ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+    }
+
+    /** A new instance with the default sound, then a host's saved session restored into it. */
+    void reopenWith(const juce::MemoryBlock& session)
+    {
+        host.reset();
+        presets.getChildFile("Default.zorvstate").deleteFile();
+        host = std::make_unique<OfflineHost>(rate, 256);
+        host->setSettleSeconds(1.0);
+        ASSERT_TRUE(host->load(juce::File(ZORV_VST3_PATH)).wasOk());
+        host->getPlugin().setStateInformation(session.getData(), static_cast<int>(session.getSize()));
     }
 
     /** One key held for a tenth of a second at noteAt, at 120 bpm; the left channel of the render. */
@@ -136,4 +148,78 @@ TEST_F(EffectsRenderTest, TheHallReverbLeavesATailAsLongAsTheHall)
     loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
     const auto dry = renderNote(3.0);
     EXPECT_LT(windowDb(dry, start + 1.0, 0.2), ringing - 30.0) << "without the reverb the note has ended";
+}
+
+TEST_F(EffectsRenderTest, AUserImpulseResponseReopensWithTheSessionAndAMissingOneFallsBackToTheRoom)
+{
+    // A response of our own, unlike the built-in ones: a second of noise decaying by 60 dB.
+    const auto plate = presets.getChildFile("Plate.wav");
+    {
+        juce::AudioBuffer<float> response(2, static_cast<int>(rate));
+        juce::Random noise(7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                response.setSample(c, i, 0.5f * (noise.nextFloat() * 2.0f - 1.0f) *
+                                             std::pow(10.0f, -3.0f * static_cast<float>(i) / static_cast<float>(rate)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(plate.createOutputStream().release(), rate, 2, 24, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(response, 0, response.getNumSamples());
+    }
+    const Rows reverb { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Delay-Toggle", -1 } };
+    const auto tailOf = [this](const std::vector<float>& x)
+    {
+        const double start = static_cast<double>(onsetOf(x)) / rate;
+        return windowDb(x, start + 0.4, 0.3);
+    };
+    Rows own = reverb;
+    own.push_back({ "FX-Reverb-IRType", 4 });
+    loadWithState(own, "<third_IR path=\"" + plate.getFullPathName() + "\"/>");
+    const double heard = tailOf(renderNote(2.0));
+    const auto session = host->saveState();
+
+    reopenWith(session);
+    const double reopened = tailOf(renderNote(2.0));
+    EXPECT_GT(heard, -100.0);
+    EXPECT_NEAR(reopened, heard, 1.0) << "the reopened session plays the same reverb tail";
+
+    // The file gone: the room stands in, as loud as the room plays.
+    Rows room = reverb;
+    room.push_back({ "FX-Reverb-IRType", 0 });
+    loadWithState(room);
+    const double roomTail = tailOf(renderNote(2.0));
+    ASSERT_TRUE(plate.deleteFile());
+    reopenWith(session);
+    EXPECT_NEAR(tailOf(renderNote(2.0)), roomTail, 1.5) << "a missing response falls back to the built-in room";
+}
+
+TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedChordAtOnce)
+{
+    // The compressor alone, at its default threshold and ratio.
+    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Comp-Toggle", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
+    // The same chord struck hard twice, two seconds apart; the host switches the knee on between them,
+    // or not.
+    const auto render = [this](const std::vector<OfflineHost::AutomationPoint>& automation)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent(zorvtest::tempoAt(0, 120));
+        for (const double at : { noteAt, noteAt + 2.0 })
+            for (const int key : { 45, 52, 57 })
+            {
+                track.addEvent(zorvtest::at(at * ticksPerSecond, juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(110))));
+                track.addEvent(zorvtest::at((at + 1.5) * ticksPerSecond, juce::MidiMessage::noteOff(1, key)));
+            }
+        RenderResult result;
+        EXPECT_TRUE(host->render(zorvtest::songFrom(track), 0.5, result, automation).wasOk());
+        const float* left = result.audio.getReadPointer(0);
+        return std::vector<float>(left, left + result.audio.getNumSamples());
+    };
+    const auto secondOverFirst = [](const std::vector<float>& x)
+    { return windowDb(x, noteAt + 2.05, 1.0) - windowDb(x, noteAt + 0.05, 1.0); };
+    const double unchanged = secondOverFirst(render({}));
+    const double switched = secondOverFirst(render({ { noteAt + 1.8, zorvtest::compressorSoftKneeParameter, 1.0f } }));
+    // This library plays every take of a chord alike: what differs is the knee.
+    EXPECT_NEAR(unchanged, 0.0, 0.05) << "two takes of the chord with one knee";
+    EXPECT_LT(switched, unchanged - 0.1) << "the soft knee compresses the second chord more";
 }

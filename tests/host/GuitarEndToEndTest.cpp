@@ -111,17 +111,7 @@ protected:
     }
 
     /** The plug-in's own state, out of the wrapper in which JUCE's VST3 hosting keeps it. */
-    static std::unique_ptr<juce::XmlElement> savedState()
-    {
-        auto blob = host->saveState();
-        const auto wrapper = NXStateFraming::unframe(blob.getData(), blob.getSize());
-        const auto* component = wrapper != nullptr ? wrapper->getChildByName("IComponent") : nullptr;
-        if (component == nullptr)
-            return nullptr;
-        blob.reset();
-        blob.fromBase64Encoding(component->getAllSubText());
-        return NXStateFraming::unframe(blob.getData(), blob.getSize());
-    }
+    static std::unique_ptr<juce::XmlElement> savedState() { return zorvtest::ownState(*host); }
 
     /** Loads a state of the given rows as a host restores a project: the plug-in's own state inside
         the VST3 wrapper that JUCE's hosting saves. */

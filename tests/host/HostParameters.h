@@ -8,6 +8,7 @@
 namespace zorvtest
 {
 constexpr int effectsOnParameter = 60;
+constexpr int compressorSoftKneeParameter = 64;
 constexpr int ampEnabledParameter = 205;
 constexpr int ampTypeParameter = 206; // six heads: normalised head / 5
 constexpr int micOneIndexParameter = 281;

@@ -1,13 +1,26 @@
 #pragma once
-// Loads a state of the plug-in's own into a VST3 build, as a host restores a project: JUCE's VST3
-// hosting keeps the plug-in's framed state inside a wrapper of its own, so the wrapper of a saved
-// state is reused with the new state in its place.
+// Reads and loads a state of the plug-in's own in a VST3 build, as a host saves and restores a
+// project: JUCE's VST3 hosting keeps the plug-in's framed state inside a wrapper of its own, so the
+// wrapper of a saved state is reused with the new state in its place.
 
 #include "shell/NXStateFraming.h"
 #include "tools/zorv-render/OfflineHost.h"
 
 namespace zorvtest
 {
+/** The plug-in's own state, out of the wrapper in which JUCE's VST3 hosting keeps it. */
+inline std::unique_ptr<juce::XmlElement> ownState(const OfflineHost& host)
+{
+    auto blob = host.saveState();
+    const auto wrapper = NXStateFraming::unframe(blob.getData(), blob.getSize());
+    const auto* component = wrapper != nullptr ? wrapper->getChildByName("IComponent") : nullptr;
+    if (component == nullptr)
+        return nullptr;
+    blob.reset();
+    blob.fromBase64Encoding(component->getAllSubText());
+    return NXStateFraming::unframe(blob.getData(), blob.getSize());
+}
+
 inline juce::Result loadOwnState(OfflineHost& host, const juce::XmlElement& state)
 {
     juce::MemoryBlock own, blob = host.saveState();

@@ -3,6 +3,7 @@
 // host's, each with the string and fret the riff asks for.
 
 #include "HostLibrary.h"
+#include "HostStates.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "tools/zorv-render/OfflineHost.h"
@@ -92,4 +93,29 @@ TEST_F(RiffHostTest, RiffNotesFallOnTheGridOfTheRiffsTempo)
             EXPECT_GT(result.audio.getMagnitude(0, start, static_cast<int>(0.02 * rate)), 0.01f) << "heard " << k;
         }
     }
+}
+
+TEST_F(RiffHostTest, ARiffWithUnsavedEditsComesBackFromTheSessionWithItsNameAndMark)
+{
+    const auto session = zorvtest::ownState(*host);
+    ASSERT_NE(session, nullptr);
+    auto edited = std::make_unique<juce::XmlElement>(*session);
+    auto* riff = edited->getChildByName("Riff");
+    ASSERT_NE(riff, nullptr);
+    ASSERT_NE(riff->getChildByName("String"), nullptr);
+    riff->setAttribute("Name", "Verse*");
+    riff->getChildByName("String")->getChildElement(0)->setAttribute("Fret", 7);
+    ASSERT_TRUE(zorvtest::loadOwnState(*host, *edited).wasOk());
+
+    const auto reopened = zorvtest::ownState(*host);
+    ASSERT_NE(reopened, nullptr);
+    const auto* back = reopened->getChildByName("Riff");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getStringAttribute("Name"), "Verse*");
+    EXPECT_EQ(back->getStringAttribute("Path"), riff->getStringAttribute("Path"));
+    EXPECT_TRUE(back->isEquivalentTo(riff, false)) << back->toString() << "\n" << riff->toString();
+
+    // A saved riff comes back saved.
+    ASSERT_TRUE(zorvtest::loadOwnState(*host, *session).wasOk());
+    EXPECT_EQ(zorvtest::ownState(*host)->getChildByName("Riff")->getStringAttribute("Name"), "Default");
 }

@@ -59,22 +59,51 @@ TEST(NXStateFramingTest, UnframingRefusesDamagedBlobs)
             << c.bytes.toBase64Encoding();
 }
 
-TEST(NXStateFramingTest, DamagedBlobsChangeNoParameter)
+TEST(NXStateFramingTest, ARefusedBlobChangesNoParameterAndSaysSoInTheNoticeAndTheLog)
 {
+    struct Log : juce::Logger
+    {
+        void logMessage(const juce::String& message) override { lines.add(message); }
+        juce::StringArray lines;
+    } log;
+    juce::Logger::setCurrentLogger(&log);
     zorvtest::removeSettings();
     Zorv3AudioProcessor processor;
     processor.waitUntilLoaded();
     processor.setParameterFromGUI(2, 1.5f);
     juce::MemoryBlock before;
     processor.getStateInformation(before);
+    const auto* saved = static_cast<const char*>(before.getData());
+    // One bit flipped in the frame, and one that undoes the closing tag.
+    juce::MemoryBlock flippedTag(before), flippedMagic(before);
+    const auto closing = juce::String(saved + 8, before.getSize() - 9).lastIndexOf("</QEF_STATE>");
+    ASSERT_GT(closing, 0);
+    static_cast<char*>(flippedTag.getData())[8 + static_cast<size_t>(closing)] ^= 0x01;
+    static_cast<char*>(flippedMagic.getData())[0] ^= 0x01;
 
     const std::string notXml = "this is not a state";
-    for (const auto& bad : { blob(0x11111111, 5, "<a/>"), blob(0x21324356, 0, "<a/>"),
-                             blob(0x21324356, static_cast<juce::int32>(notXml.size()), notXml),
-                             juce::MemoryBlock("\x56\x43", 2) })
+    const juce::MemoryBlock refused[] = {
+        {},                                                       // empty
+        juce::MemoryBlock(saved, before.getSize() / 2),           // cut
+        flippedTag,
+        flippedMagic,
+        blob(0x21324356, 0, "<a/>"),
+        blob(0x21324356, static_cast<juce::int32>(notXml.size()), notXml),
+        juce::MemoryBlock("\x56\x43", 2),
+    };
+    for (const auto& bad : refused)
+    {
+        log.lines.clear();
         processor.setStateInformation(bad.getData(), static_cast<int>(bad.getSize()));
-
+        const auto notice = processor.getStateNotice();
+        EXPECT_TRUE(notice.contains("nothing was restored, the sound in use is kept")) << notice;
+        EXPECT_TRUE(log.lines.contains(notice)) << bad.getSize();
+    }
     juce::MemoryBlock after;
     processor.getStateInformation(after);
     EXPECT_EQ(before, after);
+
+    processor.setStateInformation(before.getData(), static_cast<int>(before.getSize()));
+    EXPECT_EQ(processor.getStateNotice(), "") << "a state that comes back clears the notice";
+    juce::Logger::setCurrentLogger(nullptr);
 }

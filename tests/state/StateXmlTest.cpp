@@ -91,8 +91,8 @@ TEST_F(StateXmlTest, RowsComeInTheirOrder)
             tags.add(child->getTagName());
     EXPECT_EQ(tags, juce::StringArray({ "Articulation", "Position", "Chord-Path", "Chords", "Pattern-Path", "Pattern",
                                         "Riff-Path", "Riff", "Tab-Path", "Control", "Parameter", "DBName", "Tune-Path",
-                                        "PresetDirectory" }));
-    EXPECT_EQ(state->getNumChildElements(), 2 + 2 + 1 + 8 + 2 + 1 + 1 + 462 + 3);
+                                        "third_IR", "PresetDirectory" }));
+    EXPECT_EQ(state->getNumChildElements(), 2 + 2 + 1 + 8 + 2 + 1 + 1 + 462 + 4);
     EXPECT_EQ(state->getChildByName("Layer"), nullptr);
     EXPECT_EQ(state->getStringAttribute("Ver"), "3.2.0");
     const auto* control = state->getChildByName("Control");
@@ -269,6 +269,38 @@ TEST_F(StateXmlTest, AnAmpPresetOfAnyRootAppliesOnlyAmpParameters)
     EXPECT_EQ(params().getParameter(id::capo), 0.0f);
     EXPECT_FALSE(params().loadAmpPreset(folder.getFullPathName()));
     EXPECT_FALSE(params().loadAmpPreset(""));
+}
+
+TEST_F(StateXmlTest, TheStateKeepsTheReverbsOwnResponseAndOnlyAMissingOneFallsBackToTheRoom)
+{
+    const auto wav = write("plate.wav", std::string("RIFF\x30\0\0\0WAVE", 12) + std::string(60, '\0'));
+    const auto userType = juce::String("<Parameter Name=\"FX-Reverb-IRType\" Value=\"4\"/>");
+    struct Case
+    {
+        const char* name;
+        juce::String rows;
+        int type;           // the type the state comes back with
+        juce::String path;  // the response path it keeps
+        bool says;          // whether it says why
+    };
+    const Case cases[] = {
+        { "its own file", userType + "<third_IR path=\"" + wav.getFullPathName() + "\"/>", 4, wav.getFullPathName(), false },
+        { "a file gone since", userType + "<third_IR path=\"" + folder.getChildFile("gone.wav").getFullPathName() + "\"/>", 0,
+          "", true },
+        { "no response of its own", userType + "<third_IR path=\"\"/>", 4, "", false },
+        { "an older state that names none", userType, 0, "", true },
+    };
+    for (const auto& c : cases)
+    {
+        load("<third_IR path=\"\"/><Parameter Name=\"FX-Reverb-IRType\" Value=\"2\"/>");
+        load(c.rows);
+        EXPECT_EQ(static_cast<int>(params().getParameter(id::reverbType)), c.type) << c.name;
+        EXPECT_EQ(params().reverbUserIRPath, c.path) << c.name;
+        EXPECT_EQ(params().reverbUserIRMessage.contains("the reverb plays the built-in Room instead"), c.says) << c.name;
+        const auto saved = params().saveState();
+        ASSERT_NE(saved->getChildByName("third_IR"), nullptr);
+        EXPECT_EQ(saved->getChildByName("third_IR")->getStringAttribute("path"), c.path) << c.name;
+    }
 }
 
 TEST_F(StateXmlTest, AReverbPresetTakesOnlyAUsableImpulseResponse)

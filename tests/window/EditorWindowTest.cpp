@@ -1,5 +1,7 @@
 // The plug-in window's two desktop windows on a virtual display: the settings window and the sample
-// editor open on top of the window and close by their header buttons or by their own close buttons.
+// editor open on top of the window and close by their header buttons or by their own close buttons;
+// a host state the plug-in refuses shows its notice over the window.
+#include "SustainLibrary.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
 #include "gui/toolkit/NXStateButton.h"
@@ -70,4 +72,40 @@ TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheir
     editor.reset();
     runFor(50);
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
+
+TEST(EditorWindow, ARefusedHostStateShowsItsNoticeOverTheWindow)
+{
+    removeSettings();
+    const SustainLibrary library;
+    ASSERT_TRUE(library.made);
+    Zorv3AudioProcessor processor;
+    processor.waitUntilLoaded();
+    ASSERT_EQ(processor.getLoadStatusText(), "Success");
+    std::unique_ptr<Zorv3AudioProcessorEditor> editor(
+        static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
+    editor->setTopLeftPosition(10, 10);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    runFor(300);
+    const auto box = Zorv3AudioProcessorEditor::errorBox.translated(10, 10);
+    const auto before = screenshot(box);
+
+    const char cut[] = "VC2!";
+    processor.setStateInformation(cut, 4);
+    runFor(300);
+    const auto after = screenshot(box);
+    ASSERT_TRUE(before.isValid() && after.isValid());
+    int changed = 0, white = 0;
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+        {
+            const auto a = before.getPixelAt(x, y), b = after.getPixelAt(x, y);
+            changed += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) > 30 ? 1 : 0;
+            white += b.getBrightness() > 0.9f && b.getSaturation() < 0.1f ? 1 : 0;
+        }
+    EXPECT_GT(changed, box.getWidth() * box.getHeight() / 2) << "the notice's box covers its place";
+    EXPECT_GT(white, 200) << "its text is drawn";
+    editor.reset();
+    removeSettings();
 }

@@ -708,8 +708,6 @@ void NXCompUIV1::buttonClicked(juce::Button* button)
         applyTimerRule();
     else if (button == softKnee.get())
     {
-        // The sound takes the new knee with the compressor's next table.
-        compressor.publishCurve();
         curvePanel->rebuildCurvePath();
         curvePanel->repaint();
     }

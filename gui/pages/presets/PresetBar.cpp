@@ -297,9 +297,15 @@ void SamplesComponent::chooseAndSave()
         prompting_ = false;
         if (chosen == juce::File())
             return;
-        // The list takes the path, the saved flag and tells the set's manager only when the write worked.
-        if (paramList_->saveTuneFile(chosen, samples_).failed())
+        // The list takes the path, the saved flag and tells the set's manager only when the write
+        // worked; otherwise the edits stay unsaved and the user hears why.
+        if (const auto saved = paramList_->saveTuneFile(chosen, samples_); saved.failed())
+        {
+            prompting_ = true;
+            NXPrompter::get().tell({}, "The tune file could not be saved. " + saved.getErrorMessage(),
+                                   NXPrompter::whileAlive(this, [this] { prompting_ = false; }));
             return;
+        }
         updateDisplayedPresetName();
     }));
 }

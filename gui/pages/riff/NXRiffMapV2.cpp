@@ -1439,6 +1439,8 @@ bool NXRiffMapV2::importMidi(const juce::File& file, int32_t startMeasure, bool 
     {
         EditScope scope(*this);
         riffer->convertMidiToRiff(midi, startMeasure, chordTrack, list != nullptr ? list->position.load() : 0, false);
+        // An edit like any other, also into an empty riff: marked unsaved, with its undo step.
+        riffer->riffModified();
     }
     publish();
     forgetNotes();

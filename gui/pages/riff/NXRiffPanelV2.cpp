@@ -6,6 +6,7 @@
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBendMap.h"
@@ -539,9 +540,11 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == riffMap)
         return checkMapStatus();
-    // The browser named a file: the reload command loads it.
+    // The browser named a file: the reload command loads it, over unsaved edits only when the user
+    // says so (the load also ends their undo history); "No" forgets the choice.
     if (riffLoadWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffLoadWindow.get()))
-        return queueCommand(RiffCommands::reloadRiffCommand);
+        return unlessUnsavedRefused([this] { queueCommand(RiffCommands::reloadRiffCommand); },
+                                    [this] { paramList->requestedRiff.reset(); });
     // The save dialog speaks only after a save.
     if (riffSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffSaveWindow.get()))
         return riffSaved(1, this);
@@ -797,15 +800,17 @@ void NXRiffPanelV2::queueCommand(int code)
     controller->queueCommand(msg);
 }
 
-void NXRiffPanelV2::unlessUnsavedRefused(std::function<void()> next)
+void NXRiffPanelV2::unlessUnsavedRefused(std::function<void()> next, std::function<void()> refused)
 {
     if (riffMap->riff().saved)
         return next();
     NXPrompter::get().ask({}, unsavedQuestion, { "Yes", "No" },
-                          NXPrompter::whileAlive(this, [next](int answer)
+                          NXPrompter::whileAlive(this, [next, refused](int answer)
                                                  {
                                                      if (answer == 0)
                                                          next();
+                                                     else if (refused)
+                                                         refused();
                                                  }));
 }
 
@@ -831,6 +836,8 @@ void NXRiffPanelV2::openBendEditor()
         riffMap->setBendPoints(points);
         riffMap->repaint();
     };
+    // A drag of the curve is one edit: the riff is marked unsaved and one undo step brings it back.
+    bendMap->onEditEnd = [this] { riffMap->markModified(); };
     bendMap->setAlwaysOnTop(paramList->dialogsOnTop);
     presentPopup(*bendMap, bendOffset);
 }
@@ -888,13 +895,37 @@ void NXRiffPanelV2::saveRiff()
     // A riff that names no folder, or a folder or name that leaves it, is saved as a new file.
     if (!hasSavablePlace(current))
         return saveRiffAs();
+    // Another riff's file of that name (a library riff, or one written since a session kept this
+    // riff) is replaced only when the user says so.
+    if (current.ownsFile || !riffFileOf(current).exists())
+        return writeRiff();
+    NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
+                          NXPrompter::whileAlive(this, [this](int answer)
+                                                 {
+                                                     if (answer == 0)
+                                                         writeRiff();
+                                                 }));
+}
+
+juce::File NXRiffPanelV2::riffFileOf(const NXRiff& riff)
+{
+    return juce::File(riff.folder).getChildFile(riff.plainName() + ".griff");
+}
+
+void NXRiffPanelV2::writeRiff()
+{
+    const NXRiff current = riffMap->riff();
     // The riff counts as saved only once its file is written: a failed write keeps its "*".
     NXRiff written = current;
     if (!QOMParameterList::saveRiff(written))
-        return showError("The riff could not be saved to \"" +
-                         juce::File(current.folder).getChildFile(current.plainName() + ".griff").getFullPathName() +
+        return showError("The riff could not be saved to \"" + riffFileOf(current).getFullPathName() +
                          "\". Check that the folder exists and can be written.");
-    riffMap->changeRiff([](NXRiff& r) { r.setSaveState(true); }, false);
+    riffMap->changeRiff([](NXRiff& r)
+                        {
+                            r.setSaveState(true);
+                            r.ownsFile = true;
+                        },
+                        false);
     riffNameLabel->setText(juce::String(riffMap->riff().name), juce::dontSendNotification);
 }
 

@@ -148,8 +148,9 @@ private:
     void buildTempoControls();
     juce::ImageComponent& addIcon(std::unique_ptr<juce::ImageComponent>& icon, const char* data, int size, bool visible);
     void queueCommand(int code);
-    /** Runs next at once for a saved riff; else after a "Yes" to the unsaved-riff question. */
-    void unlessUnsavedRefused(std::function<void()> next);
+    /** Runs next at once for a saved riff; else after a "Yes" to the unsaved-riff question, and
+        refused after any other answer. */
+    void unlessUnsavedRefused(std::function<void()> next, std::function<void()> refused = {});
     /** Empties the selection and fits the grid to the riffer's current length. */
     void refitGrid();
     /** Changes the current riff on a copy and hands the copy over; modified: an undo step. */
@@ -164,6 +165,9 @@ private:
     void openDicePanel();
     void loadRiff();
     void saveRiff();
+    /** Writes the current riff to its file and marks it saved, or says why it could not. */
+    void writeRiff();
+    static juce::File riffFileOf(const NXRiff& riff);
     void saveRiffAs();
     void importMidi();
     void exportMidi();

@@ -365,6 +365,12 @@ void NXSampleEditor::recordMouseDownValues(int row, int columnId)
 
 void NXSampleEditor::applyEdit(int row, int columnId, double value, double change, double step)
 {
+    if (list != nullptr && list->tuneFileSaved)
+    {
+        savedValues.clear();
+        for (const NXSample* sample : samples())
+            savedValues.emplace_back(sample->tune.load(), sample->gain.load());
+    }
     if (table->isRowSelected(row))
     {
         const double steps = change / step;
@@ -417,21 +423,38 @@ void NXSampleEditor::setSampleInfo(double value, int row, int columnId)
     if (row < 0 || row >= getNumRows())
         return;
     const auto [position, sample] = rows[static_cast<size_t>(row)];
-    const auto write = [columnId, value](NXSample& s)
-    {
-        if (columnId == gainColumn)
-            s.gain = static_cast<float>(value);
-        else if (columnId == tuneColumn)
-            s.tune = static_cast<int>(value);
-    };
-    write(*sample);
+    writeWithTwins(position, *sample, [columnId, value](NXSample& s)
+                   {
+                       if (columnId == gainColumn)
+                           s.gain = static_cast<float>(value);
+                       else if (columnId == tuneColumn)
+                           s.tune = static_cast<int>(value);
+                   });
+    const int column = table->getHeader().getIndexOfColumnId(columnId, true);
+    if (auto* cell = dynamic_cast<RowTextSlider*>(table->getCellComponent(columnId, row)); cell != nullptr && column >= 0)
+        cell->setValue(value, juce::dontSendNotification);
+}
+
+void NXSampleEditor::writeWithTwins(int position, NXSample& sample, const std::function<void(NXSample&)>& write)
+{
+    write(sample);
     // A linked set that is shorter, or not loaded, has no twin at this position: it is left alone.
     for (auto& linked : linkedLists)
         if (position >= 0 && static_cast<size_t>(position) < linked.size() && linked[static_cast<size_t>(position)] != nullptr)
             write(*linked[static_cast<size_t>(position)]);
-    const int column = table->getHeader().getIndexOfColumnId(columnId, true);
-    if (auto* cell = dynamic_cast<RowTextSlider*>(table->getCellComponent(columnId, row)); cell != nullptr && column >= 0)
-        cell->setValue(value, juce::dontSendNotification);
+}
+
+void NXSampleEditor::discardEdits()
+{
+    const auto& listed = samples();
+    for (size_t p = 0; p < listed.size() && p < savedValues.size(); ++p)
+        writeWithTwins(static_cast<int>(p), *listed[p], [saved = savedValues[p]](NXSample& s)
+                       {
+                           s.tune = saved.first;
+                           s.gain = saved.second;
+                       });
+    table->updateContent();
+    table->repaint();
 }
 
 // ---- controls -------------------------------------------------------------------------------------------
@@ -541,7 +564,7 @@ void NXSampleEditorWindowV1::requestClose(std::function<void(bool)> done)
     auto close = [this, done]
     {
         if (list != nullptr)
-            list->tuneFileSaved = true; // the edits stay in the samples; only the mark goes
+            list->tuneFileSaved = true;
         setVisible(false);
         if (done)
             done(true);
@@ -552,12 +575,16 @@ void NXSampleEditorWindowV1::requestClose(std::function<void(bool)> done)
         close();
         return;
     }
-    NXPrompter::get().ask({}, juce::translate("EditUnsavedWarning"), { "Yes", "No" },
+    // The answer says what it does: the edits go and the saved tune comes back, or the window stays.
+    NXPrompter::get().ask({}, juce::translate("EditUnsavedWarning"), { "Discard", "Cancel" },
                           NXPrompter::whileAlive(this,
-                                                 [close, done](int answer)
+                                                 [this, close, done](int answer)
                                                  {
                                                      if (answer == 0)
+                                                     {
+                                                         editor->discardEdits();
                                                          return close();
+                                                     }
                                                      if (done)
                                                          done(false);
                                                  }));

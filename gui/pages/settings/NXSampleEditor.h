@@ -7,6 +7,7 @@
 // set that has one; they mark the tune file unsaved, and closing then asks first.
 // Message thread only.
 
+#include "engine/NXSampleInfo.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
 #include "gui/toolkit/NXTextSlider.h"
@@ -82,6 +83,9 @@ public:
         change rounded to whole steps. */
     void applyEdit(int row, int columnId, double value, double change, double step);
     void setSampleInfo(double value, int row, int columnId);
+    /** Every listed sample (and its linked twins) takes the tune and gain of the saved tune file
+        again: the values in force when the first edit after a save or load began. */
+    void discardEdits();
 
     /** What a sample's group says: articulation index (0 sustain, 1 harmonic, 2 palm mute, -1 none),
         string number (-1 none) and fret (-1 none). */
@@ -99,12 +103,14 @@ public:
     std::unique_ptr<NXDStateButton> selectAllButton, deselectAllButton;
     std::unique_ptr<FXImageButton> icon;
     std::vector<std::vector<NXSample*>> linkedLists;
-    const std::pair<double, double> tuneRange { -100.0, 100.0 };
-    const std::pair<double, double> gainRange { 0.0, 2.0 };
+    const std::pair<double, double> tuneRange { -NXSampleInfo::userTuneLimit, NXSampleInfo::userTuneLimit };
+    const std::pair<double, double> gainRange { 0.0, NXSampleInfo::userGainLimit };
     std::vector<Row> rows;
     juce::String stringFilter, articulationFilter, pitchFilter;
     int linkCount = 0;
     std::vector<std::pair<int, double>> editStartValues;
+    /** Tune and gain of every listed sample as saved, by position in the sample list. */
+    std::vector<std::pair<int, float>> savedValues;
     int sortColumn = 0;
     bool sortForwards = true;
     const std::array<float, 7> columnProportions { 0.1814f, 0.12442f, 0.107f, 0.10116f, 0.1174f, 0.1058f, 0.115f };
@@ -112,6 +118,8 @@ public:
 
 private:
     const std::vector<NXSample*>& samples() const;
+    /** Writes into the sample at a position of the sample list and into its linked twins. */
+    void writeWithTwins(int position, NXSample& sample, const std::function<void(NXSample&)>& write);
     double valueOf(const NXSample& sample, int columnId) const;
     int filterLeft() const;
 };
@@ -123,7 +131,8 @@ public:
     ~NXSampleEditorWindowV1() override;
 
     void closeButtonPressed() override { requestClose({}); }
-    /** Closes unless unsaved edits are kept ("No"); done (when given) hears whether it closed. */
+    /** With unsaved edits it asks first: "Discard" returns the samples to the saved tune and closes,
+        "Cancel" keeps the window and the edits; done (when given) hears whether it closed. */
     void requestClose(std::function<void(bool closed)> done);
 
     QOMParameterList* list;

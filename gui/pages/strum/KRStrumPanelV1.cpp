@@ -280,6 +280,7 @@ void KRStrumPanelV1::buildSequencer()
     editedPattern = paramList->patternCopy(currentPatternSlot());
     grid = std::make_unique<NXStrumSEQMap>(this, sequencer, editedPattern, &paramList->seqDefaultVelocity,
                                            gridInfoLabel.get(), [this] { publishPattern(); });
+    grid->beforeEdit = [this] { serveRefreshFlags(); };
     addAndMakeVisible(*grid);
 
     const auto click = [this](std::unique_ptr<FXClickButton>& b, const char* data, int size, const juce::String& tip)
