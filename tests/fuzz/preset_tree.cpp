@@ -23,7 +23,9 @@ juce::File place(const juce::String& text)
     for (const auto& part : juce::StringArray::fromTokens(text, "/", {}))
     {
         const auto name = juce::File::createLegalFileName(part.substring(0, 8));
-        if (name.isEmpty() || name == "." || name == ".." || ++segments > 4)
+        // The framework's directory listing skips every name of dots alone ("...", "........"): such
+        // a folder could never be emptied, and would be left behind in the scratch folder.
+        if (name.isEmpty() || name.containsOnly(".") || ++segments > 4)
             continue;
         file = file.getChildFile(name);
     }
