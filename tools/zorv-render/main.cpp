@@ -12,6 +12,7 @@
 // line: "<name or index> <seconds> <value>" (a name may hold spaces; "#" starts a comment). The
 // plug-in converts the values (VST3 and LV2 builds; the VST2 interface has no such conversion).
 
+#include "shell/NXSafeXml.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
 #include <map>
@@ -141,10 +142,13 @@ void applyParams(const Options& options, OfflineHost& host)
 std::vector<OfflineHost::AutomationPoint> readAutomation(const juce::File& file, OfflineHost& host)
 {
     std::vector<OfflineHost::AutomationPoint> points;
-    if (!file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || file.getSize() > 16 * 1024 * 1024 || !file.loadFileAsData(bytes))
         throw std::runtime_error("cannot read automation file " + file.getFullPathName().toStdString());
+    if (!NXSafeXml::isStrictUtf8(bytes.getData(), bytes.getSize()))
+        throw UsageError(file.getFileName().toStdString() + ": not UTF-8 text");
     juce::StringArray lines;
-    lines.addLines(file.loadFileAsString());
+    lines.addLines(bytes.toString());
     for (int n = 0; n < lines.size(); ++n)
     {
         const auto line = lines[n].upToFirstOccurrenceOf("#", false, false).trim();
