@@ -4,6 +4,7 @@
 // Input: lines. "d path" makes a folder, "l path target" a link (target relative to the root),
 // anything else "path:content" a file; paths are cut to a few short segments.
 #include "FuzzEnvironment.h"
+#include "shell/NXSafeXml.h"
 #include "state/NXPresetManager.h"
 #include <unistd.h>
 
@@ -62,8 +63,8 @@ void build(const juce::String& description)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The description is text; JUCE's tokeniser can step past the end of malformed UTF-8.
-    if (!juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), static_cast<int>(size)))
+    // The description is text; the framework's strings can step past the end of malformed UTF-8.
+    if (!NXSafeXml::isStrictUtf8(data, size))
         return 0;
     root().deleteRecursively();
     root().createDirectory();
