@@ -25,8 +25,9 @@ juce::File place(const juce::String& text)
     {
         const auto name = juce::File::createLegalFileName(part.substring(0, 8));
         // The framework's directory listing skips every name of dots alone ("...", "........"): such
-        // a folder could never be emptied, and would be left behind in the scratch folder.
-        if (name.isEmpty() || name.containsOnly(".") || ++segments > 4)
+        // a folder could never be emptied, and would be left behind in the scratch folder. A name
+        // that starts with "~" is a home folder to it, outside the scratch folder.
+        if (name.isEmpty() || name.containsOnly(".") || juce::File::isAbsolutePath(name) || ++segments > 4)
             continue;
         file = file.getChildFile(name);
     }
