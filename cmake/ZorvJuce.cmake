@@ -79,6 +79,15 @@ if(ZORV_SANITIZE)
   target_compile_options(zorv_juce_base PRIVATE -O1)
   target_compile_options(zorv_juce PRIVATE -O1)
 endif()
+# The fuzz targets feed the framework's own parsers (XML, text and streams in juce_core, standard
+# MIDI files in juce_audio_basics): those two modules carry coverage counters too, so that the fuzzers
+# can steer into them. The other modules hold no parser our targets reach, and counters there would
+# only cost compile time.
+if(ZORV_FUZZ)
+  set(ZORV_JUCE_FUZZED_SOURCES ${ZORV_JUCE_BASE_SOURCES})
+  list(FILTER ZORV_JUCE_FUZZED_SOURCES INCLUDE REGEX "/(juce_core|juce_audio_basics)/[^/]*\\.(cpp|mm)$")
+  set_source_files_properties(${ZORV_JUCE_FUZZED_SOURCES} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
 if(ZORV_SANITIZE STREQUAL "address")
   target_compile_options(zorv_juce_base PRIVATE -fno-sanitize=undefined)
   target_compile_options(zorv_juce PRIVATE -fno-sanitize=undefined)

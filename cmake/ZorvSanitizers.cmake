@@ -21,8 +21,9 @@ if(ZORV_FUZZ)
 endif()
 
 # zorv_fuzz_coverage(<target>...): the targets whose code the fuzzers explore carry libFuzzer's coverage
-# counters. The framework and the unit tests do not: coverage in them only steers the fuzzers away from
-# our parsers, and it doubles what the framework costs to compile.
+# counters. The unit tests do not, nor does the framework beyond the two modules that hold the parsers
+# our targets feed (ZorvJuce.cmake): coverage elsewhere only steers the fuzzers away from the parsers,
+# and it doubles what the framework costs to compile.
 function(zorv_fuzz_coverage)
   if(ZORV_FUZZ)
     foreach(target IN LISTS ARGN)

@@ -9,6 +9,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSafeXml.h"
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -278,8 +279,8 @@ void ZORVConfigurator::configInstSamples1(float& left, float& right) const
     right *= master;
 }
 
-void ZORVConfigurator::configSoundMode(const std::vector<std::vector<float*>>& buffers, int numFrames,
-                                       NXFxModuleV1* fx, int)
+void ZORVConfigurator::configSoundMode(const std::vector<std::vector<float*>>& buffers, int numFrames, NXFxModuleV1* fx,
+                                       int)
 {
     if (numFrames <= 0 || buffers.empty() || buffers[0].size() < 2)
         return;
@@ -381,8 +382,7 @@ bool ZORVConfigurator::applyAttackTable(const juce::String& text, const SampleFi
         const auto key = juce::StringArray::fromTokens(fields[0], "-", "");
         if (key.size() != 4)
             return false;
-        NXSample* sample =
-            findSample(key[0].toStdString(), readDecimal(key[1]), readCount(key[2]), readCount(key[3]));
+        NXSample* sample = findSample(key[0].toStdString(), readDecimal(key[1]), readCount(key[2]), readCount(key[3]));
         if (sample == nullptr)
             return false;
         sample->attackEnd = readDecimal(fields[1]);
@@ -401,7 +401,13 @@ bool ZORVConfigurator::loadSampleHelper1(std::string dbName)
         return true;
     if (table.getSize() > maxAttackTableBytes)
         return false;
+    // A table that is not strict UTF-8 is damaged: refused like one that does not parse.
+    juce::MemoryBlock bytes;
+    if (!table.loadFileAsData(bytes) ||
+        (bytes.getSize() > 0 && !NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), static_cast<size_t>(maxAttackTableBytes))))
+        return false;
     auto* pool = NXSamplePool::getInstance();
-    return applyAttackTable(table.loadFileAsString(), [&](const std::string& group, int note, int layer, int cycle)
+    return applyAttackTable(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())),
+                            [&](const std::string& group, int note, int layer, int cycle)
                             { return pool->getSample(dbName, group, note, layer, cycle); });
 }

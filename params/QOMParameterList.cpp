@@ -796,6 +796,11 @@ private:
 
 void QOMParameterList::loadState(const juce::XmlElement& state)
 {
+    // The audio thread (a preset command of the controller) never waits: nothing else it runs
+    // with holds the lock, and the editor's changes meet it through the controller's queue.
+    std::unique_lock edit(editLock, std::defer_lock);
+    if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        edit.lock();
     const AudioPause pause(pluginApi, mayTouchClocks());
     loading = true;
     NXEQBatch eqBatch(fxModule != nullptr ? &fxModule->eq : nullptr);

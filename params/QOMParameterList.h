@@ -5,8 +5,9 @@
 //
 // Threads: built on the processor's constructor thread. setParameter runs on the caller's thread
 // (message thread, host automation, audio thread, state restore) without a lock of its own, except
-// under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. getParameter never
-// blocks. The list owns its parameter objects and preset managers; engine objects are not owned.
+// under the AAX wrapper, where it holds NXInstrument::instrumentCreateFinishCS_. A state restore and
+// the editor's changes hold editLock, so that they never interleave. getParameter never blocks.
+// The list owns its parameter objects and preset managers; engine objects are not owned.
 
 #include "engine/NXCtrlMsg.h"
 #include "guitar/QOMParamIds.h"
@@ -15,6 +16,7 @@
 #include "music/NXRiff.h"
 #include "music/NXSEQPattern.h"
 #include "params/NXParameterList.h"
+#include "platform/NXRecursiveMutex.h"
 #include "state/NXChordFile.h"
 #include "state/NXPresetManager.h"
 #include <atomic>
@@ -111,6 +113,16 @@ public:
     juce::String reverbUserIRMessage;
     /** Longest user impulse response file we take: 30 s of 32-bit stereo at 192 kHz. */
     static constexpr juce::int64 maxImpulseResponseBytes = 48 * 1024 * 1024;
+
+    /** Held by a state restore for its whole length and by each change the editor makes (a value
+        through setParameterFromGUI, a click on the riff or strum page for all it reads and writes,
+        the riff's timing, a file path a page picks): a host restores on its own thread, and the
+        suspension of audio that the restore holds keeps the audio thread out, not the message
+        thread. Never taken on the audio thread; a restore holding it waits for neither the message
+        thread nor the host. */
+    NXRecursiveMutex editLock;
+    /** editLock for a change of the editor (message thread). */
+    [[nodiscard]] std::unique_lock<NXRecursiveMutex> lockForEditing() { return std::unique_lock(editLock); }
 
     NXPresetManager& getGlobalPresetManager() noexcept { return *globalPresetManager; }
 

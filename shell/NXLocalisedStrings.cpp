@@ -29,12 +29,26 @@ bool isCompleteEntry(const juce::String& line)
     return quotes >= 4;
 }
 
+/** A table that is there but cannot be taken is refused as a whole and said so: the texts then
+    stay as they are without a table (English), as they do when there is no file. */
+juce::String refuse(const juce::File& file, const juce::String& why)
+{
+    juce::Logger::writeToLog("Translation table refused, the interface stays in English: " + file.getFullPathName() +
+                             " " + why);
+    return {};
+}
+
 juce::String readTranslation(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!NXSafeXml::isRegularFile(file) || file.getSize() > maxTranslationBytes || !file.loadFileAsData(bytes) ||
-        !NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), maxTranslationBytes))
+    if (!file.exists())
         return {};
+    juce::MemoryBlock bytes;
+    if (!NXSafeXml::isRegularFile(file) || file.getSize() > maxTranslationBytes)
+        return refuse(file, "is not a regular file of at most 4 MB");
+    if (!file.loadFileAsData(bytes))
+        return refuse(file, "cannot be read");
+    if (!NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), maxTranslationBytes))
+        return refuse(file, "is not UTF-8 text (a damaged file, or saved in another encoding)");
     juce::StringArray lines;
     lines.addLines(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize())));
     juce::StringArray kept;

@@ -21,7 +21,60 @@ bool hasInstructionAfterDeclaration(const char* bytes, size_t numBytes)
     const auto afterFirst = first == text.find_first_not_of(" \t\r\n") ? first + 2 : first;
     return text.find("<?", afterFirst) != std::string_view::npos;
 }
+
+/** The bytes a character takes, read from its lead byte, with the range its second byte must fall
+    in: the narrower ranges after E0, ED, F0 and F4 are what shuts out over-long forms, surrogates
+    and code points above U+10FFFF. Zero for a byte that cannot lead. */
+struct Utf8Lead
+{
+    int length;
+    unsigned char secondLow, secondHigh;
+};
+
+Utf8Lead readLead(unsigned char lead)
+{
+    if (lead < 0x80)
+        return { 1, 0, 0 };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return { 2, 0x80, 0xBF };
+    if (lead == 0xE0)
+        return { 3, 0xA0, 0xBF };
+    if (lead == 0xED)
+        return { 3, 0x80, 0x9F };
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return { 3, 0x80, 0xBF };
+    if (lead == 0xF0)
+        return { 4, 0x90, 0xBF };
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return { 4, 0x80, 0xBF };
+    if (lead == 0xF4)
+        return { 4, 0x80, 0x8F };
+    return { 0, 0, 0 };
+}
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 } // namespace
+
+bool isStrictUtf8(const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = readLead(bytes[i]);
+        if (lead.length == 0 || numBytes - i < static_cast<size_t>(lead.length))
+            return false;
+        if (lead.length > 1 && (bytes[i + 1] < lead.secondLow || bytes[i + 1] > lead.secondHigh))
+            return false;
+        for (int k = 2; k < lead.length; ++k)
+            if (!isContinuation(bytes[i + static_cast<size_t>(k)]))
+                return false;
+        i += static_cast<size_t>(lead.length);
+    }
+    return true;
+}
 
 bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
 {
@@ -30,7 +83,7 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
     const auto* bytes = static_cast<const char*>(data);
     if (std::memchr(bytes, 0, numBytes) != nullptr || hasInstructionAfterDeclaration(bytes, numBytes))
         return false;
-    return juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(numBytes));
+    return isStrictUtf8(bytes, numBytes);
 }
 
 namespace

@@ -11,7 +11,14 @@ namespace NXSafeXml
 /** Largest outside XML document we accept. */
 constexpr size_t maxDocumentBytes = 16 * 1024 * 1024;
 
-/** True when the bytes are a size we accept, valid UTF-8 and free of NUL bytes. */
+/** True when the bytes are UTF-8 as the standard defines it: every character in its shortest form,
+    no UTF-16 surrogate (U+D800 to U+DFFF), nothing above U+10FFFF, no sequence cut short. The
+    framework checks only the marker bits: it keeps an over-long form as it came and later sizes
+    its copies by the shorter form, writing past their end. Every outside text passes this check
+    before the framework sees it. */
+bool isStrictUtf8(const void* data, size_t numBytes);
+
+/** True when the bytes are a size we accept, strict UTF-8 and free of NUL bytes. */
 bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes = maxDocumentBytes);
 
 /** Parses the bytes as a document; null when they fail the checks or do not parse. */

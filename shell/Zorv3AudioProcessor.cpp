@@ -437,7 +437,12 @@ void Zorv3AudioProcessor::setParameterFromGUI(int id, float value)
 {
     if (!NXParameterList::isParameterId(id) || parameterList.takeEcho(id))
         return;
-    parameterList.setParameter(id, value);
+    {
+        // Not while a host restores a state on its thread. The host is told outside this scope:
+        // telling it may wait for a lock of the host's own.
+        const auto edit = parameterList.lockForEditing();
+        parameterList.setParameter(id, value);
+    }
 
     // The host records automatable changes; a VST3 host also keeps the others in its own view.
     auto& param = *parameterList.params[static_cast<size_t>(id)];

@@ -1,4 +1,5 @@
 #include "tab/NXTabInputStream.h"
+#include "shell/NXSafeXml.h"
 #include <cstring>
 
 namespace
@@ -74,7 +75,9 @@ juce::String NXTabInputStream::makeText(const uint8_t* bytes, size_t size)
     if (isAscii(rest, restLength))
         return text + juce::String(reinterpret_cast<const char*>(rest), restLength);
     const auto* restChars = reinterpret_cast<const char*>(rest);
-    if (juce::CharPointer_UTF8::isValidString(restChars, static_cast<int>(restLength)))
+    // Anything but strict UTF-8 is read as the format's own code page: the framework would keep an
+    // over-long form as it came and overrun the copies it makes of the text.
+    if (NXSafeXml::isStrictUtf8(restChars, restLength))
         return text + juce::String::fromUTF8(restChars, static_cast<int>(restLength));
     juce::String decoded;
     decoded.preallocateBytes(restLength * 3);

@@ -3,6 +3,7 @@
 #include "FuzzEnvironment.h"
 #include "engine/NXSample.h"
 #include "guitar/ZORVConfigurator.h"
+#include "shell/NXSafeXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // so that the entries are applied, not only parsed.
     // A file's bytes reach the reader in a larger, zero-padded block; JUCE's decoder reads one byte
     // past a lone byte-order mark.
+    // As the configurator does, a table that is not strict UTF-8 is refused before it is decoded.
+    if (!NXSafeXml::isAcceptable(data, size))
+        return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const auto text = juce::String::createStringFromData(bytes.c_str(), static_cast<int>(size));
     NXSample sample;

@@ -4,6 +4,7 @@
 // Input: lines. "d path" makes a folder, "l path target" a link (target relative to the root),
 // anything else "path:content" a file; paths are cut to a few short segments.
 #include "FuzzEnvironment.h"
+#include "shell/NXSafeXml.h"
 #include "state/NXPresetManager.h"
 #include <unistd.h>
 
@@ -23,7 +24,10 @@ juce::File place(const juce::String& text)
     for (const auto& part : juce::StringArray::fromTokens(text, "/", {}))
     {
         const auto name = juce::File::createLegalFileName(part.substring(0, 8));
-        if (name.isEmpty() || name == "." || name == ".." || ++segments > 4)
+        // The framework's directory listing skips every name of dots alone ("...", "........"): such
+        // a folder could never be emptied, and would be left behind in the scratch folder. A name
+        // that starts with "~" is a home folder to it, outside the scratch folder.
+        if (name.isEmpty() || name.containsOnly(".") || juce::File::isAbsolutePath(name) || ++segments > 4)
             continue;
         file = file.getChildFile(name);
     }
@@ -60,8 +64,8 @@ void build(const juce::String& description)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The description is text; JUCE's tokeniser can step past the end of malformed UTF-8.
-    if (!juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), static_cast<int>(size)))
+    // The description is text; the framework's strings can step past the end of malformed UTF-8.
+    if (!NXSafeXml::isStrictUtf8(data, size))
         return 0;
     root().deleteRecursively();
     root().createDirectory();

@@ -8,6 +8,7 @@
 #include "engine/NXGroup.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
+#include "shell/NXSafeXml.h"
 #include <algorithm>
 
 namespace
@@ -56,6 +57,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The input is the configuration's XML text, encoded here as the library stores it; bytes that are
+    // not strict UTF-8 make no text to encode (the loader's own check meets them in library_config).
+    if (!NXSafeXml::isStrictUtf8(data, size))
+        return 0;
     const auto xml = juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size));
     const auto config = library.getChildFile(ZorvDBConfig::fileNameFor("ZORVNk"));
     config.replaceWithText(ZorvDBConfig::encode(xml));

@@ -55,8 +55,9 @@ render_without_library --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/a
     --automation "$work/automation.txt" --save-state "$work/auto.state" > /dev/null 2>&1 ||
     { echo "an automation file was refused"; exit 1; }
 printf 'M-Master Vol 0.5\n' > "$work/bad-automation.txt"
+printf 'M-Master Vol 0.5 0.1\n\300\257\n' > "$work/overlong-automation.txt"
 for args in "--param Nonsense=1" "--param 99999=1" "--param M-Master Vol" "--automation $work/bad-automation.txt" \
-            "--param 9=maybe"; do
+            "--automation $work/overlong-automation.txt" "--param 9=maybe"; do
     # shellcheck disable=SC2086
     if "$render" --plugin "$plugin" --midi "$work/tiny.mid" --out "$work/bad.wav" $args > /dev/null 2> "$work/bad.txt"; then
         echo "accepted: $args"; exit 1

@@ -63,6 +63,9 @@ TEST(NXLocalisedStringsTest, ADamagedTableKeepsItsCompleteEntriesOrShowsTheKeys)
         // Not UTF-8, or holding a NUL: no table at all.
         { "\"Save\" = \"Save (en)\"\n\"Open\" = \"\xc3\"\n", "Save" },
         { std::string("\"Save\" = \"Save (en)\"\n\0\n", 24), "Save" },
+        // Over-long forms and surrogates pass the framework's own check and then overran its copies.
+        { "\"Save\" = \"Save (en)\"\n\"Open\" = \"\xe0\x9e\x8c\"\n", "Save" },
+        { "\"Save\" = \"Save (en)\"\n\"Open\" = \"\xed\xa0\x80\"\n", "Save" },
     };
     for (const auto& c : cases)
     {

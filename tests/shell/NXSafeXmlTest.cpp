@@ -30,3 +30,43 @@ TEST(NXSafeXmlTest, RefusesWhatTheParserCannotTakeSafely)
     const std::string big(100, ' ');
     EXPECT_FALSE(NXSafeXml::isAcceptable(big.data(), big.size(), 99));
 }
+
+TEST(NXSafeXmlTest, TakesOnlyStrictUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool strict;
+    };
+    const std::string overLongRun = "\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c"
+                                    "\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c\xe0\x9e\x8c";
+    const Case cases[] = {
+        { "empty", "", true },
+        { "ASCII", "Open", true },
+        { "two bytes", "\xc3\xa9", true },
+        { "three bytes", "\xe4\xb8\xad\xe6\x96\x87", true },
+        { "four bytes", "\xf0\x9f\x8e\xb8", true },
+        { "highest code point", "\xf4\x8f\xbf\xbf", true },
+        { "last before the surrogates", "\xed\x9f\xbf", true },
+        { "over-long two bytes", "\xc0\xaf", false },
+        { "over-long C1", "\xc1\xbf", false },
+        { "over-long three bytes", "\xe0\x9e\x8c", false },
+        { "over-long four bytes", "\xf0\x8f\xbf\xbf", false },
+        { "the damaged translation table", std::string("\ncountries:\x01l") + overLongRun, false },
+        { "high surrogate", "\xed\xa0\x80", false },
+        { "low surrogate", "\xed\xbf\xbf", false },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "lead byte F5", "\xf5\x80\x80\x80", false },
+        { "lone continuation", "a\x80", false },
+        { "cut two bytes", "a\xc3", false },
+        { "cut three bytes", "\xe4\xb8", false },
+        { "cut four bytes", "\xf0\x9f\x8e", false },
+        { "second byte not a continuation", "\xe4\x41\xad", false },
+        { "third byte not a continuation", "\xe4\xb8\x41", false },
+    };
+    EXPECT_EQ(cases[11].bytes.size(), 46u);
+    for (const auto& c : cases)
+        EXPECT_EQ(NXSafeXml::isStrictUtf8(c.bytes.data(), c.bytes.size()), c.strict) << c.what;
+    EXPECT_EQ(NXSafeXml::parse("<a>\xe0\x9e\x8c</a>", 12), nullptr);
+}

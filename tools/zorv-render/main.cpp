@@ -16,6 +16,7 @@
 // Exit status: 0 rendered, 1 failed, 2 bad command line, 3 rendered while the plug-in had not loaded
 // its sample library (it says why; the render is silent).
 
+#include "shell/NXSafeXml.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
 #include <map>
@@ -218,10 +219,13 @@ void applyParams(const Options& options, OfflineHost& host)
 std::vector<OfflineHost::AutomationPoint> readAutomation(const juce::File& file, OfflineHost& host)
 {
     std::vector<OfflineHost::AutomationPoint> points;
-    if (!file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || file.getSize() > 16 * 1024 * 1024 || !file.loadFileAsData(bytes))
         throw std::runtime_error("cannot read automation file " + file.getFullPathName().toStdString());
+    if (!NXSafeXml::isStrictUtf8(bytes.getData(), bytes.getSize()))
+        throw UsageError(file.getFileName().toStdString() + ": not UTF-8 text");
     juce::StringArray lines;
-    lines.addLines(file.loadFileAsString());
+    lines.addLines(bytes.toString());
     for (int n = 0; n < lines.size(); ++n)
     {
         const auto line = lines[n].upToFirstOccurrenceOf("#", false, false).trim();

@@ -406,7 +406,10 @@ void NXRiffPanelV2::riffChanged()
     riffNameLabel->setText(juce::String(r.name), juce::dontSendNotification);
     measuresBox->setSelectedId(r.measures >= 1 && r.measures <= NXRiffer::maxMeasures ? r.measures : 0,
                                juce::dontSendNotification);
-    riffer.setTimeSignature(riffer.timeSignature);
+    {
+        const auto edit = paramList->lockForEditing();
+        riffer.setTimeSignature(riffer.timeSignature);
+    }
     riffBpmSlider->setValue(juce::jlimit(minimumTempo, maximumTempo, static_cast<int>(r.tempo)),
                             juce::dontSendNotification);
     selectIndex(*riffTimeSigBox, r.timeSignature);
@@ -570,6 +573,7 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 void NXRiffPanelV2::buttonClicked(juce::Button* b)
 {
+    const auto edit = paramList->lockForEditing();
     if (b == bendEditorButton.get())
         return openBendEditor();
     if (b == fileButton.get())
@@ -624,6 +628,7 @@ void NXRiffPanelV2::buttonClicked(juce::Button* b)
 
 void NXRiffPanelV2::sliderValueChanged(juce::Slider* s)
 {
+    const auto edit = paramList->lockForEditing();
     const double v = s->getValue();
     const int whole = static_cast<int>(v);
     if (s == insertVelocitySlider.get())
@@ -665,6 +670,7 @@ void NXRiffPanelV2::sliderDragEnded(juce::Slider* s)
 
 void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
 {
+    const auto edit = paramList->lockForEditing();
     const int index = c->getSelectedItemIndex();
     if (c == riffTimeSigBox.get() && index >= 0)
     {
@@ -764,6 +770,7 @@ double NXRiffPanelV2::hostTempo() const
 
 void NXRiffPanelV2::restartClock()
 {
+    const auto edit = paramList->lockForEditing();
     paramList->applyRiffClock();
 }
 
@@ -771,7 +778,10 @@ void NXRiffPanelV2::changeQuantize(int level, bool rescale)
 {
     if (rescale)
         riffMap->rescaleToQuantize(level);
-    riffer.setQuantize(level);
+    {
+        const auto edit = paramList->lockForEditing();
+        riffer.setQuantize(level);
+    }
     restartClock();
     riffViewer->repaint();
 }
@@ -784,8 +794,11 @@ void NXRiffPanelV2::riffSaved(int result, NXRiffPanelV2* page)
     if (page->synced())
         return;
     const NXRiff& r = page->riffMap->riff();
-    page->riffer.setTimeSignature(r.timeSignature);
-    page->riffer.setQuantize(r.quantize);
+    {
+        const auto edit = page->paramList->lockForEditing();
+        page->riffer.setTimeSignature(r.timeSignature);
+        page->riffer.setQuantize(r.quantize);
+    }
     page->restartClock();
 }
 

@@ -129,7 +129,10 @@ bool NXRiffSaveWindowV1::savePreset(const juce::String& path)
         list.riffer->publishRiff(saved);
     else
         list.riff = saved;
-    list.riffFolder = folder;
+    {
+        const auto edit = list.lockForEditing();
+        list.riffFolder = folder;
+    }
     if (presetManager_ != nullptr)
     {
         presetManager_->fileCreated(juce::File(path));

@@ -1,5 +1,6 @@
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXSafeXml.h"
 
 #include <atomic>
 #include <mutex>
@@ -95,6 +96,8 @@ juce::Optional<juce::String> askOne(const juce::String& server, juce::uint32 dea
     }
     if (got > NXUpdateCheck::maxReplyBytes)
         return juce::String(); // too long to be a version: an answer, and not a newer one
+    if (!NXSafeXml::isStrictUtf8(body, static_cast<size_t>(got)))
+        return juce::String(); // not text: no version
     return juce::String::fromUTF8(body, got);
 }
 } // namespace

@@ -508,6 +508,7 @@ void KRStrumPanelV1::serveRefreshFlags()
 
 void KRStrumPanelV1::buttonClicked(juce::Button* button)
 {
+    const auto edit = paramList->lockForEditing();
     for (int k = 0; k < slots; ++k)
         if (button == slotButtons[static_cast<size_t>(k)].get())
         {
@@ -638,6 +639,7 @@ void KRStrumPanelV1::seqPlayClicked()
 
 void KRStrumPanelV1::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
+    const auto edit = paramList->lockForEditing();
     if (source == chordMap)
         return chordMapEdited();
     if (source == grid.get())
@@ -696,6 +698,7 @@ void KRStrumPanelV1::sendSliderValue(juce::Slider* slider)
 
 void KRStrumPanelV1::sliderValueChanged(juce::Slider* slider)
 {
+    const auto edit = paramList->lockForEditing();
     if (slider == defaultVelocityField.get())
     {
         paramList->seqDefaultVelocity = static_cast<int>(slider->getValue());
@@ -725,6 +728,7 @@ void KRStrumPanelV1::sliderDragEnded(juce::Slider* slider)
 
 void KRStrumPanelV1::comboBoxChanged(juce::ComboBox* box)
 {
+    const auto edit = paramList->lockForEditing();
     auto* control = dynamic_cast<NXAutomationControl*>(box);
     if (control == nullptr || box->getSelectedId() < 1)
         return;

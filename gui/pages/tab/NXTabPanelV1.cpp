@@ -375,7 +375,10 @@ void NXTabPanelV1::loadChosenFile(const juce::File& file)
         return tellLoadFailed();
     tabLoaded();
     if (list != nullptr)
+    {
+        const auto edit = list->lockForEditing();
         list->tabPath = file.getFullPathName();
+    }
     const auto& info = LocalAppInfo::getInstance();
     NXProperty::setKey("info", juce::String(info.getAppName()), "TabPath", file.getParentDirectory().getFullPathName());
 }

@@ -66,7 +66,10 @@ void NXTabViewer::filesDropped(const juce::StringArray& files, int, int)
     if (!isInterestedInFileDrag(files) || !player.load(files[0]))
         return;
     if (parameterList != nullptr)
+    {
+        const auto edit = parameterList->lockForEditing();
         parameterList->tabPath = files[0];
+    }
     sendChangeMessage();
 }
 
