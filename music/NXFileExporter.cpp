@@ -1,5 +1,6 @@
 #include "music/NXFileExporter.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXSafeFile.h"
 
 std::string NXFileExporter::writeMidiExport(juce::MidiMessageSequence sequence, int ticksPerQuarter,
                                             const juce::String& folderName, const juce::String& name,
@@ -12,7 +13,7 @@ std::string NXFileExporter::writeMidiExport(juce::MidiMessageSequence sequence, 
 
     const juce::File folder = juce::File(LocalAppInfo::getInstance().getNXPath()).getChildFile(folderName);
     auto legalName = juce::File::createLegalFileName(name).trim();
-    if (legalName.isEmpty() || legalName.containsOnly("."))
+    if (!NXSafeFile::isPlainFileName(legalName))
         legalName = fallbackName;
     const juce::File target = folder.getChildFile(legalName + ".mid");
     if (!folder.createDirectory() || target.getParentDirectory() != folder || target.isDirectory())

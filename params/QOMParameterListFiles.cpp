@@ -19,12 +19,6 @@ namespace
 namespace id = QOMParamId;
 constexpr int bankSlots = NXChordFile::slotCount;
 
-/** A file name that names one file in its folder and nothing else. */
-bool isBareFileName(const juce::String& name)
-{
-    return name.isNotEmpty() && name == juce::File::createLegalFileName(name) && !name.containsOnly(".");
-}
-
 /** A stored path is kept only while it still names something on this machine. */
 bool isExistingPath(const juce::String& path)
 {
@@ -55,7 +49,7 @@ juce::Result parseDocument(const juce::File& file, size_t maxBytes, std::unique_
 juce::Result writeDocument(const juce::XmlElement& document, const juce::String& folder, const juce::String& name,
                            const char* extension)
 {
-    if (!isBareFileName(name) || !juce::File::isAbsolutePath(folder))
+    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(folder))
         return juce::Result::fail("Not a file name to save under: " + name);
     return NXSafeFile::replaceWithXml(juce::File(folder).getChildFile(name + extension), document);
 }
@@ -299,7 +293,7 @@ bool QOMParameterList::readStrumStateRow(const juce::XmlElement& row)
         const auto previous = chordFile;
         if (isExistingPath(path))
             chordFile.folder = path;
-        if (isBareFileName(name))
+        if (NXSafeFile::isPlainFileName(name))
             chordFile.name = name;
         if (loadChordsFromXml(row).failed())
             chordFile = previous;
@@ -315,7 +309,7 @@ bool QOMParameterList::readStrumStateRow(const juce::XmlElement& row)
     auto record = patternCopy(number - 1);
     if (isExistingPath(path))
         record.folder = path;
-    if (isBareFileName(name))
+    if (NXSafeFile::isPlainFileName(name))
         record.name = name;
     commitPattern(std::move(record), row);
     return true;

@@ -476,7 +476,7 @@ bool QOMParameterList::saveRiff(NXRiff& riff)
 {
     riff.setSaveState(true);
     const juce::String name(riff.name);
-    if (name.isEmpty() || name != juce::File::createLegalFileName(name) || !juce::File::isAbsolutePath(riff.folder))
+    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(riff.folder))
         return false;
     const juce::File folder(riff.folder);
     if (!NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk())
@@ -489,7 +489,7 @@ juce::Result QOMParameterList::loadRiff(NXRiff record)
 {
     NXRiff loaded = record;
     const juce::String name(record.name);
-    if (name.isEmpty() || name != juce::File::createLegalFileName(name) || !juce::File::isAbsolutePath(record.folder))
+    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(record.folder))
         return juce::Result::fail("Riff not loaded: not a riff file name: " + name);
     const auto result = readRiffFile(juce::File(record.folder).getChildFile(name + riffExtension), loaded);
     if (result.failed())
@@ -548,7 +548,7 @@ bool QOMParameterList::readRiffStateRow(const juce::XmlElement& row)
     const auto plain = name.trimCharactersAtEnd("*");
     if (juce::File::isAbsolutePath(path) && juce::File(path).exists())
         loaded.folder = path.toStdString();
-    if (plain.isNotEmpty() && plain == juce::File::createLegalFileName(plain))
+    if (NXSafeFile::isPlainFileName(plain))
         loaded.name = plain.toStdString();
     // The file at folder and name may have changed since: it is no longer taken as this riff's own.
     loaded.ownsFile = false;

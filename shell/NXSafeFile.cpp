@@ -64,6 +64,12 @@ bool isTemporary(const juce::File& file)
     return file.getFileName().startsWithChar('.') && file.getFileName().endsWithIgnoreCase(temporaryExtension);
 }
 
+bool isPlainFileName(const juce::String& name)
+{
+    return name.isNotEmpty() && name == juce::File::createLegalFileName(name) && !name.containsOnly(".") &&
+           !name.containsAnyOf("/\\") && !juce::File::isAbsolutePath(name);
+}
+
 void removeLeftovers(const juce::File& folder)
 {
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, juce::String(".*") + temporaryExtension,

@@ -24,4 +24,9 @@ bool isTemporary(const juce::File& file);
 
 /** Deletes the temporary files that interrupted saves left directly in the folder. */
 void removeLeftovers(const juce::File& folder);
+
+/** Whether a name read from a file, a state or the editor names one file in the folder it is joined to
+    and nothing else: no separator, no name of dots, and nothing the framework would take as a path of
+    its own (a leading "~" is someone's home folder to juce::File::getChildFile). */
+bool isPlainFileName(const juce::String& name);
 } // namespace NXSafeFile

@@ -6,6 +6,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXSafeFile.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>
@@ -423,7 +424,7 @@ std::string NXTabPlayer::generateFile()
         return {};
     // The title comes from the file: only a plain name inside the export folder is used.
     auto name = juce::File::createLegalFileName(displayText(shared->title)).removeCharacters("/\\").trim();
-    if (name.isEmpty() || name.containsOnly("."))
+    if (!NXSafeFile::isPlainFileName(name))
         name = "Tab";
     const auto file = folder.getChildFile(name + ".mid");
     if (file.existsAsFile() && !file.deleteFile())

@@ -1,6 +1,7 @@
 // Saving a user's file: a full disk or a save killed half-way never costs the file that was there,
 // the failure is reported, and what a killed save leaves is never listed and goes at the next scan.
 #include "TestEnvironment.h"
+#include "params/QOMParameterList.h"
 #include "shell/NXSafeFile.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
@@ -112,4 +113,34 @@ TEST_F(SafeFileTest, WhatAKilledSaveLeftIsNeverListedAndGoesAtTheNextScan)
     EXPECT_EQ(manager.rootNode.presets[0].name, "Lead");
     EXPECT_FALSE(torn.exists());
     EXPECT_EQ(fileNames(), juce::StringArray("Lead.gamp"));
+}
+
+TEST(PlainFileName, OnlyANameThatStaysInItsFolderIsTaken)
+{
+    struct Case
+    {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        { "Verse", true }, { "My Riff 2", true }, { "a.b", true }, { ".hidden", true },
+        { "", false }, { ".", false }, { "..", false }, { "...", false },
+        // The framework joins these to no folder at all: someone's home, or the root.
+        { "~", false }, { "~root", false }, { "~/x", false }, { "/etc/x", false },
+        { "a/b", false }, { "a\\b", false }, { "a:b", false }, { "a?b", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NXSafeFile::isPlainFileName(c.name), c.plain) << '"' << c.name << '"';
+}
+
+TEST_F(SafeFileTest, ARiffNamedAfterAHomeFolderIsNeverWrittenOutsideItsFolder)
+{
+    NXRiff riff;
+    riff.folder = folder.getFullPathName().toStdString();
+    riff.name = "~zorv-no-such-user";
+    EXPECT_FALSE(QOMParameterList::saveRiff(riff));
+    EXPECT_TRUE(fileNames().isEmpty());
+    riff.name = "Verse";
+    EXPECT_TRUE(QOMParameterList::saveRiff(riff));
+    EXPECT_EQ(fileNames(), juce::StringArray("Verse.griff"));
 }

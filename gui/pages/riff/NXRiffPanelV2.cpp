@@ -70,12 +70,6 @@ void selectIndex(juce::ComboBox& box, int n)
     else
         box.setSelectedId(0, juce::dontSendNotification);
 }
-
-bool isSafeFileName(const juce::String& name)
-{
-    return name.isNotEmpty() && name == juce::File::createLegalFileName(name) && name != "." && name != ".." &&
-           !name.containsAnyOf("/\\");
-}
 } // namespace
 
 NXRiffPanelV2::NXRiffPanelV2(NXRiffer& r, NXPluginExtAPI* api, QOMParameterList* list, NXPluginController* ctrl,
@@ -894,7 +888,7 @@ void NXRiffPanelV2::loadRiff()
 bool NXRiffPanelV2::hasSavablePlace(const NXRiff& riff)
 {
     const juce::String folder(riff.folder);
-    if (!isSafeFileName(juce::String(riff.plainName())) || folder.isEmpty() || !juce::File::isAbsolutePath(folder))
+    if (!NXSafeFile::isPlainFileName(juce::String(riff.plainName())) || folder.isEmpty() || !juce::File::isAbsolutePath(folder))
         return false;
     for (const auto& part : juce::StringArray::fromTokens(folder, "/\\", {}))
         if (part == "..")
