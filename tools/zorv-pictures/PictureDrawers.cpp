@@ -1,6 +1,8 @@
 #include "PictureDrawers.h"
+#include "PictureFaces.h"
 #include "PictureGlyphs.h"
 #include "PictureStyle.h"
+#include "PictureText.h"
 
 #include <functional>
 #include <map>
@@ -153,6 +155,14 @@ void drawBackground(juce::Graphics& g, const Frame& f)
 
 void drawContent(juce::Graphics& g, const Frame& f, Rect r, juce::Colour colour)
 {
+    // A word says what no symbol could (a pickup, a room, a page): as wide as the frame allows.
+    if (const auto label = f.arg("label"); label.isNotEmpty())
+    {
+        const auto area = r.withSizeKeepingCentre(f.area.getWidth() - 6.0f, juce::jmax(r.getHeight(), 10.0f));
+        const float height = juce::jmin(f.number("fontsize", 11.0f), area.getHeight());
+        PictureText::draw(g, label, area, PictureText::font(PictureText::Weight::bold, height), colour, 2);
+        return;
+    }
     const auto glyph = f.arg("icon");
     if (glyph.isNotEmpty())
         PictureGlyphs::draw(g, glyph, r, colour);
@@ -385,7 +395,11 @@ void drawIcon(juce::Graphics& g, const Frame& f)
         g.setColour(f.style.highlight.withAlpha(f.state == State::pressed ? 0.6f : 0.35f));
         g.fillRoundedRectangle(f.area.reduced(1.0f), 3.0f);
     }
-    PictureGlyphs::draw(g, f.arg("icon", "dot"), r.translated(0.0f, f.state == State::pressed ? 1.0f : 0.0f), colour);
+    const auto content = r.translated(0.0f, f.state == State::pressed ? 1.0f : 0.0f);
+    if (f.arg("label").isNotEmpty())
+        drawContent(g, f, content, colour);
+    else
+        PictureGlyphs::draw(g, f.arg("icon", "dot"), content, colour);
 }
 
 /** A check box or the pop-up menu's tick box: a framed square, ticked in the "on" frames. */
@@ -521,18 +535,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     }
     if (kind == "amphead")
     {
-        fillBevel(g, r.reduced(1.0f), 4.0f, f.colour("fill", juce::Colour(0xff2a2623)), f.style, false);
-        auto face = r.reduced(r.getHeight() * 0.12f);
-        g.setColour(f.colour("face", juce::Colour(0xffc9b27c)));
-        g.fillRoundedRectangle(face, 2.0f);
-        const int knobs = int(f.number("knobs", 6.0f));
-        for (int k = 0; k < knobs; ++k)
-        {
-            const float d = juce::jmin(face.getHeight() * 0.45f, face.getWidth() / float(knobs) * 0.6f);
-            auto knob = Rect(face.getX() + face.getWidth() * (float(k) + 0.5f) / float(knobs) - d / 2, face.getCentreY() - d / 2, d, d);
-            g.setColour(juce::Colour(0xff1a1816));
-            g.fillEllipse(knob);
-        }
+        PictureFaces::drawAmpFace(g, r, f.arg("layout").getIntValue(), f.colour("fill", juce::Colour(0xff2a2623)),
+                                  f.colour("face", juce::Colour(0xffc9b27c)));
         return;
     }
     if (kind == "mic")
@@ -654,6 +658,28 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         }
         return;
     }
+    if (kind == "peg")
+    {
+        // A tuning peg seen from above, its wing turned by the frame's step, and the step written
+        // under it: standard tuning ("0") at rest, the wing level.
+        auto steps = juce::StringArray::fromTokens(f.arg("steps"), ",", "");
+        const auto centre = juce::Point<float>(r.getCentreX(), r.getY() + r.getHeight() * 0.4f);
+        const float w = r.getWidth() * 0.8f, h = r.getHeight() * 0.3f;
+        const auto turn = juce::AffineTransform::rotation((1.0f - f.position()) * 0.6f).translated(centre);
+        juce::Path wing;
+        wing.addRoundedRectangle(-w / 2.0f, -h / 2.0f, w, h, h / 2.0f);
+        auto colour = f.colour("colour", f.style.warm);
+        g.setGradientFill(juce::ColourGradient::vertical(colour.brighter(0.4f), centre.y - h, colour.darker(0.5f), centre.y + h));
+        g.fillPath(wing, turn);
+        g.setColour(colour.darker(0.8f));
+        g.strokePath(wing, juce::PathStrokeType(1.0f), turn);
+        g.setColour(juce::Colour(0xff8e949c));
+        g.fillEllipse(Rect(h * 0.7f, h * 0.7f).withCentre(centre));
+        const bool rest = f.index == f.spec.frames - 1;
+        PictureText::draw(g, steps[f.index], Rect(r.getX(), r.getBottom() - 14.0f, r.getWidth(), 13.0f),
+                          PictureText::font(PictureText::Weight::bold, 11.0f), rest ? f.style.text : f.style.warm.brighter(0.3f));
+        return;
+    }
     if (kind == "headstock")
     {
         juce::Path head;
@@ -746,9 +772,11 @@ juce::String problem(const PictureSpec& spec)
     const auto icon = spec.args["icon"];
     if (icon.isNotEmpty() && !PictureGlyphs::names().contains(icon))
         return "unknown icon \"" + icon + "\"";
-    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock" };
+    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock", "peg" };
     if (spec.drawer == "picture" && spec.args.containsKey("kind") && !kinds.contains(spec.args["kind"]))
         return "unknown picture kind \"" + spec.args["kind"] + "\"";
+    if (spec.args["kind"] == "amphead" && !PictureFaces::hasLayout(spec.args["layout"].getIntValue()))
+        return "no amp face layout \"" + spec.args["layout"] + "\"";
     return {};
 }
 

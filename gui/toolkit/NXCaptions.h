@@ -1,0 +1,32 @@
+#pragma once
+// Captions that name a page's knobs and faders, printed on the page's own background next to the
+// control they name: placed from the control's bounds, so a control that moves takes its caption
+// along. Drawn in the embedded medium face, upper case, as the amp faces print theirs.
+// Message thread (paint).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+namespace NXCaptions
+{
+enum class Place
+{
+    above,
+    below,
+    left,
+};
+
+struct Caption
+{
+    const juce::Component* control;
+    juce::String text;
+    Place place = Place::above;
+};
+
+/** The area a caption takes beside its control. */
+juce::Rectangle<int> areaOf(const Caption& caption, float height);
+
+/** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */
+void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour colour = juce::Colour(0xffaab0b8),
+           float height = 11.0f);
+} // namespace NXCaptions
