@@ -26,6 +26,11 @@ struct Caption
 /** The area a caption takes beside its control. */
 juce::Rectangle<int> areaOf(const Caption& caption, float height);
 
+/** A level meter's scale, seen also while it shows nothing: a dark track under the meter with a
+    tick every `stepDb` from `topDb` at its top edge to `bottomDb` at its bottom edge, and the tick
+    values written to its left when `numbers` is set. */
+void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers);
+
 /** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */
 void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour colour = juce::Colour(0xffaab0b8),
            float height = 11.0f);

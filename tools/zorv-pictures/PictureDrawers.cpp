@@ -139,6 +139,42 @@ void drawBackground(juce::Graphics& g, const Frame& f)
     if (auto area = juce::StringArray::fromTokens(f.arg("area"), ",", ""); area.size() == 4)
         fillBevel(g, Rect(area[0].getFloatValue(), area[1].getFloatValue(), area[2].getFloatValue(), area[3].getFloatValue()),
                   4.0f, f.colour("well", f.style.base.darker(0.5f)), f.style, true);
+    // The delay's tap fan: "fan" = centre x, y and the rings' radii; half rings above the centre,
+    // each ring's number (its delay time in grid steps) at its right end, L and R at the sides.
+    if (auto fan = juce::StringArray::fromTokens(f.arg("fan"), ",", ""); fan.size() > 2)
+    {
+        const juce::Point<float> centre(fan[0].getFloatValue(), fan[1].getFloatValue());
+        for (int ring = 2; ring < fan.size(); ++ring)
+        {
+            const float radius = fan[ring].getFloatValue();
+            juce::Path arc;
+            arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, -juce::MathConstants<float>::halfPi,
+                              juce::MathConstants<float>::halfPi, true);
+            g.setColour(f.style.edge.withAlpha(ring == fan.size() - 1 ? 0.9f : 0.6f));
+            g.strokePath(arc, juce::PathStrokeType(1.0f));
+            PictureText::draw(g, juce::String(ring - 1), Rect(centre.x + radius - 6.0f, centre.y + 2.0f, 12.0f, 10.0f),
+                              PictureText::font(PictureText::Weight::regular, 9.0f), f.style.text.withAlpha(0.5f));
+        }
+        const float outer = fan[fan.size() - 1].getFloatValue();
+        for (const auto& [side, x] : { std::pair { "L", centre.x - outer - 14.0f }, std::pair { "R", centre.x + outer + 2.0f } })
+            PictureText::draw(g, side, Rect(x, centre.y - 12.0f, 12.0f, 12.0f), PictureText::font(PictureText::Weight::medium, 10.0f),
+                              f.style.text.withAlpha(0.6f));
+    }
+    // The outlines of half discs hanging from the top: "discs" = x, y of each centre, then the inner
+    // and the outer radius.
+    if (auto discs = juce::StringArray::fromTokens(f.arg("discs"), ",", ""); discs.size() >= 4 && discs.size() % 2 == 0)
+    {
+        const float inner = discs[discs.size() - 2].getFloatValue(), outer = discs[discs.size() - 1].getFloatValue();
+        for (int k = 0; k + 3 < discs.size(); k += 2)
+            for (float radius : { inner, outer })
+            {
+                juce::Path arc;
+                const float x = discs[k].getFloatValue(), y = discs[k + 1].getFloatValue();
+                arc.addCentredArc(x, y, radius, radius, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, true);
+                g.setColour(f.style.accent.withAlpha(radius == outer ? 0.35f : 0.2f));
+                g.strokePath(arc, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+    }
     // A soft vignette keeps large flat areas from looking dead.
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, r.getCentreX(), r.getCentreY(),
                                            f.style.shadow.withAlpha(0.35f), r.getX(), r.getY(), true));

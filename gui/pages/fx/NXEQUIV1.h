@@ -163,6 +163,8 @@ public:
 
     void buttonClicked(juce::Button* button) override;
     void timerCallback() override;
+    /** The software look, then the graph's axis labels in Hz and dB. */
+    void paint(juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
     void mouseDown(const juce::MouseEvent& e) override;
