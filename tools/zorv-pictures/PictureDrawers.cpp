@@ -495,7 +495,13 @@ void drawMarker(juce::Graphics& g, const Frame& f)
         colour = colour.brighter(0.4f);
     }
     else
-        dot = dot.reduced(side * 0.18f);
+        dot = dot.reduced(side * f.number("inset", 0.18f));
+    // A mark on a busy picture (the fretboard) keeps a dark rim to stand out from it.
+    if (f.arg("rim") == "1")
+    {
+        g.setColour(f.style.shadow.withAlpha(0.85f));
+        g.fillEllipse(dot.expanded(1.0f));
+    }
     g.setColour(colour);
     if (shape == "diamond")
     {
