@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <map>
-#include <tuple>
 
 namespace
 {
@@ -248,12 +247,11 @@ const std::map<juce::String, GlyphFn>& glyphs()
         { "pointer", [](auto& g, Rect r, float) {
              filledPolygon(g, r, { { 0.25f, 0.08f }, { 0.25f, 0.8f }, { 0.43f, 0.63f }, { 0.56f, 0.92f }, { 0.68f, 0.86f }, { 0.55f, 0.58f }, { 0.8f, 0.58f } });
          } },
-        // The move tool: arrows to all four sides.
+        // The move tool: a note carried both ways in time.
         { "move", [pi](auto& g, Rect r, float s) {
-             polyline(g, r, s, { { 0.5f, 0.2f }, { 0.5f, 0.8f } });
-             polyline(g, r, s, { { 0.2f, 0.5f }, { 0.8f, 0.5f } });
-             for (auto [x, y, angle] : { std::tuple { 0.5f, 0.14f, -pi * 0.5f }, { 0.5f, 0.86f, pi * 0.5f }, { 0.14f, 0.5f, pi }, { 0.86f, 0.5f, 0.0f } })
-                 arrow(g, Rect(0, 0, r.getWidth() * 0.3f, r.getHeight() * 0.3f).withCentre(at(r, x, y)), angle);
+             polyline(g, r, s, { { 0.25f, 0.5f }, { 0.75f, 0.5f } });
+             arrow(g, Rect(at(r, 0.0f, 0.25f), at(r, 0.45f, 0.75f)), pi);
+             arrow(g, Rect(at(r, 0.55f, 0.25f), at(r, 1.0f, 0.75f)), 0.0f);
          } },
         // A bend: a note's pitch line rising in a curve.
         { "bend", [](auto& g, Rect r, float s) {
