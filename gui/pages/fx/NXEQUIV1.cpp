@@ -1,4 +1,5 @@
 #include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXFontInfo.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
@@ -712,6 +713,8 @@ NXEQUIV1::~NXEQUIV1()
 void NXEQUIV1::paint(juce::Graphics& g)
 {
     GLSubComponent::paint(g);
+    NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, true);
+    NXCaptions::paint(g, { { makeupFader.get(), "Gain" } });
     // The axes in the panel's own mapping: frequencies under the graph, gains to its left.
     const EQPanelMapping mapping(panelMargin);
     const auto origin = panel->getPosition().toFloat();
