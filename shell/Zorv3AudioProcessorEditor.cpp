@@ -4,6 +4,7 @@
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/pages/presets/PresetBar.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
@@ -507,6 +508,8 @@ void Zorv3AudioProcessorEditor::paint(juce::Graphics& g)
     g.drawImageAt(overlayImage, 0, 0);
     if (parameterList.articulation == 93) // natural harmonics
         g.drawImageAt(harmonicsImage, 341, 180);
+    NXCaptions::paint(g, { { pickAttackKnob.get(), "Pick Attack", NXCaptions::Place::left },
+                           { pickHumanizeKnob.get(), "Humanize", NXCaptions::Place::left } });
     // The status is the loading thread's until it has ended; while it runs there is no verdict.
     if (processor.isLoadingSuspended())
         return;

@@ -32,13 +32,14 @@ juce::Path WhiteComponent::headerOutline(float w)
 
 juce::Path WhiteComponent::footerOutline(float w, float h)
 {
+    // 54 pixels high: the last row of fields of the save dialogs ends above it.
     juce::Path p;
-    p.startNewSubPath(11, h - 60);
+    p.startNewSubPath(11, h - 54);
     p.lineTo(11, h - 14);
     p.quadraticTo(14, h - 13, 14, h - 11);
     p.lineTo(w - 14, h - 11);
     p.quadraticTo(w - 13, h - 13, w - 11, h - 14);
-    p.lineTo(w - 11, h - 60);
+    p.lineTo(w - 11, h - 54);
     p.closeSubPath();
     return p;
 }
@@ -68,7 +69,7 @@ void WhiteComponent::paint(juce::Graphics& g)
     if (hasFooter != 0)
     {
         const auto h = static_cast<float>(getHeight());
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe8e8e8), 0.0f, h - 50.0f, juce::Colour(0xffd0d0d0), 0.0f, h - 1.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe8e8e8), 0.0f, h - 54.0f, juce::Colour(0xffd0d0d0), 0.0f, h - 1.0f, false));
         g.fillPath(footerPath);
     }
 }

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "dsp/stage/NXGuitarAmpModule.h"
+#include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -137,20 +138,24 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
         { p.presetBar.get(), { 506, 546, 241, 27 } },  { heads().heads[0].get(), { 60, 85, 1130, 495 } },
         { heads().selectorButtons[5].get(), { 1206, 71, 17, 17 } }, { heads().nextButton.get(), { 1174, 290, 22, 38 } },
         { c.cabImages[6].get(), { 162, 85, 596, 495 } }, { c.micImages[1].get(), { 553, 235, 309, 356 } },
-        { c.nextCabButton.get(), { 841, 305, 22, 38 } }, { c.mixerBackground.get(), { 910, 156, 347, 384 } },
-        { c.selectors[2].get(), { 1186, 174, 56, 56 } }, { c.channelLabels[4].get(), { 1185, 233, 56, 26 } },
-        { c.diDelay.get(), { 1123, 265, 52, 59 } },     { c.meters[4].get(), { 1192, 333, 43, 129 } },
-        { c.masterGain.get(), { 1207, 327, 13, 142 } }, { c.soloButtons[4].get(), { 1215, 475, 26, 26 } },
-        { c.linkButtons[3].get(), { 1150, 502, 26, 26 } },
+        { c.nextCabButton.get(), { 841, 305, 22, 38 } }, { c.mixerBackground.get(), { 896, 132, 347, 384 } },
+        { c.selectors[2].get(), { 1172, 150, 56, 56 } }, { c.channelLabels[4].get(), { 1171, 209, 56, 26 } },
+        { c.diDelay.get(), { 1109, 241, 52, 59 } },     { c.meters[4].get(), { 1178, 309, 43, 129 } },
+        { c.masterGain.get(), { 1193, 303, 13, 142 } }, { c.soloButtons[4].get(), { 1201, 451, 26, 26 } },
+        { c.linkButtons[3].get(), { 1136, 478, 26, 26 } },
     };
     for (auto& row : rows)
         EXPECT_EQ(row.component->getBounds(), row.bounds) << row.component->getName() << " " << row.bounds.toString();
+    // The mixer (14 px left of and 24 px above the table's places) lies wholly above the bottom bar.
+    for (auto* part : c.getChildren())
+        if (part->getX() >= c.mixerBackground->getX())
+            EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1250, 527).contains(part->getBounds())) << part->getBounds().toString();
     // Face controls are laid out on their face: the Metal faces' knob rows and channel groups.
     auto& metal = *heads().heads[4];
     EXPECT_EQ(metal.knobs[8]->getBounds(), juce::Rectangle<int>(909, 290, 38, 44));
     EXPECT_EQ(metal.knobs[12]->getBounds(), juce::Rectangle<int>(588, 349, 38, 44));
     EXPECT_EQ(metal.switches[0]->getBounds(), juce::Rectangle<int>(962, 301, 22, 20));
-    EXPECT_EQ(p.valueLabel->getText(), "VALUE");
+    EXPECT_TRUE(p.valueLabel->getText().isEmpty()) << "nothing to name before a knob is touched";
 }
 
 TEST_F(AmpPageTest, TheStoredViewReopensAndTheTabsSwitchAndRememberIt)
@@ -478,9 +483,11 @@ TEST_F(AmpPageTest, UnderVst3KnobValuesTravelOnlyInsideTheGestureTheDragOpens)
     const juce::String id(gain.getParamId());
     EXPECT_EQ(host.events, juce::StringArray(juce::String("begin " + id), juce::String("value " + id), juce::String("end " + id)));
     EXPECT_EQ(page->valueLabel->getOwner(), &gain);
+    EXPECT_EQ(page->valueLabel->getText(), "Gain  8.0") << "the read-out names what it shows";
     // A typed value still reaches the parameter.
     page->valueLabel->juce::Label::setText("4.26", juce::sendNotificationSync);
     EXPECT_NEAR(list().getParameter(gain.getParamId()), 4.3f, 1e-5f);
+    EXPECT_EQ(page->valueLabel->getText(), "Gain  4.3");
     page.reset();
     processor->juce::AudioProcessor::removeListener(&host);
 }
@@ -539,4 +546,37 @@ TEST_F(AmpPageTest, TheAudioThreadMetersWhileThePageShowsHidesAndCloses)
     }
     done = true;
     audio.join();
+}
+
+// What the faces print and the read-out says comes from the parameters: the last word of the short
+// name as a panel spells it, and for the read-out the name without the amp and the model.
+TEST(AmpFaceLayouts, CaptionsAndReadOutNamesComeFromTheParameters)
+{
+    using AmpFaceLayouts::Role;
+    const struct
+    {
+        Role role;
+        int id;
+        const char* caption;
+        const char* readOut;
+    } rows[] = {
+        { Role::knob, 207, "Tone", "Tone" },          { Role::knob, 213, "Middle", "Middle" },
+        { Role::knob, 216, "Drive", "Boost Drive" },  { Role::toggle, 219, "Boost", "Boost" },
+        { Role::toggle, 205, "Power", "Power" },      { Role::knob, 229, "Chorus", "Chorus" },
+        { Role::knob, 235, "Preamp", "Preamp" },      { Role::knob, 240, "Gain", "Ch3 Gain" },
+        { Role::knob, 270, "Middle", "Ch3 Middle" },  { Role::mode, 258, "Mode", "Ch1 Mode" },
+        { Role::knob, 287, "Delay", "DI Delay" },     { Role::knob, 284, "Pan", "Mic1 Pan" },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(AmpFaceLayouts::captionOf({ row.role, row.id, {} }), row.caption) << row.id;
+        EXPECT_EQ(AmpFaceLayouts::parameterName(row.id), row.readOut) << row.id;
+    }
+    EXPECT_EQ(AmpFaceLayouts::captionOf({ Role::channel, 237, {}, 2 }), "Ch3");
+    EXPECT_TRUE(AmpFaceLayouts::captionOf({ Role::lamp, -1, {} }).isEmpty());
+    // Every face names itself and captions each of its controls but its lamps.
+    ASSERT_EQ(AmpFaceLayouts::faces().size(), 6u);
+    for (const auto& face : AmpFaceLayouts::faces())
+        for (const auto& control : face.controls)
+            EXPECT_EQ(AmpFaceLayouts::captionOf(control).isEmpty(), control.role == Role::lamp) << face.name << " " << control.id;
 }

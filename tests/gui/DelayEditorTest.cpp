@@ -7,6 +7,9 @@
 #include "gui/pages/fx/NXFXPanel.h"
 #include "guitar/QOMParamIds.h"
 
+#include <BinaryData.h>
+#include <algorithm>
+
 namespace
 {
 namespace pid = QOMParamId;
@@ -294,4 +297,33 @@ TEST_F(DelayEditorTest, AfterADelayPresetTheEffectsPageSelectsTheHighestActiveTa
             EXPECT_EQ(delay.panText->getParamId(), panBase + c.selected);
         }
     }
+}
+
+// The page picture holds the fan's rings where the fan puts its taps: at every ring and at several
+// pans the picture is drawn on at the point's centre, and left plain half a ring step further out.
+TEST(DelayEditorPicture, TheFansRingsLieWhereTheTapsOfEachTimeSit)
+{
+    const auto picture = juce::ImageCache::getFromMemory(BinaryData::FXDelayBackground_png, BinaryData::FXDelayBackground_pngSize);
+    ASSERT_EQ(picture.getWidth(), 1250);
+    const FanSector fan(9);
+    const juce::Point<float> panel(400.0f, 24.0f), centre = panel + juce::Point<float>(fan.centreX + 9.5f, fan.centreY + 9.5f);
+    // The brightest channel in the 3 x 3 pixels around a point.
+    const auto brightness = [&picture](juce::Point<float> p)
+    {
+        int most = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const auto c = picture.getPixelAt(juce::roundToInt(p.x) + dx, juce::roundToInt(p.y) + dy);
+                most = std::max({ most, int(c.getRed()), int(c.getGreen()), int(c.getBlue()) });
+            }
+        return most;
+    };
+    for (int ring = 0; ring < 8; ++ring)
+        for (float pan : { -70.0f, -20.0f, 30.0f, 80.0f })
+        {
+            const auto onRing = panel + (fan.placeOf(ring, pan) + juce::Point<int>(9, 9)).toFloat() + juce::Point<float>(0.5f, 0.5f);
+            const auto outwards = centre + (onRing - centre) * ((centre.getDistanceFrom(onRing) + fan.ringStep * 0.5f) / centre.getDistanceFrom(onRing));
+            EXPECT_GT(brightness(onRing), brightness(outwards) + 6) << "ring " << ring << " pan " << pan;
+        }
 }

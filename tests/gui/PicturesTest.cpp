@@ -5,6 +5,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 juce::File sourceFile(const char* relative)
@@ -80,6 +82,31 @@ TEST(Pictures, EveryRoleSampleDrawsDistinctFramesTheSameWayTwice)
     }
     for (auto& drawer : PictureDrawers::names())
         EXPECT_TRUE(drawersUsed.contains(drawer)) << "no sample shows the drawer " << drawer;
+}
+
+// One picture, one meaning: within a family (a page and its windows) no two controls show the same
+// symbol or word, unless both rows say they stand for the same thing (one control in two skins).
+TEST(Pictures, DistinctControlsOfOnePageHaveDistinctPictures)
+{
+    std::map<juce::String, std::vector<const PictureSpec*>> byPicture;
+    const auto specs = loadManifest("resources/images/pictures.tsv");
+    for (const auto& spec : specs)
+    {
+        const auto shown = spec.args["label"].isNotEmpty() ? "word " + spec.args["label"] : "symbol " + spec.args["icon"];
+        if (spec.args["label"].isNotEmpty() || spec.args["icon"].isNotEmpty())
+            byPicture[spec.family + ": " + shown].push_back(&spec);
+    }
+    for (const auto& [picture, rows] : byPicture)
+    {
+        juce::StringArray files, meanings;
+        for (const auto* row : rows)
+        {
+            files.add(row->file);
+            meanings.addIfNotAlreadyThere(row->args["meaning"]);
+        }
+        EXPECT_TRUE(rows.size() == 1 || (meanings.size() == 1 && meanings[0].isNotEmpty()))
+            << picture << " stands for different controls: " << files.joinIntoString(", ");
+    }
 }
 
 TEST(Pictures, ManifestRowsThatCannotBeDrawnAreReported)

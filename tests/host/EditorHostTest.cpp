@@ -3,6 +3,7 @@
 // windows opened and closed over and over while other threads render and restore a state.
 #include "Builds.h"
 #include "TestEnvironment.h"
+#include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
@@ -79,6 +80,24 @@ double differingShare(const juce::Image& a, const juce::Image& b)
                 ++differing;
         }
     return double(differing) / double(a.getWidth() * a.getHeight());
+}
+
+/** The words an OCR engine reads in a picture, upper-cased, one space between them. */
+juce::String ocrWords(const juce::Image& image)
+{
+    const auto file = juce::File::createTempFile(".png");
+    {
+        juce::FileOutputStream out(file);
+        // Twice the size: the engine reads the small captions of the three-channel faces only so.
+        juce::PNGImageFormat().writeImageToStream(
+            image.rescaled(image.getWidth() * 2, image.getHeight() * 2, juce::Graphics::highResamplingQuality), out);
+    }
+    juce::ChildProcess ocr;
+    juce::String text;
+    if (ocr.start(juce::StringArray { ZORV_TESSERACT, file.getFullPathName(), "stdout", "--psm", "11" }))
+        text = ocr.readAllProcessOutput();
+    file.deleteFile();
+    return juce::StringArray::fromTokens(text.toUpperCase(), " \t\r\n", "").joinIntoString(" ").trim();
 }
 
 /** The window's picture under the error box, as the plug-in draws it. */
@@ -349,8 +368,58 @@ TEST_P(EditorHostTest, TwentyOpenCloseCyclesWhileOtherThreadsRenderAndRestoreASt
     EXPECT_NE(last.editor, nullptr);
 }
 
+// The amp page read as a guitarist reads it: for each head, an OCR engine finds the model's name and
+// at least three of its controls' captions on a screenshot of the hosted window. One window; the
+// heads are chosen by real clicks on the page's selector buttons.
+class AmpFacesTest : public EditorHostTest
+{
+};
+
+TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptions)
+{
+    HostWindow window(host.getPlugin());
+    ASSERT_NE(window.editor, nullptr);
+    const auto origin = window.editor->getScreenPosition();
+    const juce::Rectangle<int> bounds(origin.x, origin.y, 1250, 580);
+    // A screen that has stopped changing: the window is shown and a face's slide is over.
+    const auto still = [&]
+    {
+        auto last = screenshot(bounds);
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            runFor(250);
+            auto shot = screenshot(bounds);
+            if (last.isValid() && differingShare(last, shot) <= 0.001)
+                return shot;
+            last = shot;
+        }
+        return last;
+    };
+    still();
+    clickAt(origin + juce::Point<int>(13 + 47 * 4 + 13, 24)); // the Amp page button
+    const auto& faces = AmpFaceLayouts::faces();
+    for (int head = 0; head < static_cast<int>(faces.size()); ++head)
+    {
+        const auto& face = faces[static_cast<size_t>(head)];
+        SCOPED_TRACE(face.name);
+        clickAt(origin + juce::Point<int>(1121 + 17 * head + 8, 580 - 509 + 8)); // its selector button
+        const auto words = " " + ocrWords(still()) + " ";
+        EXPECT_TRUE(words.contains(" " + juce::String(face.name).toUpperCase() + " ")) << words;
+        juce::StringArray captions, read;
+        for (const auto& control : face.controls)
+            if (control.role == AmpFaceLayouts::Role::knob)
+                captions.addIfNotAlreadyThere(AmpFaceLayouts::captionOf(control).toUpperCase());
+        for (const auto& caption : captions)
+            if (words.contains(" " + caption + " "))
+                read.add(caption);
+        EXPECT_GE(read.size(), 3) << "read " << read.joinIntoString(", ") << " of " << captions.joinIntoString(", ") << " in: " << words;
+    }
+}
+
 const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
 INSTANTIATE_TEST_SUITE_P(Formats, EditorClickTest, ::testing::ValuesIn(clickedBuilds),
+                         [](const auto& info) { return std::string(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(Formats, AmpFacesTest, ::testing::Values(zorvtest::builds[0]),
                          [](const auto& info) { return std::string(info.param.format); });
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHostTest, ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });

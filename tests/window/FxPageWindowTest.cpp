@@ -111,6 +111,15 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
     runFor(300);
     EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "disable and enable draw the same";
 
+    // An EQ that is off looks off: its curve and its grid dim.
+    eq.eqOnButton->triggerClick();
+    runFor(300);
+    const auto off = screenArea(area);
+    EXPECT_GT(differingShare(gl, off), 0.005) << "the EQ looks the same off as on";
+    eq.eqOnButton->triggerClick();
+    runFor(300);
+    EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "on again, it looks as before";
+
     // 1 kHz at -6 dBFS before and after the EQ, as the audio thread would feed it.
     auto& history = list.fxModule->eq;
     ASSERT_TRUE(eq.isTimerRunning());
@@ -154,7 +163,7 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
     for (int wait = 0; wait < 10 && share > 0.005; ++wait)
     {
         runFor(60);
-        share = differingShare(gl, screenArea(area));
+        share = differingShare(off, screenArea(area));
     }
     EXPECT_LE(share, 0.005);
     w.frame.reset();

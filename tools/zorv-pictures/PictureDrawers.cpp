@@ -1,6 +1,8 @@
 #include "PictureDrawers.h"
+#include "PictureFaces.h"
 #include "PictureGlyphs.h"
 #include "PictureStyle.h"
+#include "PictureText.h"
 
 #include <functional>
 #include <map>
@@ -137,6 +139,42 @@ void drawBackground(juce::Graphics& g, const Frame& f)
     if (auto area = juce::StringArray::fromTokens(f.arg("area"), ",", ""); area.size() == 4)
         fillBevel(g, Rect(area[0].getFloatValue(), area[1].getFloatValue(), area[2].getFloatValue(), area[3].getFloatValue()),
                   4.0f, f.colour("well", f.style.base.darker(0.5f)), f.style, true);
+    // The delay's tap fan: "fan" = centre x, y and the rings' radii; half rings above the centre,
+    // each ring's number (its delay time in grid steps) at its right end, L and R at the sides.
+    if (auto fan = juce::StringArray::fromTokens(f.arg("fan"), ",", ""); fan.size() > 2)
+    {
+        const juce::Point<float> centre(fan[0].getFloatValue(), fan[1].getFloatValue());
+        for (int ring = 2; ring < fan.size(); ++ring)
+        {
+            const float radius = fan[ring].getFloatValue();
+            juce::Path arc;
+            arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, -juce::MathConstants<float>::halfPi,
+                              juce::MathConstants<float>::halfPi, true);
+            g.setColour(f.style.edge.withAlpha(ring == fan.size() - 1 ? 0.9f : 0.6f));
+            g.strokePath(arc, juce::PathStrokeType(1.0f));
+            PictureText::draw(g, juce::String(ring - 1), Rect(centre.x + radius - 6.0f, centre.y + 2.0f, 12.0f, 10.0f),
+                              PictureText::font(PictureText::Weight::regular, 9.0f), f.style.text.withAlpha(0.5f));
+        }
+        const float outer = fan[fan.size() - 1].getFloatValue();
+        for (const auto& [side, x] : { std::pair { "L", centre.x - outer - 14.0f }, std::pair { "R", centre.x + outer + 2.0f } })
+            PictureText::draw(g, side, Rect(x, centre.y - 12.0f, 12.0f, 12.0f), PictureText::font(PictureText::Weight::medium, 10.0f),
+                              f.style.text.withAlpha(0.6f));
+    }
+    // The outlines of half discs hanging from the top: "discs" = x, y of each centre, then the inner
+    // and the outer radius.
+    if (auto discs = juce::StringArray::fromTokens(f.arg("discs"), ",", ""); discs.size() >= 4 && discs.size() % 2 == 0)
+    {
+        const float inner = discs[discs.size() - 2].getFloatValue(), outer = discs[discs.size() - 1].getFloatValue();
+        for (int k = 0; k + 3 < discs.size(); k += 2)
+            for (float radius : { inner, outer })
+            {
+                juce::Path arc;
+                const float x = discs[k].getFloatValue(), y = discs[k + 1].getFloatValue();
+                arc.addCentredArc(x, y, radius, radius, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, true);
+                g.setColour(f.style.accent.withAlpha(radius == outer ? 0.35f : 0.2f));
+                g.strokePath(arc, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+    }
     // A soft vignette keeps large flat areas from looking dead.
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, r.getCentreX(), r.getCentreY(),
                                            f.style.shadow.withAlpha(0.35f), r.getX(), r.getY(), true));
@@ -153,6 +191,14 @@ void drawBackground(juce::Graphics& g, const Frame& f)
 
 void drawContent(juce::Graphics& g, const Frame& f, Rect r, juce::Colour colour)
 {
+    // A word says what no symbol could (a pickup, a room, a page): as wide as the frame allows.
+    if (const auto label = f.arg("label"); label.isNotEmpty())
+    {
+        const auto area = r.withSizeKeepingCentre(f.area.getWidth() - 6.0f, juce::jmax(r.getHeight(), 10.0f));
+        const float height = juce::jmin(f.number("fontsize", 11.0f), area.getHeight());
+        PictureText::draw(g, label, area, PictureText::font(PictureText::Weight::bold, height), colour, 2);
+        return;
+    }
     const auto glyph = f.arg("icon");
     if (glyph.isNotEmpty())
         PictureGlyphs::draw(g, glyph, r, colour);
@@ -385,7 +431,11 @@ void drawIcon(juce::Graphics& g, const Frame& f)
         g.setColour(f.style.highlight.withAlpha(f.state == State::pressed ? 0.6f : 0.35f));
         g.fillRoundedRectangle(f.area.reduced(1.0f), 3.0f);
     }
-    PictureGlyphs::draw(g, f.arg("icon", "dot"), r.translated(0.0f, f.state == State::pressed ? 1.0f : 0.0f), colour);
+    const auto content = r.translated(0.0f, f.state == State::pressed ? 1.0f : 0.0f);
+    if (f.arg("label").isNotEmpty())
+        drawContent(g, f, content, colour);
+    else
+        PictureGlyphs::draw(g, f.arg("icon", "dot"), content, colour);
 }
 
 /** A check box or the pop-up menu's tick box: a framed square, ticked in the "on" frames. */
@@ -445,7 +495,13 @@ void drawMarker(juce::Graphics& g, const Frame& f)
         colour = colour.brighter(0.4f);
     }
     else
-        dot = dot.reduced(side * 0.18f);
+        dot = dot.reduced(side * f.number("inset", 0.18f));
+    // A mark on a busy picture (the fretboard) keeps a dark rim to stand out from it.
+    if (f.arg("rim") == "1")
+    {
+        g.setColour(f.style.shadow.withAlpha(0.85f));
+        g.fillEllipse(dot.expanded(1.0f));
+    }
     g.setColour(colour);
     if (shape == "diamond")
     {
@@ -521,18 +577,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     }
     if (kind == "amphead")
     {
-        fillBevel(g, r.reduced(1.0f), 4.0f, f.colour("fill", juce::Colour(0xff2a2623)), f.style, false);
-        auto face = r.reduced(r.getHeight() * 0.12f);
-        g.setColour(f.colour("face", juce::Colour(0xffc9b27c)));
-        g.fillRoundedRectangle(face, 2.0f);
-        const int knobs = int(f.number("knobs", 6.0f));
-        for (int k = 0; k < knobs; ++k)
-        {
-            const float d = juce::jmin(face.getHeight() * 0.45f, face.getWidth() / float(knobs) * 0.6f);
-            auto knob = Rect(face.getX() + face.getWidth() * (float(k) + 0.5f) / float(knobs) - d / 2, face.getCentreY() - d / 2, d, d);
-            g.setColour(juce::Colour(0xff1a1816));
-            g.fillEllipse(knob);
-        }
+        PictureFaces::drawAmpFace(g, r, f.arg("layout").getIntValue(), f.colour("fill", juce::Colour(0xff2a2623)),
+                                  f.colour("face", juce::Colour(0xffc9b27c)));
         return;
     }
     if (kind == "mic")
@@ -654,6 +700,28 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         }
         return;
     }
+    if (kind == "peg")
+    {
+        // A tuning peg seen from above, its wing turned by the frame's step, and the step written
+        // under it: standard tuning ("0") at rest, the wing level.
+        auto steps = juce::StringArray::fromTokens(f.arg("steps"), ",", "");
+        const auto centre = juce::Point<float>(r.getCentreX(), r.getY() + r.getHeight() * 0.4f);
+        const float w = r.getWidth() * 0.8f, h = r.getHeight() * 0.3f;
+        const auto turn = juce::AffineTransform::rotation((1.0f - f.position()) * 0.6f).translated(centre);
+        juce::Path wing;
+        wing.addRoundedRectangle(-w / 2.0f, -h / 2.0f, w, h, h / 2.0f);
+        auto colour = f.colour("colour", f.style.warm);
+        g.setGradientFill(juce::ColourGradient::vertical(colour.brighter(0.4f), centre.y - h, colour.darker(0.5f), centre.y + h));
+        g.fillPath(wing, turn);
+        g.setColour(colour.darker(0.8f));
+        g.strokePath(wing, juce::PathStrokeType(1.0f), turn);
+        g.setColour(juce::Colour(0xff8e949c));
+        g.fillEllipse(Rect(h * 0.7f, h * 0.7f).withCentre(centre));
+        const bool rest = f.index == f.spec.frames - 1;
+        PictureText::draw(g, steps[f.index], Rect(r.getX(), r.getBottom() - 14.0f, r.getWidth(), 13.0f),
+                          PictureText::font(PictureText::Weight::bold, 11.0f), rest ? f.style.text : f.style.warm.brighter(0.3f));
+        return;
+    }
     if (kind == "headstock")
     {
         juce::Path head;
@@ -746,9 +814,11 @@ juce::String problem(const PictureSpec& spec)
     const auto icon = spec.args["icon"];
     if (icon.isNotEmpty() && !PictureGlyphs::names().contains(icon))
         return "unknown icon \"" + icon + "\"";
-    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock" };
+    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock", "peg" };
     if (spec.drawer == "picture" && spec.args.containsKey("kind") && !kinds.contains(spec.args["kind"]))
         return "unknown picture kind \"" + spec.args["kind"] + "\"";
+    if (spec.args["kind"] == "amphead" && !PictureFaces::hasLayout(spec.args["layout"].getIntValue()))
+        return "no amp face layout \"" + spec.args["layout"] + "\"";
     return {};
 }
 

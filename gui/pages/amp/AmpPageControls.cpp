@@ -1,8 +1,10 @@
 #include "gui/pages/amp/AmpPageControls.h"
+#include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/NXParameterList.h"
+#include "params/QOMParameterUnits.h"
 #include "shell/NXPluginExtAPI.h"
 
 #include <BinaryData.h>
@@ -58,8 +60,16 @@ void sendKnobValue(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& kno
 void knobDragStarted(NXPluginExtAPI& api, NXParameterList& list, NXKnob& knob, NXSliderAndKnobLabel* label)
 {
     ParameterGesture::begin(api, knobParamOf(list, knob), knob.getParamId());
-    if (label != nullptr)
-        label->setOwner(&knob);
+    if (label == nullptr)
+        return;
+    // The read-out says which control it shows, and in what unit.
+    label->prefix_ = AmpFaceLayouts::parameterName(knob.getParamId()) + "  ";
+    label->setOwner(&knob);
+    if (const juce::String unit = QOMParameterUnits::unitOf(knob.getParamId()); unit.isNotEmpty())
+    {
+        label->suffix_ = " " + unit;
+        label->setText(label->valueText_, juce::dontSendNotification);
+    }
 }
 
 void knobDragEnded(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob)

@@ -37,7 +37,8 @@ inline float switchValue(bool on) noexcept
 void slide(juce::Component& component, juce::Rectangle<int> destination, bool leaving);
 /** Sends a moved knob's value, unless the host is a VST3 one and no gesture of ours is open. */
 void sendKnobValue(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob);
-/** A drag starts: under VST3 the host's gesture opens; the knob then owns the read-out. */
+/** A drag starts: under VST3 the host's gesture opens; the knob then owns the read-out, which
+    names its parameter and unit. */
 void knobDragStarted(NXPluginExtAPI& api, NXParameterList& list, NXKnob& knob, NXSliderAndKnobLabel* label);
 /** A drag ends: the gesture this page opened, if any, closes. */
 void knobDragEnded(NXPluginExtAPI& api, NXParameterList& list, const NXKnob& knob);

@@ -15,6 +15,8 @@ namespace
 namespace id = QOMParamId;
 constexpr int cabinetColumns = 5;
 constexpr int cabinetSources = 4;
+/** How far the mixer stands from the table's places, to lie wholly inside the page above its bar. */
+constexpr juce::Point<int> mixerShift { -14, -24 };
 using AmpPageControls::embedded;
 using AmpPageControls::Embedded;
 using AmpPageControls::imageComponent;
@@ -235,6 +237,24 @@ void NXAmpCabPanel::resized()
         invertButtons[static_cast<size_t>(i)]->setBounds(927 + 65 * i, soloButtons[0]->getY() + 27, 26, 26);
         linkButtons[static_cast<size_t>(i)]->setBounds(955 + 65 * i, invertButtons[0]->getY(), 26, 26);
     }
+    // Where the table puts it, the mixer reaches past the page's right edge and under the bottom
+    // bar: it stands a little up and to the left, all of it together.
+    std::vector<juce::Component*> mixer { mixerBackground.get(), roomIcon.get(), diIcon.get() };
+    for (const auto* row : { &panRow, &gainRow })
+        mixer.insert(mixer.end(), row->begin(), row->end());
+    const auto add = [&mixer](const auto& row) {
+        for (const auto& c : row)
+            mixer.push_back(c.get());
+    };
+    add(selectors);
+    add(channelLabels);
+    add(meters);
+    add(muteButtons);
+    add(soloButtons);
+    add(invertButtons);
+    add(linkButtons);
+    for (auto* c : mixer)
+        c->setTopLeftPosition(c->getPosition() + mixerShift);
 }
 
 void NXAmpCabPanel::stepCabinet(int direction)

@@ -1,4 +1,5 @@
 #include "gui/pages/amp/NXAmpHeadPanel.h"
+#include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/amp/AmpPageControls.h"
 #include "gui/pages/amp/NXAmpCabPanel.h"
 #include "gui/pages/amp/NXAmpPanel.h"
@@ -9,8 +10,13 @@
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int faceWidth = 1130;
-constexpr int faceHeight = 495;
+using AmpFaceLayouts::faceHeight;
+using AmpFaceLayouts::faceWidth;
+
+juce::String nameOf(int face)
+{
+    return AmpFaceLayouts::faces()[static_cast<size_t>(face)].name;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------ AmpHead
@@ -35,6 +41,7 @@ NXKnob& AmpHead::addKnob(const char* picture, double interval, int id)
     const auto strip = AmpPageControls::embedded(picture);
     knobs.push_back(std::make_unique<NXKnob>(this, interval, strip.data, strip.size, list, id));
     addAndMakeVisible(*knobs.back());
+    placed.push_back(knobs.back().get());
     return *knobs.back();
 }
 
@@ -44,6 +51,7 @@ NXStateButton& AmpHead::addSwitch(const char* picture, int id)
     auto button = std::make_unique<NXStateButton>(this, strip.data, strip.size, list, id, nullptr, juce::String());
     auto& added = *button;
     addAndMakeVisible(added);
+    placed.push_back(&added);
     switches.push_back(std::move(button));
     return added;
 }
@@ -53,7 +61,16 @@ NXStateIndicator& AmpHead::addLamp(const char* picture)
     const auto strip = AmpPageControls::embedded(picture);
     channelLamps.push_back(std::make_unique<NXStateIndicator>(strip.data, strip.size));
     addAndMakeVisible(*channelLamps.back());
+    placed.push_back(channelLamps.back().get());
     return *channelLamps.back();
+}
+
+void AmpHead::addAmpLamp(const char* picture)
+{
+    const auto strip = AmpPageControls::embedded(picture);
+    ampLamp = std::make_unique<NXStateIndicator>(strip.data, strip.size);
+    addAndMakeVisible(*ampLamp);
+    placed.push_back(ampLamp.get());
 }
 
 void AmpHead::addAmpSwitch(const char* picture, NXStateIndicator* lamp)
@@ -61,6 +78,7 @@ void AmpHead::addAmpSwitch(const char* picture, NXStateIndicator* lamp)
     const auto strip = AmpPageControls::embedded(picture);
     ampSwitch = std::make_unique<NXStateButton>(this, strip.data, strip.size, list, pid::ampEnabled, lamp, juce::String());
     addAndMakeVisible(*ampSwitch);
+    placed.push_back(ampSwitch.get());
     if (lamp != nullptr)
         lamp->lit_ = ampSwitch->getToggleState();
 }
@@ -68,6 +86,14 @@ void AmpHead::addAmpSwitch(const char* picture, NXStateIndicator* lamp)
 void AmpHead::finishFace()
 {
     setSize(faceWidth, faceHeight);
+}
+
+void AmpHead::placeControls(int face)
+{
+    const auto& rows = AmpFaceLayouts::faces()[static_cast<size_t>(face)].controls;
+    jassert(rows.size() == placed.size());
+    for (size_t k = 0; k < placed.size() && k < rows.size(); ++k)
+        placed[k]->setBounds(rows[k].bounds);
 }
 
 void AmpHead::updateAmpSwitchStatus()
@@ -143,13 +169,11 @@ void AmpHead::changeListenerCallback(juce::ChangeBroadcaster* source)
 // ------------------------------------------------------------------------------------------ the faces
 
 AmpHead57::AmpHead57(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHead("57 Delight", nullptr, 0, api, list, label)
+    : AmpHead(nameOf(0), nullptr, 0, api, list, label)
 {
     faceImage = AmpPageControls::pictureOf("AmpFace57D_png");
     addSwitch("Amp57DSwitch_png", pid::tweedPreODEnabled);
-    ampLamp = std::make_unique<NXStateIndicator>(AmpPageControls::embedded("Amp57DLamp_png").data,
-                                                 AmpPageControls::embedded("Amp57DLamp_png").size);
-    addAndMakeVisible(*ampLamp);
+    addAmpLamp("Amp57DLamp_png");
     addAmpSwitch("Amp57DSwitch_png", ampLamp.get());
     for (int id : { pid::tweedTone, pid::tweedGain, pid::tweedMaster })
         addKnob("Amp57DKnob_png", 0.1, id);
@@ -158,22 +182,16 @@ AmpHead57::AmpHead57(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKno
 
 void AmpHead57::resized()
 {
-    switches[0]->setBounds(338, 329, 36, 28);
-    ampLamp->setBounds(428, 322, 43, 42);
-    ampSwitch->setBounds(385, 329, 36, 28);
-    for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k]->setBounds(478 + 79 * static_cast<int>(k), 307, 77, 77);
+    placeControls(0);
 }
 
 AmpHeadTwin::AmpHeadTwin(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHead("65 Twang", nullptr, 0, api, list, label)
+    : AmpHead(nameOf(1), nullptr, 0, api, list, label)
 {
     faceImage = AmpPageControls::pictureOf("AmpFace65T_png");
     addSwitch("Amp65TSwitch_png", pid::twangBright);
     addSwitch("Amp65TSwitch_png", pid::twangPreODEnabled);
-    const auto lamp = AmpPageControls::embedded("Amp65TLamp_png");
-    ampLamp = std::make_unique<NXStateIndicator>(lamp.data, lamp.size);
-    addAndMakeVisible(*ampLamp);
+    addAmpLamp("Amp65TLamp_png");
     addAmpSwitch("Amp65TSwitch_png", ampLamp.get());
     for (int id : { pid::twangVolume, pid::twangTreble, pid::twangMid, pid::twangBass, pid::twangPreODDrive, pid::twangPreODLevel,
                     pid::twangMaster })
@@ -183,23 +201,15 @@ AmpHeadTwin::AmpHeadTwin(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAn
 
 void AmpHeadTwin::resized()
 {
-    switches[0]->setBounds(273, 101, 15, 37);
-    switches[1]->setBounds(560, 101, 15, 37);
-    ampLamp->setBounds(921, 91, 37, 37);
-    ampSwitch->setBounds(768, 101, 15, 37);
-    static const int x[] = { 300, 356, 412, 468, 587, 643, 699 };
-    for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k]->setBounds(x[k], 82, 57, 58);
+    placeControls(1);
 }
 
 AmpHeadJC120::AmpHeadJC120(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHead("Jazz 120", nullptr, 0, api, list, label)
+    : AmpHead(nameOf(2), nullptr, 0, api, list, label)
 {
     faceImage = AmpPageControls::pictureOf("AmpFaceJazz120_png");
     addSwitch("AmpJazz120Bright_png", pid::jazzBright);
-    const auto lamp = AmpPageControls::embedded("AmpJazz120Lamp_png");
-    ampLamp = std::make_unique<NXStateIndicator>(lamp.data, lamp.size);
-    addAndMakeVisible(*ampLamp);
+    addAmpLamp("AmpJazz120Lamp_png");
     addAmpSwitch("AmpJazz120Switch_png", ampLamp.get());
     for (int id = pid::jazzVolume; id <= pid::jazzDepth; ++id)
         addKnob("AmpJazz120Knob_png", 0.1, id);
@@ -210,16 +220,11 @@ AmpHeadJC120::AmpHeadJC120(NXPluginExtAPI* api, QOMParameterList* list, NXSlider
 
 void AmpHeadJC120::resized()
 {
-    switches[0]->setBounds(241, 149, 29, 44);
-    ampLamp->setBounds(904, 163, 22, 22);
-    ampSwitch->setBounds(957, 161, 26, 28);
-    static const int x[] = { 271, 330, 389, 448, 507, 566, 638, 697, 756 };
-    for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k]->setBounds(x[k], 146, 53, 53);
+    placeControls(2);
 }
 
 AmpHeadJCM800::AmpHeadJCM800(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHead("Lead 800", nullptr, 0, api, list, label)
+    : AmpHead(nameOf(3), nullptr, 0, api, list, label)
 {
     faceImage = AmpPageControls::pictureOf("AmpFaceLead800_png");
     addAmpSwitch("AmpLead800Switch_png", nullptr);
@@ -231,19 +236,14 @@ AmpHeadJCM800::AmpHeadJCM800(NXPluginExtAPI* api, QOMParameterList* list, NXSlid
 
 void AmpHeadJCM800::resized()
 {
-    ampSwitch->setBounds(144, 311, 46, 52);
-    switches[0]->setBounds(200, 311, 46, 52);
-    for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k]->setBounds(444 + 70 * static_cast<int>(k), 318, 49, 49);
+    placeControls(3);
 }
 
-AmpHeadMetal::AmpHeadMetal(const juce::String& name, const char* imageData, int imageSize, int channelId, int firstKnobId,
-                           int firstModeId, NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHead(name, imageData, imageSize, api, list, label)
+AmpHeadMetal::AmpHeadMetal(int face_, const char* imageData, int imageSize, int channelId, int firstKnobId, int firstModeId,
+                           NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
+    : AmpHead(nameOf(face_), imageData, imageSize, api, list, label), face(face_)
 {
-    const auto lamp = AmpPageControls::embedded("AmpMetalLamp_png");
-    ampLamp = std::make_unique<NXStateIndicator>(lamp.data, lamp.size);
-    addAndMakeVisible(*ampLamp);
+    addAmpLamp("AmpMetalLamp_png");
     addAmpSwitch("AmpMetalSwitch_png", ampLamp.get());
     const auto radio = AmpPageControls::embedded("AmpMetalChannelRadio_png");
     for (int c = 0; c < 3; ++c)
@@ -252,6 +252,7 @@ AmpHeadMetal::AmpHeadMetal(const juce::String& name, const char* imageData, int 
         auto button = std::make_unique<NXRadioButton>(this, &channelGroup, c, radio.data, radio.size, list, channelId, juce::String(), &light);
         light.lit_ = button->getToggleState();
         addAndMakeVisible(*button);
+        placed.push_back(button.get());
         switches.push_back(std::move(button));
     }
     for (int m = 0; m < 3; ++m)
@@ -259,6 +260,7 @@ AmpHeadMetal::AmpHeadMetal(const juce::String& name, const char* imageData, int 
         const auto strip = AmpPageControls::embedded(m < 2 ? "AmpMetalMode3_png" : "AmpMetalMode2_png");
         modeButtons.push_back(std::make_unique<NXIndexButton>(this, strip.data, strip.size, list, firstModeId + m, nullptr, true));
         addAndMakeVisible(*modeButtons.back());
+        placed.push_back(modeButtons.back().get());
     }
     for (int j = 0; j < 18; ++j)
         addKnob("AmpMetalKnob_png", 0.1, firstKnobId + j);
@@ -272,23 +274,7 @@ AmpHeadMetal::~AmpHeadMetal()
 
 void AmpHeadMetal::resized()
 {
-    ampLamp->setBounds(154, 314, 41, 41);
-    ampSwitch->setBounds(105, 316, 37, 37);
-    for (int c = 0; c < 3; ++c)
-    {
-        channelLamps[static_cast<size_t>(c)]->setBounds(339 + (3 - c) * 209, 324, 15, 15);
-        switches[static_cast<size_t>(c)]->setBounds(335 + (3 - c) * 209, 301, 22, 20);
-    }
-    for (int m = 0; m < 3; ++m)
-        modeButtons[static_cast<size_t>(m)]->setBounds(544 + 209 * m, 353, 22, 20);
-    for (int j = 0; j < static_cast<int>(knobs.size()); ++j)
-    {
-        const int p = j % 9;
-        int x = 379;
-        for (int q = 1; q <= p; ++q)
-            x += q % 3 == 0 ? 97 : 56;
-        knobs[static_cast<size_t>(j)]->setBounds(x, j < 9 ? 290 : 349, 38, 44);
-    }
+    placeControls(face);
 }
 
 void AmpHeadMetal::buttonClicked(juce::Button* button)
@@ -307,14 +293,14 @@ void AmpHeadMetal::buttonClicked(juce::Button* button)
 }
 
 AmpHeadTriple::AmpHeadTriple(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHeadMetal("Metal Treble", AmpPageControls::embedded("AmpFaceMetalTreble_png").data,
+    : AmpHeadMetal(4, AmpPageControls::embedded("AmpFaceMetalTreble_png").data,
                    AmpPageControls::embedded("AmpFaceMetalTreble_png").size, pid::tripleChannelIndex, pid::tripleFirstKnob,
                    pid::tripleCh3Mode, api, list, label)
 {
 }
 
 AmpHeadDouble::AmpHeadDouble(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
-    : AmpHeadMetal("Metal Double", AmpPageControls::embedded("AmpFaceMetalDouble_png").data,
+    : AmpHeadMetal(5, AmpPageControls::embedded("AmpFaceMetalDouble_png").data,
                    AmpPageControls::embedded("AmpFaceMetalDouble_png").size, pid::doubleChannelIndex, pid::doubleFirstKnob,
                    pid::doubleCh3Mode, api, list, label)
 {

@@ -52,10 +52,16 @@ protected:
     NXKnob& addKnob(const char* picture, double interval, int id);
     NXStateButton& addSwitch(const char* picture, int id);
     NXStateIndicator& addLamp(const char* picture);
+    /** The lamp the amp switch lights. */
+    void addAmpLamp(const char* picture);
     /** The amp switch (parameter 205), lighting the lamp when there is one. */
     void addAmpSwitch(const char* picture, NXStateIndicator* lamp);
     /** Gives the face its picture's size once its controls exist. */
     void finishFace();
+    /** Places the controls, in creation order, where row `face` of the face table has them. */
+    void placeControls(int face);
+    /** Every control and lamp, in creation order: the order of the face table's rows. */
+    std::vector<juce::Component*> placed;
 
     NXPluginExtAPI* api;
     QOMParameterList* list;
@@ -103,8 +109,12 @@ public:
     NXRadioButtonManager channelGroup;
 
 protected:
-    AmpHeadMetal(const juce::String& name, const char* imageData, int imageSize, int channelId, int firstKnobId, int firstModeId,
+    /** `face` is the face's row in the face table: its name and its controls' places. */
+    AmpHeadMetal(int face, const char* imageData, int imageSize, int channelId, int firstKnobId, int firstModeId,
                  NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* valueLabel);
+
+private:
+    const int face;
 };
 
 class AmpHeadTriple : public AmpHeadMetal

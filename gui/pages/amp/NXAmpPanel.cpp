@@ -58,8 +58,10 @@ NXAmpPanel::NXAmpPanel(const char* backgroundData, int backgroundSize, NXPluginE
 
     addAndMakeVisible(*valueLabel);
     valueLabel->setLookAndFeel(&NXLookAndFeelV1::getDefault());
-    valueLabel->setText("VALUE", juce::dontSendNotification);
-    valueLabel->setFont(NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(16.0f));
+    // Empty until a knob is touched; then the knob's parameter, value and unit.
+    valueLabel->setText({}, juce::dontSendNotification);
+    valueLabel->setFont(NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(14.0f));
+    valueLabel->setMinimumHorizontalScale(0.6f);
 
     levels.fill(-70.0f);
     ampModule = list->ampModule;

@@ -3,6 +3,7 @@
 #include "dsp/shapers/PivotPointCurves.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/presets/PresetBar.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -518,6 +519,17 @@ NXCompUIV1::~NXCompUIV1()
     curvePanel->removeActionListener(this);
     setLookAndFeel(nullptr);
     removeAllChildren();
+}
+
+void NXCompUIV1::paint(juce::Graphics& g)
+{
+    WaveUIGL::paint(g);
+    using NXCaptions::Place;
+    NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
+    NXCaptions::paintMeterScale(g, *gainMeter, 0.0f, -60.0f, 12.0f, false);
+    NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
+    NXCaptions::paint(g, { { attackKnob.get(), "Attack" }, { releaseKnob.get(), "Release" }, { inputMeter.get(), "In", Place::below },
+                           { gainMeter.get(), "GR", Place::below }, { makeupSlider.get(), "Gain" } });
 }
 
 void NXCompUIV1::resized()

@@ -131,6 +131,8 @@ public:
     ~NXCompUIV1() override;
 
     void visibilityChanged() override;
+    /** The software look, then the captions and meter scales printed on it. */
+    void paint(juce::Graphics& g) override;
     void resized() override;
     void newOpenGLContextCreated() override;
     void actionListenerCallback(const juce::String& message) override;

@@ -2,6 +2,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/presets/PresetBar.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -559,6 +560,15 @@ NXDelayUIV1::~NXDelayUIV1()
     fan->removeChangeListener(this);
     setLookAndFeel(nullptr);
     removeAllChildren();
+}
+
+void NXDelayUIV1::paint(juce::Graphics& g)
+{
+    DelayPanel::paint(g);
+    NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
+    NXCaptions::paintMeterScale(g, *sendReverbMeter, 0.0f, -60.0f, 12.0f, false);
+    NXCaptions::paintMeterScale(g, *sendMeter, 0.0f, -60.0f, 12.0f, false);
+    NXCaptions::paint(g, { { sendAllSlider.get(), "Send" }, { sendReverbSlider.get(), "Reverb" }, { sendMeter.get(), "Out" } });
 }
 
 void NXDelayUIV1::resized()

@@ -148,6 +148,8 @@ public:
     ~NXDelayUIV1() override;
 
     void visibilityChanged() override;
+    /** The software look, then the captions and meter scales printed on it. */
+    void paint(juce::Graphics& g) override;
     void resized() override;
     void newOpenGLContextCreated() override;
     void sliderValueChanged(juce::Slider* slider) override;

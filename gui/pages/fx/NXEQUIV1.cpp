@@ -1,4 +1,6 @@
 #include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/toolkit/NXCaptions.h"
+#include "gui/toolkit/NXFontInfo.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
@@ -708,6 +710,32 @@ NXEQUIV1::~NXEQUIV1()
     removeAllChildren();
 }
 
+void NXEQUIV1::paint(juce::Graphics& g)
+{
+    GLSubComponent::paint(g);
+    NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, true);
+    NXCaptions::paint(g, { { makeupFader.get(), "Gain" } });
+    // The axes in the panel's own mapping: frequencies under the graph, gains to its left.
+    const EQPanelMapping mapping(panelMargin);
+    const auto origin = panel->getPosition().toFloat();
+    g.setFont(NXFontInfo::fts()[0].withHeight(9.0f));
+    g.setColour(juce::Colour(0xff8a96a3));
+    for (const auto& [hz, text] : { std::pair { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
+                                    { 500.0f, "500" }, { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" },
+                                    { 10000.0f, "10k" }, { 20000.0f, "20k Hz" } })
+    {
+        const float x = origin.x + mapping.frequencyToX(hz);
+        g.drawText(text, juce::Rectangle<float>(x - 20.0f, origin.y + float(EQPanelMapping::height) - 8.0f, 40.0f, 10.0f),
+                   hz < 15000.0f ? juce::Justification::centred : juce::Justification::centredRight);
+    }
+    for (int db = 18; db >= -18; db -= 6)
+    {
+        const float y = origin.y + mapping.gainToY(float(db));
+        g.drawText((db > 0 ? "+" : "") + juce::String(db) + (db == 0 ? " dB" : ""), juce::Rectangle<float>(origin.x - 30.0f, y - 5.0f, 36.0f, 10.0f),
+                   juce::Justification::centredRight);
+    }
+}
+
 void NXEQUIV1::resized()
 {
     grid->setBounds(129, 48, 1002, 188);
@@ -737,6 +765,10 @@ void NXEQUIV1::resized()
 
 void NXEQUIV1::applyDisplayRule()
 {
+    // An EQ that is off is not heard: its curves and points say so, dimmed.
+    const float shown = eqParamOn(*list, pid::eqOn) ? 1.0f : 0.35f;
+    panel->setAlpha(shown);
+    grid->setAlpha(shown);
     if (isVisible() && eqParamOn(*list, pid::eqOn) && eqParamOn(*list, pid::fxOn))
     {
         startTimerHz(juce::jmax(1, static_cast<int>(eq.displayRate)));

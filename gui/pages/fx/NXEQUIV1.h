@@ -163,6 +163,9 @@ public:
 
     void buttonClicked(juce::Button* button) override;
     void timerCallback() override;
+    /** The software look, then the graph's axis labels in Hz and dB, the meter's scale and the
+        fader's caption. */
+    void paint(juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
     void mouseDown(const juce::MouseEvent& e) override;

@@ -2,6 +2,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/presets/PresetBar.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -258,6 +259,15 @@ NXReverbUIV1::~NXReverbUIV1()
         h.discard();
     setLookAndFeel(nullptr);
     removeAllChildren();
+}
+
+void NXReverbUIV1::paint(juce::Graphics& g)
+{
+    juce::ImageComponent::paint(g);
+    NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
+    NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
+    NXCaptions::paint(g, { { sizeKnob.get(), "Size" }, { preDelayKnob.get(), "Pre-Delay" }, { bassKnob.get(), "Bass" },
+                           { trebleKnob.get(), "Treble" }, { sendFader.get(), "Send" } });
 }
 
 void NXReverbUIV1::resized()

@@ -85,6 +85,8 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void update() override;
     void visibilityChanged() override;
+    /** The picture, then the captions and meter scales printed on it. */
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
     void setNotBypass(bool active);

@@ -6,6 +6,7 @@
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBender.h"
 #include "gui/toolkit/NXIndexButton.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXMeters.h"
@@ -219,6 +220,11 @@ void QOMMainPanel::paint(juce::Graphics& g)
     g.drawImageAt(overlayImage, 370, 26);
     g.drawImageAt(meterScaleImage, 1170, 35);
     g.drawImageAt(meterScaleImage, 1200 - meterScaleImage.getWidth(), 35);
+    using NXCaptions::Place;
+    NXCaptions::paint(g, { { mic1Knob.get(), "Mic 1" }, { mic2Knob.get(), "Mic 2" }, { masterKnob.get(), "Master" },
+                           { panKnob.get(), "Pan" }, { widthKnob.get(), "Width" }, { capoKnob.get(), "Capo" },
+                           { gainKnobs[0].get(), "Release" }, { gainKnobs[1].get(), "FX" }, { gainKnobs[2].get(), "Fret" },
+                           { bender.get(), "Bend" }, { vibratoWheel.get(), "Vib" } });
 }
 
 void QOMMainPanel::resized()

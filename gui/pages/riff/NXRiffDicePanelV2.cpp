@@ -1,5 +1,6 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "engine/NXCtrlMsg.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
@@ -142,6 +143,11 @@ void NXRiffDicePanelV2::paint(juce::Graphics& g)
         g.setColour(juce::Colour(0xff3a3f47));
         g.drawRoundedRectangle(field, 3.0f, 1.0f);
     }
+    using NXCaptions::Place;
+    NXCaptions::paint(g, { { keyCombo.get(), "Key", Place::left }, { velocityCombo.get(), "Vel", Place::left },
+                           { numberCombo.get(), "Notes", Place::left }, { styleCombo.get(), "Style", Place::left },
+                           { templateCombo.get(), "Chord", Place::left } },
+                      juce::Colour(0xffaab0b8), 9.0f);
 }
 
 void NXRiffDicePanelV2::resized()

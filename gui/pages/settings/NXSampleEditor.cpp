@@ -194,7 +194,8 @@ NXSampleEditor::NXSampleEditor(juce::Component* owner, QOMParameterList* list_, 
     stringFilter = articulationFilter = pitchFilter = {};
     filterList();
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-    setSize(916, 792);
+    // Fits a screen 768 pixels high with room for the desktop's own bars; the table takes what is left.
+    setSize(916, 680);
 }
 
 NXSampleEditor::~NXSampleEditor()

@@ -55,7 +55,8 @@ void NXSettingsPageBase::useCaptionFont(juce::Graphics& g)
 void NXSettingsPageBase::caption(juce::Graphics& g, const char* key, int x, int y, int w, int h,
                                  juce::Justification justification)
 {
-    g.drawText(juce::translate(key), x, y, w, h, justification, true);
+    // Squeezed rather than cut short where a long caption meets the slider beside it.
+    g.drawFittedText(juce::translate(key), x, y, w, h, justification, 1, 0.7f);
 }
 
 void NXSettingsPageBase::writeInfo(const juce::String& key, const juce::String& value)

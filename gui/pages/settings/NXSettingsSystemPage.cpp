@@ -134,16 +134,19 @@ void NXSettingsPanelV1::SystemPage::paint(juce::Graphics& g)
     paintGround(g, { { 16.5f, 131.0f }, { 166.5f, 191.0f } });
     useCaptionFont(g);
     caption(g, NEEDS_TRANS("Path"), 32, 22, 100, 30);
-    caption(g, NEEDS_TRANS("MasterTune"), 32, 52, 100, 30);
-    caption(g, NEEDS_TRANS("MaxVoices"), 32, 82, 100, 30);
+    caption(g, NEEDS_TRANS("MasterTune"), 32, 52, 75, 30);
+    caption(g, NEEDS_TRANS("MaxVoices"), 32, 82, 75, 30);
     caption(g, NEEDS_TRANS("Voices"), 42, 112, 50, 30, juce::Justification::centredRight);
     caption(g, NEEDS_TRANS("Memory"), 133, 112, 50, 30, juce::Justification::centredRight);
-    caption(g, NEEDS_TRANS("BendRange"), 32, 172, 100, 30);
+    caption(g, NEEDS_TRANS("BendRange"), 32, 172, 75, 30);
     caption(g, NEEDS_TRANS("PolyBend"), 56, 202, 100, 30);
-    caption(g, NEEDS_TRANS("ModRange"), 32, 232, 100, 30);
-    caption(g, NEEDS_TRANS("ModRate"), 32, 262, 100, 30);
+    caption(g, NEEDS_TRANS("ModRange"), 32, 232, 75, 30);
+    caption(g, NEEDS_TRANS("ModRate"), 32, 262, 75, 30);
     caption(g, NEEDS_TRANS("AutoMod"), 56, 292, 100, 30);
     caption(g, NEEDS_TRANS("PedalNoise"), 56, 322, 100, 30);
+    // The units of the read-outs, beside them.
+    g.drawText("Hz", 444, 52, 30, 30, juce::Justification::centredLeft, false);
+    g.drawText("st", 444, 172, 30, 30, juce::Justification::centredLeft, false);
 }
 
 void NXSettingsPanelV1::SystemPage::resized()

@@ -222,6 +222,12 @@ void PatternPresetContent::resized()
     timeSignatureBox_->setBounds(x, categoryBox_->getY(), 100, 26);
     searchButton_->setTopLeftPosition(timeSignatureBox_->getRight() + 20, categoryBox_->getY());
     searchLabel_->setTopLeftPosition(searchButton_->getRight() + 10, categoryBox_->getY());
+    // The longer row stands centred like the shorter one: from the category's caption to the search field.
+    const int left = categoryBox_->getX() - labelWidth(juce::translate("Cat")) - 10;
+    const int shift = (getWidth() - (searchLabel_->getRight() - left)) / 2 - left;
+    for (juce::Component* c : { static_cast<juce::Component*>(categoryBox_.get()), static_cast<juce::Component*>(timeSignatureBox_.get()),
+                                static_cast<juce::Component*>(searchButton_.get()), static_cast<juce::Component*>(searchLabel_.get()) })
+        c->setTopLeftPosition(c->getX() + shift, c->getY());
 }
 
 void PatternPresetContent::comboBoxChanged(juce::ComboBox* box)

@@ -8,6 +8,7 @@
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXIndexButton.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXNoteButtons.h"
@@ -386,6 +387,10 @@ void KRStrumPanelV1::buildSequencer()
 void KRStrumPanelV1::paint(juce::Graphics& g)
 {
     g.drawImage(backgroundImage, 0, 0, 1250, 290, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+    NXCaptions::paint(g, { { strumTimeKnob.get(), "Strum Time" }, { bodyKnob.get(), "Body" }, { muteKnob.get(), "Mute" },
+                           { noiseKnob.get(), "Noise" }, { humAllKnob.get(), "Human All" }, { humEachKnob.get(), "Human Each" },
+                           { humVelKnob.get(), "Human Vel" }, { swingKnob.get(), "Swing" }, { quantizeKnob.get(), "Quantize" },
+                           { timeSignatureKnob.get(), "Time Sig" } });
 }
 
 void KRStrumPanelV1::resized()

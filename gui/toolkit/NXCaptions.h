@@ -1,0 +1,37 @@
+#pragma once
+// Captions that name a page's knobs and faders, printed on the page's own background next to the
+// control they name: placed from the control's bounds, so a control that moves takes its caption
+// along. Drawn in the embedded medium face, upper case, as the amp faces print theirs.
+// Message thread (paint).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+namespace NXCaptions
+{
+enum class Place
+{
+    above,
+    below,
+    left,
+};
+
+struct Caption
+{
+    const juce::Component* control;
+    juce::String text;
+    Place place = Place::above;
+};
+
+/** The area a caption takes beside its control. */
+juce::Rectangle<int> areaOf(const Caption& caption, float height);
+
+/** A level meter's scale, seen also while it shows nothing: a dark track under the meter with a
+    tick every `stepDb` from `topDb` at its top edge to `bottomDb` at its bottom edge, and the tick
+    values written to its left when `numbers` is set. */
+void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers);
+
+/** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */
+void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour colour = juce::Colour(0xffaab0b8),
+           float height = 11.0f);
+} // namespace NXCaptions
