@@ -5,11 +5,13 @@
 //     or VST2 is one more instance) and the median of the next runs, made from the description the
 //     host keeps as a DAW does (goal: 0.3 s of CPU or less);
 //   - instantiate, then render offline a chord struck at time 0: wall time from the start of the
-//     instantiation to the first block that sounds (goal: 1 s or less).
+//     instantiation to the first block that sounds (goal: 1 s or less);
+//   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
+//     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...
 
 #include "BenchLibrary.h"
 #include "tools/zorv-render/OfflineHost.h"
@@ -57,6 +59,23 @@ Cost scanOnce(OfflineHost& host, const juce::File& plugin)
     return { processCpuSeconds() - cpu, wallSeconds() - wall };
 }
 
+struct ScanCost
+{
+    Cost first, median;
+};
+
+ScanCost scanCost(const juce::File& plugin, int runs)
+{
+    OfflineHost host(rate, blockSize);
+    ScanCost cost { scanOnce(host, plugin), {} };
+    std::vector<Cost> next;
+    for (int r = 0; r < runs; ++r)
+        next.push_back(scanOnce(host, plugin));
+    std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
+    cost.median = next[next.size() / 2];
+    return cost;
+}
+
 struct FirstSound
 {
     double created = 0.0, prepared = 0.0, firstBlock = 0.0, sounded = -1.0; // seconds after the start
@@ -100,36 +119,43 @@ int main(int argc, char* argv[])
 {
     int runs = 5;
     juce::StringArray plugins;
+    juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, juce::String(argv[++i]).getIntValue());
+        else if (arg == "--peer" && i + 1 < argc)
+            peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
             plugins.add(juce::File::getCurrentWorkingDirectory().getChildFile(arg).getFullPathName());
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] <plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...\n";
         return 2;
     }
 
     BenchLibrary library(ZorvMakeOptions {});
+    const bool hasPeer = peer.existsAsFile() || peer.isDirectory();
+    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
+    if (hasPeer)
+        std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
+                  << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU\n";
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);
+        const auto cost = scanCost(plugin, runs);
         OfflineHost host(rate, blockSize);
-        const auto first = scanOnce(host, plugin);
-        std::vector<Cost> next;
-        for (int r = 0; r < runs; ++r)
-            next.push_back(scanOnce(host, plugin));
-        std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
-        const auto& median = next[next.size() / 2];
         const auto sound = firstSound(host, plugin);
-        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(first.cpu, 3)
-                  << " s CPU (" << juce::String(first.wall, 3) << " s wall), median of " << runs << " more "
-                  << juce::String(median.cpu, 3) << " s CPU (" << juce::String(median.wall, 3)
-                  << " s wall)\n  offline render: created after " << juce::String(sound.created, 3)
+        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
+                  << " s CPU (" << juce::String(cost.first.wall, 3) << " s wall), median of " << runs << " more "
+                  << juce::String(cost.median.cpu, 3) << " s CPU (" << juce::String(cost.median.wall, 3) << " s wall)\n";
+        if (hasPeer)
+            std::cout << "  against " << peer.getFileName() << " in the same host: first "
+                      << juce::String(cost.first.cpu / peerCost.first.cpu, 2) << "x, median "
+                      << juce::String(cost.median.cpu / peerCost.median.cpu, 2) << "x (goal 2x or less)\n";
+        std::cout << "  offline render: created after " << juce::String(sound.created, 3)
                   << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
                   << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
                   << " s after the start of the instantiation\n";
