@@ -6,6 +6,8 @@
 //     host keeps as a DAW does (goal: 0.3 s of CPU or less);
 //   - instantiate, then render offline a chord struck at time 0: wall time from the start of the
 //     instantiation to the first block that sounds (goal: 1 s or less);
+//   - an idle instance: the share of one core that 20 s of silence cost (every thread of the
+//     process), once 10 s of silence have let every tail die away (goal: 0.5 % or less);
 //   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
@@ -113,6 +115,34 @@ FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
     host.unload();
     return times;
 }
+/** Share of one core (0..1) that rendering silence costs once the instance's tails have died. */
+double idleShare(OfflineHost& host, const juce::File& plugin)
+{
+    if (host.load(plugin).failed())
+        return -1.0;
+    auto& processor = host.getPlugin();
+    processor.setNonRealtime(true);
+    processor.setRateAndBufferSizeDetails(rate, blockSize);
+    processor.prepareToPlay(rate, blockSize);
+    juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    const auto render = [&](double seconds)
+    {
+        for (int n = 0; n < static_cast<int>(seconds * rate / blockSize); ++n)
+        {
+            block.clear();
+            processor.processBlock(block, midi);
+        }
+    };
+    render(10.0);
+    constexpr double measured = 20.0;
+    const double cpu = processCpuSeconds();
+    render(measured);
+    const double share = (processCpuSeconds() - cpu) / measured;
+    processor.releaseResources();
+    host.unload();
+    return share;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -139,9 +169,12 @@ int main(int argc, char* argv[])
     BenchLibrary library(ZorvMakeOptions {});
     const bool hasPeer = peer.existsAsFile() || peer.isDirectory();
     const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
+    OfflineHost peerHost(rate, blockSize);
+    const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
     if (hasPeer)
         std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
-                  << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU\n";
+                  << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU, idle "
+                  << juce::String(100.0 * peerIdle, 2) << " % of a core\n";
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);
@@ -159,6 +192,12 @@ int main(int argc, char* argv[])
                   << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
                   << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
                   << " s after the start of the instantiation\n";
+        OfflineHost idleHost(rate, blockSize);
+        const double idle = idleShare(idleHost, plugin);
+        std::cout << "  idle: " << juce::String(100.0 * idle, 2) << " % of a core (goal 0.5 % or less)";
+        if (hasPeer)
+            std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
+        std::cout << "\n";
     }
     return 0;
 }
