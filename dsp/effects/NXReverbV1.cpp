@@ -275,6 +275,8 @@ void NXReverbV1::reloadResponse()
     highShelf.prepare(rbjHighShelf, response.sampleRate, highShelfHz, shelfQ, highShelfGain.load());
     response.reshape(roomSize.load(), &lowShelf, lowShelfOn.load(), &highShelf, highShelfOn.load());
     loadIRToConvolver(t);
+    // The engine holds its own transforms of it: the next reload reshapes the base again.
+    response.processed.setSize(0, 0);
 }
 
 bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float& rate)
@@ -286,7 +288,6 @@ bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float&
     NXIRData copy(source.area);
     copy.sampleRate = source.sampleRate;
     copy.base.makeCopyOf(source.base);
-    copy.processed.makeCopyOf(source.base);
     BiquadFilter low, high;
     low.prepare(rbjLowShelf, source.sampleRate, lowShelfHz, shelfQ, lowShelfGain.load());
     high.prepare(rbjHighShelf, source.sampleRate, highShelfHz, shelfQ, highShelfGain.load());
