@@ -8,6 +8,9 @@
 //     instantiation to the first block that sounds (goal: 1 s or less);
 //   - an idle instance: the share of one core that 20 s of silence cost (every thread of the
 //     process), once 10 s of silence have let every tail die away (goal: 0.5 % or less);
+//   - memory: the resident size that the first instance adds (prepared, its library loaded), what
+//     each further one adds up to 16, and what is left once all are destroyed (goals: 120 MiB,
+//     15 MiB, and the memory given back);
 //   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
@@ -20,7 +23,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -78,6 +84,29 @@ ScanCost scanCost(const juce::File& plugin, int runs)
     return cost;
 }
 
+/** Loads the plug-in and prepares it for an offline render; null when it does not load. */
+juce::AudioPluginInstance* loadPrepared(OfflineHost& host, const juce::File& plugin)
+{
+    if (host.load(plugin).failed())
+        return nullptr;
+    auto& processor = host.getPlugin();
+    processor.setNonRealtime(true);
+    processor.setRateAndBufferSizeDetails(rate, blockSize);
+    processor.prepareToPlay(rate, blockSize);
+    return &processor;
+}
+
+void renderSilence(juce::AudioPluginInstance& processor, double seconds)
+{
+    juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < static_cast<int>(seconds * rate / blockSize); ++n)
+    {
+        block.clear();
+        processor.processBlock(block, midi);
+    }
+}
+
 struct FirstSound
 {
     double created = 0.0, prepared = 0.0, firstBlock = 0.0, sounded = -1.0; // seconds after the start
@@ -115,33 +144,60 @@ FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
     host.unload();
     return times;
 }
+
 /** Share of one core (0..1) that rendering silence costs once the instance's tails have died. */
 double idleShare(OfflineHost& host, const juce::File& plugin)
 {
-    if (host.load(plugin).failed())
+    auto* processor = loadPrepared(host, plugin);
+    if (processor == nullptr)
         return -1.0;
-    auto& processor = host.getPlugin();
-    processor.setNonRealtime(true);
-    processor.setRateAndBufferSizeDetails(rate, blockSize);
-    processor.prepareToPlay(rate, blockSize);
-    juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
-    juce::MidiBuffer midi;
-    const auto render = [&](double seconds)
-    {
-        for (int n = 0; n < static_cast<int>(seconds * rate / blockSize); ++n)
-        {
-            block.clear();
-            processor.processBlock(block, midi);
-        }
-    };
-    render(10.0);
+    renderSilence(*processor, 10.0);
     constexpr double measured = 20.0;
     const double cpu = processCpuSeconds();
-    render(measured);
+    renderSilence(*processor, measured);
     const double share = (processCpuSeconds() - cpu) / measured;
-    processor.releaseResources();
+    processor->releaseResources();
     host.unload();
     return share;
+}
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (auto* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Footprint
+{
+    double first = 0.0, further = 0.0, left = 0.0; // MiB
+};
+
+/** Holds 1..16 prepared instances that each rendered a second, then destroys them all. */
+Footprint footprint(const juce::File& plugin)
+{
+    constexpr int count = 16;
+    const double before = residentMiB();
+    std::vector<std::unique_ptr<OfflineHost>> hosts;
+    double afterFirst = before;
+    for (int k = 0; k < count; ++k)
+    {
+        auto* processor = loadPrepared(*hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)), plugin);
+        if (processor == nullptr)
+            return {};
+        renderSilence(*processor, 1.0);
+        if (k == 0)
+            afterFirst = residentMiB();
+    }
+    const double all = residentMiB();
+    hosts.clear();
+    malloc_trim(0);
+    return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
 }
 } // namespace
 
@@ -171,10 +227,13 @@ int main(int argc, char* argv[])
     const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     OfflineHost peerHost(rate, blockSize);
     const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
+    const auto peerFootprint = hasPeer ? footprint(peer) : Footprint {};
     if (hasPeer)
         std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
                   << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU, idle "
-                  << juce::String(100.0 * peerIdle, 2) << " % of a core\n";
+                  << juce::String(100.0 * peerIdle, 2) << " % of a core, memory: first "
+                  << juce::String(peerFootprint.first, 1) << " MiB, each further " << juce::String(peerFootprint.further, 1)
+                  << " MiB, left after all are destroyed " << juce::String(peerFootprint.left, 1) << " MiB\n";
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);
@@ -197,7 +256,10 @@ int main(int argc, char* argv[])
         std::cout << "  idle: " << juce::String(100.0 * idle, 2) << " % of a core (goal 0.5 % or less)";
         if (hasPeer)
             std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
-        std::cout << "\n";
+        const auto memory = footprint(plugin);
+        std::cout << "\n  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
+                  << juce::String(memory.further, 1) << " MiB (goal 15), left after all 16 are destroyed "
+                  << juce::String(memory.left, 1) << " MiB\n";
     }
     return 0;
 }
