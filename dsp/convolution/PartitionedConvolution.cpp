@@ -172,7 +172,7 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
     const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
     ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
     for (auto& r : ring)
-        r.assign(static_cast<size_t>(2 * ringSize), 0.0f);
+        r = std::vector<float>(static_cast<size_t>(2 * ringSize), 0.0f); // an emptied engine lets go of its ring
     // A sample leaves the ring after ringSize; it reaches the last history slot no later than the
     // pre-delay, the response and a window later, whose job ends within its slack.
     const int largest = levels.empty() ? headSize : levels.back().size;

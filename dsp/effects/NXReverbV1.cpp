@@ -305,14 +305,23 @@ void NXReverbV1::loadIRToConvolver(int t)
     if (!response.hasAudio())
         return;
     const int idle = playingEngine.load() != 0 ? 0 : 1;
-    // The audio thread may still be finishing a block on the engine it played before the last switch.
-    while (engineInUse.load() == idle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntilLeft(idle);
     juce::AudioBuffer<float> view;
     response.getProcessedAudioBuffer(view, area - response.preDelay);
     // Loading clears the engine: the new response plays from silence, as after a prepare.
     engine(idle).load(PartitionedConvolution::playableResponse(view, response.sampleRate, spec.sampleRate));
     playingEngine = idle;
+    // The engine played before holds the transforms of a response no longer heard: megabytes that
+    // the next reload allocates anew anyway.
+    waitUntilLeft(1 - idle);
+    engine(1 - idle).load({});
+}
+
+void NXReverbV1::waitUntilLeft(int e) const
+{
+    // The audio thread may still be finishing a block on the engine it played before the switch.
+    while (engineInUse.load() == e)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void NXReverbV1::convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept

@@ -92,6 +92,8 @@ private:
     void recomputeInputGain() noexcept;
     void requestReload() noexcept;
     void loadIRToConvolver(int type);
+    /** Sleeps until the audio thread is not in a block on engine e. */
+    void waitUntilLeft(int e) const;
     void readUserFile(const juce::String& path);
     void convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept;
     void updateHistories(const float* const* input, float* const* output, int numChannels, int n) noexcept;
