@@ -73,7 +73,11 @@ NXReverbV1::NXReverbV1()
     for (const auto& [data, size] : embedded)
         responses.push_back(std::make_unique<NXIRData>(data, size, area));
     setSend(-9.0f);
-    prepareToPlay(44100.0f, 512);
+    // The engines are loaded when the owner prepares the reverb: a host that only scans the plug-in
+    // never pays for the transforms, and one that plays prepares it at its own rate anyway. Until
+    // then the reverb adds nothing.
+    fadeOut.setSampleRate(44100.0f);
+    scratch.setSize(2, static_cast<int>(spec.maximumBlockSize));
 }
 
 void NXReverbV1::prepareToPlay(float rate, int blockSize)

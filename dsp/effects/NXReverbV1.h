@@ -30,7 +30,8 @@ public:
 
     NXReverbV1();
 
-    /** Re-prepares the engines when the rate or the block size grows; not on the audio thread. */
+    /** Loads the engines on the first call, and again when the rate or the block size grows; not
+        on the audio thread. Before the first call the reverb is silent and settings only stored. */
     void prepareToPlay(float rate, int blockSize);
     void setSampleRate(float rate);
 
