@@ -290,6 +290,45 @@ void Zorv3AudioProcessor::buildEventList(const juce::MidiBuffer& midiMessages)
     }
 }
 
+namespace
+{
+/** Below -140 dBFS, under the noise of a 24-bit converter: what an amp's filters keep circulating
+    once a note has died (their anti-denormal offsets never let them reach 0). */
+constexpr float restingLevel = 1.0e-7f;
+
+bool isSilent(const juce::AudioBuffer<float>& buffer, int numFrames) noexcept
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* x = buffer.getReadPointer(c);
+        if (std::any_of(x, x + numFrames, [](float v) { return v != 0.0f; }))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void Zorv3AudioProcessor::runAmpAndEffects(juce::AudioBuffer<float>& buffer)
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numFrames = buffer.getNumSamples();
+    // An idle instance costs next to nothing: once nothing has been played and the amp and effects
+    // have stayed below the resting level for longer than the longest echo (the delay's line) plus
+    // a second, they rest, keeping their state as it was. They wake with the first sample that is
+    // not 0, from a state below -140 dBFS, so nothing clicks.
+    const bool silentLayers = isSilent(buffer, numFrames);
+    const auto restingFrames = static_cast<juce::int64>((NXDelayCore::maxDelaySeconds + 1.0) * parameterList.sampleRate);
+    if (silentLayers && quietFrames >= restingFrames)
+        return;
+    float* const* channels = buffer.getArrayOfWritePointers();
+    configurator.configInstAmp(const_cast<float**>(channels), numChannels, numFrames, instrument.ampModule);
+    configurator.configInstFX1(const_cast<float**>(channels), numChannels, numFrames, &fxModule);
+    // Whatever went wrong upstream, the host never gets a NaN or an infinity.
+    NonFinite::scrub(channels, numChannels, numFrames);
+    const bool resting = silentLayers && buffer.getMagnitude(0, numFrames) <= restingLevel;
+    quietFrames = resting ? quietFrames + numFrames : 0;
+}
+
 void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
 {
     const int numChannels = buffer.getNumChannels();
@@ -309,11 +348,7 @@ void Zorv3AudioProcessor::runOutputStage(juce::AudioBuffer<float>& buffer)
             juce::FloatVectorOperations::add(out, layers[k][static_cast<size_t>(c)], numFrames);
     }
 
-    float* const* channels = buffer.getArrayOfWritePointers();
-    configurator.configInstAmp(const_cast<float**>(channels), numChannels, numFrames, instrument.ampModule);
-    configurator.configInstFX1(const_cast<float**>(channels), numChannels, numFrames, &fxModule);
-    // Whatever went wrong upstream, the host never gets a NaN or an infinity.
-    NonFinite::scrub(channels, numChannels, numFrames);
+    runAmpAndEffects(buffer);
 
     if (numChannels == 2)
     {

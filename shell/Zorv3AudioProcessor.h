@@ -119,6 +119,8 @@ private:
     void followTabToHost(const Transport& transport);
     void buildEventList(const juce::MidiBuffer& midiMessages);
     void runOutputStage(juce::AudioBuffer<float>& buffer);
+    /** Runs the amp and the effects on the mixed layers, unless both rest (see restingFrames). */
+    void runAmpAndEffects(juce::AudioBuffer<float>& buffer);
     void deliverMidiOut(juce::MidiBuffer& midiMessages);
     /** Tells the host of a parameter change it must not hand back, inside a change gesture when asked. */
     void reportToHost(int id, float normalisedValue, bool withGesture);
@@ -185,6 +187,9 @@ private:
     std::atomic<bool> loadingSuspended { false };
     std::atomic<bool> offlineWaitExpired { false };
     std::atomic<int> offlineLoadWaitMs { 60000 };
+    /** Audio thread: frames in a row whose layers were silent and whose amp and effects output stayed
+        below the resting level. */
+    juce::int64 quietFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Zorv3AudioProcessor)
 };

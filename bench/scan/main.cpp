@@ -5,11 +5,18 @@
 //     or VST2 is one more instance) and the median of the next runs, made from the description the
 //     host keeps as a DAW does (goal: 0.3 s of CPU or less);
 //   - instantiate, then render offline a chord struck at time 0: wall time from the start of the
-//     instantiation to the first block that sounds (goal: 1 s or less).
+//     instantiation to the first block that sounds (goal: 1 s or less);
+//   - an idle instance: the share of one core that 20 s of silence cost (every thread of the
+//     process), once 10 s of silence have let every tail die away (goal: 0.5 % or less);
+//   - memory: the resident size that the first instance adds (prepared, its library loaded), what
+//     each further one adds up to 16, and what is left once all are destroyed (goals: 120 MiB,
+//     15 MiB, and the memory given back);
+//   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
+//     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...
 
 #include "BenchLibrary.h"
 #include "shell/LocalAppInfo.h"
@@ -17,7 +24,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -66,6 +76,46 @@ Cost scanOnce(OfflineHost& host, const juce::File& plugin)
     return { processCpuSeconds() - cpu, wallSeconds() - wall };
 }
 
+struct ScanCost
+{
+    Cost first, median;
+};
+
+ScanCost scanCost(const juce::File& plugin, int runs)
+{
+    OfflineHost host(rate, blockSize);
+    ScanCost cost { scanOnce(host, plugin), {} };
+    std::vector<Cost> next;
+    for (int r = 0; r < runs; ++r)
+        next.push_back(scanOnce(host, plugin));
+    std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
+    cost.median = next[next.size() / 2];
+    return cost;
+}
+
+/** Loads the plug-in and prepares it for an offline render; null when it does not load. */
+juce::AudioPluginInstance* loadPrepared(OfflineHost& host, const juce::File& plugin)
+{
+    if (host.load(plugin).failed())
+        return nullptr;
+    auto& processor = host.getPlugin();
+    processor.setNonRealtime(true);
+    processor.setRateAndBufferSizeDetails(rate, blockSize);
+    processor.prepareToPlay(rate, blockSize);
+    return &processor;
+}
+
+void renderSilence(juce::AudioPluginInstance& processor, double seconds)
+{
+    juce::AudioBuffer<float> block(std::max(2, processor.getTotalNumInputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < static_cast<int>(seconds * rate / blockSize); ++n)
+    {
+        block.clear();
+        processor.processBlock(block, midi);
+    }
+}
+
 struct FirstSound
 {
     double created = 0.0, prepared = 0.0, firstBlock = 0.0, sounded = -1.0; // seconds after the start
@@ -103,46 +153,123 @@ FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
     host.unload();
     return times;
 }
+
+/** Share of one core (0..1) that rendering silence costs once the instance's tails have died. */
+double idleShare(OfflineHost& host, const juce::File& plugin)
+{
+    auto* processor = loadPrepared(host, plugin);
+    if (processor == nullptr)
+        return -1.0;
+    renderSilence(*processor, 10.0);
+    constexpr double measured = 20.0;
+    const double cpu = processCpuSeconds();
+    renderSilence(*processor, measured);
+    const double share = (processCpuSeconds() - cpu) / measured;
+    processor->releaseResources();
+    host.unload();
+    return share;
+}
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (auto* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Footprint
+{
+    double first = 0.0, further = 0.0, left = 0.0; // MiB
+};
+
+/** Holds 1..16 prepared instances that each rendered a second, then destroys them all. */
+Footprint footprint(const juce::File& plugin)
+{
+    constexpr int count = 16;
+    const double before = residentMiB();
+    std::vector<std::unique_ptr<OfflineHost>> hosts;
+    double afterFirst = before;
+    for (int k = 0; k < count; ++k)
+    {
+        auto* processor = loadPrepared(*hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)), plugin);
+        if (processor == nullptr)
+            return {};
+        renderSilence(*processor, 1.0);
+        if (k == 0)
+            afterFirst = residentMiB();
+    }
+    const double all = residentMiB();
+    hosts.clear();
+    malloc_trim(0);
+    return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     int runs = 5;
     juce::StringArray plugins;
+    juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, juce::String(argv[++i]).getIntValue());
+        else if (arg == "--peer" && i + 1 < argc)
+            peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
             plugins.add(juce::File::getCurrentWorkingDirectory().getChildFile(arg).getFullPathName());
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] <plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...\n";
         return 2;
     }
 
     BenchLibrary library(ZorvMakeOptions {});
     installDefaultTab();
+    const bool hasPeer = peer.existsAsFile() || peer.isDirectory();
+    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
+    OfflineHost peerHost(rate, blockSize);
+    const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
+    const auto peerFootprint = hasPeer ? footprint(peer) : Footprint {};
+    if (hasPeer)
+        std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
+                  << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU, idle "
+                  << juce::String(100.0 * peerIdle, 2) << " % of a core, memory: first "
+                  << juce::String(peerFootprint.first, 1) << " MiB, each further " << juce::String(peerFootprint.further, 1)
+                  << " MiB, left after all are destroyed " << juce::String(peerFootprint.left, 1) << " MiB\n";
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);
+        const auto cost = scanCost(plugin, runs);
         OfflineHost host(rate, blockSize);
-        const auto first = scanOnce(host, plugin);
-        std::vector<Cost> next;
-        for (int r = 0; r < runs; ++r)
-            next.push_back(scanOnce(host, plugin));
-        std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
-        const auto& median = next[next.size() / 2];
         const auto sound = firstSound(host, plugin);
-        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(first.cpu, 3)
-                  << " s CPU (" << juce::String(first.wall, 3) << " s wall), median of " << runs << " more "
-                  << juce::String(median.cpu, 3) << " s CPU (" << juce::String(median.wall, 3)
-                  << " s wall)\n  offline render: created after " << juce::String(sound.created, 3)
+        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
+                  << " s CPU (" << juce::String(cost.first.wall, 3) << " s wall), median of " << runs << " more "
+                  << juce::String(cost.median.cpu, 3) << " s CPU (" << juce::String(cost.median.wall, 3) << " s wall)\n";
+        if (hasPeer)
+            std::cout << "  against " << peer.getFileName() << " in the same host: first "
+                      << juce::String(cost.first.cpu / peerCost.first.cpu, 2) << "x, median "
+                      << juce::String(cost.median.cpu / peerCost.median.cpu, 2) << "x (goal 2x or less)\n";
+        std::cout << "  offline render: created after " << juce::String(sound.created, 3)
                   << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
                   << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
                   << " s after the start of the instantiation\n";
+        OfflineHost idleHost(rate, blockSize);
+        const double idle = idleShare(idleHost, plugin);
+        std::cout << "  idle: " << juce::String(100.0 * idle, 2) << " % of a core (goal 0.5 % or less)";
+        if (hasPeer)
+            std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
+        const auto memory = footprint(plugin);
+        std::cout << "\n  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
+                  << juce::String(memory.further, 1) << " MiB (goal 15), left after all 16 are destroyed "
+                  << juce::String(memory.left, 1) << " MiB\n";
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "dsp/convolution/NXIRData.h"
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -9,13 +11,36 @@ constexpr float plus12dB = 3.9810717f;
 
 NXIRData::NXIRData(int zeros) : area(zeros) {}
 
-NXIRData::NXIRData(const char* data, int size, int zeros) : area(zeros)
+NXIRData::NXIRData(const char* data, int size, int zeros) : area(zeros), shared(decode(data, size, zeros))
 {
+    if (shared->base.getNumSamples() == 0)
+        return;
+    sampleRate = shared->sampleRate;
+    // Read only from here on: reshaping writes the processed variant, never the base.
+    float* channels[2] = { const_cast<float*>(shared->base.getReadPointer(0)),
+                           const_cast<float*>(shared->base.getReadPointer(1)) };
+    base.setDataToReferTo(channels, 2, shared->base.getNumSamples());
+}
+
+std::shared_ptr<const NXIRData::Decoded> NXIRData::decode(const char* data, int size, int zeros)
+{
+    static std::mutex lock;
+    static std::map<std::pair<const char*, int>, std::weak_ptr<const Decoded>> decoded;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& entry = decoded[{ data, zeros }];
+    if (auto held = entry.lock())
+        return held;
+    NXIRData reading(zeros);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(
         wav.createReaderFor(new juce::MemoryInputStream(data, static_cast<size_t>(size), false), true));
     if (reader != nullptr)
-        init(reader.get());
+        reading.init(reader.get());
+    auto made = std::make_shared<Decoded>();
+    made->base = std::move(reading.base);
+    made->sampleRate = reading.sampleRate;
+    entry = made;
+    return made;
 }
 
 void NXIRData::init(juce::AudioFormatReader* reader)
@@ -25,7 +50,6 @@ void NXIRData::init(juce::AudioFormatReader* reader)
     base.setSize(2, area + frames);
     base.clear();
     reader->read(&base, area, frames, 0, true, true);
-    processed.makeCopyOf(base);
 }
 
 void NXIRData::reshape(int size, BiquadFilter* lowShelf, bool lowOn, BiquadFilter* highShelf, bool highOn)
@@ -35,6 +59,11 @@ void NXIRData::reshape(int size, BiquadFilter* lowShelf, bool lowOn, BiquadFilte
     highShelfOn = highOn && highShelf != nullptr;
     if (!hasAudio())
         return;
+    if (processed.getNumSamples() != base.getNumSamples())
+    {
+        processed.setSize(2, base.getNumSamples());
+        processed.clear();
+    }
     applyRoomSizing();
     // The shelves are linear and time-invariant: their order does not change the result.
     if (lowShelfOn)

@@ -6,14 +6,20 @@
 //   base:      [ 0 0 0 ... 0 | response as read        ]
 //   processed: [ 0 0 0 ... 0 | room-sized, shelved     ]
 //                     ^ area − preDelay: where the loaded view starts
+//
+// An embedded response is decoded once per process and its base shared, read only, by every
+// instance that holds it (freed with the last one); the processed variant exists from the first
+// reshape on, and its owner may free it once an engine has taken it.
 
 #include "dsp/filters/BiquadFilter.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <memory>
 
 class NXIRData
 {
 public:
-    /** Reads WAV data (not copied; mono fills both channels); unreadable data leaves no audio. */
+    /** Embedded WAV data, decoded once per process for all who hold it (mono fills both
+        channels); unreadable data leaves no audio. */
     NXIRData(const char* data, int sizeInBytes, int area);
     /** A response without data (a user file that could not be read). */
     explicit NXIRData(int area);
@@ -36,6 +42,14 @@ public:
     bool lowShelfOn = false, highShelfOn = false;
 
 private:
+    struct Decoded
+    {
+        juce::AudioBuffer<float> base;
+        float sampleRate = 44100.0f;
+    };
+    static std::shared_ptr<const Decoded> decode(const char* data, int sizeInBytes, int area);
+
+    std::shared_ptr<const Decoded> shared; // what base refers to, for an embedded response
     void applyRoomSizing();
     void applyShelf(BiquadFilter& shelf);
 };

@@ -172,7 +172,11 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
     const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
     ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
     for (auto& r : ring)
-        r.assign(static_cast<size_t>(2 * ringSize), 0.0f);
+        r = std::vector<float>(static_cast<size_t>(2 * ringSize), 0.0f); // an emptied engine lets go of its ring
+    // A sample leaves the ring after ringSize; it reaches the last history slot no later than the
+    // pre-delay, the response and a window later, whose job ends within its slack.
+    const int largest = levels.empty() ? headSize : levels.back().size;
+    quietAfter = static_cast<std::int64_t>(ringSize) + silence + responseLength + 3 * largest;
     reset();
 }
 
@@ -250,6 +254,7 @@ void PartitionedConvolution::reset() noexcept
         level.nextStep = level.steps.size();
     }
     now = 0;
+    silentRun = 0;
 }
 
 // Bins of one side are kept as [re | im] of `bins` values each, DC and Nyquist first, then for each
@@ -437,6 +442,13 @@ void PartitionedConvolution::process(const float* const* input, float* const* ou
             juce::FloatVectorOperations::clear(output[c], numSamples);
         return;
     }
+    if (staysQuiet(input, numChannels, numSamples))
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear(output[c], numSamples);
+        now += numSamples;
+        return;
+    }
     // Chunks never cross a multiple of the head size, where levels start their jobs.
     for (int done = 0; done < numSamples;)
     {
@@ -457,4 +469,24 @@ void PartitionedConvolution::process(const float* const* input, float* const* ou
         now += n;
         done += n;
     }
+}
+
+bool PartitionedConvolution::staysQuiet(const float* const* input, int numChannels, int numSamples) noexcept
+{
+    int last = -1;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = numSamples - 1; i > last; --i)
+            if (input[c][i] != 0.0f)
+            {
+                last = i;
+                break;
+            }
+    if (last >= 0)
+    {
+        silentRun = numSamples - 1 - last;
+        return false;
+    }
+    const bool quiet = silentRun >= quietAfter;
+    silentRun += numSamples;
+    return quiet;
 }

@@ -15,6 +15,12 @@
 // to the time that passed, so that no block pays for a whole large transform. Left and right travel
 // together as the real and imaginary parts of one complex transform.
 //
+// Once the input has been exactly silent for longer than anything of it can still be in flight
+// (the pre-delay, the response, the input ring and a job of the largest partition), every buffer
+// holds zeros and the output is zeros: the engine only keeps time until a sample that is not 0
+// arrives, and then goes on as if it had convolved the silence. Output and state are those of
+// the full work, to the bit; an idle instance stops paying for its reverb and cabinets.
+//
 // Threads: load allocates and must not run beside process (the reverb loads the engine it is not
 // playing); reset and process run on the audio thread and neither allocate nor lock.
 
@@ -83,6 +89,8 @@ private:
     void addHead(float* const* output, int numChannels, int offset, int n) noexcept;
     void addLevels(float* const* output, int numChannels, int offset, int n) noexcept;
     const float* ringAt(int channel, std::int64_t time) const noexcept;
+    /** True when this block's input and all that came before it within quietAfter are zeros. */
+    bool staysQuiet(const float* const* input, int numChannels, int numSamples) noexcept;
 
     const int headSize, largestPartition, growth;
     int responseLength = 0;
@@ -95,4 +103,6 @@ private:
     std::vector<float> ring[2];
     int ringSize = 0;
     std::int64_t now = 0;
+    /** Zero input samples in a row, and how many make the whole state zeros. */
+    std::int64_t silentRun = 0, quietAfter = 0;
 };

@@ -73,7 +73,11 @@ NXReverbV1::NXReverbV1()
     for (const auto& [data, size] : embedded)
         responses.push_back(std::make_unique<NXIRData>(data, size, area));
     setSend(-9.0f);
-    prepareToPlay(44100.0f, 512);
+    // The engines are loaded when the owner prepares the reverb: a host that only scans the plug-in
+    // never pays for the transforms, and one that plays prepares it at its own rate anyway. Until
+    // then the reverb adds nothing.
+    fadeOut.setSampleRate(44100.0f);
+    scratch.setSize(2, static_cast<int>(spec.maximumBlockSize));
 }
 
 void NXReverbV1::prepareToPlay(float rate, int blockSize)
@@ -275,6 +279,8 @@ void NXReverbV1::reloadResponse()
     highShelf.prepare(rbjHighShelf, response.sampleRate, highShelfHz, shelfQ, highShelfGain.load());
     response.reshape(roomSize.load(), &lowShelf, lowShelfOn.load(), &highShelf, highShelfOn.load());
     loadIRToConvolver(t);
+    // The engine holds its own transforms of it: the next reload reshapes the base again.
+    response.processed.setSize(0, 0);
 }
 
 bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float& rate)
@@ -286,7 +292,6 @@ bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float&
     NXIRData copy(source.area);
     copy.sampleRate = source.sampleRate;
     copy.base.makeCopyOf(source.base);
-    copy.processed.makeCopyOf(source.base);
     BiquadFilter low, high;
     low.prepare(rbjLowShelf, source.sampleRate, lowShelfHz, shelfQ, lowShelfGain.load());
     high.prepare(rbjHighShelf, source.sampleRate, highShelfHz, shelfQ, highShelfGain.load());
@@ -304,14 +309,23 @@ void NXReverbV1::loadIRToConvolver(int t)
     if (!response.hasAudio())
         return;
     const int idle = playingEngine.load() != 0 ? 0 : 1;
-    // The audio thread may still be finishing a block on the engine it played before the last switch.
-    while (engineInUse.load() == idle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntilLeft(idle);
     juce::AudioBuffer<float> view;
     response.getProcessedAudioBuffer(view, area - response.preDelay);
     // Loading clears the engine: the new response plays from silence, as after a prepare.
     engine(idle).load(PartitionedConvolution::playableResponse(view, response.sampleRate, spec.sampleRate));
     playingEngine = idle;
+    // The engine played before holds the transforms of a response no longer heard: megabytes that
+    // the next reload allocates anew anyway.
+    waitUntilLeft(1 - idle);
+    engine(1 - idle).load({});
+}
+
+void NXReverbV1::waitUntilLeft(int e) const
+{
+    // The audio thread may still be finishing a block on the engine it played before the switch.
+    while (engineInUse.load() == e)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void NXReverbV1::convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept

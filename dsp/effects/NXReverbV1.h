@@ -30,7 +30,8 @@ public:
 
     NXReverbV1();
 
-    /** Re-prepares the engines when the rate or the block size grows; not on the audio thread. */
+    /** Loads the engines on the first call, and again when the rate or the block size grows; not
+        on the audio thread. Before the first call the reverb is silent and settings only stored. */
     void prepareToPlay(float rate, int blockSize);
     void setSampleRate(float rate);
 
@@ -92,6 +93,8 @@ private:
     void recomputeInputGain() noexcept;
     void requestReload() noexcept;
     void loadIRToConvolver(int type);
+    /** Sleeps until the audio thread is not in a block on engine e. */
+    void waitUntilLeft(int e) const;
     void readUserFile(const juce::String& path);
     void convolve(int e, const float* const* input, float* const* output, int numChannels, int n) noexcept;
     void updateHistories(const float* const* input, float* const* output, int numChannels, int n) noexcept;

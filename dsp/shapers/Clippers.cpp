@@ -1,9 +1,25 @@
 #include "dsp/shapers/Clippers.h"
 #include "dsp/framework/GainHelperV2.h"
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace
 {
+/** A clipper's curve depends on its threshold alone, and most heads clip every band at the same
+    one: each threshold's table is solved once per process (the root finding is most of what an
+    instance costs to create) and every model at it starts from a copy. */
+const LKTable& solvedTable(float thresholdDb, AmpUtilities::PivotPointCollection& curve)
+{
+    static std::mutex lock;
+    static std::map<float, std::unique_ptr<const LKTable>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& table = tables[thresholdDb];
+    if (table == nullptr)
+        table = curve.genLKTable();
+    return *table;
+}
+
 /** L = 20 log10 |x|, floored at -100 dB (silence gives -100). */
 float levelOf(double a) noexcept
 {
@@ -28,7 +44,7 @@ CMModel::CMModel(float t, float)
     if (t < 0.0f)
     {
         enabled = true;
-        table = curve.genLKTable();
+        table = std::make_unique<LKTable>(solvedTable(t, curve));
     }
     outputLevel = decibelsToGain(t);
 }

@@ -1,6 +1,7 @@
 // What a musician hears of the effects rack through the built plug-in: a state that turns the
 // delay on echoes a played note once, half a second later at 120 bpm (a quarter note); a state with
-// the hall reverb leaves a tail that lasts about as long as the hall's response and then ends.
+// the hall reverb leaves a tail that lasts about as long as the hall's response and then ends; an
+// instance left idle rests (exact silence) and wakes for the next note with the same note and tail.
 
 #include "HostLibrary.h"
 #include "HostParameters.h"
@@ -61,13 +62,18 @@ protected:
         host->getPlugin().setStateInformation(session.getData(), static_cast<int>(session.getSize()));
     }
 
-    /** One key held for a tenth of a second at noteAt, at 120 bpm; the left channel of the render. */
-    std::vector<float> renderNote(double tailSeconds)
+    /** One key held for a tenth of a second at noteAt (and again at each later time), at 120 bpm;
+        the left channel of the render. */
+    std::vector<float> renderNote(double tailSeconds, std::vector<double> againAt = {})
     {
         juce::MidiMessageSequence track;
         track.addEvent(zorvtest::tempoAt(0, 120));
-        track.addEvent(zorvtest::at(noteAt * ticksPerSecond, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(110))));
-        track.addEvent(zorvtest::at((noteAt + 0.1) * ticksPerSecond, juce::MidiMessage::noteOff(1, 52)));
+        againAt.insert(againAt.begin(), noteAt);
+        for (double t : againAt)
+        {
+            track.addEvent(zorvtest::at(t * ticksPerSecond, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(110))));
+            track.addEvent(zorvtest::at((t + 0.1) * ticksPerSecond, juce::MidiMessage::noteOff(1, 52)));
+        }
         RenderResult result;
         EXPECT_TRUE(host->render(zorvtest::songFrom(track), tailSeconds, result).wasOk());
         const float* left = result.audio.getReadPointer(0);
@@ -222,4 +228,32 @@ TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedCho
     // This library plays every take of a chord alike: what differs is the knee.
     EXPECT_NEAR(unchanged, 0.0, 0.05) << "two takes of the chord with one knee";
     EXPECT_LT(switched, unchanged - 0.1) << "the soft knee compresses the second chord more";
+}
+
+TEST_F(EffectsRenderTest, AnIdleInstanceRestsInSilenceAndWakesWithTheSameNoteAndTail)
+{
+    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
+    constexpr double secondAt = noteAt + 10.0;
+    const auto x = renderNote(2.0, { secondAt });
+    // The note and the hall have died after 3 s; five seconds later amp and effects rest, up to
+    // the block that holds the next note.
+    const auto restFrom = static_cast<size_t>((secondAt - 1.0) * rate), restTo = static_cast<size_t>(secondAt * rate);
+    ASSERT_LT(restTo, x.size());
+    for (size_t i = restFrom; i + 256 < restTo; ++i)
+        ASSERT_EQ(x[i], 0.0f) << "resting at " << static_cast<double>(i) / rate << " s";
+    const double first = static_cast<double>(onsetOf(x)) / rate;
+    const std::vector<float> rest(x.begin() + static_cast<std::ptrdiff_t>(restTo), x.end());
+    const double second = secondAt + static_cast<double>(onsetOf(rest)) / rate;
+    EXPECT_NEAR(second - secondAt, first - noteAt, 0.002) << "the note starts as promptly";
+    // The same attack through the amp (no click on waking), and the same hall behind it.
+    EXPECT_NEAR(windowDb(x, second, 0.3), windowDb(x, first, 0.3), 0.5);
+    EXPECT_NEAR(windowDb(x, second + 1.0, 0.2), windowDb(x, first + 1.0, 0.2), 1.0);
+    float firstJump = 0.0f, secondJump = 0.0f;
+    for (size_t i = 1; i < static_cast<size_t>(0.005 * rate); ++i)
+    {
+        const auto a = static_cast<size_t>(first * rate) + i, b = static_cast<size_t>(second * rate) + i;
+        firstJump = std::max(firstJump, std::abs(x[a] - x[a - 1]));
+        secondJump = std::max(secondJump, std::abs(x[b] - x[b - 1]));
+    }
+    EXPECT_LT(secondJump, 1.25f * firstJump + 1e-4f) << "the first 5 ms move no faster than the first note's";
 }

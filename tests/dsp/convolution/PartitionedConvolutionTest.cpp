@@ -167,6 +167,43 @@ TEST(PartitionedConvolution, ResetForgetsTheInputAndAnEmptyResponseIsSilent)
         ASSERT_EQ(v, 0.0f);
 }
 
+TEST(PartitionedConvolution, SoundAfterALongSilenceIsTheSoundOfAFreshStartToTheBit)
+{
+    // An engine that idles through silence must come back with exactly what it would have computed:
+    // here, what a fresh engine computes for the same input at the same alignment (16384 is a
+    // multiple of every partition and of the input ring).
+    const auto h = decayingResponse(2, 3000, 200);
+    PartitionedConvolution idled(16, 256), fresh(16, 256);
+    idled.load(h);
+    fresh.load(h);
+    const auto run = [](PartitionedConvolution& engine, std::vector<float> x, bool ragged)
+    {
+        std::vector<float> left = x, right = std::move(x);
+        juce::FloatVectorOperations::multiply(right.data(), -0.5f, static_cast<int>(right.size()));
+        const int sizes[] = { 7, 300, 1, 64, 1024 };
+        for (int done = 0, b = 0; done < static_cast<int>(left.size()); ++b)
+        {
+            const int n = std::min(ragged ? sizes[b % 5] : 512, static_cast<int>(left.size()) - done);
+            float* io[2] = { left.data() + done, right.data() + done };
+            engine.process(io, io, 2, n);
+            done += n;
+        }
+        return left;
+    };
+    auto before = noise(16384, 5u);
+    std::fill(before.begin() + 2000, before.end(), 0.0f);
+    const auto tail = run(idled, before, false);
+    for (size_t t = 12000; t < tail.size(); ++t)
+        ASSERT_EQ(tail[t], 0.0f) << t;
+    auto after = noise(6000, 6u);
+    std::fill_n(after.begin(), 37, 0.0f);
+    std::fill(after.begin() + 3000, after.end(), 0.0f);
+    const auto resumed = run(idled, after, true);
+    const auto expected = run(fresh, after, true);
+    for (size_t t = 0; t < after.size(); ++t)
+        ASSERT_EQ(resumed[t], expected[t]) << t;
+}
+
 TEST(ConvolutionProcessor, ARequestedResponseTakesOverAndThenPlaysAsItsOwnProcessorDoes)
 {
     ConvolutionProcessor cabinet(ZorvIR::_57Deluxe4212_wav, ZorvIR::_57Deluxe4212_wavSize);

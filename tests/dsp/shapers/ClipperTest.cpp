@@ -80,6 +80,20 @@ TEST(CMModel, SoftKneeLimiterAtMinusTwentyDecibels)
     EXPECT_EQ(y, 1.5f);
 }
 
+TEST(CMModel, ModelsAtOneThresholdTakeTheTableItsOwnCurveGives)
+{
+    // The table is solved once per threshold and copied: a later model, and a model after one at
+    // another threshold, must still hold exactly what solving its own curve gives.
+    for (float t : { -18.0f, -9.0f, -18.0f })
+    {
+        const CMModel model(t);
+        AmpUtilities::PivotPointCollection curve(-60, 0, -60, 0, 0.02f, 60);
+        for (const auto& p : { std::pair<float, float> { -60, -60 }, { t, t }, { 0, t } })
+            curve.addPoint(p);
+        EXPECT_EQ(model.getTable()->values, curve.genLKTable()->values) << t;
+    }
+}
+
 TEST(CMModel, OnlyTheLastOfTwoThresholdsIsAdopted)
 {
     CMModel model(-20.0f);
