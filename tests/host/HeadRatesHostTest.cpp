@@ -52,12 +52,6 @@ bool allFinite(const RenderResult& result)
 class HeadRatesHostTest : public ::testing::TestWithParam<double>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zorvtest::removeSettings();
-        zorvtest::writeSettings("info", {});
-        zorvtest::installLibraryFolder(zorvtest::musicalHostLibrary());
-    }
     static void TearDownTestSuite() { zorvtest::removeSettings(); }
 };
 } // namespace
@@ -65,10 +59,8 @@ protected:
 TEST_P(HeadRatesHostTest, EveryHeadPlaysANoteAtItsPitchAndLetsItDieAway)
 {
     const double rate = GetParam();
-    OfflineHost host(rate, 256);
-    host.setSettleSeconds(3.0);
-    ASSERT_TRUE(host.load(juce::File(ZORV_VST3_PATH)).wasOk());
-    auto& parameters = host.getPlugin().getParameters();
+    const auto host = zorvtest::hostWithLibrary(zorvtest::musicalHostLibrary(), juce::File(ZORV_VST3_PATH), rate);
+    auto& parameters = host->getPlugin().getParameters();
     // The head alone: the effects rack's echoes and hall would outlast the note on purpose.
     parameters[zorvtest::effectsOnParameter]->setValueNotifyingHost(0.0f);
     parameters[zorvtest::ampEnabledParameter]->setValueNotifyingHost(1.0f);
@@ -77,7 +69,7 @@ TEST_P(HeadRatesHostTest, EveryHeadPlaysANoteAtItsPitchAndLetsItDieAway)
     {
         parameters[zorvtest::ampTypeParameter]->setValueNotifyingHost(float(head) / float(numHeads - 1));
         RenderResult result;
-        ASSERT_TRUE(host.render(song, decaySeconds, result).wasOk());
+        ASSERT_TRUE(host->render(song, decaySeconds, result).wasOk());
         ASSERT_TRUE(allFinite(result)) << "head " << head << " at " << rate << " Hz";
         const auto sounding = monoOf(result, rate, noteAt + 0.1, 0.25);
         ASSERT_GT(zorvtest::rmsDb(sounding.data(), sounding.size()), -50.0) << "head " << head << " is silent";
