@@ -93,6 +93,9 @@ public:
     uint64_t nextVoiceStamp() noexcept;
     /** The frame of what happens now, counted in frames rendered since the instrument was made. */
     uint64_t stampFrame = 0;
+    /** Where in the block being rendered what happens now falls; 0 between blocks, where it
+        happens at the next block's first frame. */
+    int framesIntoBlock() const noexcept { return static_cast<int>(stampFrame - blockStart); }
 
     /** Whether a voice sounded during the last block rendered. */
     bool voicesSoundedLastBlock() const noexcept { return voicesSounded; }

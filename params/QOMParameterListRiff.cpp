@@ -304,8 +304,11 @@ void QOMParameterList::restartRiffer(bool play)
     savedAutoLegatoNormalised = params[id::autoLegato]->transParamFromUi(params[id::autoLegato]->readValue());
     pluginApi->setParameterFromAudio(id::sequencerPlay, 0.0f);
     pluginApi->setParameterFromAudio(id::tabPlay, 0.0f);
+    // Counted from the key's frame, not from the block's first: the next block re-bases the clock on
+    // the host's position, which would otherwise bring every step early by the frames before the key.
+    const double now = hostPosition + instrument->framesIntoBlock() * timing.ppqPerSample;
     instrument->addClock(r, riffInterval(), static_cast<double>(r->stepTicks) / NXRiffer::ticksPerQuarter,
-                         &timing.ppqPerSample, hostPosition, true, false, true);
+                         &timing.ppqPerSample, now, true, false, true);
 }
 
 // ---- riff file

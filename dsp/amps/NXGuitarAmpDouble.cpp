@@ -5,6 +5,7 @@ using namespace MesaDouble3CH;
 NXGuitarAmpDouble::NXGuitarAmpDouble(Build build)
 {
     std::fill(std::begin(knobValues), std::end(knobValues), 5.0f);
+    outputLevel.setCurrentAndTargetValue(juce::Decibels::decibelsToGain(outputLevelDb));
     for (int channel = 0; channel < 3; ++channel)
         for (int setting = 0; setting <= modeSetting; ++setting)
             port(channel, setting) = { this, channel, setting };
@@ -53,6 +54,7 @@ void NXGuitarAmpDouble::rebuild(float rate)
     selector->setSampleRate(rate);
     selector->selectNode(channelIndex);
     addSubProcessor(selector.get());
+    addSubProcessor(&outputLevel);
     if (tablesWanted)
     {
         tablesWanted = false;

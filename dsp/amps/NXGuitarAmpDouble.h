@@ -14,6 +14,7 @@
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
 
+#include "dsp/framework/NXAmpGain.h"
 #include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/amps/DualRectifierChannels.h"
@@ -87,7 +88,15 @@ public:
     std::unique_ptr<MesaDouble3CH::DualRectifierCh1> channel1;
     std::unique_ptr<SwitchableNodes> selector;
 
+    /** Behind the channels: at its defaults, with its pedal, the head then sounds as loud as the
+        classic heads. */
+    static constexpr float outputLevelDb = -6.0f;
+
 private:
+    /** The head and the pedal it switches on come out hotter than the other heads: taken down
+        behind the circuits, so that their drive and character stay. */
+    NXAmpGain outputLevel;
+
     void rebuild(float rate);
     SingleValueControl& knobOf(int channel, Knob knob) noexcept;
     void applyMode(int channel) noexcept;

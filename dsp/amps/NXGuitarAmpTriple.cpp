@@ -15,6 +15,8 @@ NXGuitarAmpTriple::NXGuitarAmpTriple()
 {
     channelSelector->selectNode(channelIndex);
     addSubProcessor(channelSelector.get());
+    outputLevel.setCurrentAndTargetValue(juce::Decibels::decibelsToGain(outputLevelDb));
+    addSubProcessor(&outputLevel);
     for (int i = 0; i < numParams; ++i)
         ports[static_cast<size_t>(i)] = { this, static_cast<ParamIndex>(i) };
 }

@@ -10,6 +10,7 @@
 //   chain.post<&NXGuitarAmpTriple::Port::set>(amp.port(NXGuitarAmpTriple::Ch3Gain), 7.5f);
 
 #include "dsp/amps/MetalTrebleCh1.h"
+#include "dsp/framework/NXAmpGain.h"
 #include "dsp/amps/MetalTrebleCh2.h"
 #include "dsp/amps/MetalTrebleCh3.h"
 
@@ -64,6 +65,9 @@ public:
     GAMP_MESATRIPLE::TrebleChannel& channel(int c) noexcept;
     SwitchableNodes& getChannelSelector() noexcept { return *channelSelector; }
 
+    /** Behind the channels: at its defaults the head then sounds as loud as the classic heads. */
+    static constexpr float outputLevelDb = -6.0f;
+
     GAMP_MESATRIPLE::Ch1Module channel1;
     GAMP_MESATRIPLE::Ch2Module channel2;
     GAMP_MESATRIPLE::Ch3Module channel3;
@@ -72,6 +76,9 @@ private:
     void setChannel(float value) noexcept;
 
     std::unique_ptr<SwitchableNodes> channelSelector;
+    /** The head's high-gain channels and its pedal come out hotter than the other heads: taken down
+        behind the circuits, so that their drive and character stay. */
+    NXAmpGain outputLevel;
     int channelIndex = 2;
     std::array<Port, numParams> ports;
 };

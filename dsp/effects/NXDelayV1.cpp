@@ -1,4 +1,5 @@
 #include "dsp/effects/NXDelayV1.h"
+#include "dsp/filters/DesignLimit.h"
 #include <algorithm>
 #include <cmath>
 
@@ -85,7 +86,7 @@ void NXDelayCore::initLowCutFilter() noexcept
 {
     if (lowCutFrequency <= 0.0f)
         return;
-    const float n = std::tan(pi * lowCutFrequency / sampleRate);
+    const float n = std::tan(pi * Dsp::designableFrequency(lowCutFrequency, sampleRate) / sampleRate);
     const float q = 1.41422713f;
     const float c = 1.0f / (1.0f + q * n + n * n);
     store(lowCut, c, -2.0f * c, c, 2.0f * c * (n * n - 1.0f), c * (1.0f - q * n + n * n));
@@ -95,7 +96,7 @@ void NXDelayCore::initHighCutFilter() noexcept
 {
     if (highCutFrequency <= 0.0f)
         return;
-    const float n = 1.0f / std::tan(pi * highCutFrequency / sampleRate);
+    const float n = 1.0f / std::tan(pi * Dsp::designableFrequency(highCutFrequency, sampleRate) / sampleRate);
     const float q = 1.0f / 0.7071f;
     const float c = 1.0f / (1.0f + q * n + n * n);
     store(highCut, c, 2.0f * c, c, 2.0f * c * (1.0f - n * n), c * (1.0f - q * n + n * n));

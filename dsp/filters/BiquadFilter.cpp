@@ -1,4 +1,5 @@
 #include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/DesignLimit.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -19,7 +20,7 @@ void BiquadFilter::prepare(RBJFilterType type, float sampleRate, float frequency
     if (sampleRate <= 0.0f || frequency < 0.0f || qIn < 1e-6f || type < rbjHighPass || type > rbjLowPass)
         return;
     const double q = convertQ(qIn);
-    const double w0 = 6.283185307179586 * frequency / sampleRate;
+    const double w0 = 6.283185307179586 * Dsp::designableFrequency(frequency, sampleRate) / sampleRate;
     const double c = std::cos(w0), s = std::sin(w0);
     const double alpha = s / (2.0 * q);
     const double A = std::pow(10.0, gainDb / 40.0);

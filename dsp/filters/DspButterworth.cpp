@@ -1,4 +1,5 @@
 #include "dsp/filters/DspButterworth.h"
+#include "dsp/filters/DesignLimit.h"
 #include "dsp/filters/DspFilter.h"
 #include <cmath>
 
@@ -56,7 +57,7 @@ void LowPassBase::setup(int order, double sampleRate, double cutoff, double reso
     auto& layout = digital.get();
     layout.reset();
     analog.design(clampOrder(order), resonance);
-    const double f = std::tan(M_PI * cutoff / sampleRate);
+    const double f = std::tan(M_PI * designableFrequency(cutoff, sampleRate) / sampleRate);
     transformPairs(analog, layout,
                    [f](complex_t c) { return isInfinite(c) ? complex_t(-1.0) : (1.0 + f * c) / (1.0 - f * c); });
     layout.normalW = analog.normalW;
@@ -69,7 +70,7 @@ void HighPassBase::setup(int order, double sampleRate, double cutoff, double res
     auto& layout = digital.get();
     layout.reset();
     analog.design(clampOrder(order), resonance);
-    const double f = 1.0 / std::tan(M_PI * cutoff / sampleRate);
+    const double f = 1.0 / std::tan(M_PI * designableFrequency(cutoff, sampleRate) / sampleRate);
     transformPairs(analog, layout,
                    [f](complex_t c) { return isInfinite(c) ? complex_t(1.0) : -(1.0 + f * c) / (1.0 - f * c); });
     layout.normalW = M_PI - analog.normalW;
@@ -109,7 +110,7 @@ BandPassTransform::BandPassTransform(double sampleRate, double centre, double wi
     wc2 = 2.0 * M_PI * centre / sampleRate - ww / 2.0;
     wc = wc2 + ww;
     wc2 = std::max(wc2, 1e-8);
-    wc = std::min(wc, 3.141592643589793);
+    wc = std::min(wc, 2.0 * M_PI * designableShare);
     a = std::cos((wc + wc2) / 2.0) / std::cos((wc - wc2) / 2.0);
     b = 1.0 / std::tan((wc - wc2) / 2.0);
     k = b * b * (a * a - 1.0);

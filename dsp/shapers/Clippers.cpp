@@ -204,6 +204,52 @@ void CMHKModel::setSampleRate(float rate) noexcept
     threshold.reset(static_cast<double>(rate), 0.2);
 }
 
+// ---- CMHKModelADAA ----
+
+namespace
+{
+/** The integral of the clip at ±t from 0 to x, in double: the quotient below subtracts two of them. */
+inline double clipIntegral(double x, double t) noexcept
+{
+    const double a = std::abs(x);
+    return a <= t ? 0.5 * x * x : t * a - 0.5 * t * t;
+}
+} // namespace
+
+float CMHKModelADAA::clipMean(int channel, float x, float t) noexcept
+{
+    const float previous = last[channel];
+    last[channel] = x;
+    const double dx = static_cast<double>(x) - previous;
+    // Between two nearly equal inputs the quotient loses its digits: the clip of their midpoint is
+    // the same mean to within rounding.
+    if (std::abs(dx) < 1e-7)
+        return juce::jlimit(-t, t, 0.5f * (x + previous));
+    return static_cast<float>((clipIntegral(x, t) - clipIntegral(previous, t)) / dx);
+}
+
+void CMHKModelADAA::process(int numSamples, float* channel) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        channel[i] = clipMean(0, channel[i], threshold.getNextValue());
+}
+
+void CMHKModelADAA::process(int numSamples, float* const* channels) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float t = threshold.getNextValue();
+        channels[0][i] = clipMean(0, channels[0][i], t);
+        channels[1][i] = clipMean(1, channels[1][i], t);
+    }
+}
+
+void CMHKModelADAA::reset() noexcept
+{
+    CMHKModel::reset();
+    last[0] = last[1] = 0.0f;
+}
+
 // ---- CMHKModelARSmooth ----
 
 CMHKModelARSmooth::CMHKModelARSmooth(float thresholdDb, float attackTime, float releaseTime, bool postFilterOn,

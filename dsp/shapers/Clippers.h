@@ -110,6 +110,25 @@ public:
     void setSampleRate(float rate) noexcept override;
 };
 
+/** The hard clip, anti-aliased through its antiderivative: each output is the mean of the clip
+    over the straight line between the last two inputs, F(x[n]) - F(x[n-1]) over x[n] - x[n-1] with F
+    the clip's integral. The corners a hard clip makes then fold back far less, for half a sample of
+    delay; for stages driven so hard that their harmonics reach past the oversampled rate. */
+class CMHKModelADAA : public CMHKModel
+{
+public:
+    using CMHKModel::CMHKModel;
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    void reset() noexcept override;
+
+private:
+    float clipMean(int channel, float x, float t) noexcept;
+
+    float last[2] {};
+};
+
 class CMHKModelARSmooth : public CMHKModel
 {
 public:

@@ -52,6 +52,8 @@ void NXAmpModule::processFrame(int numSamples, float* const* io) noexcept
     NonFinite::scrub(io, 2, numSamples);
     if (meteringOn && numSamples > 0)
         meterBoth(inputLeft, inputRight, numSamples, io);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::multiply(io[c], dryLevel, numSamples);
     const bool bypassedAndIdle = !isEnabled() && !isFading();
     SwitchableAmpProcessor::processFrame(numSamples, io);
     // A state that blew up inside the chain would poison every later frame.
@@ -65,7 +67,10 @@ void NXAmpModule::processChain(int numSamples, float* const* io) noexcept
 {
     float* work[2] = { workLeft_.data(), workRight_.data() };
     for (int c = 0; c < 2; ++c)
+    {
+        juce::FloatVectorOperations::multiply(io[c], 1.0f / dryLevel, numSamples);
         juce::FloatVectorOperations::copy(work[c], io[c], numSamples);
+    }
     diChannel_.preprocess(numSamples, io);
     if (preAmp_ != nullptr)
         preAmp_->process(numSamples, work);

@@ -29,6 +29,11 @@ class NXAmpModule : public SwitchableAmpProcessor, public Panning, public Mixabl
 public:
     static const juce::StringArray ampTypeStrings_;
 
+    /** The instrument's level where the amp is off (about -3.5 dB): a hard chord or a strum of all six
+        strings then leaves the host 3 dB of headroom. The amp takes it back at its input, so that the
+        pedals and heads hear the level they were voiced for. */
+    static constexpr float dryLevel = 0.668f;
+
     /** models: the amp selector's nodes (none yet: the amp slot passes sound through); preAmp may be null. */
     NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp);
 

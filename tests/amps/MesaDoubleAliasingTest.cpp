@@ -3,6 +3,7 @@
 
 #include "../dsp/AmpRenderRig.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/amps/NXGuitarPedalModule.h"
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -54,6 +55,30 @@ TEST(MesaDoubleAliasing, AHeldHighNoteCarriesNoFoldedHarmonics)
         NXGuitarAmpDouble amp;
         AmpRenderRig rig(amp, rate, 256);
         const int settle = 4096;
+        const auto out = rig.render(AmpRenderRig::sine(rate, f0, settle + fftSize, level), {});
+        EXPECT_LE(foldedDb(out.getReadPointer(0) + settle, rate, f0), -45.0) << "level " << level;
+    }
+}
+
+TEST(MesaDoubleAliasing, ThePedalItsDefaultChannelSwitchesOnAddsNoFoldedHarmonics)
+{
+    // The head's default channel switches on the three-band hard-clip pedal at full distortion: its
+    // harmonics reach far past the 4x rate. A held note 86 through pedal and head (a plain hard
+    // clip there gave -44.8 dB at the harder level).
+    constexpr double rate = 44100.0;
+    const double f0 = 440.0 * std::pow(2.0, (86 - 69) / 12.0);
+    for (const float level : { 0.1f, 0.3f })
+    {
+        NXGuitarPedalModule pedal;
+        pedal.selectPedal(3);
+        pedal.boss.distortion.setValue(10.0f);
+        pedal.setEnabled(true);
+        NXGuitarAmpDouble amp;
+        AmpProcessor chain;
+        chain.addSubProcessor(&pedal);
+        chain.addSubProcessor(&amp);
+        AmpRenderRig rig(chain, rate, 256);
+        const int settle = 44100;
         const auto out = rig.render(AmpRenderRig::sine(rate, f0, settle + fftSize, level), {});
         EXPECT_LE(foldedDb(out.getReadPointer(0) + settle, rate, f0), -45.0) << "level " << level;
     }

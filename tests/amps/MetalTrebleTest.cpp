@@ -94,7 +94,8 @@ TEST(MetalTreble, ConstructionSelectsChannelThreeCleanAndRawWithoutACrossfade)
     EXPECT_EQ(amp.channel1.getSelector().getSelected(), 1);
     EXPECT_EQ(amp.channel3.getSelector().getSelected(), 2);
 
-    // No crossfade runs: the model sounds exactly like channel 3's Raw voicing and master alone.
+    // No crossfade runs: the model sounds exactly like channel 3's Raw voicing and master alone, at
+    // the head's output level.
     for (const double rate : testRates)
     {
         NXGuitarAmpTriple model;
@@ -102,7 +103,9 @@ TEST(MetalTreble, ConstructionSelectsChannelThreeCleanAndRawWithoutACrossfade)
         const auto input = plucks(rate, 0.5);
         const auto heard = renderAmp(model, rate, input);
         AmpRenderRig rig(alone, rate, blockSize);
-        EXPECT_TRUE(identical(heard, rig.render(input, {}))) << rate;
+        auto expected = rig.render(input, {});
+        expected.applyGain(juce::Decibels::decibelsToGain(NXGuitarAmpTriple::outputLevelDb));
+        EXPECT_TRUE(identical(heard, expected)) << rate;
     }
 }
 

@@ -16,20 +16,6 @@ namespace
 {
 constexpr double rate = 48000.0; // not the library's rate: the voices resample
 
-/** The demo library's default set, complete, as run.sh installs it. */
-juce::File demoLibrary()
-{
-    auto folder = zorvtest::makerFolder().getChildFile("demo-library");
-    if (!folder.getChildFile("ZORVNk_DBConfig.cf").existsAsFile())
-    {
-        ZorvMakeOptions options;
-        options.sets = { "ZORVNk", "ZORVCm" };
-        for (const auto& report : ZorvLibraryMaker::make(folder, options))
-            EXPECT_TRUE(report.ok) << report.setName;
-    }
-    return folder;
-}
-
 /** Keys pressed together at a time for a while (seconds). */
 struct Keys
 {
@@ -86,7 +72,7 @@ protected:
     {
         zorvtest::removeSettings();
         zorvtest::writeSettings("info", {});
-        zorvtest::installLibraryFolder(demoLibrary());
+        zorvtest::installLibraryFolder(zorvtest::demoLibrary());
         host = new OfflineHost(rate, 256);
         host->setSettleSeconds(3.0); // the set loads on the plug-in's own thread; a busy machine is slow
         ASSERT_TRUE(host->load(juce::File(ZORV_LV2_PATH)).wasOk());

@@ -63,8 +63,8 @@ protected:
     }
 
     /** One key held for a tenth of a second at noteAt (and again at each later time), at 120 bpm;
-        the left channel of the render. */
-    std::vector<float> renderNote(double tailSeconds, std::vector<double> againAt = {})
+        the left channel of the render (or the right). */
+    std::vector<float> renderNote(double tailSeconds, std::vector<double> againAt = {}, int channel = 0)
     {
         juce::MidiMessageSequence track;
         track.addEvent(zorvtest::tempoAt(0, 120));
@@ -76,8 +76,8 @@ protected:
         }
         RenderResult result;
         EXPECT_TRUE(host->render(zorvtest::songFrom(track), tailSeconds, result).wasOk());
-        const float* left = result.audio.getReadPointer(0);
-        return { left, left + result.audio.getNumSamples() };
+        const float* audio = result.audio.getReadPointer(channel);
+        return { audio, audio + result.audio.getNumSamples() };
     }
 
     /** The first sample louder than −60 dBFS. */
@@ -87,6 +87,32 @@ protected:
             if (std::abs(x[i]) > 0.001f)
                 return i;
         return x.size();
+    }
+
+    /** The echo is the played attack again: the lag (0.3 to 0.7 s) at which the attack from start
+        correlates best. */
+    static size_t echoLag(const std::vector<float>& x, size_t start)
+    {
+        EXPECT_LT(start + static_cast<size_t>(0.75 * rate), x.size());
+        const auto window = static_cast<size_t>(0.05 * rate);
+        size_t best = 0;
+        double bestScore = -1.0;
+        for (auto lag = static_cast<size_t>(0.3 * rate); lag < static_cast<size_t>(0.7 * rate); ++lag)
+        {
+            double dot = 0.0, energy = 0.0;
+            for (size_t i = 0; i < window; ++i)
+            {
+                dot += static_cast<double>(x[start + i]) * x[start + lag + i];
+                energy += static_cast<double>(x[start + lag + i]) * x[start + lag + i];
+            }
+            const double score = energy > 0.0 ? dot / std::sqrt(energy) : 0.0;
+            if (score > bestScore)
+            {
+                bestScore = score;
+                best = lag;
+            }
+        }
+        return best;
     }
 
     static double windowDb(const std::vector<float>& x, double fromSeconds, double seconds)
@@ -115,28 +141,24 @@ TEST_F(EffectsRenderTest, AQuarterNoteDelayEchoesThePlayedNoteHalfASecondLater)
                     { "FX-Delay-Highcut-Enabled1", -1 },
                     { "FX-Delay-Lowcut-Enabled1", -1 } });
     const auto x = renderNote(1.5);
-    const size_t start = onsetOf(x);
-    ASSERT_LT(start + static_cast<size_t>(0.7 * rate), x.size());
-    // The echo is the played attack again: the lag at which the attack correlates best.
-    const auto window = static_cast<size_t>(0.05 * rate);
-    size_t best = 0;
-    double bestScore = -1.0;
-    for (auto lag = static_cast<size_t>(0.3 * rate); lag < static_cast<size_t>(0.7 * rate); ++lag)
-    {
-        double dot = 0.0, energy = 0.0;
-        for (size_t i = 0; i < window; ++i)
-        {
-            dot += static_cast<double>(x[start + i]) * x[start + lag + i];
-            energy += static_cast<double>(x[start + lag + i]) * x[start + lag + i];
-        }
-        const double score = energy > 0.0 ? dot / std::sqrt(energy) : 0.0;
-        if (score > bestScore)
-        {
-            bestScore = score;
-            best = lag;
-        }
-    }
+    const size_t best = echoLag(x, onsetOf(x));
     EXPECT_EQ(best, static_cast<size_t>(0.5 * rate)); // 24000 frames at 48 kHz
+}
+
+TEST_F(EffectsRenderTest, TheDefaultTapsEchoOnTheBeatOnTheLeftAndTheirRightInputSevenMillisecondsLater)
+{
+    // The default delay: two taps a quarter note long. With two or more taps sounding, the right
+    // input of every tap is 7 ms late by design, widening the echoes; the left lands on the beat.
+    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
+    const auto left = renderNote(1.5, {}, 0);
+    host.reset();
+    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
+    const auto right = renderNote(1.5, {}, 1);
+    // The taps' default low and high cuts delay the echo's attack by a frame or so.
+    const size_t onset = onsetOf(left);
+    constexpr double cutsDelay = 2.0;
+    EXPECT_NEAR(double(echoLag(left, onset)), 0.5 * rate, cutsDelay);
+    EXPECT_NEAR(double(echoLag(right, onset)), (0.5 + 0.007) * rate, cutsDelay);
 }
 
 TEST_F(EffectsRenderTest, TheHallReverbLeavesATailAsLongAsTheHall)

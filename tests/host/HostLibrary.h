@@ -4,6 +4,8 @@
 
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
+#include "tools/zorv-render/OfflineHost.h"
+#include <gtest/gtest.h>
 
 namespace zorvtest
 {
@@ -45,6 +47,20 @@ inline juce::File musicalHostLibrary()
     return folder;
 }
 
+/** The demo library's default set, complete, as run.sh installs it. */
+inline juce::File demoLibrary()
+{
+    auto folder = makerFolder().getChildFile("demo-library");
+    if (!folder.getChildFile("ZORVNk_DBConfig.cf").existsAsFile())
+    {
+        ZorvMakeOptions options;
+        options.sets = { "ZORVNk", "ZORVCm" };
+        for (const auto& report : ZorvLibraryMaker::make(folder, options))
+            EXPECT_TRUE(report.ok) << report.setName;
+    }
+    return folder;
+}
+
 /** Fresh settings with MIDI out on (the tests read what the plug-in played) and a library of one set. */
 inline void installMidiOutSettings(const std::string& setName)
 {
@@ -63,5 +79,19 @@ inline void installLibraryFolder(const juce::File& folder)
     juce::StringPairArray inst;
     inst.set("InstDir", folder.getFullPathName());
     writeSettings("inst", inst);
+}
+
+/** Fresh settings naming a library, and a plug-in loaded with them at a rate, given time to load
+    its set on its own thread (a busy machine is slow). */
+inline std::unique_ptr<OfflineHost> hostWithLibrary(const juce::File& library, const juce::File& plugin, double rate)
+{
+    removeSettings();
+    writeSettings("info", {});
+    installLibraryFolder(library);
+    auto host = std::make_unique<OfflineHost>(rate, 256);
+    host->setSettleSeconds(3.0);
+    const auto loaded = host->load(plugin);
+    EXPECT_TRUE(loaded.wasOk()) << loaded.getErrorMessage();
+    return host;
 }
 } // namespace zorvtest

@@ -20,19 +20,6 @@ namespace
 using P = NXGuitarAmpTriple::ParamIndex;
 constexpr int hostBlock = 256;
 
-juce::File demoLibrary()
-{
-    auto folder = zorvtest::makerFolder().getChildFile("demo-library");
-    if (!folder.getChildFile("ZORVNk_DBConfig.cf").existsAsFile())
-    {
-        ZorvMakeOptions options;
-        options.sets = { "ZORVNk", "ZORVCm" };
-        for (const auto& report : ZorvLibraryMaker::make(folder, options))
-            EXPECT_TRUE(report.ok) << report.setName;
-    }
-    return folder;
-}
-
 /** An eighth-note power-chord riff on the low strings at 120 bpm: E5 E5 G5 A5, twice, then a held E5. */
 MidiSong riff()
 {
@@ -146,7 +133,7 @@ protected:
     {
         zorvtest::removeSettings();
         zorvtest::writeSettings("info", {});
-        zorvtest::installLibraryFolder(demoLibrary());
+        zorvtest::installLibraryFolder(zorvtest::demoLibrary());
     }
     static void TearDownTestSuite() { zorvtest::removeSettings(); }
 

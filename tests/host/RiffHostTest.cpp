@@ -119,3 +119,31 @@ TEST_F(RiffHostTest, ARiffWithUnsavedEditsComesBackFromTheSessionWithItsNameAndM
     ASSERT_TRUE(zorvtest::loadOwnState(*host, *session).wasOk());
     EXPECT_EQ(zorvtest::ownState(*host)->getChildByName("Riff")->getStringAttribute("Name"), "Default");
 }
+
+TEST_F(RiffHostTest, WithRiffSyncTheStepsFallOnTheHostsGridWhenTheKeyComesMidBlock)
+{
+    // At 120 bpm a sixteenth is 5512.5 frames: the key on the second sixteenth falls inside a block.
+    constexpr int riffSyncParameter = 41;
+    host->getPlugin().getParameters()[riffSyncParameter]->setValueNotifyingHost(1.0f);
+    constexpr double hostBpm = 120.0, keyQuarters = 0.25;
+    const double sixteenth = 0.25 * 60.0 / hostBpm;
+    ASSERT_NE(static_cast<int>(keyQuarters * 60.0 / hostBpm * rate) % blockSize, 0);
+    juce::MidiMessageSequence track;
+    track.addEvent(zorvtest::tempoAt(0, hostBpm));
+    track.addEvent(zorvtest::at(keyQuarters * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(100))));
+    track.addEvent(zorvtest::at(keyQuarters * ticksPerQuarter + 10, juce::MidiMessage::noteOff(1, riffKey)));
+    const double stopQuarters = keyQuarters + 14 * 0.25;
+    track.addEvent(zorvtest::at(stopQuarters * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(1))));
+    RenderResult result;
+    ASSERT_TRUE(host->render(zorvtest::songFrom(track), 0.3, result).wasOk());
+    host->getPlugin().getParameters()[riffSyncParameter]->setValueNotifyingHost(0.0f);
+
+    std::vector<double> played;
+    for (const auto& event : result.midiOut)
+        if (event.message.isNoteOn() && event.message.getNoteNumber() >= 40)
+            played.push_back(event.samplePosition / rate);
+    ASSERT_EQ(played.size(), 4u);
+    const double keyAt = keyQuarters * 60.0 / hostBpm;
+    for (size_t k = 0; k < played.size(); ++k)
+        EXPECT_NEAR(played[k], keyAt + riffSteps[k] * sixteenth, 0.0005) << "step " << riffSteps[k];
+}

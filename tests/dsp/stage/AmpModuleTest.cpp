@@ -57,7 +57,7 @@ std::unique_ptr<NXAmpModule> diOnly(double rate)
 }
 } // namespace
 
-TEST(NXAmpModule, AFreshModuleReturnsItsInputBitForBit)
+TEST(NXAmpModule, AFreshModuleReturnsItsInputBitForBitAtTheDryLevel)
 {
     for (const double rate : testRates)
     {
@@ -67,7 +67,7 @@ TEST(NXAmpModule, AFreshModuleReturnsItsInputBitForBit)
         run(*m, out, 700);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                ASSERT_EQ(out.getSample(c, i), in.getSample(c, i)) << rate << " " << c << " " << i;
+                ASSERT_EQ(out.getSample(c, i), in.getSample(c, i) * NXAmpModule::dryLevel) << rate << " " << c << " " << i;
     }
 }
 
