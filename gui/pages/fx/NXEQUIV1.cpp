@@ -556,14 +556,23 @@ void EQGLCore::resetHistories()
 
 bool EQGLCore::takeSpectra(NXEQHistory& history)
 {
-    bool got = false;
+    bool changed = false;
     {
         const juce::SpinLock::ScopedLockType hold(historyLock);
-        got = history.getHistoryData(preHistory, postHistory);
+        keptPre = preHistory;
+        keptPost = postHistory;
+        if (history.getHistoryData(preHistory, postHistory))
+            changed = noData || !sameMagnitudes(keptPre, preHistory) || !sameMagnitudes(keptPost, postHistory);
     }
-    if (got)
+    if (changed)
         noData = false;
-    return got;
+    return changed;
+}
+
+bool EQGLCore::sameMagnitudes(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) noexcept
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const EQHistoryData& x, const EQHistoryData& y) { return x.magnitude == y.magnitude; });
 }
 
 void EQGLCore::releaseGL()
@@ -815,14 +824,12 @@ void NXEQUIV1::visibilityChanged()
 
 void NXEQUIV1::timerCallback()
 {
-    if (eq.spectrumOn.load())
-        takeSpectra(eq);
+    if (inMinimisedWindow())
+        return;
+    if (eq.spectrumOn.load() && takeSpectra(eq))
+        requestFrame();
     if (eq.leftLevel.getSize() > 0)
-    {
-        outputMeter->levels_[0] = eq.leftLevel.getValue();
-        outputMeter->levels_[1] = eq.rightLevel.getValue();
-        outputMeter->repaint();
-    }
+        outputMeter->show(eq.leftLevel.getValue(), eq.rightLevel.getValue());
 }
 
 void NXEQUIV1::mouseDown(const juce::MouseEvent&)
