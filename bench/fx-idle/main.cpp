@@ -1,13 +1,15 @@
 // zorv-bench-fx-idle: what the plug-in's window costs while a musician only looks at it: the share
 // of one core the whole process takes with the effects page shown (OpenGL on, then off), with the
-// main page shown, and with the window hidden, each with the audio thread rendering silence as a
-// host does and without it. Also counts the OpenGL frames drawn.
+// main page shown, and with the window hidden, each with no audio thread and with one rendering
+// silence as a host does. Also counts the OpenGL frames drawn per second. The bench's own message loop is part of every figure:
+// the main page's row with no audio is the floor.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" zorv-bench-fx-idle [seconds per case, default 5]
 //
 // Works with an empty settings folder of its own; the user's settings are not touched.
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "guitar/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -45,16 +47,16 @@ void runFor(double seconds)
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         juce::dispatchNextMessageOnSystemQueue(true);
-        juce::Thread::sleep(2);
+        juce::Thread::sleep(10);
     }
 }
 
 /** Blocks of silence at the host's pace, as a DAW's audio thread renders them. */
-class SilentHost
+class BlockHost
 {
 public:
-    explicit SilentHost(juce::AudioProcessor& p) : processor(p) {}
-    ~SilentHost() { stop(); }
+    explicit BlockHost(juce::AudioProcessor& p) : processor(p) {}
+    ~BlockHost() { stop(); }
     void start()
     {
         running = true;
@@ -85,7 +87,7 @@ private:
 struct Measurement
 {
     double coreShare;
-    int frames;
+    double framesPerSecond;
 };
 
 Measurement measure(Zorv3AudioProcessorEditor& editor, double seconds)
@@ -95,12 +97,23 @@ Measurement measure(Zorv3AudioProcessorEditor& editor, double seconds)
     const double cpu = cpuSeconds(), wall = juce::Time::getMillisecondCounterHiRes();
     runFor(seconds);
     const double used = cpuSeconds() - cpu, elapsed = (juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0;
-    return { 100.0 * used / elapsed, editor.fxPage->page->getFramesRendered() - framesBefore };
+    return { 100.0 * used / elapsed, (editor.fxPage->page->getFramesRendered() - framesBefore) / elapsed };
 }
 
 void setOpenGL(bool on)
 {
-    NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(), "GLEnabled", on ? "true" : "false");
+    const juce::String app = LocalAppInfo::getInstance().getAppName();
+    // Keys are only ever written into an existing settings file.
+    const auto file = NXProperty::getSettingsFile("info", app);
+    if (!file.existsAsFile())
+    {
+        file.getParentDirectory().createDirectory();
+        juce::XmlElement plist("plist");
+        plist.setAttribute("version", "1.0");
+        plist.createNewChildElement("dict");
+        plist.writeTo(file, {});
+    }
+    NXProperty::setKey("info", app, "GLEnabled", on ? "true" : "false");
 }
 } // namespace
 
@@ -113,25 +126,27 @@ int main(int argc, char** argv)
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::ScopedJuceInitialiser_GUI gui;
 
-    std::printf("%-34s %10s %10s %8s\n", "case", "audio", "% of core", "frames");
+    std::printf("%-34s %10s %10s %9s\n", "case", "audio", "% of core", "frames/s");
     for (bool gl : { true, false })
     {
         setOpenGL(gl);
         Zorv3AudioProcessor processor;
         processor.prepareToPlay(44100.0, 512);
+        for (const int id : { QOMParamId::fxOn, QOMParamId::eqOn })
+            processor.getParameterList().setParameter(id, 1.0f);
         std::unique_ptr<Zorv3AudioProcessorEditor> editor(
             static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
         editor->setTopLeftPosition(0, 0);
         editor->addToDesktop(0);
         editor->setVisible(true);
-        SilentHost host(processor);
+        BlockHost host(processor);
         const auto report = [&](const char* name, bool audio)
         {
             if (audio)
                 host.start();
             const auto m = measure(*editor, seconds);
             host.stop();
-            std::printf("%-34s %10s %10.1f %8d\n", name, audio ? "silence" : "none", m.coreShare, m.frames);
+            std::printf("%-34s %10s %10.1f %9.1f\n", name, audio ? "silence" : "none", m.coreShare, m.framesPerSecond);
         };
         const auto show = [&](int page)
         { editor->pageButtons[static_cast<size_t>(page)]->setToggleState(true, juce::sendNotificationSync); };

@@ -562,17 +562,20 @@ bool EQGLCore::takeSpectra(NXEQHistory& history)
         keptPre = preHistory;
         keptPost = postHistory;
         if (history.getHistoryData(preHistory, postHistory))
-            changed = noData || !sameMagnitudes(keptPre, preHistory) || !sameMagnitudes(keptPost, postHistory);
+            changed = noData || !looksTheSame(keptPre, preHistory) || !looksTheSame(keptPost, postHistory);
     }
     if (changed)
         noData = false;
     return changed;
 }
 
-bool EQGLCore::sameMagnitudes(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) noexcept
+bool EQGLCore::looksTheSame(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) const
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const EQHistoryData& x, const EQHistoryData& y) { return x.magnitude == y.magnitude; });
+    // The curve is cut at the area's bottom row: whatever lies below the floor shows as the floor.
+    const auto row = [this](const EQHistoryData& point)
+    { return juce::jmin(pointOnScreen(0.0f, point.magnitude, fftLength).y, float(eqAreaY + eqAreaH)); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&row](const EQHistoryData& x, const EQHistoryData& y)
+                      { return std::abs(row(x) - row(y)) < 0.5f; });
 }
 
 void EQGLCore::releaseGL()

@@ -132,7 +132,8 @@ public:
     /** Message thread: takes at most one new spectrum pair; true when it differs from the one shown
         (a frame is due). */
     bool takeSpectra(NXEQHistory& history);
-    static bool sameMagnitudes(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) noexcept;
+    /** Whether two spectra draw the same curve: no point half a pixel or more apart. */
+    bool looksTheSame(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) const;
 
     /** Where a spectrum point lands in the area (pixels, editor coordinates): the shaders' mapping. */
     static juce::Point<float> pointOnScreen(float log10Frequency, float amplitude, int fftLength);
