@@ -125,6 +125,7 @@ void Zorv3AudioProcessorEditor::toggleSettingsWindow()
     settingsWindow->setVisible(true);
     addAndMakeVisible(*settingsWindow);
     settingsWindow->setCentreRelative(0.5f, 0.5f);
+    settingsWindow->setOpaque(WhiteComponent::needsOpaqueWindows());
     settingsWindow->addToDesktop(juce::ComponentPeer::windowHasCloseButton);
     settingsWindow->toFront(true);
     settingsWindow->setAlwaysOnTop(parameterList.dialogsOnTop);

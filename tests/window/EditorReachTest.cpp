@@ -188,3 +188,20 @@ TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce
     EXPECT_TRUE(e.fxPage->isBuiltWithOpenGL());
     EXPECT_TRUE(e.fxPage->isOpenGLDrawing()) << "and back on, drawing again";
 }
+
+TEST_F(EditorReach, WithoutACompositorTheSettingsWindowAndTheTooltipsAreOpaque)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "this display composites: transparent windows show what lies beneath";
+    auto& e = *editor;
+    EXPECT_TRUE(e.tooltipWindow->isOpaque());
+    e.settingsButton->triggerClick();
+    runFor(800); // its fade-in
+    ASSERT_NE(e.settingsWindow, nullptr);
+    EXPECT_TRUE(e.settingsWindow->isOpaque());
+    // The corner outside the rounded panel, where a transparent window shows black.
+    const auto shot = screenshot(e.settingsWindow->getScreenBounds());
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8))
+        << shot.getPixelAt(2, 2).toDisplayString(true);
+}
