@@ -4,7 +4,12 @@
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "gui/pages/strum/KRStrumPanelV1.h"
+#include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
+#include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
+#include "gui/pages/riff/NXRiffViewerV2.h"
+#include "guitar/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
 #include "shell/KRLocalPluginController.h"
@@ -621,4 +626,54 @@ TEST_F(EditorFrame, EveryRefreshFlagThatIsRaisedHasAReader)
     dynamic_cast<KRStrumPanelV1&>(*e.strumPage).serveRefreshFlags(); // what its timer calls
     for (const auto& r : raised)
         EXPECT_FALSE(controller.takeRefreshFlag(r.flag)) << r.flag << " (" << r.raisedBy << ") has no reader";
+}
+
+TEST_F(EditorFrame, AnEQPresetSelectsItsHighestActiveBandAtTheNextRefresh)
+{
+    auto& e = open();
+    const auto setBands = [&](std::initializer_list<int> on)
+    {
+        for (int b = 0; b < 8; ++b)
+            list().setParameter(QOMParamId::eqFirstActivated + b, 0.0f);
+        for (int b : on)
+            list().setParameter(QOMParamId::eqFirstActivated + b, 1.0f);
+    };
+    const auto file = juce::File::createTempFile(".geq");
+    setBands({ 0, 6 });
+    ASSERT_TRUE(list().saveFXPreset(file, PresetFXEQ, "Ann", 0).wasOk());
+    setBands({});
+    auto& eq = *e.fxPage->page->eqEditor;
+    eq.panel->select(2);
+    ASSERT_TRUE(list().loadFXPreset(file.getFullPathName(), PresetFXEQ));
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(eq.selectedBand(), 6);
+    file.deleteFile();
+}
+
+TEST_F(EditorFrame, ThePlayPositionRefreshScrollsTheRiffGridOnlyWithAutoScrollOn)
+{
+    // Where the view goes, for a view 1000 wide over a map 4000 wide.
+    struct Case
+    {
+        int x, view, expected;
+    };
+    for (const auto& c : { Case { 500, 0, 0 }, Case { 961, 0, 461 }, Case { 3900, 2900, 3860 }, Case { 939, 900, 439 },
+                           Case { 500, 480, 0 }, Case { 540, 480, 480 } })
+        EXPECT_EQ(NXRiffMapV2::followedViewX(c.x, c.view, 1000, 4000), c.expected) << c.x << " from " << c.view;
+
+    auto& e = open();
+    auto& riff = dynamic_cast<NXRiffPanelV2&>(*e.riffPage);
+    auto& viewport = *riff.riffViewer->viewport;
+    auto& controller = processor->getController();
+    riff.riffMap->setSize(4000, riff.riffMap->getHeight()); // a riff long enough to scroll
+    // The riffer stopped with nothing selected follows step 0.
+    for (const bool autoScroll : { false, true })
+    {
+        list().riffAutoScroll = autoScroll;
+        viewport.setViewPosition(400, 0);
+        ASSERT_EQ(viewport.getViewPositionX(), 400);
+        controller.raiseRefreshFlag(NXRiffer::positionFlag);
+        controller.processGuiUpdate();
+        EXPECT_EQ(viewport.getViewPositionX(), autoScroll ? 0 : 400) << autoScroll;
+    }
 }
