@@ -63,6 +63,12 @@ void WhiteComponent::resized()
         footerPath = footerOutline(w, h);
 }
 
+bool WhiteComponent::needsOpaqueWindows()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr &&
+           !juce::Desktop::canUseSemiTransparentWindows();
+}
+
 void WhiteComponent::paint(juce::Graphics& g)
 {
     if (isOpaque())

@@ -33,9 +33,9 @@ public:
     /** The panel's body: the shadow, the rounded fill and the header gradient. */
     static void paintPanel(juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& header, int w, int h,
                            juce::Colour fill);
-    /** Whether dialogs must be opaque windows: without a compositing manager the X server shows
-        every transparent pixel (shadow, rounded corners) black. */
-    static bool needsOpaqueWindows() { return !juce::Desktop::canUseSemiTransparentWindows(); }
+    /** Whether dialogs must be opaque windows: on a display without a compositing manager the X
+        server shows every transparent pixel (shadow, rounded corners) black. */
+    static bool needsOpaqueWindows();
     /** What an opaque dialog shows around its panel. */
     static constexpr juce::uint32 opaqueBackdrop = 0xffe9e9e9;
 
