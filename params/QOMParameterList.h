@@ -202,6 +202,9 @@ public:
 
     /** The pre-drive pedals' names as the state writes them. */
     static const juce::StringArray& pedalTypeNames();
+    /** A sample set's label in global presets ("Lib"), by the set name's suffix after the product's
+        name, in lower case. */
+    static const std::map<juce::String, juce::String>& libraryLabels();
     /** The texts of id 299. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
     /** Left and right gains of the pan (id 3), smoothed by their readers like float parameters. */

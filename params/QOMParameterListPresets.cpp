@@ -83,15 +83,21 @@ bool isUsableImpulseResponse(const juce::File& file)
 /** The label of a sample set for the preset lists: the set name without the product's prefix. */
 juce::String libraryLabel(const juce::String& setName, const juce::String& appName)
 {
+    const auto& labels = QOMParameterList::libraryLabels();
+    const auto found = labels.find(setName.substring(appName.length()).toLowerCase());
+    return found != labels.end() ? found->second : juce::String();
+}
+} // namespace
+
+const std::map<juce::String, juce::String>& QOMParameterList::libraryLabels()
+{
     static const std::map<juce::String, juce::String> labels {
         { "nk", "Neck" },        { "bg", "Bridge" },       { "md", "Middle" },
         { "bt", "Neck+Bridge" }, { "nm", "Neck+Middle" },  { "mb", "Middle+Bridge" },
         { "pk", "Pick" },        { "fg", "Finger" },
     };
-    const auto found = labels.find(setName.substring(appName.length()).toLowerCase());
-    return found != labels.end() ? found->second : juce::String();
+    return labels;
 }
-} // namespace
 
 void QOMParameterList::getParametersXml(juce::XmlElement& parent, int first, int last) const
 {

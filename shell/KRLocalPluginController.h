@@ -63,6 +63,8 @@ public:
         the on-screen keyboard the chosen skin. */
     static constexpr int riffRepaintFlag = 8;
     static constexpr int keyboardSkinFlag = 9;
+    /** Request of the settings window: the OpenGL switch changed; the effects page follows at once. */
+    static constexpr int openGLSwitchFlag = 1;
 
     explicit KRLocalPluginController(Zorv3AudioProcessor* owner);
     ~KRLocalPluginController() override;

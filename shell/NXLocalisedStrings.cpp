@@ -2,6 +2,7 @@
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/NXSafeXml.h"
+#include <ZorvTranslations.h>
 #include <iterator>
 
 const juce::String NXLocalisedStrings::langStrings[2] = { "English", "Chinese" };
@@ -36,6 +37,13 @@ juce::String refuse(const juce::File& file, const juce::String& why)
     juce::Logger::writeToLog("Translation table refused, the interface stays in English: " + file.getFullPathName() +
                              " " + why);
     return {};
+}
+
+/** The English table as built into the plug-in: every text of the pages, also where no localisation
+    folder was installed (the keys alone are identifiers that overlap their fields). */
+juce::String embeddedEnglish()
+{
+    return juce::String::fromUTF8(BinaryDataText::Translation_EN_txt, BinaryDataText::Translation_EN_txtSize);
 }
 
 juce::String readTranslation(const juce::File& file)
@@ -77,7 +85,7 @@ void NXLocalisedStrings::setLanguage(int index)
         return;
     langType_ = index;
     NXProperty::setKey("info", LocalAppInfo::getInstance().getAppName(), "Language", langStrings[index]);
-    // A missing file gives an empty table: every text then shows its key, which is English.
+    const auto file = getTranslationFile(index);
     juce::LocalisedStrings::setCurrentMappings(
-        new juce::LocalisedStrings(readTranslation(getTranslationFile(index)), false));
+        new juce::LocalisedStrings(file.existsAsFile() ? readTranslation(file) : embeddedEnglish(), false));
 }

@@ -5,6 +5,7 @@
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
+#include "gui/toolkit/NXAutomationWindowV1.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
@@ -107,6 +108,8 @@ Zorv3AudioProcessorEditor::Zorv3AudioProcessorEditor(Zorv3AudioProcessor* owner)
 {
     tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    // A right-click or an Alt-click on any bound control opens its MIDI controller window.
+    NXAutomationWindowV1::installAsOpener();
     processor.addChangeListener(this);
 
     backgroundImage = editorPicture(BinaryData::EditorBackground_png, BinaryData::EditorBackground_pngSize);
@@ -134,17 +137,16 @@ Zorv3AudioProcessorEditor::Zorv3AudioProcessorEditor(Zorv3AudioProcessor* owner)
 
     createButtons();
 
-    const auto glSetting =
-        NXProperty::readKey("info", LocalAppInfo::getInstance().getAppName(), "GLEnabled").toString();
-    openGLEnabled = !glSetting.equalsIgnoreCase("false");
+    openGLEnabled = isOpenGLSwitchedOn();
 
     // The effects page's frame: the window's picture with the instrument drawn on, its lower half.
-    juce::Image fxFrame = backgroundImage.createCopy();
+    juce::Image frame = backgroundImage.createCopy();
     {
-        juce::Graphics g(fxFrame);
+        juce::Graphics g(frame);
         g.drawImageAt(overlayImage, 0, 0);
     }
-    fxPage = createFxPage(fxFrame.getClippedImage({ 0, halfHeight, editorWidth, halfHeight }));
+    fxFrame = frame.getClippedImage({ 0, halfHeight, editorWidth, halfHeight });
+    fxPage = createFxPage(fxFrame);
     fxPage->setLookAndFeel(&NXLookAndFeelV1::getDefault());
     addChildComponent(*fxPage);
 
@@ -168,7 +170,7 @@ Zorv3AudioProcessorEditor::Zorv3AudioProcessorEditor(Zorv3AudioProcessor* owner)
     animator.addChangeListener(this);
     tooltipWindow->setMillisecondsBeforeTipAppears(1000);
     tooltipWindow->setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-    tooltipWindow->setOpaque(false);
+    tooltipWindow->setOpaque(WhiteComponent::needsOpaqueWindows());
 
     // Ready by the time the settings window shows it; never waits here.
     NXUpdateCheck::start();
@@ -289,6 +291,41 @@ std::unique_ptr<FXPanelWrapped> Zorv3AudioProcessorEditor::createFxPage(const ju
     // A display without GLX would crash the framework's render thread: the page paints in software.
     return std::make_unique<FXPanelWrapped>(&processor, &parameterList, frame,
                                             openGLEnabled && OpenGLComponent::isOpenGLUsable());
+}
+
+bool Zorv3AudioProcessorEditor::isOpenGLSwitchedOn()
+{
+    const auto setting = NXProperty::readKey("info", LocalAppInfo::getInstance().getAppName(), "GLEnabled");
+    return !setting.toString().equalsIgnoreCase("false");
+}
+
+void Zorv3AudioProcessorEditor::applyOpenGLSetting()
+{
+    const bool wanted = isOpenGLSwitchedOn();
+    if (wanted == openGLEnabled)
+        return;
+    openGLEnabled = wanted;
+    // The page is built for one mode: the old one goes first (its controls leave the parameter
+    // list's table, and its context is taken down), then the new one takes its place and its layer.
+    const bool shown = currentPage == fxPage.get();
+    const int layer = getIndexOfChildComponent(fxPage.get());
+    stopTimer();
+    animator.cancelAnimation(fxPage.get(), false);
+    if (leavingPage == fxPage.get())
+        leavingPage = nullptr;
+    removeChildComponent(fxPage.get());
+    fxPage.reset();
+    fxPage = createFxPage(fxFrame);
+    fxPage->setLookAndFeel(&NXLookAndFeelV1::getDefault());
+    addChildComponent(*fxPage, layer);
+    fxPage->setTopLeftPosition(0, halfHeight);
+    pages[static_cast<size_t>(fxIndex)] = fxPage.get();
+    if (!shown)
+        return;
+    currentPage = fxPage.get();
+    fxPage->setVisible(true);
+    if (openGLEnabled)
+        startTimer(openGLDelayMs);
 }
 
 std::unique_ptr<QOMFretBoard> Zorv3AudioProcessorEditor::createFretBoard()

@@ -134,6 +134,7 @@ public:
     bool openGLEnabled = true;
 
     juce::Image backgroundImage, overlayImage, harmonicsImage;
+    juce::Image fxFrame; // the effects page's part of the window's picture
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
 private:
@@ -145,6 +146,10 @@ private:
     std::unique_ptr<NXAmpPanel> createAmpPage();
     std::unique_ptr<FXPanelWrapped> createFxPage(const juce::Image& frame);
     std::unique_ptr<QOMFretBoard> createFretBoard();
+    /** The settings' OpenGL switch: on unless "GLEnabled" reads "false". */
+    static bool isOpenGLSwitchedOn();
+    /** Rebuilds the effects page when the switch changed since it was built, in the same place. */
+    void applyOpenGLSetting();
 
     void createHeaderControls();
     void createNeck();

@@ -1,6 +1,7 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
 #include "gui/pages/strum/KRStrumPanelV1.h"
+#include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "music/NXRiffer.h"
@@ -124,6 +125,7 @@ void Zorv3AudioProcessorEditor::toggleSettingsWindow()
     settingsWindow->setVisible(true);
     addAndMakeVisible(*settingsWindow);
     settingsWindow->setCentreRelative(0.5f, 0.5f);
+    settingsWindow->setOpaque(WhiteComponent::needsOpaqueWindows());
     settingsWindow->addToDesktop(juce::ComponentPeer::windowHasCloseButton);
     settingsWindow->toFront(true);
     settingsWindow->setAlwaysOnTop(parameterList.dialogsOnTop);
@@ -190,6 +192,8 @@ void Zorv3AudioProcessorEditor::chooseSampleSet(int index)
                                                  {
                                                      if (answer == 0)
                                                      {
+                                                         // The edits are dropped: nothing is left unsaved.
+                                                         parameterList.tuneFileSaved = true;
                                                          switchSet();
                                                          return;
                                                      }
@@ -368,9 +372,20 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
     if (controller.takeRefreshFlag(C::riffRepaintFlag) && riffPage != nullptr)
         riffPage->repaint();
     // A riff loaded, stepped to or rolled elsewhere: the page shows its name, length and timing.
-    if (controller.takeRefreshFlag(NXRiffer::riffChangedFlag))
-        if (auto* riff = dynamic_cast<NXRiffPanelV2*>(riffPage.get()))
-            riff->riffChanged();
+    auto* riff = dynamic_cast<NXRiffPanelV2*>(riffPage.get());
+    if (controller.takeRefreshFlag(NXRiffer::riffChangedFlag) && riff != nullptr)
+        riff->riffChanged();
+    if (controller.takeRefreshFlag(NXRiffer::positionFlag) && riff != nullptr && riff->riffMap != nullptr)
+        riff->riffMap->followPlayPosition();
+    // An effects preset or a state loaded: the EQ and the delay select their highest active band and tap.
+    if (controller.takeRefreshFlag(C::eqViewFlag))
+        fxPage->page->udpateUIFromPreset(0);
+    if (controller.takeRefreshFlag(C::fxViewFlag))
+        fxPage->page->udpateUIFromPreset(1);
+    if (controller.takeRefreshFlag(C::openGLSwitchFlag))
+        applyOpenGLSetting();
+    // The amp page's controls follow their parameters' own flags: this one only needs clearing.
+    controller.takeRefreshFlag(C::ampViewFlag);
     // The tab page: a song loaded elsewhere first, then the player's move within it.
     if (auto* tab = dynamic_cast<NXTabPanelV1*>(tabPage.get()))
     {

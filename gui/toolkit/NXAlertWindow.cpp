@@ -63,8 +63,16 @@ void WhiteComponent::resized()
         footerPath = footerOutline(w, h);
 }
 
+bool WhiteComponent::needsOpaqueWindows()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr &&
+           !juce::Desktop::canUseSemiTransparentWindows();
+}
+
 void WhiteComponent::paint(juce::Graphics& g)
 {
+    if (isOpaque())
+        g.fillAll(juce::Colour(opaqueBackdrop));
     paintPanel(g, shadow, headerPath, getWidth(), getHeight(), backgroundColour);
     if (hasFooter != 0)
     {
@@ -74,11 +82,15 @@ void WhiteComponent::paint(juce::Graphics& g)
     }
 }
 
+// Not on the desktop yet: hosts build whole editors only to ask whether there is one, and a top-level
+// X window made then, on a server without a window manager, ends a host that set no X error handler.
 NXWindowWhite::NXWindowWhite(const juce::String& title, bool, bool)
-    : juce::DocumentWindow(title, juce::Colour(0x00ffffff), juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow(title, juce::Colour(0x00ffffff), juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false)
 {
     setResizable(true, false);
-    setOpaque(false);
+    setOpaque(WhiteComponent::needsOpaqueWindows());
+    if (isOpaque())
+        setBackgroundColour(juce::Colour(WhiteComponent::opaqueBackdrop));
     setDropShadowEnabled(false);
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
 }
@@ -86,6 +98,13 @@ NXWindowWhite::NXWindowWhite(const juce::String& title, bool, bool)
 NXWindowWhite::~NXWindowWhite()
 {
     setLookAndFeel(nullptr);
+}
+
+void NXWindowWhite::setVisible(bool shouldBeVisible)
+{
+    if (shouldBeVisible && !isOnDesktop() && getParentComponent() == nullptr)
+        addToDesktop();
+    juce::DocumentWindow::setVisible(shouldBeVisible);
 }
 
 void NXWindowWhite::closeButtonPressed()
@@ -100,7 +119,7 @@ NXAlertWindow::NXAlertWindow(const juce::String& title, const juce::String& mess
     : juce::AlertWindow(title, message, iconType, associatedComponent), messageText(message), numButtons(buttons)
 {
     iconImage = juce::ImageCache::getFromMemory(BinaryData::AlertIcon_png, BinaryData::AlertIcon_pngSize);
-    setOpaque(false);
+    setOpaque(WhiteComponent::needsOpaqueWindows());
     setDropShadowEnabled(false);
 
     okButton = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
@@ -165,6 +184,8 @@ void NXAlertWindow::paintBody(juce::Graphics& g, int w, int h, const juce::DropS
 
 void NXAlertWindow::paint(juce::Graphics& g)
 {
+    if (isOpaque())
+        g.fillAll(juce::Colour(WhiteComponent::opaqueBackdrop));
     paintBody(g, getWidth(), getHeight(), shadow, iconImage, messageText);
 }
 

@@ -33,6 +33,11 @@ public:
     /** The panel's body: the shadow, the rounded fill and the header gradient. */
     static void paintPanel(juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& header, int w, int h,
                            juce::Colour fill);
+    /** Whether dialogs must be opaque windows: on a display without a compositing manager the X
+        server shows every transparent pixel (shadow, rounded corners) black. */
+    static bool needsOpaqueWindows();
+    /** What an opaque dialog shows around its panel. */
+    static constexpr juce::uint32 opaqueBackdrop = 0xffe9e9e9;
 
     juce::DropShadow shadow { juce::Colour(0xff000000), 10, { 0, 0 } };
     int hasFooter = 0;
@@ -49,6 +54,8 @@ public:
     juce::BorderSize<int> getBorderThickness() override { return { 0, 0, 11, 11 }; }
     juce::BorderSize<int> getContentComponentBorder() override { return {}; }
     void closeButtonPressed() override;
+    /** The first show of a window without a parent puts it on the desktop. */
+    void setVisible(bool shouldBeVisible) override;
 };
 
 class NXAlertWindow : public juce::AlertWindow, public juce::Button::Listener

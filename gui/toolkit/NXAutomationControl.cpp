@@ -20,6 +20,7 @@ NXAutomationControl::NXAutomationControl(juce::ChangeListener* owner, NXParamete
 
 NXAutomationControl::~NXAutomationControl()
 {
+    delete automationWindow_.getComponent();
     // Whatever control holds the entry now: two controls on one id both leave it empty.
     if (paramList_ != nullptr && paramId_ >= 0)
         paramList_->registerControl(paramId_, nullptr);
@@ -53,6 +54,13 @@ void NXAutomationControl::popUpAutomationWindow()
 {
     if (auto& open = automationWindowOpener())
         open(*this);
+}
+
+void NXAutomationControl::keepAutomationWindow(juce::Component* window)
+{
+    if (automationWindow_ != window)
+        delete automationWindow_.getComponent();
+    automationWindow_ = window;
 }
 
 std::function<void(NXAutomationControl&)>& NXAutomationControl::automationWindowOpener()

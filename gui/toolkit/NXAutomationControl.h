@@ -7,7 +7,7 @@
 // the id's needs-update flag in the parameter list (an atomic per id), and the controller's timer
 // (message thread) serves the flags by calling checkUpdate() of the registered control.
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
 class NXParameterList;
@@ -33,6 +33,9 @@ public:
     void popUpAutomationWindow();
     /** What popUpAutomationWindow opens; the editor installs the window, tests a recorder. */
     static std::function<void(NXAutomationControl&)>& automationWindowOpener();
+    /** The window opened for this control's parameter: it goes when the control goes (a host may
+        close the plug-in's window while it is open), and opening another replaces it. */
+    void keepAutomationWindow(juce::Component* window);
 
     /** Shows and reports another parameter of the same list (-1: none) without entering the control
         table: for widgets whose owner keeps the table entries of a whole run of ids. */
@@ -46,4 +49,7 @@ protected:
     int paramId_ = -1;
     NXParameterList* paramList_ = nullptr;
     NXParam* param_ = nullptr;
+
+private:
+    juce::Component::SafePointer<juce::Component> automationWindow_;
 };

@@ -238,6 +238,7 @@ NXAutomationWindowV1::~NXAutomationWindowV1()
 void NXAutomationWindowV1::open(NXAutomationControl& control)
 {
     auto* window = new NXAutomationWindowV1(&control);
+    control.keepAutomationWindow(window);
     window->setVisible(true);
     window->enterModalState(true, nullptr, true);
 }

@@ -139,11 +139,12 @@ void NXLookAndFeelV1::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
         const float shift = isTicked ? icon->getHeight() / 2.0f : 0.0f;
         icon->drawAt(g, static_cast<float>(area.getX() + 1), static_cast<float>(area.getY() - 1) - shift, 1.0f);
     }
-    else if (menuTickImage.isValid())
+    else if (isTicked && menuTickImage.isValid())
     {
+        // Only a chosen option carries the box: an empty one beside an action reads as an option off.
         const int frame = menuTickImage.getHeight() / 2;
         g.drawImage(menuTickImage, area.getX() + 2, r.getY() + r.getHeight() / 2 - menuTickImage.getHeight() / 4,
-                    menuTickImage.getWidth(), frame, 0, isTicked ? frame : 0, menuTickImage.getWidth(), frame);
+                    menuTickImage.getWidth(), frame, 0, frame, menuTickImage.getWidth(), frame);
     }
 
     if (hasSubMenu)

@@ -208,6 +208,8 @@ juce::Path NXLookAndFeelWhite::tooltipBubble(int corner, float w, float h)
 
 void NXLookAndFeelWhite::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
+    if (WhiteComponent::needsOpaqueWindows())
+        g.fillAll(juce::Colour(WhiteComponent::opaqueBackdrop));
     g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
     g.fillPath(tooltipBubble(tooltipCorner, static_cast<float>(width), static_cast<float>(height)));
     layoutTooltipText(text, findColour(juce::TooltipWindow::textColourId))

@@ -53,6 +53,15 @@ void FXMeter::drawBar(juce::Graphics& g, int d, int x) const
     drawVerticalBar(g, image_, d, x, fillFromBottom_);
 }
 
+void FXMeter::show(float left, float right)
+{
+    if (levels_[0] == left && levels_[1] == right)
+        return;
+    levels_[0] = left;
+    levels_[1] = right;
+    repaint();
+}
+
 void FXMeter::paint(juce::Graphics& g)
 {
     drawBar(g, barOffset(levels_[0]), 0);

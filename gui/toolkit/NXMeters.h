@@ -18,6 +18,8 @@ public:
     FXMeter(const juce::Image& picture, float initialLevel, float lowerDb, float upperDb);
 
     void paint(juce::Graphics& g) override;
+    /** Takes both levels, repainting only when one changed (a steady meter costs no frame). */
+    void show(float left, float right);
 
     /** The bar offset d of a level: -H at or below the lower bound, else H x (L - upper) x scale. */
     int barOffset(float levelDb) const;

@@ -305,13 +305,15 @@ OpenGLComponent::OpenGLComponent(juce::Image background) : GLTexturePool(openGLC
     openGLContext.setPixelFormat(format);
     openGLContext.setMultisamplingEnabled(true);
     openGLContext.setRenderer(this);
-    openGLContext.setContinuousRepainting(true);
+    // Frames come from the pacer and from the framework's own repaints of the painted controls.
+    openGLContext.setContinuousRepainting(false);
     openGLContext.setComponentPaintingEnabled(true);
 }
 
 OpenGLComponent::~OpenGLComponent()
 {
     stopTimer();
+    pacer.stopTimer();
     if (openGLContext.isAttached())
         openGLContext.detach();
 }
@@ -366,8 +368,18 @@ void OpenGLComponent::checkAndUpdateScale()
         sub->selectTexture(renderScale);
 }
 
+void OpenGLComponent::paceFrame()
+{
+    bool wanted = frameWanted.exchange(false, std::memory_order_acq_rel);
+    for (auto* sub : subComponents)
+        wanted = sub->takeFrameRequest() || wanted;
+    if (wanted && isShowing() && openGLContext.isAttached())
+        openGLContext.triggerRepaint();
+}
+
 void OpenGLComponent::renderOpenGL()
 {
+    countFrame();
     checkAndUpdateScale();
     GLTexturePool::overlayTexture(viewportSize, false);
     for (auto* sub : subComponents)
@@ -390,6 +402,8 @@ void OpenGLComponent::enableOpenGL()
         sub->finishGLInitialization();
     if (!openGLContext.isAttached())
         openGLContext.attachTo(*this);
+    requestFrame();
+    pacer.startTimerHz(maxFramesPerSecond);
     repaint();
 }
 
@@ -397,6 +411,7 @@ void OpenGLComponent::disableOpenGL()
 {
     // A signal left over from an earlier closing must not end the owner's wait early.
     contextClosedEvent.reset();
+    pacer.stopTimer();
     if (openGLContext.isAttached())
         openGLContext.detach();
     openGLEnabled = false;

@@ -104,6 +104,17 @@ public:
     virtual void newOpenGLContextCreated();
     void selectTexture(double scale) override;
 
+    /** Any thread: the live content changed; the page draws it at its next paced frame. */
+    void requestFrame() noexcept { frameWanted.store(true, std::memory_order_release); }
+    /** Whether a frame was asked for since the last call. */
+    bool takeFrameRequest() noexcept { return frameWanted.exchange(false, std::memory_order_acq_rel); }
+    /** Whether its window is minimised: nothing it shows is seen, so its display may rest. */
+    bool inMinimisedWindow() const
+    {
+        const auto* peer = getPeer();
+        return peer != nullptr && peer->isMinimised();
+    }
+
     void finishGLInitialization() noexcept { glInitialised = true; }
     void resetGLInitialization() noexcept { glInitialised = false; }
     /** Its background texture, blended, at texturePosition. */
@@ -114,6 +125,9 @@ public:
 
     juce::Point<int> texturePosition;
     bool glInitialised = false;
+
+private:
+    std::atomic<bool> frameWanted { false };
 };
 
 class OpenGLComponent : public juce::Component,
@@ -134,6 +148,12 @@ public:
 
     /** Message thread, before the context is attached; the caller keeps ownership. */
     void addSubComponent(GLSubComponent* sub) { subComponents.push_back(sub); }
+    /** Any thread: draw a frame at the next tick of the pacer. */
+    void requestFrame() noexcept { frameWanted.store(true, std::memory_order_release); }
+    /** The most frames a second the page draws, however often its content changes. */
+    static constexpr int maxFramesPerSecond = 60;
+    /** Frames the render thread drew since the page was built. */
+    int getFramesRendered() const noexcept { return framesRendered.load(std::memory_order_relaxed); }
     /** Render thread: follows the frame buffer's scale, making entries for a new one. */
     void checkAndUpdateScale();
     void paint(juce::Graphics& g) override;
@@ -150,8 +170,26 @@ public:
     std::vector<GLSubComponent*> subComponents;
     juce::WaitableEvent contextClosedEvent { false };
 
+protected:
+    /** Render thread: every renderOpenGL counts its frame. */
+    void countFrame() noexcept { framesRendered.fetch_add(1, std::memory_order_relaxed); }
+
 private:
     void uploadNewest(GLTexturePool& pool);
+    /** A frame only when something asked for one and the page is on screen (not hidden, not in a
+        minimised window): Mesa's software renderer has no vertical sync, so an unpaced context draws
+        as fast as a core allows. */
+    void paceFrame();
+
+    struct FramePacer : juce::Timer
+    {
+        explicit FramePacer(OpenGLComponent& page) : owner(page) {}
+        void timerCallback() override { owner.paceFrame(); }
+        OpenGLComponent& owner;
+    };
+    FramePacer pacer { *this };
+    std::atomic<bool> frameWanted { false };
+    std::atomic<int> framesRendered { 0 };
 };
 
 /** The pure geometry of the overlay quad: four (x, y) corners in frame-buffer pixels, top-left

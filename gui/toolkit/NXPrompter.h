@@ -34,10 +34,10 @@ public:
     virtual void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) = 0;
     /** then gets the chosen item id, or 0 when dismissed. */
     virtual void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) = 0;
-    /** A menu beside a component, with the default options. */
+    /** A context menu at the pointer, in the component's look. */
     void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then)
     {
-        showMenu(menu, juce::PopupMenu::Options().withTargetComponent(target), std::move(then));
+        showMenu(menu, juce::PopupMenu::Options().withTargetComponent(target).withMousePosition(), std::move(then));
     }
 
     /** The prompter in use: JUCE's dialogs unless a test installed another. */

@@ -4,7 +4,15 @@
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "gui/pages/strum/KRStrumPanelV1.h"
+#include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
+#include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
+#include "gui/pages/riff/NXRiffViewerV2.h"
+#include "guitar/QOMParamIds.h"
+#include "music/NXRiffer.h"
+#include "music/NXSequencer.h"
+#include "shell/KRLocalPluginController.h"
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/FXLabel.h"
@@ -23,6 +31,8 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 
 using namespace zorvtest;
 using Editor = Zorv3AudioProcessorEditor;
@@ -523,6 +533,7 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
     choose(2);
     ASSERT_EQ(prompter.open.size(), 1u);
     prompter.answer(0); // Yes: the window goes, the set switches
+    EXPECT_TRUE(list().tuneFileSaved) << "the dropped edits leave nothing unsaved to ask about";
     EXPECT_EQ(e.sampleEditorWindow, nullptr);
     EXPECT_FALSE(e.editorButton->getToggleState());
     EXPECT_EQ(processor->getInstrument().name, "ZORVBg");
@@ -537,4 +548,132 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
     EXPECT_EQ(e.sampleEditorWindow, nullptr);
     EXPECT_EQ(processor->getInstrument().name, "ZORVNk");
     processor->waitUntilLoaded();
+}
+
+// Every refresh flag the engine, the parameter list and the pages raise, by the name the raising code
+// uses (the control module's own names share the controller's numbers), and what raises it. The sources are read for raise calls, so a new flag fails here until it
+// is listed, and each listed flag must be taken by the open window's refresh (the strum page takes
+// its two on its own timer).
+TEST_F(EditorFrame, EveryRefreshFlagThatIsRaisedHasAReader)
+{
+    using C = KRLocalPluginController;
+    struct Raised
+    {
+        const char* name;
+        int flag;
+        const char* raisedBy;
+    };
+    const Raised raised[] = {
+        { "tempoFlag", C::tempoFlag, "processor: host tempo" },
+        { "downStrokeFlag", C::downStrokeFlag, "control module, tab player: down stroke" },
+        { "downStrokeFlag", C::upStrokeFlag, "control module, tab player: up stroke" },
+        { "strumDownFlag", NXRiffer::strumDownFlag, "riffer: chord strummed down" },
+        { "strumUpFlag", NXRiffer::strumUpFlag, "riffer: chord strummed up" },
+        { "arpeggioFlag", C::pickStringFlag, "control module: pick on the last string" },
+        { "gridRefreshFlag", NXSequencer::gridRefreshFlag, "strum sequencer: step" },
+        { "positionFlag", NXRiffer::positionFlag, "riffer: step and stop" },
+        { "riffChangedFlag", NXRiffer::riffChangedFlag, "riffer, parameter list: riff replaced" },
+        { "riffRepaintFlag", C::riffRepaintFlag, "settings: riff display" },
+        { "keyboardSkinFlag", C::keyboardSkinFlag, "settings: keyboard skin" },
+        { "openGLSwitchFlag", C::openGLSwitchFlag, "settings: OpenGL switch" },
+        { "tabPositionFlag", C::tabPositionFlag, "tab player: moved" },
+        { "tabLoadedFlag", C::tabLoadedFlag, "parameter list: tab loaded" },
+        { "onTopFlag", C::onTopFlag, "settings: dialogs on top" },
+        { "fretboardFlag", C::stringsFlag, "control module: strings sounding" },
+        { "fretboardFlag", C::fretboardFlag, "parameter list: hand position" },
+        { "articulationFlag", C::articulationFlag, "control module: articulation" },
+        { "positionFlag", C::fretboardFlag, "control module: hand position" },
+        { "manualStringFlag", C::stringMarkerFlag, "control module: forced string" },
+        { "capoKeyModeFlag", C::keyboardStateFlag, "control module: capo keys" },
+        { "keyboardStateFlag", C::keyboardStateFlag, "parameter list: key switches" },
+        { "patternLoadedFlag", C::patternLoadedFlag, "parameter list: strum pattern loaded" },
+        { "sampleSetFlag", C::sampleSetFlag, "state loader: sample set" },
+        { "eqViewFlag", C::eqViewFlag, "state and EQ preset loader" },
+        { "fxViewFlag", C::fxViewFlag, "state and delay preset loader" },
+        { "ampViewFlag", C::ampViewFlag, "state and amp preset loader" },
+    };
+
+    // The names the product's raise calls use (the call and the line after it).
+    const auto root = juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getParentDirectory();
+    std::set<juce::String> used;
+    for (const char* folder : { "shell", "engine", "music", "guitar", "params", "state", "gui", "tab", "dsp" })
+        for (const auto& file : root.getChildFile(folder).findChildFiles(juce::File::findFiles, true, "*.cpp"))
+        {
+            juce::StringArray lines;
+            file.readLines(lines);
+            for (int i = 0; i < lines.size(); ++i)
+            {
+                if (!lines[i].contains("raiseRefreshFlag(") && !lines[i].contains("raiseFlag("))
+                    continue;
+                const auto call = lines[i] + " " + lines[i + 1];
+                juce::StringArray tokens;
+                tokens.addTokens(call, " ()[]{},;:?+=!<>&|*-/.", "\"\'");
+                for (const auto& token : tokens)
+                    if (token.endsWith("Flag") && token != "raiseRefreshFlag" && token != "raiseFlag")
+                        used.insert(token);
+            }
+        }
+    ASSERT_FALSE(used.empty());
+    for (const auto& name : used)
+        EXPECT_TRUE(std::any_of(std::begin(raised), std::end(raised), [&](const Raised& r) { return name == r.name; }))
+            << name << " is raised somewhere but not listed here";
+
+    auto& e = open();
+    auto& controller = processor->getController();
+    for (const auto& r : raised)
+        controller.raiseRefreshFlag(r.flag);
+    controller.processGuiUpdate();
+    dynamic_cast<KRStrumPanelV1&>(*e.strumPage).serveRefreshFlags(); // what its timer calls
+    for (const auto& r : raised)
+        EXPECT_FALSE(controller.takeRefreshFlag(r.flag)) << r.flag << " (" << r.raisedBy << ") has no reader";
+}
+
+TEST_F(EditorFrame, AnEQPresetSelectsItsHighestActiveBandAtTheNextRefresh)
+{
+    auto& e = open();
+    const auto setBands = [&](std::initializer_list<int> on)
+    {
+        for (int b = 0; b < 8; ++b)
+            list().setParameter(QOMParamId::eqFirstActivated + b, 0.0f);
+        for (int b : on)
+            list().setParameter(QOMParamId::eqFirstActivated + b, 1.0f);
+    };
+    const auto file = juce::File::createTempFile(".geq");
+    setBands({ 0, 6 });
+    ASSERT_TRUE(list().saveFXPreset(file, PresetFXEQ, "Ann", 0).wasOk());
+    setBands({});
+    auto& eq = *e.fxPage->page->eqEditor;
+    eq.panel->select(2);
+    ASSERT_TRUE(list().loadFXPreset(file.getFullPathName(), PresetFXEQ));
+    processor->getController().processGuiUpdate();
+    EXPECT_EQ(eq.selectedBand(), 6);
+    file.deleteFile();
+}
+
+TEST_F(EditorFrame, ThePlayPositionRefreshScrollsTheRiffGridOnlyWithAutoScrollOn)
+{
+    // Where the view goes, for a view 1000 wide over a map 4000 wide.
+    struct Case
+    {
+        int x, view, expected;
+    };
+    for (const auto& c : { Case { 500, 0, 0 }, Case { 961, 0, 461 }, Case { 3900, 2900, 3860 }, Case { 939, 900, 439 },
+                           Case { 500, 480, 0 }, Case { 540, 480, 480 } })
+        EXPECT_EQ(NXRiffMapV2::followedViewX(c.x, c.view, 1000, 4000), c.expected) << c.x << " from " << c.view;
+
+    auto& e = open();
+    auto& riff = dynamic_cast<NXRiffPanelV2&>(*e.riffPage);
+    auto& viewport = *riff.riffViewer->viewport;
+    auto& controller = processor->getController();
+    riff.riffMap->setSize(4000, riff.riffMap->getHeight()); // a riff long enough to scroll
+    // The riffer stopped with nothing selected follows step 0.
+    for (const bool autoScroll : { false, true })
+    {
+        list().riffAutoScroll = autoScroll;
+        viewport.setViewPosition(400, 0);
+        ASSERT_EQ(viewport.getViewPositionX(), 400);
+        controller.raiseRefreshFlag(NXRiffer::positionFlag);
+        controller.processGuiUpdate();
+        EXPECT_EQ(viewport.getViewPositionX(), autoScroll ? 0 : 400) << autoScroll;
+    }
 }

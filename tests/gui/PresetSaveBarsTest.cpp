@@ -7,6 +7,7 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/pages/presets/PresetBar.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
 #include "gui/pages/presets/PresetSaveDialog.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
@@ -24,6 +25,7 @@ class HeadlessBar : public PresetComponent
 public:
     using PresetComponent::PresetComponent;
     int shown = 0;
+    int browsed = 0;
 
 protected:
     void showDialog(PresetSaveDialog& dialog) override
@@ -31,6 +33,8 @@ protected:
         ++shown;
         dialog.setVisible(true);
     }
+    // No display here: the window tests show it on one.
+    void showBrowser(NXPresetLoadingWindow&) override { ++browsed; }
 };
 
 class PresetSaveBarsTest : public ::testing::Test
@@ -346,15 +350,16 @@ TEST_F(PresetSaveBarsTest, SaveOpensAFreshDialogAndOnlyOwnMessagesRefreshTheName
     EXPECT_EQ(bar.shown, 2);
     EXPECT_EQ(bar.saveDialog_->nameLabel_->getText(), "Preset") << "the new one shows the current preset again";
 
-    juce::ChangeBroadcaster stranger, browser;
-    bool opened = false;
-    bar.setBrowser(&browser, [&opened] { opened = true; });
+    juce::ChangeBroadcaster stranger;
     bar.buttonClicked(bar.nameButton_.get());
-    EXPECT_TRUE(opened);
+    EXPECT_EQ(bar.browsed, 1);
+    ASSERT_NE(bar.loadingWindow_, nullptr);
+    EXPECT_FALSE(bar.loadingWindow_->isOnDesktop()) << "built hidden, off the desktop";
+    EXPECT_NE(dynamic_cast<FXPresetContent*>(bar.loadingWindow_->content.get()), nullptr);
     manager(PresetFXEcho).setCurrentName("Renamed");
     bar.changeListenerCallback(&stranger);
     EXPECT_EQ(bar.nameButton_->getButtonText(), "Preset");
-    bar.changeListenerCallback(&browser);
+    bar.changeListenerCallback(bar.loadingWindow_.get());
     EXPECT_EQ(bar.nameButton_->getButtonText(), "Renamed");
 
     bar.saveDialog_->folder_ = kindFolder(PresetFXEcho).getFullPathName();

@@ -385,14 +385,26 @@ TEST_F(SettingsWindowTest, AboutLinksOpenTheBuildsAddressesAndTheUpgradeTextFoll
         click(*link);
     click(*page.makerPageButton);
     click(*page.upgrade);
+    // Only a button the build gave an address is a link; the default build names none.
     juce::StringArray expected;
-    for (auto* address : NXSettingsPanelV1::AboutPage::linkAddresses)
-        expected.add(address);
-    expected.add(NXSettingsPanelV1::AboutPage::makerAddress);
+    std::vector<const char*> addresses(NXSettingsPanelV1::AboutPage::linkAddresses.begin(),
+                                       NXSettingsPanelV1::AboutPage::linkAddresses.end());
+    addresses.push_back(NXSettingsPanelV1::AboutPage::makerAddress);
+    std::vector<juce::Button*> buttons;
+    for (auto& link : page.linkButtons)
+        buttons.push_back(link.get());
+    buttons.push_back(page.makerPageButton.get());
+    for (size_t i = 0; i < addresses.size(); ++i)
+    {
+        const bool link = NXSettingsPanelV1::AboutPage::isLink(addresses[i]);
+        if (link)
+            expected.add(addresses[i]);
+        EXPECT_EQ(buttons[i]->isEnabled(), link) << i;
+        EXPECT_EQ(buttons[i]->getMouseCursor() == juce::MouseCursor::PointingHandCursor, link) << i;
+    }
     EXPECT_EQ(opened, expected); // the upgrade link does nothing without a newer version
-    for (auto& address : opened)
-        EXPECT_TRUE(address.startsWith("https://")) << address;
-    EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("AlreadyUpdate"));
+    // No update server in this build: nothing was checked, and the page says so.
+    EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("NoUpdateCheck"));
     EXPECT_EQ(page.linkButtons[4]->getBounds(), juce::Rectangle<int>(537, 329, 26, 26));
     NXSettingsPanelV1::AboutPage::linkOpener() = previous;
 }

@@ -201,7 +201,9 @@ TEST_F(UpdateQuery, TheAboutPageFollowsTheAnswerAndOnlyANewerVersionLeadsToTheAc
         EXPECT_EQ(page.upgrade->getButtonText(), juce::translate("NeedUpdate"));
         page.upgrade->triggerClick();
         zorvtest::pumpMessages();
-        EXPECT_EQ(opened, juce::StringArray(NXSettingsPanelV1::AboutPage::accountAddress));
+        // The account page is a link only where the build names one.
+        const auto* account = NXSettingsPanelV1::AboutPage::accountAddress;
+        EXPECT_EQ(opened, NXSettingsPanelV1::AboutPage::isLink(account) ? juce::StringArray(account) : juce::StringArray());
     }
     NXSettingsPanelV1::AboutPage::linkOpener() = previous;
 }

@@ -416,6 +416,46 @@ TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptions)
     }
 }
 
+/** Whether the X server shows a window of that title (the plug-in names its windows). */
+bool showsWindowNamed(const char* title)
+{
+    juce::ChildProcess search;
+    if (!search.start(juce::StringArray { ZORV_XDOTOOL, "search", "--onlyvisible", "--name", title }))
+        return false;
+    const auto found = search.readAllProcessOutput();
+    return search.getExitCode() == 0 && found.trim().isNotEmpty();
+}
+
+void rightClickAt(juce::Point<int> screen)
+{
+    run({ ZORV_XDOTOOL, "mousemove", juce::String(screen.x), juce::String(screen.y), "click", "3" });
+}
+
+// Real X events on the hosted window: the header's preset name opens the preset browser, a
+// right-click on the pick-attack knob the MIDI controller window. The host sees the plug-in's
+// windows only as the X server does, by their titles.
+TEST_P(EditorClickTest, TheHeadersPresetNameAndARightClickOnAKnobOpenTheirWindows)
+{
+    auto& plugin = host.getPlugin();
+    HostWindow window(plugin);
+    ASSERT_NE(window.editor, nullptr);
+    runFor(800);
+    const auto origin = window.editor->getScreenPosition();
+    const auto waitFor = [](const char* title)
+    {
+        for (int attempt = 0; attempt < 20 && !showsWindowNamed(title); ++attempt)
+            runFor(100);
+        return showsWindowNamed(title);
+    };
+    EXPECT_FALSE(showsWindowNamed("presetWindow")) << "no browser before it is asked for";
+    clickAt(origin + juce::Point<int>(504 + 29 + 75, 11 + 13));
+    EXPECT_TRUE(waitFor("presetWindow")) << "the header's preset name opens the browser";
+    run({ ZORV_XDOTOOL, "key", "Escape" });
+    runFor(200);
+    rightClickAt(origin + juce::Point<int>(1148 + 26, 6 + 28));
+    EXPECT_TRUE(waitFor("CPC")) << "a right-click on the pick-attack knob opens the MIDI controller window";
+}
+
 const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
 INSTANTIATE_TEST_SUITE_P(Formats, EditorClickTest, ::testing::ValuesIn(clickedBuilds),
                          [](const auto& info) { return std::string(info.param.format); });

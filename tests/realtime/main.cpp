@@ -33,6 +33,8 @@
 #include <iostream>
 #include <iterator>
 #include <thread>
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace juce
 {
@@ -475,6 +477,13 @@ PairResult runPair(double sampleRate, int blockSize, const char* page)
         for (const int id : { 60, 61, 73, 131, 195 })
             processor.getParameterList().setParameter(id, 1.0f);
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    // On a display the window is really on screen, its pages painted and the effects page drawn with
+    // OpenGL; without one a window would end the process, and the page's timers still run.
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty())
+    {
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+    }
     editor->setVisible(true);
     auto* window = dynamic_cast<Zorv3AudioProcessorEditor*>(editor.get());
     FXPanelWrapped* effects = effectsPage && window != nullptr ? window->fxPage.get() : nullptr;
@@ -538,6 +547,11 @@ PairResult runPair(double sampleRate, int blockSize, const char* page)
     return result;
 }
 
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 std::string describe(int blockSize)
 {
     return blockSize == varyingBlocks ? "1-" + std::to_string(varyingMaximum) : std::to_string(blockSize);
@@ -546,6 +560,9 @@ std::string describe(int blockSize)
 
 int main(int argc, char** argv)
 {
+    // As the window tests do: a window-manager-less Xvfb refuses some of the window's requests, and
+    // Xlib's default handler would end the process for them.
+    XSetErrorHandler(ignoreXError);
     juce::ScopedJuceInitialiser_GUI gui; // the editor's timers and images
     everyPair() = argc > 1 && std::string(argv[1]) == "--all";
     // The library's own static setting may have been made before the fresh home existed.

@@ -35,10 +35,12 @@ TEST(NXLocalisedStringsTest, FirstChoiceRecordsTheLanguageAndLoadsItsTable)
         EXPECT_EQ(NXLocalisedStrings::langType_, 1) << unknown << " names no language";
     }
 
-    // A missing table leaves every text as its key.
+    // No localisation folder installed: the English texts built into the plug-in, not bare keys.
     english.deleteFile();
     NXLocalisedStrings::setLanguage(0);
     EXPECT_EQ(juce::translate("Loading"), "Loading");
+    EXPECT_EQ(juce::translate("Cat"), "Category");
+    EXPECT_EQ(juce::translate("DisableGL"), "No OpenGL");
 
     chinese.deleteFile();
     zorvtest::removeSettings();

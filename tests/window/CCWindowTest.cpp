@@ -18,11 +18,7 @@ struct BoundControl : NXAutomationControl
 
 NXAutomationWindowV1* shownCCWindow()
 {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* w = dynamic_cast<NXAutomationWindowV1*>(desktop.getComponent(i)))
-            return w;
-    return nullptr;
+    return desktopWindowOf<NXAutomationWindowV1>();
 }
 } // namespace
 

@@ -93,6 +93,7 @@ TEST(FxEditorsWindow, CompressorWavesSpanTheirPointsAndStopAtTheAreasBottomRow)
     // Levels well inside the area; the gain line lies on the curve panel's side too.
     for (int k = 0; k < comp.pointCount; ++k)
         comp.pushValues(-30.0f, -6.0f, -20.0f);
+    comp.requestFrame(); // as the display timer does after a push that changed the view
     const auto points = GLFxWindow::drawnOver(before, area, 660 * 50);
     ASSERT_FALSE(points.empty()) << "the level view drew nothing";
     int left = 10000, right = -1, bottom = -1;
@@ -127,6 +128,7 @@ TEST(FxEditorsWindow, ASendAtTheCapDrawsTheDelayDiscOutTo200Pixels)
     const auto before = w.settled(area);
     for (int k = 0; k < DelayPanel::pointCount; ++k)
         delay.pushLevels(1.6f, 1.6f, 0.0f);
+    delay.requestFrame(); // as the display timer does after a push that changed the view
     const auto points = GLFxWindow::drawnOver(before, area, 30000);
     ASSERT_FALSE(points.empty()) << "the disc drew nothing";
     double outer = 0.0;

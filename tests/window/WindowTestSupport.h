@@ -16,6 +16,17 @@ inline void runFor(int milliseconds)
     }
 }
 
+/** The first window of that class on the desktop, or null. */
+template <typename Window>
+Window* desktopWindowOf()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<Window*>(desktop.getComponent(i)))
+            return w;
+    return nullptr;
+}
+
 /** The whole virtual screen, or the given area of it. */
 inline juce::Image screenshot(juce::Rectangle<int> area = {})
 {

@@ -285,20 +285,27 @@ WaveUIGL::WaveUIGL(juce::OpenGLContext& context, const juce::Image& background, 
 
 WaveUIGL::~WaveUIGL() = default;
 
-void WaveUIGL::pushValues(float gainReduction, float inputLeft, float outputLeft)
+bool WaveUIGL::pushValues(float gainReduction, float inputLeft, float outputLeft)
 {
     const auto n = static_cast<size_t>(pointCount);
+    // A row that holds the new value everywhere looks the same after the shift.
     const auto shift = [n](std::vector<CPVertex>& row, float value)
     {
+        bool moved = false;
         for (size_t i = 1; i < n; ++i)
+        {
+            moved = moved || row[i - 1].amplitude != value;
             row[i - 1].amplitude = row[i].amplitude;
+        }
+        moved = moved || row[n - 1].amplitude != value;
         row[n - 1].amplitude = value;
+        return moved;
     };
     const juce::SpinLock::ScopedLockType hold(lock);
-    shift(gainLine, gainReduction);
-    shift(inputWave, inputLeft);
-    shift(outputWave, outputLeft);
+    const bool moved = shift(gainLine, gainReduction) | shift(inputWave, inputLeft) | shift(outputWave, outputLeft);
+    const bool changed = moved || noData;
     noData = false;
+    return changed;
 }
 
 void WaveUIGL::clearValues()
@@ -606,6 +613,8 @@ void NXCompUIV1::setNotBypass(bool on)
 
 void NXCompUIV1::timerCallback()
 {
+    if (inMinimisedWindow())
+        return;
     ++tick;
     if (compressor.gainReduction.getSize() > 0)
     {
@@ -618,17 +627,14 @@ void NXCompUIV1::timerCallback()
             latest[3] = compressor.outputRight.getValue();
         }
     }
-    pushValues(latest[4], latest[0], latest[2]);
+    if (pushValues(latest[4], latest[0], latest[2]))
+        requestFrame();
     if (tick >= 4)
     {
         tick = 0;
-        inputMeter->levels_[0] = latest[0];
-        inputMeter->levels_[1] = latest[1];
-        outputMeter->levels_[0] = latest[2];
-        outputMeter->levels_[1] = latest[3];
-        gainMeter->levels_[0] = gainMeter->levels_[1] = latest[4];
-        for (auto* m : { inputMeter.get(), gainMeter.get(), outputMeter.get() })
-            m->repaint();
+        inputMeter->show(latest[0], latest[1]);
+        outputMeter->show(latest[2], latest[3]);
+        gainMeter->show(latest[4], latest[4]);
     }
 }
 

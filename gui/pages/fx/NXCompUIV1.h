@@ -95,8 +95,9 @@ public:
     /** Render thread: builds the shader program on the current context. */
     void buildProgram();
 
-    /** Message thread: moves every history one point left and appends the newest values. */
-    void pushValues(float gainReduction, float inputLeft, float outputLeft);
+    /** Message thread: moves every history one point left and appends the newest values; true when
+        what they show changed. */
+    bool pushValues(float gainReduction, float inputLeft, float outputLeft);
     /** Message thread: the line back to 0 dB, the waves below the floor; nothing drawn until a push. */
     void clearValues();
 

@@ -339,19 +339,26 @@ float DelayPanel::radiusOf(float levelDb, float offsetDb) const noexcept
     return baseRadius + juce::jmin(std::pow(10.0f, x / 20.0f), 1.2f) * levelSpan;
 }
 
-void DelayPanel::pushLevels(float left, float right, float offsetDb)
+bool DelayPanel::pushLevels(float left, float right, float offsetDb)
 {
+    // A ring that holds the new radius everywhere looks the same after the step.
     const auto advance = [](std::vector<float>& v, float radius)
     {
+        bool moved = false;
         for (size_t i = 1; i < size_t(pointCount); ++i)
+        {
+            moved = moved || v[2 * (i - 1)] != radius;
             v[2 * (i - 1)] = v[2 * i];
+        }
+        moved = moved || v[2 * size_t(pointCount - 1)] != radius;
         v[2 * size_t(pointCount - 1)] = radius;
+        return moved;
     };
     const float l = radiusOf(left, offsetDb), r = radiusOf(right, offsetDb);
     const juce::SpinLock::ScopedLockType hold(lock);
+    const bool changed = (advance(leftLevels.vertices, l) | advance(rightLevels.vertices, r)) || noData;
     noData = false;
-    advance(leftLevels.vertices, l);
-    advance(rightLevels.vertices, r);
+    return changed;
 }
 
 void DelayPanel::clearLevels()
@@ -807,20 +814,17 @@ void NXDelayUIV1::clearHistory()
 void NXDelayUIV1::timerCallback()
 {
     auto& h = delay.history;
-    if (h.inputLeft.getSize() <= 0)
+    if (inMinimisedWindow() || h.inputLeft.getSize() <= 0)
         return;
     const float inL = h.inputLeft.getValue(), inR = h.inputRight.getValue();
     std::pair<float, float> left, right;
     h.wetLeft.getValue(left);
     h.wetRight.getValue(right);
     const float revL = h.sendLeft.getValue(), revR = h.sendRight.getValue();
-    pushLevels(left.first, right.first, 10.0f - 0.95f * left.second);
+    if (pushLevels(left.first, right.first, 10.0f - 0.95f * left.second))
+        requestFrame();
     const std::array<std::pair<FXMeter*, std::pair<float, float>>, 3> meters { {
         { inputMeter.get(), { inL, inR } }, { sendMeter.get(), { left.first, right.first } }, { sendReverbMeter.get(), { revL, revR } } } };
     for (auto& [m, v] : meters)
-    {
-        m->levels_[0] = v.first;
-        m->levels_[1] = v.second;
-        m->repaint();
-    }
+        m->show(v.first, v.second);
 }

@@ -112,8 +112,9 @@ public:
 
     /** The radius (device y units) a level takes with its offset. */
     float radiusOf(float levelDb, float offsetDb) const noexcept;
-    /** Message thread: both curves move one step left and take their newest values. */
-    void pushLevels(float left, float right, float offsetDb);
+    /** Message thread: both curves move one step left and take their newest values; true when what
+        they show changed. */
+    bool pushLevels(float left, float right, float offsetDb);
     /** Message thread: both curves back on the inner half circle; nothing drawn until a push. */
     void clearLevels();
 

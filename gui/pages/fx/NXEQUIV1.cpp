@@ -556,14 +556,26 @@ void EQGLCore::resetHistories()
 
 bool EQGLCore::takeSpectra(NXEQHistory& history)
 {
-    bool got = false;
+    bool changed = false;
     {
         const juce::SpinLock::ScopedLockType hold(historyLock);
-        got = history.getHistoryData(preHistory, postHistory);
+        keptPre = preHistory;
+        keptPost = postHistory;
+        if (history.getHistoryData(preHistory, postHistory))
+            changed = noData || !looksTheSame(keptPre, preHistory) || !looksTheSame(keptPost, postHistory);
     }
-    if (got)
+    if (changed)
         noData = false;
-    return got;
+    return changed;
+}
+
+bool EQGLCore::looksTheSame(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) const
+{
+    // The curve is cut at the area's bottom row: whatever lies below the floor shows as the floor.
+    const auto row = [this](const EQHistoryData& point)
+    { return juce::jmin(pointOnScreen(0.0f, point.magnitude, fftLength).y, float(eqAreaY + eqAreaH)); };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&row](const EQHistoryData& x, const EQHistoryData& y)
+                      { return std::abs(row(x) - row(y)) < 0.5f; });
 }
 
 void EQGLCore::releaseGL()
@@ -815,14 +827,12 @@ void NXEQUIV1::visibilityChanged()
 
 void NXEQUIV1::timerCallback()
 {
-    if (eq.spectrumOn.load())
-        takeSpectra(eq);
+    if (inMinimisedWindow())
+        return;
+    if (eq.spectrumOn.load() && takeSpectra(eq))
+        requestFrame();
     if (eq.leftLevel.getSize() > 0)
-    {
-        outputMeter->levels_[0] = eq.leftLevel.getValue();
-        outputMeter->levels_[1] = eq.rightLevel.getValue();
-        outputMeter->repaint();
-    }
+        outputMeter->show(eq.leftLevel.getValue(), eq.rightLevel.getValue());
 }
 
 void NXEQUIV1::mouseDown(const juce::MouseEvent&)

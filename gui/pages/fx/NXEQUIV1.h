@@ -129,8 +129,11 @@ public:
 
     /** Message thread: the analyser shows nothing until new spectra arrive, at the floor. */
     void resetHistories();
-    /** Message thread: takes at most one new spectrum pair; true when one came. */
+    /** Message thread: takes at most one new spectrum pair; true when it differs from the one shown
+        (a frame is due). */
     bool takeSpectra(NXEQHistory& history);
+    /** Whether two spectra draw the same curve: no point half a pixel or more apart. */
+    bool looksTheSame(const std::vector<EQHistoryData>& a, const std::vector<EQHistoryData>& b) const;
 
     /** Where a spectrum point lands in the area (pixels, editor coordinates): the shaders' mapping. */
     static juce::Point<float> pointOnScreen(float log10Frequency, float amplitude, int fftLength);
@@ -144,6 +147,7 @@ public:
     int fftLength = 2048;
     std::vector<juce::uint32> stripIndices;
     std::vector<EQHistoryData> preHistory, postHistory;
+    std::vector<EQHistoryData> keptPre, keptPost; // the spectra before the last take
     std::atomic<bool> noData { false };
     std::atomic<bool> programReady { false };
 

@@ -188,6 +188,7 @@ void NXFXPanelV1::udpateUIFromPreset(int kind)
 
 void NXFXPanelV1::renderOpenGL()
 {
+    countFrame();
     checkAndUpdateScale();
     GLTexturePool::overlayTexture(viewportSize, false);
     juce::gl::glViewport(0, 0, viewportSize.x, viewportSize.y);

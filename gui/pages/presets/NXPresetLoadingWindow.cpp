@@ -19,8 +19,12 @@ NXPresetManager* managerOf(QOMParameterList* list, PresetType type)
 /** Visible, resizable and sortable; not draggable and not on the header's menu. */
 constexpr int columnFlags = 19;
 
-const char* const globalTitles[] = { "Name", "LMTime", "Type", "Dist", "Lib", "Cat", "Author", "Rat" };
-const char* const fxTitles[] = { "Name", "LMTime", "Author", "Rat", "Cat" };
+// Keys: the white header draws their translations.
+const char* const globalTitles[] = { NEEDS_TRANS("Name"), NEEDS_TRANS("LMTime"), NEEDS_TRANS("Type"),
+                                     NEEDS_TRANS("Dist"), NEEDS_TRANS("Lib"),    NEEDS_TRANS("Cat"),
+                                     NEEDS_TRANS("Author"), NEEDS_TRANS("Rat") };
+const char* const fxTitles[] = { NEEDS_TRANS("Name"), NEEDS_TRANS("LMTime"), NEEDS_TRANS("Author"),
+                                 NEEDS_TRANS("Rat"), NEEDS_TRANS("Cat") };
 } // namespace
 
 NXPresetLoadingWindow::NXPresetLoadingWindow(juce::ChangeListener* listener, QOMParameterList* list, PresetType type)

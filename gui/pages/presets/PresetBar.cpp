@@ -100,20 +100,19 @@ void PresetComponentBase::showName(const juce::String& name)
 PresetComponent::PresetComponent(QOMParameterList* list, PresetType type, NXInstrument* instrument)
     : PresetComponentBase(list, type, nullptr, false), instrument_(instrument)
 {
+    if (presetManager_ != nullptr)
+        loadingWindow_ = std::make_unique<NXPresetLoadingWindow>(this, list, type, presetManager_);
     showName(currentName(presetManager_));
 }
 
 PresetComponent::~PresetComponent()
 {
+    if (loadingWindow_ != nullptr)
+        loadingWindow_->removeFromDesktop();
+    loadingWindow_.reset();
     if (saveDialog_ != nullptr)
         saveDialog_->removeFromDesktop();
     saveDialog_.reset();
-}
-
-void PresetComponent::setBrowser(juce::ChangeBroadcaster* window, std::function<void()> open)
-{
-    browser_ = window;
-    openBrowser_ = std::move(open);
 }
 
 std::optional<juce::Point<int>> PresetComponent::mainDisplayCentre()
@@ -130,11 +129,32 @@ void PresetComponent::showDialog(PresetSaveDialog& dialog)
 {
     dialog.setAlwaysOnTop(paramList_ != nullptr && paramList_->dialogsOnTop);
     dialog.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    dialog.setOpaque(false);
+    dialog.setOpaque(WhiteComponent::needsOpaqueWindows());
     if (const auto centre = mainDisplayCentre())
         dialog.setCentrePosition(*centre);
     dialog.toFront(true);
     dialog.setVisible(true);
+}
+
+void PresetComponent::openBrowser()
+{
+    auto* window = loadingWindow_.get();
+    if (window == nullptr || window->content == nullptr)
+        return;
+    auto& body = *window->content;
+    body.manager_.refreshContent();
+    body.doFiltering();
+    body.presetTree_.update(false);
+    window->setAlwaysOnTop(paramList_ != nullptr && paramList_->dialogsOnTop);
+    showBrowser(*window);
+}
+
+void PresetComponent::showBrowser(NXPresetLoadingWindow& window)
+{
+    if (const auto centre = mainDisplayCentre())
+        window.setCentrePosition(*centre);
+    window.setVisible(true);
+    window.toFront(true);
 }
 
 void PresetComponent::buttonClickedWithManager(juce::Button* b)
@@ -151,10 +171,7 @@ void PresetComponent::buttonClickedWithManager(juce::Button* b)
         showName(currentName(presetManager_));
     }
     else if (b == nameButton_.get())
-    {
-        if (openBrowser_)
-            openBrowser_();
-    }
+        openBrowser();
     else if (b == saveButton_.get())
     {
         if (saveDialog_ != nullptr)
@@ -172,7 +189,8 @@ void PresetComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
         return;
-    if (source == browser_ || source == static_cast<juce::ChangeBroadcaster*>(saveDialog_.get()))
+    if (source == static_cast<juce::ChangeBroadcaster*>(loadingWindow_.get()) ||
+        source == static_cast<juce::ChangeBroadcaster*>(saveDialog_.get()))
         showName(currentName(presetManager_));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The preset bars: PresetComponentBase owns the previous, name, next and save buttons of one preset
 // kind in the dark page look or the white dialog look; PresetComponent steps through the kind's
-// presets, opens the browser window and the save dialog; SamplesComponent is the sample editor's bar
+// presets, opens its browser window and the save dialog; SamplesComponent is the sample editor's bar
 // of sample tune files, which guards unsaved tune edits before every load. Message thread only.
 
+#include "gui/pages/presets/NXPresetLoadingWindow.h"
 #include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPrompter.h"
@@ -49,11 +50,10 @@ public:
     void buttonClickedWithManager(juce::Button* b);
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    /** The browser window of this bar, built by its owner: the broadcaster whose messages refresh
-        the name, and how the name button shows it (rescanned and refiltered on every opening). */
-    void setBrowser(juce::ChangeBroadcaster* window, std::function<void()> open);
-
     std::unique_ptr<PresetSaveDialog> saveDialog_;
+    /** The browser of this bar's kind: built hidden with the bar, on the desktop from its first
+        showing, rescanned and refiltered on every opening. */
+    std::unique_ptr<NXPresetLoadingWindow> loadingWindow_;
     NXInstrument* instrument_ = nullptr;
 
     /** The centre of the main display's user area, or nothing when there is no display. */
@@ -62,10 +62,11 @@ public:
 protected:
     /** Puts a new save dialog on the desktop, borderless, centred and in front. */
     virtual void showDialog(PresetSaveDialog& dialog);
+    /** Shows the browser centred and in front. */
+    virtual void showBrowser(NXPresetLoadingWindow& window);
 
 private:
-    juce::ChangeBroadcaster* browser_ = nullptr;
-    std::function<void()> openBrowser_;
+    void openBrowser();
 };
 
 class SamplesComponent : public PresetComponentBase, public juce::ChangeBroadcaster

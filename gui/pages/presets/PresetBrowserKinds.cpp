@@ -122,7 +122,10 @@ void FXPresetContent::filterList(const std::vector<PresetInfo>& source)
 std::function<GlobalPresetContent::FilterTexts()>& GlobalPresetContent::filterTexts()
 {
     static std::function<FilterTexts()> texts = []
-    { return FilterTexts { GlobalPresetSaveDialog::typeStrings_, GlobalPresetSaveDialog::distStrings_, {} }; };
+    {
+        return FilterTexts { GlobalPresetSaveDialog::typeStrings_, GlobalPresetSaveDialog::distStrings_,
+                             GlobalPresetSaveDialog::dbTypeMap_ };
+    };
     return texts;
 }
 

@@ -24,8 +24,7 @@ class GlobalPresetContent : public PresetContent
 {
 public:
     /** The texts of the Type, Dist and Lib boxes: the global save dialog's type and distortion names,
-        and a map from sample-set keys to shown names (empty until a sample-set selector supplies one:
-        the Lib box then offers only "All"). Tests replace it. */
+        and its map from sample-set keys to shown names. Tests replace it. */
     struct FilterTexts
     {
         juce::StringArray types;

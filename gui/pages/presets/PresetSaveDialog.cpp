@@ -285,6 +285,7 @@ bool FXPresetSaveDialog::savePreset(const juce::String& path)
 
 const juce::StringArray GlobalPresetSaveDialog::distStrings_ { "Clean", "Overdrive", "Distortion", "Metal" };
 const juce::StringArray GlobalPresetSaveDialog::typeStrings_ { "Lead", "Rhythm", "Strum", "Ambience", "Other" };
+const std::map<juce::String, juce::String>& GlobalPresetSaveDialog::dbTypeMap_ = QOMParameterList::libraryLabels();
 
 GlobalPresetSaveDialog::GlobalPresetSaveDialog(juce::ChangeListener* listener, QOMParameterList* list, PresetType type,
                                                NXInstrument* instrument)

@@ -12,6 +12,7 @@
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "state/PresetInfo.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <map>
 #include <memory>
 
 class NXPresetManager;
@@ -95,6 +96,8 @@ public:
 
     static const juce::StringArray distStrings_;
     static const juce::StringArray typeStrings_;
+    /** Sample-set suffix (lower case) to the label global presets store as "Lib". */
+    static const std::map<juce::String, juce::String>& dbTypeMap_;
 
     NXInstrument* instrument_ = nullptr;
     std::unique_ptr<NXSimpleComboBox> distBox_;

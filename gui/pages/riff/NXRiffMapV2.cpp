@@ -189,6 +189,33 @@ bool NXRiffMapV2::syncWithRiffer()
     return true;
 }
 
+int NXRiffMapV2::followedViewX(int x, int viewX, int viewWidth, int mapWidth) noexcept
+{
+    const int half = viewWidth / 2;
+    if (x >= viewX + viewWidth - 39)
+        return mapWidth - x >= half + 40 ? x - half : x - 40;
+    if (x <= viewX + 39)
+        return x >= half + 40 ? x - half : 0;
+    return viewX;
+}
+
+void NXRiffMapV2::followPlayPosition()
+{
+    repaint();
+    if (viewport == nullptr || list == nullptr || !list->riffAutoScroll)
+        return;
+    const int T = totalSteps();
+    int step = 0;
+    if (riffer->on && T > 0)
+        step = juce::jmax(0, riffer->lastPlayedStep()) % T;
+    else if (const auto* first = firstSelectedNote())
+        step = first->begin;
+    const auto view = viewport->getViewPosition();
+    const int x = followedViewX(step * stepWidth, view.x, viewport->getViewWidth(), getWidth());
+    if (x != view.x)
+        viewport->setViewPosition(x, view.y);
+}
+
 void NXRiffMapV2::riffChanged()
 {
     knownVersion = riffer->riffVersionNow();

@@ -146,6 +146,12 @@ public:
     int getChosenTool() const noexcept { return chosenTool; }
     /** The page after the riff was replaced elsewhere: a fresh copy, no selection. */
     void riffChanged();
+    /** The riffer stepped or stopped: the grid repaints and, with auto scroll on, brings the play
+        position (the first selected note while stopped) into view. */
+    void followPlayPosition();
+    /** Where the view's left edge goes to follow x in a map mapWidth wide, shown viewWidth wide from
+        viewX: it jumps only when x comes within 39 pixels of an edge. */
+    static int followedViewX(int x, int viewX, int viewWidth, int mapWidth) noexcept;
     /** A change of the riff's own fields (tempo, measures, grid, saved mark) made on the grid's
         copy and handed over; modified: an undo step, and the riff is unsaved. The selection stays. */
     void changeRiff(const std::function<void(NXRiff&)>& change, bool modified);

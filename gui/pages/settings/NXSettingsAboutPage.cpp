@@ -9,12 +9,50 @@
 
 #define ABOUT_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
+// The web addresses are a packager's to set at configure time (https only); by default the product
+// has no pages, and a button without an address is not offered as a link.
+#ifndef ZORV_SOCIAL_ADDRESS
+#define ZORV_SOCIAL_ADDRESS ""
+#endif
+#ifndef ZORV_AUDIO_ADDRESS
+#define ZORV_AUDIO_ADDRESS ""
+#endif
+#ifndef ZORV_VIDEO_ADDRESS
+#define ZORV_VIDEO_ADDRESS ""
+#endif
+#ifndef ZORV_MICROBLOG_ADDRESS
+#define ZORV_MICROBLOG_ADDRESS ""
+#endif
+#ifndef ZORV_FORUM_ADDRESS
+#define ZORV_FORUM_ADDRESS ""
+#endif
+#ifndef ZORV_MAKER_ADDRESS
+#define ZORV_MAKER_ADDRESS ""
+#endif
+#ifndef ZORV_ACCOUNT_ADDRESS
+#define ZORV_ACCOUNT_ADDRESS ""
+#endif
+
 const std::array<const char*, NXSettingsPanelV1::AboutPage::numLinks> NXSettingsPanelV1::AboutPage::linkAddresses {
-    "https://www.example.com/zorv/social", "https://www.example.com/zorv/audio", "https://www.example.com/zorv/video",
-    "https://www.example.com/zorv/microblog", "https://www.example.com/zorv/forum"
+    ZORV_SOCIAL_ADDRESS, ZORV_AUDIO_ADDRESS, ZORV_VIDEO_ADDRESS, ZORV_MICROBLOG_ADDRESS, ZORV_FORUM_ADDRESS
 };
-const char* const NXSettingsPanelV1::AboutPage::makerAddress = "https://www.example.com/zorv/";
-const char* const NXSettingsPanelV1::AboutPage::accountAddress = "https://www.example.com/zorv/account";
+const char* const NXSettingsPanelV1::AboutPage::makerAddress = ZORV_MAKER_ADDRESS;
+const char* const NXSettingsPanelV1::AboutPage::accountAddress = ZORV_ACCOUNT_ADDRESS;
+
+bool NXSettingsPanelV1::AboutPage::isLink(const char* address)
+{
+    return juce::String(address).startsWith("https://");
+}
+
+namespace
+{
+/** A button is a link only with an address: otherwise dimmed, with the plain pointer. */
+void offerLink(juce::Button& button, bool link)
+{
+    button.setEnabled(link);
+    button.setMouseCursor(link ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+} // namespace
 
 std::function<void(const juce::String&)>& NXSettingsPanelV1::AboutPage::linkOpener()
 {
@@ -45,8 +83,10 @@ NXSettingsPanelV1::AboutPage::AboutPage(juce::Component* window, NXPluginExtAPI*
     {
         linkButtons[i]->glowImage_ = hover;
         linkButtons[i]->setTooltip(juce::translate(tips[i]));
+        offerLink(*linkButtons[i], isLink(linkAddresses[i]));
     }
     makerPageButton->setTooltip(juce::translate("NXPage"));
+    offerLink(*makerPageButton, isLink(makerAddress));
 
     upgrade = std::make_unique<upgradeButton>();
     addAndMakeVisible(*upgrade);
@@ -68,12 +108,18 @@ NXSettingsPanelV1::AboutPage::~AboutPage()
 void NXSettingsPanelV1::AboutPage::showUpdateAnswer()
 {
     const bool newer = NXUpdateCheck::checkNeedUpdate();
-    if (newer && !listening_)
+    const bool leads = newer && isLink(accountAddress);
+    if (leads && !listening_)
         upgrade->addListener(this);
-    else if (!newer && listening_)
+    else if (!leads && listening_)
         upgrade->removeListener(this);
-    listening_ = newer;
-    upgrade->setButtonText(newer ? juce::translate("NeedUpdate") : juce::translate("AlreadyUpdate"));
+    listening_ = leads;
+    offerLink(*upgrade, leads);
+    // Without an update server nothing was asked: "up to date" would claim what nobody checked.
+    const char* key = !NXUpdateCheck::hasServer() ? NEEDS_TRANS("NoUpdateCheck")
+                      : newer                     ? NEEDS_TRANS("NeedUpdate")
+                                                  : NEEDS_TRANS("AlreadyUpdate");
+    upgrade->setButtonText(juce::translate(key));
 }
 
 void NXSettingsPanelV1::AboutPage::timerCallback()
@@ -130,6 +176,8 @@ void NXSettingsPanelV1::AboutPage::buttonClicked(juce::Button* button)
 
 void NXSettingsPanelV1::AboutPage::upgradeButton::mouseEnter(const juce::MouseEvent&)
 {
+    if (!isEnabled())
+        return; // a plain text, not a link
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
     setState(juce::Button::buttonOver);
 }
@@ -145,6 +193,7 @@ void NXSettingsPanelV1::AboutPage::upgradeButton::paintButton(juce::Graphics& g,
     if (getButtonText().isEmpty())
         return;
     g.setFont(getLookAndFeel().getTextButtonFont(*this, getHeight()));
-    g.setColour(juce::Colour(highlighted ? 0xbf00b0ecu : 0xff00b0ecu));
+    const auto link = juce::Colour(highlighted ? 0xbf00b0ecu : 0xff00b0ecu);
+    g.setColour(isEnabled() ? link : juce::Colour(NXLookAndFeelWhite::textColour_));
     g.drawText(juce::translate(getButtonText()), getLocalBounds(), juce::Justification::centredLeft, false);
 }

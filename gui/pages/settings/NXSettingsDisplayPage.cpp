@@ -79,7 +79,11 @@ void NXSettingsPanelV1::DisplayPage::buttonClicked(juce::Button* button)
     auto* p = params();
     const bool on = button->getToggleState();
     if (button == disableOpenGLButton.get())
+    {
         writeInfo("GLEnabled", on ? "false" : "true");
+        if (controller != nullptr)
+            controller->raiseRefreshFlag(KRLocalPluginController::openGLSwitchFlag);
+    }
     else if (button == disableAnimationButton.get())
     {
         if (p != nullptr)

@@ -290,10 +290,13 @@ public:
     };
 
     static constexpr int numLinks = 5;
-    /** The addresses the buttons open: five links, the maker's home page, the account page. */
+    /** The addresses the buttons open: five links, the maker's home page, the account page (empty
+        unless the build names them). */
     static const std::array<const char*, numLinks> linkAddresses;
     static const char* const makerAddress;
     static const char* const accountAddress;
+    /** Whether a button with this address is a link at all. */
+    static bool isLink(const char* address);
     /** Opens a web address; the default hands it to the system's browser, tests record it. */
     static std::function<void(const juce::String&)>& linkOpener();
 

@@ -534,7 +534,7 @@ void KRStrumFileWindows::show(PresetSaveDialog& dialog)
 {
     dialog.setAlwaysOnTop(true);
     dialog.addToDesktop(juce::ComponentPeer::windowHasCloseButton | juce::ComponentPeer::windowIsTemporary);
-    dialog.setOpaque(false);
+    dialog.setOpaque(WhiteComponent::needsOpaqueWindows());
     if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         dialog.setCentrePosition(main->userArea.getCentre());
     dialog.setVisible(true);

@@ -1,0 +1,207 @@
+// What a musician reaches from the plug-in's window, on a virtual display and with nothing installed
+// by the test: each preset bar's name opens the browser of its kind, a right-click on a knob opens
+// the MIDI controller window, which goes when the host closes the plug-in's window.
+#include "TestEnvironment.h"
+#include "WindowTestSupport.h"
+#include "gui/pages/amp/NXAmpPanel.h"
+#include "gui/pages/fx/NXCompUIV1.h"
+#include "gui/pages/fx/NXDelayUIV1.h"
+#include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/pages/fx/NXFXPanel.h"
+#include "gui/pages/fx/NXReverbUIV1.h"
+#include "gui/pages/presets/PresetBar.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
+#include "gui/toolkit/NXAutomationWindowV1.h"
+#include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXSimpleComboBox.h"
+#include "gui/toolkit/NXStateButton.h"
+#include "params/QOMParameterList.h"
+#include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvtest;
+
+namespace
+{
+NXAutomationWindowV1* shownCCWindow()
+{
+    return desktopWindowOf<NXAutomationWindowV1>();
+}
+
+class EditorReach : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeSettings();
+        processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->waitUntilLoaded();
+        editor.reset(static_cast<Zorv3AudioProcessorEditor*>(processor->createEditorIfNeeded()));
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        runFor(300);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        runFor(50);
+        processor.reset();
+    }
+
+    /** A right press and release on a control of the window, as the mouse gives them. */
+    static void rightClick(juce::Component& control)
+    {
+        const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+        control.mouseDown(mouseEvent(control, right));
+        control.mouseUp(mouseEvent(control, right));
+    }
+
+    std::unique_ptr<Zorv3AudioProcessor> processor;
+    std::unique_ptr<Zorv3AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F(EditorReach, EachPresetBarsNameOpensTheBrowserOfItsKind)
+{
+    auto& e = *editor;
+    auto& fx = *e.fxPage->page;
+    struct Case
+    {
+        const char* where;
+        int page;
+        PresetComponent* bar;
+        PresetType kind;
+    };
+    const Case cases[] = {
+        { "header", Zorv3AudioProcessorEditor::mainIndex, e.presetBar.get(), PresetGlobal },
+        { "amp page", Zorv3AudioProcessorEditor::ampIndex, e.ampPage->presetBar.get(), PresetAmp },
+        { "compressor", Zorv3AudioProcessorEditor::fxIndex, fx.compEditor->presetBar.get(), PresetFXComp },
+        { "delay", Zorv3AudioProcessorEditor::fxIndex, fx.delayEditor->presetBar.get(), PresetFXEcho },
+        { "EQ", Zorv3AudioProcessorEditor::fxIndex, fx.eqEditor->presetBar.get(), PresetFXEQ },
+        { "reverb", Zorv3AudioProcessorEditor::fxIndex, fx.reverbEditor->presetBar.get(), PresetFXReverb },
+    };
+    auto& list = processor->getParameterList();
+    for (const auto& c : cases)
+    {
+        e.pageButtons[static_cast<size_t>(c.page)]->triggerClick();
+        runFor(100);
+        ASSERT_NE(c.bar, nullptr) << c.where;
+        ASSERT_NE(c.bar->loadingWindow_, nullptr) << c.where;
+        auto& window = *c.bar->loadingWindow_;
+        EXPECT_FALSE(window.isOnDesktop()) << c.where << ": no desktop window before it is asked for";
+        c.bar->nameButton_->triggerClick();
+        runFor(200);
+        EXPECT_TRUE(window.isShowing()) << c.where;
+        ASSERT_NE(window.content, nullptr) << c.where;
+        EXPECT_EQ(&window.content->manager_, list.getPresetManager(c.kind)) << c.where;
+        const bool global = dynamic_cast<GlobalPresetContent*>(window.content.get()) != nullptr;
+        EXPECT_EQ(global, c.kind == PresetGlobal) << c.where;
+        // The column titles are keys; the header shows their English texts.
+        auto& header = window.content->table_->getHeader();
+        EXPECT_EQ(juce::translate(header.getColumnName(2)), "Modified") << c.where;
+        window.closeButtonPressed();
+        runFor(50);
+        EXPECT_FALSE(window.isVisible()) << c.where;
+    }
+
+    // The global browser's pickup filter lists the product's three sample sets.
+    auto& global = dynamic_cast<GlobalPresetContent&>(*e.presetBar->loadingWindow_->content);
+    juce::StringArray items;
+    for (int i = 0; i < global.libBox_->getNumItems(); ++i)
+        items.add(global.libBox_->getItemText(i));
+    EXPECT_EQ(items.joinIntoString(", "), "All, Neck, Neck+Bridge, Bridge");
+}
+
+TEST_F(EditorReach, ARightClickOnAKnobOpensTheControllerWindowWhichGoesWithTheEditor)
+{
+    rightClick(*editor->pickAttackKnob);
+    runFor(200);
+    auto* window = shownCCWindow();
+    ASSERT_NE(window, nullptr) << "a right-click opens the MIDI controller window";
+    EXPECT_EQ(window->content_.control_, static_cast<NXAutomationControl*>(editor->pickAttackKnob.get()));
+    EXPECT_TRUE(window->isCurrentlyModal());
+    window->content_.table_->selectRow(7);
+    window->repaint();
+    runFor(100);
+
+    // The host closes the plug-in's window while the controller window is open.
+    juce::Component::SafePointer<NXAutomationWindowV1> open(window);
+    editor.reset();
+    runFor(200);
+    EXPECT_EQ(open.getComponent(), nullptr);
+    EXPECT_EQ(shownCCWindow(), nullptr);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
+
+TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce)
+{
+    if (!OpenGLComponent::isOpenGLUsable())
+        GTEST_SKIP() << "this display has no GLX";
+    auto& e = *editor;
+    const auto frames = [&] { return e.fxPage->page->getFramesRendered(); };
+    const auto framesDuring = [&](int milliseconds)
+    {
+        const int before = frames();
+        runFor(milliseconds);
+        return frames() - before;
+    };
+    const auto show = [&](int page)
+    { e.pageButtons[static_cast<size_t>(page)]->setToggleState(true, juce::sendNotificationSync); };
+
+    show(Zorv3AudioProcessorEditor::fxIndex);
+    runFor(800); // the page attaches 300 ms after it shows
+    ASSERT_TRUE(e.fxPage->isOpenGLDrawing());
+    EXPECT_GT(frames(), 0) << "the shown page draws";
+    // Nothing moves (no audio runs): no frame is due, whatever the display could do.
+    EXPECT_LE(framesDuring(1000), 2) << "an idle page draws nothing";
+    const auto pace = OpenGLComponent::maxFramesPerSecond;
+    EXPECT_EQ(pace, 60);
+
+    // Another page shown, or the host's window hidden: no frame at all.
+    show(Zorv3AudioProcessorEditor::mainIndex);
+    runFor(100);
+    EXPECT_EQ(framesDuring(500), 0) << "a hidden page draws no frame";
+    show(Zorv3AudioProcessorEditor::fxIndex);
+    runFor(800);
+    e.setVisible(false);
+    runFor(100);
+    EXPECT_EQ(framesDuring(500), 0) << "a page in a hidden window draws no frame";
+    e.setVisible(true);
+    runFor(800);
+
+    // OpenGL switched off in the settings: the page is rebuilt in software at once, in its place.
+    writeSettings("info", {}); // the settings file the switch writes into
+    e.settingsButton->triggerClick();
+    runFor(400);
+    ASSERT_NE(e.settingsWindow, nullptr);
+    auto& display = *e.settingsWindow->displayPage;
+    display.disableOpenGLButton->triggerClick();
+    runFor(300); // the controller's next refresh
+    EXPECT_FALSE(e.fxPage->isBuiltWithOpenGL());
+    EXPECT_TRUE(e.fxPage->isVisible());
+    EXPECT_EQ(e.fxPage->getPosition(), juce::Point<int>(0, Zorv3AudioProcessorEditor::halfHeight));
+    display.disableOpenGLButton->triggerClick();
+    runFor(800);
+    EXPECT_TRUE(e.fxPage->isBuiltWithOpenGL());
+    EXPECT_TRUE(e.fxPage->isOpenGLDrawing()) << "and back on, drawing again";
+}
+
+TEST_F(EditorReach, WithoutACompositorTheSettingsWindowAndTheTooltipsAreOpaque)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "this display composites: transparent windows show what lies beneath";
+    auto& e = *editor;
+    EXPECT_TRUE(e.tooltipWindow->isOpaque());
+    e.settingsButton->triggerClick();
+    runFor(800); // its fade-in
+    ASSERT_NE(e.settingsWindow, nullptr);
+    EXPECT_TRUE(e.settingsWindow->isOpaque());
+    // The corner outside the rounded panel, where a transparent window shows black.
+    const auto shot = screenshot(e.settingsWindow->getScreenBounds());
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8))
+        << shot.getPixelAt(2, 2).toDisplayString(true);
+}
