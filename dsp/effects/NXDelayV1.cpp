@@ -124,6 +124,29 @@ void NXDelayCore::retime() noexcept
     std::fill_n(leftLine.begin(), std::min(length, capacity), 0.0f);
     std::fill_n(rightLine.begin(), std::min(length, capacity), 0.0f);
     position = 0;
+    fadeLeft = 0;
+}
+
+void NXDelayCore::retimeAfterFade(double bpm, int beatUnit) noexcept
+{
+    tempo = std::clamp(bpm, 1.0, 300.0);
+    denominator = beatUnit;
+    // A fade under way goes on: the retime at its end takes the newest settings.
+    if (fadeLeft == 0)
+        fadeLeft = fadeLength();
+}
+
+int NXDelayCore::fadeLength() const noexcept
+{
+    return std::max(1, static_cast<int>(fadeSeconds * sampleRate));
+}
+
+bool NXDelayCore::fadeSample(float& left, float& right) noexcept
+{
+    const float gain = static_cast<float>(--fadeLeft) / static_cast<float>(fadeLength());
+    left *= gain;
+    right *= gain;
+    return fadeLeft == 0;
 }
 
 void NXDelayCore::setPan(float p) noexcept
@@ -141,14 +164,46 @@ void NXDelayCore::process(float& left, float& right) noexcept
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
     ++position;
+    // The fade works on the line's output, so that the filters ring out of it smoothly.
+    const bool faded = fadeLeft > 0 && fadeSample(yL, yR);
     finishSample(lowCutOn, highCutOn, lowCut, highCut, leftGain, rightGain, volume, yL, yR);
     left = yL;
     right = yR;
     if (position >= length)
         position = 0;
+    if (faded)
+        retime();
 }
 
 void NXDelayCore::processBlock(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
+{
+    int done = 0;
+    if (fadeLeft > 0)
+    {
+        done = std::min(n, fadeLeft);
+        readLines(done, left, right, outLeft, outRight);
+        bool faded = false;
+        for (int i = 0; i < done; ++i)
+            faded = fadeSample(outLeft[i], outRight[i]);
+        if (faded)
+            retime();
+    }
+    readLines(n - done, left + done, right + done, outLeft + done, outRight + done);
+    const auto heard = [n](const float* x)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax(x, n);
+        return range.getStart() != 0.0f || range.getEnd() != 0.0f;
+    };
+    sounded = heard(outLeft) || heard(outRight);
+    if (lowCutOn)
+        highCutOn ? finishTap<true, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<true, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
+    else
+        highCutOn ? finishTap<false, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
+                  : finishTap<false, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
+}
+
+void NXDelayCore::readLines(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
 {
     // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
     float* __restrict lineL = leftLine.data();
@@ -174,12 +229,6 @@ void NXDelayCore::processBlock(int n, const float* left, const float* right, flo
         if (position >= length)
             position = 0;
     }
-    if (lowCutOn)
-        highCutOn ? finishTap<true, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
-                  : finishTap<true, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
-    else
-        highCutOn ? finishTap<false, true>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight)
-                  : finishTap<false, false>(lowCut, highCut, leftGain, rightGain, volume, n, outLeft, outRight);
 }
 
 NXDelayHistory::NXDelayHistory()
@@ -342,7 +391,11 @@ void NXDelayV1::applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll)
     {
         tap.units = units;
         tap.grid = appliedGrid;
-        tap.setBPM(appliedTempo, appliedDenominator);
+        // Echoes that are heard fade out before the lines are cleared; silent ones go at once.
+        if (tap.activated && tap.enabled && tap.sounded)
+            tap.retimeAfterFade(appliedTempo, appliedDenominator);
+        else
+            tap.setBPM(appliedTempo, appliedDenominator);
     }
 }
 

@@ -49,6 +49,9 @@ public:
     void setBPM(double bpm, int denominator) noexcept;
     /** time = units · denominator · fraction[grid] · 60 / tempo; lines cleared. */
     void retime() noexcept;
+    /** The same for a tap that is heard: its echoes fade out over fadeSeconds first, so that
+        cutting them makes no click. The new tempo and settings are kept until then. */
+    void retimeAfterFade(double bpm, int denominator) noexcept;
     void setPan(float p) noexcept;
     /** One sample of one tap, in place. */
     void process(float& left, float& right) noexcept;
@@ -60,6 +63,7 @@ public:
     static const std::array<const char*, 18> slapNames_;
     /** Echoes longer than this are cut to it: a tempo of 1 bpm must not ask for hours of line. */
     static constexpr double maxDelaySeconds = 4.0;
+    static constexpr double fadeSeconds = 0.01;
 
     int position = 0;
     int length = 1;
@@ -77,6 +81,17 @@ public:
     int units = 2;
     int grid = 1;
     bool enabled = false, lowCutOn = false, highCutOn = false, activated = false;
+    /** Samples of the fade before a pending retime; 0 when none is pending. */
+    int fadeLeft = 0;
+    /** Whether the tap's last block gave any sound. */
+    bool sounded = false;
+
+private:
+    /** The line's output, before the filters, for n samples. */
+    void readLines(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept;
+    /** One sample of the fade; true when it was the last. */
+    bool fadeSample(float& left, float& right) noexcept;
+    int fadeLength() const noexcept;
 };
 
 class NXDelayHistory

@@ -62,9 +62,12 @@ protected:
         host->getPlugin().setStateInformation(session.getData(), static_cast<int>(session.getSize()));
     }
 
-    /** One key held for a tenth of a second at noteAt (and again at each later time), at 120 bpm;
-        the left channel of the render (or the right). */
-    std::vector<float> renderNote(double tailSeconds, std::vector<double> againAt = {}, int channel = 0)
+    /** One key held for holdSeconds (a tenth of a second) at noteAt (and again at each later time), at
+        120 bpm, with the host's parameters moved as the automation says; the left channel of the render
+        (or the right). */
+    std::vector<float> renderNote(double tailSeconds, std::vector<double> againAt = {}, int channel = 0,
+                                  const std::vector<OfflineHost::AutomationPoint>& automation = {},
+                                  double holdSeconds = 0.1)
     {
         juce::MidiMessageSequence track;
         track.addEvent(zorvtest::tempoAt(0, 120));
@@ -72,12 +75,28 @@ protected:
         for (double t : againAt)
         {
             track.addEvent(zorvtest::at(t * ticksPerSecond, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(110))));
-            track.addEvent(zorvtest::at((t + 0.1) * ticksPerSecond, juce::MidiMessage::noteOff(1, 52)));
+            track.addEvent(zorvtest::at((t + holdSeconds) * ticksPerSecond, juce::MidiMessage::noteOff(1, 52)));
         }
         RenderResult result;
-        EXPECT_TRUE(host->render(zorvtest::songFrom(track), tailSeconds, result).wasOk());
+        EXPECT_TRUE(host->render(zorvtest::songFrom(track), tailSeconds, result, automation).wasOk());
         const float* audio = result.audio.getReadPointer(channel);
         return { audio, audio + result.audio.getNumSamples() };
+    }
+
+    /** Peak, in dBFS, of what lies above 10 kHz in frames from to to: where a click shows. */
+    static double highFrequencyPeakDb(const std::vector<float>& x, size_t from, size_t to)
+    {
+        juce::IIRFilter first, second;
+        first.setCoefficients(juce::IIRCoefficients::makeHighPass(rate, 10000.0));
+        second.setCoefficients(juce::IIRCoefficients::makeHighPass(rate, 10000.0));
+        float peak = 0.0f;
+        for (size_t i = from > 2000 ? from - 2000 : 0; i < std::min(to, x.size()); ++i)
+        {
+            const float y = second.processSingleSampleRaw(first.processSingleSampleRaw(x[i]));
+            if (i >= from)
+                peak = std::max(peak, std::abs(y));
+        }
+        return 20.0 * std::log10(std::max(peak, 1e-10f));
     }
 
     /** The first sample louder than −60 dBFS. */
@@ -278,4 +297,41 @@ TEST_F(EffectsRenderTest, AnIdleInstanceRestsInSilenceAndWakesWithTheSameNoteAnd
         secondJump = std::max(secondJump, std::abs(x[b] - x[b - 1]));
     }
     EXPECT_LT(secondJump, 1.25f * firstJump + 1e-4f) << "the first 5 ms move no faster than the first note's";
+}
+
+TEST_F(EffectsRenderTest, AutomatingTheDelayTimeOrGridMakesNoClick)
+{
+    // The default delay with its high-cuts off, so that nothing smooths a click away. While the
+    // first echo sounds, the host moves the first tap's time (4 to 3 sixteenths) or the grid (to
+    // "8"): the echoes stop, but above 10 kHz the render stays as quiet as it is without the move.
+    const Rows state { { "FX-Bypassed", 1 },
+                       { "FX-Reverb-Toggle", -1 },
+                       { "FX-Delay-Toggle", 1 },
+                       { "FX-Delay-Highcut-Enabled1", -1 },
+                       { "FX-Delay-Highcut-Enabled2", -1 } };
+    constexpr double movedAt = 1.1; // the echo of the held note sounds from 1.0 s on
+    constexpr double held = 0.5;
+    const auto indexOf = [this](const char* name)
+    { return zorvtest::parameterNamed(host->getPlugin(), name).getParameterIndex(); };
+    const auto from = static_cast<size_t>((movedAt - 0.01) * rate), to = static_cast<size_t>((movedAt + 0.03) * rate);
+    for (int c = 0; c < 2; ++c)
+    {
+        host.reset();
+        loadWithState(state);
+        const auto reference = renderNote(1.0, {}, c, {}, held);
+        const std::vector<OfflineHost::AutomationPoint> moves { { movedAt, indexOf("FX-Delay-Time1"), 2.0f / 7.0f },
+                                                                { movedAt, indexOf("FX-Delay-Grid"), 3.0f / 17.0f } };
+        for (const auto& move : moves)
+        {
+            host.reset();
+            loadWithState(state);
+            const auto moved = renderNote(1.0, {}, c, { move }, held);
+            std::vector<float> difference(moved.size());
+            for (size_t i = 0; i < difference.size(); ++i)
+                difference[i] = moved[i] - reference[i];
+            EXPECT_GT(zorvtest::peakDb(difference.data() + from, to - from), -50.0) << "the move stops the echoes";
+            EXPECT_LT(highFrequencyPeakDb(moved, from, to), highFrequencyPeakDb(reference, from, to) + 1.0)
+                << "parameter " << move.parameterIndex << ", channel " << c;
+        }
+    }
 }

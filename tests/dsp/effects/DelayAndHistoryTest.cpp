@@ -110,3 +110,53 @@ TEST(NXDelayCore, ABlockEchoesAsSampleBySampleDoesToTheBit)
         EXPECT_EQ(block.position, sample.position) << grid;
     }
 }
+
+TEST(NXDelayCore, ARetimeOfAHeardTapFadesItsEchoesOutBeforeItClearsTheLines)
+{
+    // A steady echo (constant input, no feedback, "32" at 300 bpm: 275 samples), then a retime to
+    // "16" (551 samples): the echo falls in a straight line to zero over 10 ms (441 samples), the
+    // new, longer echo starts after its own time; a block gives to the bit what samples give.
+    constexpr int fade = 441;
+    NXDelayCore block, sample;
+    for (auto* tap : { &block, &sample })
+    {
+        tap->grid = 5;
+        tap->units = 1;
+        tap->feedback = 0.0f;
+        tap->setBPM(300.0, 1);
+    }
+    const int oldLength = block.length;
+    std::vector<float> in(2000, 1.0f), outLeft(in.size()), outRight(in.size());
+    std::vector<float> expected = in, expectedRight = in;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (i == 300)
+        {
+            sample.grid = 4;
+            sample.retimeAfterFade(300.0, 1);
+        }
+        sample.process(expected[i], expectedRight[i]);
+    }
+    size_t done = 0;
+    for (const int n : { 300, 100, 37, 512, 1051 })
+    {
+        if (done == 300)
+        {
+            block.grid = 4;
+            block.retimeAfterFade(300.0, 1);
+            EXPECT_EQ(block.length, oldLength) << "the old echo plays on while it fades";
+        }
+        block.processBlock(n, in.data() + done, in.data() + done, outLeft.data() + done, outRight.data() + done);
+        done += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(outLeft, expected);
+    EXPECT_EQ(outRight, expectedRight);
+    const int newLength = block.length;
+    EXPECT_EQ(newLength, 551);
+    for (int i = 0; i < fade; ++i)
+        EXPECT_FLOAT_EQ(outLeft[static_cast<size_t>(300 + i)], static_cast<float>(fade - 1 - i) / fade) << i;
+    const auto cleared = static_cast<size_t>(300 + fade);
+    for (size_t i = cleared; i < cleared + static_cast<size_t>(newLength); ++i)
+        EXPECT_EQ(outLeft[i], 0.0f) << i;
+    EXPECT_EQ(outLeft[cleared + static_cast<size_t>(newLength)], 1.0f);
+}
