@@ -14,19 +14,26 @@ rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
 trap 'rm -rf "$TMPDIR"' EXIT
 
+# CI must land within 40 minutes on two cores of its slowest machine with no compiler cache
+# (scripts/ci-cold-2core.sh measures that). Each stage prints its budget on such a machine beside its
+# time; the budgets add up to the whole run's.
+limit=2400
 started=$SECONDS
 stage() {
-  local name="$1" from=$SECONDS
-  shift
+  local name="$1" budget="$2" from=$SECONDS
+  shift 2
   echo "== $name"
   "$@"
-  printf '== %s: %d s (%d s so far)\n' "$name" $((SECONDS - from)) $((SECONDS - started))
+  local took=$((SECONDS - from)) over=""
+  [ "$took" -gt "$budget" ] && over=", over budget"
+  printf '== %s: %d s (budget %d s%s; %d s so far of %d)\n' "$name" "$took" "$budget" "$over" \
+    $((SECONDS - started)) "$limit"
 }
 
-stage "packages" scripts/deps.sh
-stage "release build" env ZORV_UNIT_TESTS=unsanitized scripts/build.sh
-stage "release tests" ctest --test-dir build --output-on-failure -j "$(nproc)"
-stage "address build" scripts/sanitize.sh address build
-stage "address tests" scripts/sanitize.sh address test
-stage "thread build" scripts/sanitize.sh thread build
-stage "thread tests" scripts/sanitize.sh thread test
+stage "packages" 60 scripts/deps.sh
+stage "release build" 600 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+stage "release tests" 330 ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "address build" 600 scripts/sanitize.sh address build
+stage "address tests" 330 scripts/sanitize.sh address test
+stage "thread build" 300 scripts/sanitize.sh thread build
+stage "thread tests" 180 scripts/sanitize.sh thread test

@@ -29,6 +29,37 @@ endforeach()
 zorv_juce_module_sources(ZORV_JUCE_BASE_SOURCES ${ZORV_JUCE_BASE_MODULES})
 zorv_juce_module_sources(ZORV_JUCE_PROCESSOR_SOURCES ${ZORV_JUCE_PROCESSOR_MODULES})
 
+# Under AddressSanitizer the framework's drawing and windowing modules are the release build's own
+# objects (-DZORV_GENERATED_FROM=<release build tree>, which compiled them already), uninstrumented:
+# they were a third of the instrumented build's framework. That is sound: AddressSanitizer's
+# allocator and its checks of the C library's memory calls still see every block they allocate or
+# copy, every access our code makes (into their memory too) is checked, and no byte the fuzzers or
+# the parsers read reaches them. What goes unchecked is an access that code makes itself. The modules
+# that read outside data (text, XML, MIDI, audio files, state) and the processor layer stay
+# instrumented, and ThreadSanitizer always instruments everything (it would report false races in
+# code it cannot see synchronise).
+set(ZORV_JUCE_RELEASE_MODULES juce_gui_basics juce_graphics juce_gui_extra juce_opengl)
+if(ZORV_SANITIZE STREQUAL "address" AND ZORV_GENERATED_FROM)
+  foreach(mod IN LISTS ZORV_JUCE_RELEASE_MODULES)
+    zorv_juce_module_sources(mod_sources juce::${mod})
+    set(objects)
+    foreach(source IN LISTS mod_sources)
+      list(APPEND objects ${ZORV_GENERATED_FROM}/CMakeFiles/zorv_juce_base.dir${source}.o)
+    endforeach()
+    set(found TRUE)
+    foreach(object IN LISTS objects)
+      if(NOT EXISTS ${object})
+        set(found FALSE)
+      endif()
+    endforeach()
+    if(found)
+      list(REMOVE_ITEM ZORV_JUCE_BASE_SOURCES ${mod_sources})
+      list(APPEND ZORV_JUCE_BASE_SOURCES ${objects})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${objects})
+    endif()
+  endforeach()
+endif()
+
 # Settings every copy of JUCE in this project shares, so that class layouts agree.
 set(ZORV_JUCE_DEFINITIONS
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=1 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0

@@ -1,6 +1,6 @@
 // zorv-ampstates: writes the warm-start documents of the Mesa Double's triode stages.
 //
-//   zorv-ampstates <output folder>
+//   zorv-ampstates <output folder> [rate ...]
 //
 // Every stage is built cold at the rates it runs at, four times those of hosts at 44.1, 48, 88.2 and
 // 96 kHz (176400, 192000, 352800 and 384000 Hz), in each variant, and fed zero input
@@ -8,10 +8,14 @@
 // constants are about 44 ms, so this takes a few simulated seconds), or, where rounding keeps a
 // circuit just above that, until the change has stopped falling. Its XML status is the
 // document. The stages solve their triodes by Newton's method throughout (no tables), so the
-// documents are exact operating points. The four "raw" channel-3 documents are copies of the
-// non-raw ones: no stage selects them, and no separate circuit exists for them.
+// documents are exact operating points. Given rates, it settles only the stages at those: the build
+// runs one process per rate, side by side (threads of one process would queue for the framework's
+// string pool, which every attribute name of every document goes through). The four "raw"
+// channel-3 documents are copies of the non-raw ones: no stage selects them, and no separate circuit
+// exists for them.
 
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -63,10 +67,26 @@ bool write(TriodeStage& stage, const juce::File& folder, const juce::String& res
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::cerr << "usage: zorv-ampstates <output folder>\n";
+        std::cerr << "usage: zorv-ampstates <output folder> [rate ...]\n";
         return 2;
+    }
+    std::vector<float> rates { 176400.0f, 192000.0f, 352800.0f, 384000.0f };
+    if (argc > 2)
+    {
+        std::vector<float> chosen;
+        for (int i = 2; i < argc; ++i)
+        {
+            const auto rate = juce::String(argv[i]).getFloatValue();
+            if (std::find(rates.begin(), rates.end(), rate) == rates.end())
+            {
+                std::cerr << "no stage runs at " << argv[i] << " Hz\n";
+                return 2;
+            }
+            chosen.push_back(rate);
+        }
+        rates = chosen;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     if (!folder.createDirectory())
@@ -88,7 +108,7 @@ int main(int argc, char** argv)
     };
     int failures = 0;
     for (const auto& kind : kinds)
-        for (float rate : { 176400.0f, 192000.0f, 352800.0f, 384000.0f })
+        for (float rate : rates)
             for (bool flag : kind.flags)
             {
                 auto stage = kind.make(rate, flag);
