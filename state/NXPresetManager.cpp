@@ -6,6 +6,7 @@
 #include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 #include <algorithm>
+#include <mutex>
 
 namespace
 {
@@ -39,6 +40,23 @@ juce::String extensionOf(const juce::File& file)
 bool isMissingSetting(const juce::String& value)
 {
     return value.isEmpty() || value.equalsIgnoreCase("FileNotFound") || value.equalsIgnoreCase("KeyNotFound");
+}
+
+/** Says once per process and folder that a kind of preset is kept outside the user's data folder
+    (a folder setting from another home, or one the user chose elsewhere): saves go there. */
+void reportFolderOutsideData(const juce::String& key, const juce::File& folder)
+{
+    const juce::File data(LocalAppInfo::getInstance().getNXPath());
+    if (folder == data || folder.isAChildOf(data))
+        return;
+    static std::mutex reportedLock;
+    static juce::StringArray reported;
+    const std::lock_guard<std::mutex> hold(reportedLock);
+    if (reported.contains(folder.getFullPathName()))
+        return;
+    reported.add(folder.getFullPathName());
+    juce::Logger::writeToLog("Presets are saved in " + folder.getFullPathName() + ", outside the data folder " +
+                             data.getFullPathName() + " (setting \"" + key + "\")");
 }
 
 /** A number as C's atoi reads it: leading digits, otherwise the fallback when there is no attribute. */
@@ -95,6 +113,7 @@ juce::String NXPresetManager::settingsFolderOf(PresetType kind)
     // rewritten: a drive that is only unplugged comes back. Until then the default folder serves.
     if (!juce::File::isAbsolutePath(folder) || !juce::File(folder).isDirectory())
         return defaultFolderOf(kind);
+    reportFolderOutsideData(key->second, juce::File(folder));
     return folder;
 }
 
