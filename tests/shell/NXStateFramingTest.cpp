@@ -61,12 +61,7 @@ TEST(NXStateFramingTest, UnframingRefusesDamagedBlobs)
 
 TEST(NXStateFramingTest, ARefusedBlobChangesNoParameterAndSaysSoInTheNoticeAndTheLog)
 {
-    struct Log : juce::Logger
-    {
-        void logMessage(const juce::String& message) override { lines.add(message); }
-        juce::StringArray lines;
-    } log;
-    juce::Logger::setCurrentLogger(&log);
+    zorvtest::CapturedLog log;
     zorvtest::removeSettings();
     Zorv3AudioProcessor processor;
     processor.waitUntilLoaded();
@@ -105,5 +100,4 @@ TEST(NXStateFramingTest, ARefusedBlobChangesNoParameterAndSaysSoInTheNoticeAndTh
 
     processor.setStateInformation(before.getData(), static_cast<int>(before.getSize()));
     EXPECT_EQ(processor.getStateNotice(), "") << "a state that comes back clears the notice";
-    juce::Logger::setCurrentLogger(nullptr);
 }

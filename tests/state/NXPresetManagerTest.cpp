@@ -182,14 +182,10 @@ TEST_F(PresetManagerTest, AFolderThatIsGoneGivesWayToTheDefaultAndStaysInTheSett
     EXPECT_EQ(NXProperty::readKey("info", "ZORV", "ChordPath").toString(), gone)
         << "an unplugged drive comes back: its folder is not forgotten";
 }
+
 TEST_F(PresetManagerTest, AFolderOutsideTheDataFolderIsSaidOnce)
 {
-    struct Log : juce::Logger
-    {
-        void logMessage(const juce::String& message) override { lines.add(message); }
-        juce::StringArray lines;
-    } log;
-    juce::Logger::setCurrentLogger(&log);
+    zorvtest::CapturedLog log;
     const auto elsewhere = root.getChildFile("other-disk/Chord Banks");
     ASSERT_TRUE(elsewhere.createDirectory());
     juce::StringPairArray keys;
@@ -197,7 +193,6 @@ TEST_F(PresetManagerTest, AFolderOutsideTheDataFolderIsSaidOnce)
     zorvtest::writeSettings("info", keys);
     NXPresetManager banks(nullptr, "Me", "Chords", "*.chords", PresetChord);
     NXPresetManager again(nullptr, "Me", "Chords", "*.chords", PresetChord);
-    juce::Logger::setCurrentLogger(nullptr);
     EXPECT_EQ(banks.rootNode.path, elsewhere.getFullPathName()) << "a folder the user chose is kept";
     ASSERT_EQ(log.lines.size(), 1) << log.lines.joinIntoString("\n");
     EXPECT_TRUE(log.lines[0].contains(elsewhere.getFullPathName()) && log.lines[0].contains("outside the data folder"));

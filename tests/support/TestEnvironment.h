@@ -24,4 +24,13 @@ void installDefaultTab();
 
 /** Removes both settings files. */
 void removeSettings();
+
+/** Keeps every line written to the framework's log while it lives. */
+struct CapturedLog : juce::Logger
+{
+    CapturedLog() { juce::Logger::setCurrentLogger(this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger(nullptr); }
+    void logMessage(const juce::String& message) override { lines.add(message); }
+    juce::StringArray lines;
+};
 } // namespace zorvtest
