@@ -698,6 +698,7 @@ void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
             return NXPrompter::get().ask({}, durationQuestion, { "Yes", "No" },
                                          NXPrompter::whileAlive(this, [this, index, finish](int answer)
                                                                 {
+                                                                    const auto edit = paramList->lockForEditing();
                                                                     if (answer == 0)
                                                                         riffMap->rescaleToQuantize(index);
                                                                     finish();
@@ -770,12 +771,12 @@ void NXRiffPanelV2::restartClock()
 
 void NXRiffPanelV2::changeQuantize(int level, bool rescale)
 {
+    // The answer to the duration question comes after comboBoxChanged has let go of the lock, and
+    // the rescale reads the riffer's grid, which a host's restore may be writing.
+    const auto edit = paramList->lockForEditing();
     if (rescale)
         riffMap->rescaleToQuantize(level);
-    {
-        const auto edit = paramList->lockForEditing();
-        riffer.setQuantize(level);
-    }
+    riffer.setQuantize(level);
     restartClock();
     riffViewer->repaint();
 }
