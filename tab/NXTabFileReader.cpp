@@ -2,17 +2,21 @@
 #include "tab/NXGP5Reader.h"
 #include "tab/NXGPXReader.h"
 #include <cstring>
+#include <string_view>
 
 namespace
 {
 constexpr size_t versionBlockBytes = 31;
-const char* const printableAscii = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+const char* const printableAscii =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 
-/** v up to and including the last (or first) c; v itself when c does not occur. */
-juce::String upTo(const juce::String& v, juce::juce_wchar c, bool last)
+/** Whether v up to and including the last (or first) c (v itself when c does not occur) is the ASCII
+    text expected. On v's UTF-8 bytes: a prefix of them is an ASCII text exactly when the same prefix of
+    its characters is. */
+bool upToIs(std::string_view v, char c, bool last, std::string_view expected)
 {
-    const int at = last ? v.lastIndexOfChar(c) : v.indexOfChar(c);
-    return at < 0 ? v : v.substring(0, at + 1);
+    const auto at = last ? v.rfind(c) : v.find(c);
+    return v.substr(0, at == std::string_view::npos ? v.size() : at + 1) == expected;
 }
 } // namespace
 
@@ -20,23 +24,32 @@ std::unique_ptr<NXGP3Reader> NXTabFileReader::makeReader(const uint8_t* block, s
 {
     const auto text = NXTabInputStream::makeText(block, juce::jmin(size, versionBlockBytes));
     const int f = text.indexOfIgnoreCase("F");
-    const juce::String v = f < 0 ? juce::String() : text.substring(f);
-    const auto a0 = upTo(v, '0', true), a6 = upTo(v, '6', true);
-    const auto a3 = upTo(v, '3', false), a4 = upTo(v, '4', false), a5 = upTo(v, '5', false);
-    if (a0 == "FICHIER GUITAR PRO v3.00")
-        return std::make_unique<NXGP3Reader>(a0);
-    if (a3 == "FICHIER GUITAR PRO v3")
-        return std::make_unique<NXGP3Reader>(a3);
-    if (a0 == "FICHIER GUITAR PRO v4.00" || a0 == "FICHIER GUITAR PRO v4.0")
-        return std::make_unique<NXGP4Reader>(a0);
-    if (a6 == "FICHIER GUITAR PRO v4.06" || a6 == "FICHIER GUITAR PRO L4.06")
-        return std::make_unique<NXGP4Reader>(a6);
-    if (a4 == "FICHIER GUITAR PRO v4")
-        return std::make_unique<NXGP4Reader>(a4);
-    if (a0 == "FICHIER GUITAR PRO v5.00" || a0 == "FICHIER GUITAR PRO v5.10")
-        return std::make_unique<NXGP5Reader>(a0);
-    if (a5 == "FICHIER GUITAR PRO v5")
-        return std::make_unique<NXGP5Reader>(a5);
+    const std::string v = f < 0 ? std::string() : text.substring(f).toStdString();
+    // Tried in this order: a text that several candidates match takes the first.
+    static const struct
+    {
+        char upTo;
+        bool last;
+        const char* version;
+        int format;
+    } versions[] = {
+        { '0', true, "FICHIER GUITAR PRO v3.00", 3 }, { '3', false, "FICHIER GUITAR PRO v3", 3 },
+        { '0', true, "FICHIER GUITAR PRO v4.00", 4 }, { '0', true, "FICHIER GUITAR PRO v4.0", 4 },
+        { '6', true, "FICHIER GUITAR PRO v4.06", 4 }, { '6', true, "FICHIER GUITAR PRO L4.06", 4 },
+        { '4', false, "FICHIER GUITAR PRO v4", 4 },   { '0', true, "FICHIER GUITAR PRO v5.00", 5 },
+        { '0', true, "FICHIER GUITAR PRO v5.10", 5 }, { '5', false, "FICHIER GUITAR PRO v5", 5 },
+    };
+    for (const auto& candidate : versions)
+    {
+        if (!upToIs(v, candidate.upTo, candidate.last, candidate.version))
+            continue;
+        const juce::String version(candidate.version);
+        if (candidate.format == 3)
+            return std::make_unique<NXGP3Reader>(version);
+        if (candidate.format == 4)
+            return std::make_unique<NXGP4Reader>(version);
+        return std::make_unique<NXGP5Reader>(version);
+    }
     return nullptr;
 }
 
@@ -45,8 +58,7 @@ NXTabFileReader::Result NXTabFileReader::readBytes(const juce::String& extension
     Result result;
     auto song = std::make_unique<NXTabSong>();
     // A container is known by its magic too, so that "Song.GPX" loads as well as "Song.gpx".
-    const bool containerMagic =
-        size >= 4 && (std::memcmp(bytes, "BCFZ", 4) == 0 || std::memcmp(bytes, "BCFS", 4) == 0);
+    const bool containerMagic = size >= 4 && (std::memcmp(bytes, "BCFZ", 4) == 0 || std::memcmp(bytes, "BCFS", 4) == 0);
     if (extension == "gpx" || containerMagic)
     {
         result.version = size >= 4 ? juce::String(reinterpret_cast<const char*>(bytes), 4) : juce::String();

@@ -67,6 +67,12 @@ juce::String NXTabInputStream::makeText(const uint8_t* bytes, size_t size)
     const size_t length = zero != nullptr ? static_cast<size_t>(zero - bytes) : size;
     if (length == 0)
         return {};
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    // A first byte below 0x80 stands for itself in both readings, so such a text is made in one piece.
+    if (bytes[0] < 0x80 && isAscii(bytes, length))
+        return juce::String(chars, length);
+    if (bytes[0] < 0x80 && NXSafeXml::isStrictUtf8(chars, length))
+        return juce::String::fromUTF8(chars, static_cast<int>(length));
     const uint8_t* rest = bytes + 1;
     const size_t restLength = length - 1;
     juce::String text = juce::String::charToString(fromCp1252(bytes[0]));

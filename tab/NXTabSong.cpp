@@ -28,6 +28,12 @@ NXTabBeat::NXTabBeat()
     voices[1].index = 1;
 }
 
+const NXTabPageSetup& NXTabPageSetup::defaults()
+{
+    static const NXTabPageSetup setup;
+    return setup;
+}
+
 int NXTabSong::firstPlayableTrack() const noexcept
 {
     for (size_t i = 0; i < tracks.size(); ++i)

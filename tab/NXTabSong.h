@@ -94,6 +94,10 @@ struct NXTabPageSetup
     juce::String headerWordsAndMusic = "Words & Music by %WORDSMUSIC%";
     juce::String headerCopyright = "Copyright %COPYRIGHT%\nAll Rights Reserved - International Copyright Secured";
     juce::String headerPageNumber = "Page %N%/%P%";
+
+    /** A setup as above, made once: every song starts from a copy, which shares its texts instead of
+        making each again from its letters. */
+    static const NXTabPageSetup& defaults();
 };
 
 /** One of the 64 channel records of a file, and the copy a track keeps. */
@@ -323,7 +327,7 @@ struct NXTabSong
     juce::String title, subtitle, artist, album, words, music, copyright, tabAuthor, instructions;
     int lyricTrack = 0;
     std::vector<NXTabLyricLine> lyrics;
-    NXTabPageSetup pageSetup;
+    NXTabPageSetup pageSetup = NXTabPageSetup::defaults();
     juce::String tempoName;
     int tempo = 0;
     bool hideTempo = true;
