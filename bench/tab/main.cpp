@@ -1,7 +1,8 @@
 // zorv-bench-tab [--files FOLDER] [RUNS] [PEER]: times reading each shared real Guitar Pro file (warm,
 // median of RUNS runs, default 200) and prints the total. With PEER, the folder of an installed npm
 // @coderline/alphatab, it runs bench/tab/alphatab-peer.js on node over the same files and prints the
-// ratio of our total to the peer's (goal: 0.1 or less).
+// ratio of our time to the peer's for each format (goal: 0.1 or less) and over all files (goal: 0.05 or
+// less), each over the files the peer read.
 //
 // The files are FOLDER's, or else the first "shared/testdata/gp" found beside the working folder,
 // the program's folder, the source tree or any folder above them, so that it runs from anywhere.
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -50,7 +52,8 @@ double medianSeconds(const juce::File& file, int runs)
     return times[times.size() / 2];
 }
 
-double peerTotal(const juce::String& peer, int runs, const juce::Array<juce::File>& files)
+/** The peer's seconds for each file it timed, by full path (its lines: seconds, a tab, the path). */
+std::map<juce::String, double> peerTimes(const juce::String& peer, int runs, const juce::Array<juce::File>& files)
 {
     juce::StringArray command {
         "node", juce::File(ZORV_SOURCE_DIR).getChildFile("bench/tab/alphatab-peer.js").getFullPathName(), peer,
@@ -60,10 +63,46 @@ double peerTotal(const juce::String& peer, int runs, const juce::Array<juce::Fil
         command.add(file.getFullPathName());
     juce::ChildProcess node;
     if (!node.start(command))
-        return 0.0;
+        return {};
     const auto output = node.readAllProcessOutput();
     std::cout << "peer (alphatab on node):\n" << output;
-    return output.fromLastOccurrenceOf("total ", false, false).getDoubleValue();
+    std::map<juce::String, double> times;
+    for (const auto& line : juce::StringArray::fromLines(output))
+        if (line.containsChar('\t'))
+            times[line.fromFirstOccurrenceOf("\t", false, false)] =
+                line.upToFirstOccurrenceOf("\t", false, false).getDoubleValue();
+    return times;
+}
+
+/** Ours and the peer's seconds over the files both timed. */
+struct Sums
+{
+    double ours = 0.0, peer = 0.0;
+};
+
+void printRatios(const juce::Array<juce::File>& files, const std::vector<double>& ours,
+                 const std::map<juce::String, double>& peer)
+{
+    Sums all;
+    std::map<juce::String, Sums> byFormat;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto found = peer.find(files[i].getFullPathName());
+        if (found == peer.end())
+            continue;
+        auto& format = byFormat[files[i].getFileExtension().substring(1).toLowerCase()];
+        for (auto* sums : { &all, &format })
+        {
+            sums->ours += ours[static_cast<size_t>(i)];
+            sums->peer += found->second;
+        }
+    }
+    for (const auto& [format, sums] : byFormat)
+        std::cout << "ratio " << format << " " << juce::String(sums.ours / sums.peer, 4) << " (ours "
+                  << juce::String(sums.ours, 7) << " s / peer " << juce::String(sums.peer, 7)
+                  << " s; goal 0.1 or less)\n";
+    if (all.peer > 0.0)
+        std::cout << "ratio " << juce::String(all.ours / all.peer, 4) << " (ours / peer; goal 0.05 or less)\n";
 }
 } // namespace
 
@@ -91,18 +130,15 @@ int main(int argc, char** argv)
     auto files = folder.findChildFiles(juce::File::findFiles, true, "*.gp3;*.gp4;*.gp5;*.gpx");
     files.sort();
     double total = 0.0;
+    std::vector<double> seconds;
     for (const auto& file : files)
     {
-        const double seconds = medianSeconds(file, runs);
-        total += seconds;
-        std::cout << juce::String(seconds, 7) << "\t" << file.getRelativePathFrom(folder) << "\n";
+        seconds.push_back(medianSeconds(file, runs));
+        total += seconds.back();
+        std::cout << juce::String(seconds.back(), 7) << "\t" << file.getRelativePathFrom(folder) << "\n";
     }
     std::cout << "total " << juce::String(total, 7) << " s\n";
     if (args.size() > 1)
-    {
-        const double peer = peerTotal(args[1], juce::jmin(runs, 50), files);
-        if (peer > 0.0)
-            std::cout << "ratio " << juce::String(total / peer, 4) << " (ours / peer; goal 0.1 or less)\n";
-    }
+        printRatios(files, seconds, peerTimes(args[1], juce::jmin(runs, 50), files));
     return 0;
 }
