@@ -22,6 +22,38 @@ bool hasInstructionAfterDeclaration(const char* bytes, size_t numBytes)
     return text.find("<?", afterFirst) != std::string_view::npos;
 }
 
+// The framework reads an entity it does not know (without a DTD: the text from '&' to the next ';'; with
+// one: the value the DTD declares) as markup when it starts with '<', parsing a copy of it that lacks the
+// document's guards, and reads past that copy on some inputs. None of our documents has such an entity or
+// declares one, so a document that could make one is refused: one with "&<" anywhere, or with an entity
+// declaration, whose keyword the framework matches in any letter case (a dotless i included).
+bool declaresEntityAt(std::string_view text, size_t at)
+{
+    static constexpr std::string_view keyword = "ENTITY";
+    size_t p = at + 2; // after "<!"
+    for (const char letter : keyword)
+    {
+        if (p < text.size() && (text[p] == letter || text[p] == letter - 'A' + 'a'))
+            ++p;
+        else if (letter == 'I' && text.substr(p, 2) == "\xC4\xB1")
+            p += 2;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool hasEntityReadAsMarkup(const char* bytes, size_t numBytes)
+{
+    const std::string_view text(bytes, numBytes);
+    if (text.find("&<") != std::string_view::npos)
+        return true;
+    for (auto at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2))
+        if (declaresEntityAt(text, at))
+            return true;
+    return false;
+}
+
 /** The bytes a character takes, read from its lead byte, with the range its second byte must fall
     in: the narrower ranges after E0, ED, F0 and F4 are what shuts out over-long forms, surrogates
     and code points above U+10FFFF. Zero for a byte that cannot lead. */
@@ -81,7 +113,8 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
     if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
         return false;
     const auto* bytes = static_cast<const char*>(data);
-    if (std::memchr(bytes, 0, numBytes) != nullptr || hasInstructionAfterDeclaration(bytes, numBytes))
+    if (std::memchr(bytes, 0, numBytes) != nullptr || hasInstructionAfterDeclaration(bytes, numBytes) ||
+        hasEntityReadAsMarkup(bytes, numBytes))
         return false;
     return isStrictUtf8(bytes, numBytes);
 }

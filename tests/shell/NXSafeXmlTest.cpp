@@ -23,6 +23,11 @@ TEST(NXSafeXmlTest, RefusesWhatTheParserCannotTakeSafely)
         { "<Riff Measures=\"2\"", false },
         { "<Riff", false },
         { "<a b=\"1\"/>\n<!-- saved -->\n", true },
+        // An entity the parser reads as markup: it reads past its copy of the entity.
+        { "<a>&<G>&#x;></a>", false },
+        { "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a>&e;</a>", false },
+        { "<!DOCTYPE a [<!eNt\xc4\xb1tY e \"<b>\">]><a>&e;</a>", false },
+        { "<a b=\"&amp;\">&lt;&#60;<![CDATA[Rock & Roll]]></a>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NXSafeXml::parse(c.bytes.data(), c.bytes.size()) != nullptr, c.parses) << c.bytes;
