@@ -88,6 +88,15 @@ bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
 }
+
+constexpr size_t asciiWordBytes = sizeof(uint64_t);
+
+bool isAsciiWord(const unsigned char* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080u) == 0;
+}
 } // namespace
 
 bool isStrictUtf8(const void* data, size_t numBytes)
@@ -95,6 +104,12 @@ bool isStrictUtf8(const void* data, size_t numBytes)
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < numBytes;)
     {
+        // Runs of ASCII, most of any document, are passed eight bytes at a time.
+        if (numBytes - i >= asciiWordBytes && isAsciiWord(bytes + i))
+        {
+            i += asciiWordBytes;
+            continue;
+        }
         const auto lead = readLead(bytes[i]);
         if (lead.length == 0 || numBytes - i < static_cast<size_t>(lead.length))
             return false;

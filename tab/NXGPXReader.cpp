@@ -6,6 +6,15 @@ namespace
 {
 constexpr size_t sectorBytes = 4096;
 
+constexpr auto reversedBytes = []
+{
+    std::array<uint8_t, 256> table {};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            table[static_cast<size_t>(b)] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+    return table;
+}();
+
 int32_t int32At(const std::vector<uint8_t>& image, size_t at)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(image[at]) | (static_cast<uint32_t>(image[at + 1]) << 8) |
@@ -22,36 +31,29 @@ bool nameIs(const std::vector<uint8_t>& image, size_t at, const char* name)
 }
 } // namespace
 
-bool NXGPXReader::readBitsHighFirst(int count, int& value)
+inline bool NXGPXReader::readBitsHighFirst(int count, int& value)
 {
-    while (bitCount < count)
+    if (bitCount < count)
     {
-        if (position >= end)
+        // Whole bytes are taken ahead, as many as the buffer holds: one refill serves many fields.
+        for (; bitCount <= 56 && position < end; bitCount += 8)
+            bits = (bits << 8) | data[position++];
+        if (bitCount < count)
         {
             exhausted = true;
             return false;
         }
-        bits = (bits << 8) | data[position++];
-        bitCount += 8;
     }
     bitCount -= count;
     value = static_cast<int>((bits >> bitCount) & ((1u << count) - 1u));
     return true;
 }
 
-bool NXGPXReader::readBitsLowFirst(int count, int& value)
+inline bool NXGPXReader::readBitsLowFirst(int count, int& value)
 {
     int highFirst = 0;
     if (!readBitsHighFirst(count, highFirst))
         return false;
-    static const auto reversedBytes = []
-    {
-        std::array<uint8_t, 256> table {};
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                table[static_cast<size_t>(b)] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
-        return table;
-    }();
     const int reversed16 = (reversedBytes[static_cast<size_t>(highFirst & 0xFF)] << 8) |
                            reversedBytes[static_cast<size_t>((highFirst >> 8) & 0xFF)];
     value = reversed16 >> (16 - count);
@@ -67,50 +69,64 @@ uint8_t NXGPXReader::readByte()
 
 std::vector<uint8_t> NXGPXReader::decompress()
 {
-    std::vector<uint8_t> out;
+    // Bytes the bit reader took ahead but did not use go back: the size field is whole bytes.
+    position -= static_cast<size_t>(bitCount / 8);
+    bitCount %= 8;
     if (end - position < 4 || bitCount != 0)
-        return out;
+        return {};
     const uint32_t expected = static_cast<uint32_t>(data[position]) | (static_cast<uint32_t>(data[position + 1]) << 8) |
                               (static_cast<uint32_t>(data[position + 2]) << 16) |
                               (static_cast<uint32_t>(data[position + 3]) << 24);
     position += 4;
     const size_t target = juce::jmin<size_t>(expected, maxImageBytes);
-    out.reserve(juce::jmin<size_t>(target, (end - position) * 16 + 16));
-    while (out.size() < target && !exhausted)
+    // The bit reader runs on a copy held in locals: written through the output's bytes, the members
+    // could be changed as far as the compiler knows, and every field read would reload them.
+    NXGPXReader in = *this;
+    std::vector<uint8_t> out(juce::jmin<size_t>(target, (end - position) * 16 + 16));
+    size_t size = 0; // bytes of out produced; the rest is room
+    const auto makeRoom = [&out, &size](size_t count)
+    {
+        if (out.size() - size < count)
+            out.resize(juce::jmax(out.size() * 2, size + count));
+    };
+    while (size < target && !in.exhausted)
     {
         int kind = 0;
-        if (!readBitsHighFirst(1, kind))
+        if (!in.readBitsHighFirst(1, kind))
             break;
         if (kind == 1)
         {
             int wordSize = 0, offset = 0, length = 0;
-            if (!readBitsHighFirst(4, wordSize) || !readBitsLowFirst(wordSize, offset) ||
-                !readBitsLowFirst(wordSize, length))
+            if (!in.readBitsHighFirst(4, wordSize) || !in.readBitsLowFirst(wordSize, offset) ||
+                !in.readBitsLowFirst(wordSize, length))
                 break;
-            if (static_cast<size_t>(offset) > out.size())
+            if (static_cast<size_t>(offset) > size)
                 break; // points before the output: the stream is damaged
             // At most offset bytes are copied, so source and destination never overlap.
-            const size_t size = out.size();
             const auto count = static_cast<size_t>(juce::jmin(offset, length));
-            out.resize(size + count);
+            makeRoom(count);
             std::memcpy(out.data() + size, out.data() + size - static_cast<size_t>(offset), count);
+            size += count;
         }
         else
         {
             int count = 0;
-            if (!readBitsLowFirst(2, count))
+            if (!in.readBitsLowFirst(2, count))
                 break;
+            makeRoom(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i)
             {
                 int value = 0;
-                if (!readBitsHighFirst(8, value))
+                if (!in.readBitsHighFirst(8, value))
                     break;
-                out.push_back(static_cast<uint8_t>(value));
+                out[size++] = static_cast<uint8_t>(value);
             }
         }
     }
-    if (out.size() < 4)
+    *this = in;
+    if (size < 4)
         return {};
+    out.resize(size);
     out.erase(out.begin(), out.begin() + 4); // the inner "BCFS" magic
     return out;
 }

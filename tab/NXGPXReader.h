@@ -49,7 +49,7 @@ private:
     const uint8_t* data;
     size_t end;
     size_t position = 0;
-    uint32_t bits = 0; // unread bits of the bytes taken so far, the next one highest
+    uint64_t bits = 0; // unread bits of the bytes taken so far, the next one highest
     int bitCount = 0;  // how many
     bool exhausted = false;
 };
