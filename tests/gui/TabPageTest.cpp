@@ -18,6 +18,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zorvtest;
@@ -201,11 +202,26 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         int velocity;
         juce::uint32 colour;
     };
-    const Case cases[] = { { 15, 0xffc4c4c4 }, { 31, 0xffa8a8a8 }, { 47, 0xff8c8c8c }, { 63, 0xff707070 },
-                           { 79, 0xff545454 }, { 95, 0xff383838 }, { 111, 0xff1c1c1c }, { 127, 0xff000000 },
-                           { 100, 0x00000000 }, { 0, 0x00000000 } };
+    const Case cases[] = { { 15, 0xff606060 }, { 31, 0xff525252 }, { 47, 0xff444444 }, { 63, 0xff363636 },
+                           { 79, 0xff292929 }, { 95, 0xff1b1b1b }, { 111, 0xff0d0d0d }, { 127, 0xff000000 },
+                           { 100, 0x00000000 }, { 0, 0x00000000 }, { 143, 0x00000000 } };
     for (const auto& c : cases)
         EXPECT_EQ(NXTab::velocityColour(c.velocity).getARGB(), c.colour) << c.velocity;
+
+    // Every dynamic reads on the box behind its number: a contrast of 4.5 or more, as text needs. The
+    // box is taken opaque, darker than it ever shows over the page's paper.
+    const auto luminance = [](juce::Colour c)
+    {
+        const auto linear = [](juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const double box = luminance(juce::Colour(NXTab::numberBoxColour).withAlpha(1.0f));
+    for (int velocity = 15; velocity <= 127; velocity += 16)
+        EXPECT_GE((box + 0.05) / (luminance(NXTab::velocityColour(velocity)) + 0.05), 4.5) << velocity;
 
     // Drawn: velocity 127 leaves dark pixels in the number's box, velocity 100 none (the box stays).
     const auto darkPixelsOfFret = [this](int velocity)
