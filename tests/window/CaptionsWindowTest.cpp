@@ -54,32 +54,44 @@ void expectCaptionsDrawn(const juce::Image& shot, const juce::Image& background,
 }
 } // namespace
 
-TEST(CaptionsWindow, TheMainPagesCaptionsStandAboveTheirKnobsAndFaders)
+TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
 {
     Zorv3AudioProcessor processor;
     NoFretBoard owner;
     QOMMainPanel page(&processor, &processor.getParameterList(), &owner, &processor.getInstrument());
     page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     page.setOpaque(true);
-    page.setTopLeftPosition(0, 0);
     page.addToDesktop(0);
     page.setVisible(true);
-    runFor(600);
-    const auto shot = screenshot({ 0, 0, 1024, 290 });
-    ASSERT_TRUE(shot.isValid());
-
-    // The page's pictures without anything drawn on them.
-    juce::Image background(juce::Image::RGB, 1024, 290, true, juce::SoftwareImageType());
+    // The screen is 1024 pixels wide: the page's left part first, then its right part.
+    for (const int left : { 0, -226 })
     {
-        juce::Graphics g(background);
-        g.drawImage(page.backgroundImage, 0, 0, 1250, 290, 0, 0, page.backgroundImage.getWidth(), page.backgroundImage.getHeight());
-        g.drawImageAt(page.overlayImage, 370, 26);
+        page.setTopLeftPosition(left, 0);
+        runFor(600);
+        const auto shot = screenshot({ 0, 0, 1024, 290 });
+        ASSERT_TRUE(shot.isValid());
+
+        // The page's pictures without anything drawn on them.
+        juce::Image background(juce::Image::RGB, 1024, 290, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(background);
+            g.drawImage(page.backgroundImage, left, 0, 1250, 290, 0, 0, page.backgroundImage.getWidth(),
+                        page.backgroundImage.getHeight());
+            g.drawImageAt(page.overlayImage, 370 + left, 26);
+        }
+        using NXCaptions::Place;
+        if (left == 0)
+            expectCaptionsDrawn(shot, background, {},
+                                { { page.mic1Knob.get(), "Mic 1" }, { page.masterKnob.get(), "Master" }, { page.panKnob.get(), "Pan" },
+                                  { page.capoKnob.get(), "Capo" }, { page.gainKnobs[1].get(), "FX" }, { page.bender.get(), "Bend" } });
+        else
+            expectCaptionsDrawn(shot, background, { left, 0 },
+                                { { page.playModeSwitch.get(), "Mode" }, { page.openStringFirstSwitch.get(), "Open 1st" },
+                                  { page.autoLegatoSwitch.get(), "Legato", Place::below },
+                                  { page.strokeNoiseSwitch.get(), "Noise", Place::below }, { page.holdPedalSwitch.get(), "Pedal" } });
+        // Beside the captions the screen shows the background as it is.
+        EXPECT_LT(differingShare(shot, background, { 240, 10, 100, 20 }), 0.005) << left;
     }
-    expectCaptionsDrawn(shot, background, {},
-                        { { page.mic1Knob.get(), "Mic 1" }, { page.masterKnob.get(), "Master" }, { page.panKnob.get(), "Pan" },
-                          { page.capoKnob.get(), "Capo" }, { page.gainKnobs[1].get(), "FX" }, { page.bender.get(), "Bend" } });
-    // Beside the captions the screen shows the background as it is.
-    EXPECT_LT(differingShare(shot, background, { 240, 10, 100, 20 }), 0.005);
     page.removeFromDesktop();
     page.setLookAndFeel(nullptr);
 }
