@@ -37,8 +37,8 @@ inline constexpr juce::uint32 colour = 0xffaab0b8;
 inline constexpr float readoutHeight = 9.0f;
 
 /** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */
-void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour colour = juce::Colour(NXCaptions::colour),
-           float height = 11.0f);
+void paint(juce::Graphics& g, const std::vector<Caption>& captions,
+           juce::Colour colour = juce::Colour(NXCaptions::colour), float height = 11.0f);
 
 /** Paints the captions of a row of read-outs below them, `readoutHeight` pixels high. */
 void paintUnderReadouts(juce::Graphics& g, std::vector<Caption> captions);

@@ -581,8 +581,11 @@ void NXDelayUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *sendReverbMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paintMeterScale(g, *sendMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paint(g, { { sendAllSlider.get(), "Send" }, { sendReverbSlider.get(), "Reverb" }, { sendMeter.get(), "Out" } });
-    NXCaptions::paintUnderReadouts(g, { { timeText.get(), "Time" }, { volumeText.get(), "Volume" }, { panText.get(), "Pan" },
-                                        { feedbackText.get(), "Feedback" }, { lowCutText.get(), "Low Cut" },
+    NXCaptions::paintUnderReadouts(g, { { timeText.get(), "Time" },
+                                        { volumeText.get(), "Volume" },
+                                        { panText.get(), "Pan" },
+                                        { feedbackText.get(), "Feedback" },
+                                        { lowCutText.get(), "Low Cut" },
                                         { highCutText.get(), "High Cut" } });
 }
 

@@ -66,7 +66,8 @@ void NXSettingsPageBase::sliderCaption(juce::Graphics& g, const char* key, int x
 
 void NXSettingsPageBase::unitBeside(juce::Graphics& g, const juce::Component& readout, const juce::String& unit)
 {
-    g.drawText(unit, readout.getRight() + 4, readout.getY(), 40, readout.getHeight(), juce::Justification::centredLeft, false);
+    g.drawText(unit, readout.getRight() + 4, readout.getY(), 40, readout.getHeight(), juce::Justification::centredLeft,
+               false);
 }
 
 void NXSettingsPageBase::writeInfo(const juce::String& key, const juce::String& value)
