@@ -1,4 +1,4 @@
-// Captions on the screen (the main page's, the cabinet mixer's): each one stands where its control
+// Captions on the screen (the main page's, the strum page's, the cabinet mixer's): each one stands where its control
 // is, above or below it, and is drawn there: the screen differs from the page's own background
 // pictures (drawn in this run) at every caption's place, and matches them where no caption and no
 // control is.
@@ -6,6 +6,7 @@
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/pages/main/QOMFretBoard.h"
 #include "gui/pages/main/QOMMainPanel.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/toolkit/NXBender.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXKnob.h"
@@ -52,6 +53,23 @@ void expectCaptionsDrawn(const juce::Image& shot, const juce::Image& background,
         EXPECT_GT(differingShare(shot, background, area + origin), 0.04) << caption.text << " is not drawn at " << area.toString();
     }
 }
+/** A page on the screen as a window of its own, in the dark look, for as long as it lives. */
+struct OnScreen
+{
+    explicit OnScreen(juce::Component& shown) : page(shown)
+    {
+        page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
+        page.setOpaque(true);
+        page.addToDesktop(0);
+        page.setVisible(true);
+    }
+    ~OnScreen()
+    {
+        page.removeFromDesktop();
+        page.setLookAndFeel(nullptr);
+    }
+    juce::Component& page;
+};
 } // namespace
 
 TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
@@ -59,10 +77,7 @@ TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
     Zorv3AudioProcessor processor;
     NoFretBoard owner;
     QOMMainPanel page(&processor, &processor.getParameterList(), &owner, &processor.getInstrument());
-    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
-    page.setOpaque(true);
-    page.addToDesktop(0);
-    page.setVisible(true);
+    const OnScreen shown(page);
     // The screen is 1024 pixels wide: the page's left part first, then its right part.
     for (const int left : { 0, -226 })
     {
@@ -92,8 +107,29 @@ TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
         // Beside the captions the screen shows the background as it is.
         EXPECT_LT(differingShare(shot, background, { 240, 10, 100, 20 }), 0.005) << left;
     }
-    page.removeFromDesktop();
-    page.setLookAndFeel(nullptr);
+}
+
+TEST(CaptionsWindow, TheStrumPagesSwitchesAreCaptionedAboveThem)
+{
+    Zorv3AudioProcessor processor;
+    auto& control = processor.getControlModule();
+    KRStrumPanelV1 page(&processor, &processor.getParameterList(), &processor.getController(), {}, control.sequencer,
+                        control.openStringNotes);
+    page.setBounds(0, 0, 1250, 290);
+    const OnScreen shown(page);
+    runFor(600);
+    const auto shot = screenshot({ 0, 0, 1024, 290 });
+    ASSERT_TRUE(shot.isValid());
+    juce::Image background(juce::Image::RGB, 1024, 290, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(background);
+        g.drawImage(page.backgroundImage, 0, 0, 1250, 290, 0, 0, page.backgroundImage.getWidth(), page.backgroundImage.getHeight());
+    }
+    expectCaptionsDrawn(shot, background, {},
+                        { { page.strumModeSwitch.get(), "Strum" }, { page.strumTimeModeSwitch.get(), "Each" },
+                          { page.adsrSwitch.get(), "Mute" }, { page.chordModeSwitch.get(), "Detect" } });
+    // Beside them the screen shows the page's picture as it is: right of the strum switch.
+    EXPECT_LT(differingShare(shot, background, { 70, 243, 200, 12 }), 0.005);
 }
 
 TEST(CaptionsWindow, TheCabinetMixersKnobsAndFadersAreCaptionedOnItsOwnPicture)
@@ -103,14 +139,10 @@ TEST(CaptionsWindow, TheCabinetMixersKnobsAndFadersAreCaptionedOnItsOwnPicture)
     list.animationOff = true;
     list.ampPageIndex = 1;
     NXAmpPanel page(BinaryData::AmpPageBackground_png, BinaryData::AmpPageBackground_pngSize, &processor, &list);
-    page.setLookAndFeel(&NXLookAndFeelV1::getDefault());
-    page.setOpaque(true);
-    page.setSize(1250, 580);
     // The mixer stands at the page's right: the page's left part lies off the 1024 pixels of the screen.
     const int left = -240;
-    page.setTopLeftPosition(left, 0);
-    page.addToDesktop(0);
-    page.setVisible(true);
+    page.setBounds(left, 0, 1250, 580);
+    const OnScreen shown(page);
     runFor(600);
     auto& cab = *page.cabPanel;
     ASSERT_TRUE(cab.isShowing());
@@ -128,6 +160,4 @@ TEST(CaptionsWindow, TheCabinetMixersKnobsAndFadersAreCaptionedOnItsOwnPicture)
     expectCaptionsDrawn(shot, background, { left, 0 }, cab.captions());
     // Below the last row of switches the screen shows the mixer's picture as it is.
     EXPECT_LT(differingShare(shot, background, { mixer.getX() + left + 12, cab.linkButtons[0]->getBottom() + 2, 300, 6 }), 0.005);
-    page.removeFromDesktop();
-    page.setLookAndFeel(nullptr);
 }
