@@ -202,8 +202,8 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         int velocity;
         juce::uint32 colour;
     };
-    const Case cases[] = { { 15, 0xff606060 }, { 31, 0xff525252 }, { 47, 0xff444444 }, { 63, 0xff363636 },
-                           { 79, 0xff292929 }, { 95, 0xff1b1b1b }, { 111, 0xff0d0d0d }, { 127, 0xff000000 },
+    const Case cases[] = { { 15, 0xff505050 }, { 31, 0xff444444 }, { 47, 0xff393939 }, { 63, 0xff2d2d2d },
+                           { 79, 0xff222222 }, { 95, 0xff161616 }, { 111, 0xff0b0b0b }, { 127, 0xff000000 },
                            { 100, 0x00000000 }, { 0, 0x00000000 }, { 143, 0x00000000 } };
     for (const auto& c : cases)
         EXPECT_EQ(NXTab::velocityColour(c.velocity).getARGB(), c.colour) << c.velocity;
@@ -223,7 +223,8 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
     for (int velocity = 15; velocity <= 127; velocity += 16)
         EXPECT_GE((box + 0.05) / (luminance(NXTab::velocityColour(velocity)) + 0.05), 4.5) << velocity;
 
-    // Drawn: velocity 127 leaves dark pixels in the number's box, velocity 100 none (the box stays).
+    // Drawn: velocity 127 leaves dark pixels in the number's box, the softest dynamic at least half as
+    // many, velocity 100 none (the box stays).
     const auto darkPixelsOfFret = [this](int velocity)
     {
         auto song = spacedSong(1);
@@ -241,6 +242,7 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         return dark;
     };
     EXPECT_GT(darkPixelsOfFret(127), 5);
+    EXPECT_GE(2 * darkPixelsOfFret(15), darkPixelsOfFret(127)) << "the softest number reads about as dark as the loudest";
     EXPECT_EQ(darkPixelsOfFret(100), 0);
 }
 

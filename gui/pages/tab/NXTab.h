@@ -66,8 +66,9 @@ public:
     static constexpr juce::uint32 redColour = 0xffff0000;
     static constexpr juce::uint32 currentBeatColour = 0xccfae6ba;
     static constexpr juce::uint32 numberBoxColour = 0xe6deded0;
-    /** The softest fret number's grey: 4.5 times darker than the box behind it, as text must be to be read. */
-    static constexpr int softestGrey = 0x60;
+    /** The softest fret number's grey: over 4.5 times darker than the box behind it, as text must be to
+        be read, with room for the thin strokes of small digits. */
+    static constexpr int softestGrey = 0x50;
     /** y of the line of string s (1 = the highest). */
     static constexpr int stringY(int s) noexcept { return 10 * s + 33; }
 
