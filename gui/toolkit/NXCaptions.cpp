@@ -46,4 +46,11 @@ void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour
             g.drawFittedText(caption.text.toUpperCase(), areaOf(caption, height),
                              caption.place == Place::left ? juce::Justification::centredRight : juce::Justification::centred, 1, 0.6f);
 }
+
+void paintUnderReadouts(juce::Graphics& g, std::vector<Caption> captions)
+{
+    for (auto& caption : captions)
+        caption.place = Place::below;
+    paint(g, captions, juce::Colour(colour), readoutHeight);
+}
 } // namespace NXCaptions

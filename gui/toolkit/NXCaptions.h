@@ -31,7 +31,15 @@ juce::Rectangle<int> areaOf(const Caption& caption, float height);
     values written to its left when `numbers` is set. */
 void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers);
 
+/** The captions' colour, and the height of those under a row of read-outs, where a page's bottom edge
+    leaves less room. */
+inline constexpr juce::uint32 colour = 0xffaab0b8;
+inline constexpr float readoutHeight = 9.0f;
+
 /** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */
-void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour colour = juce::Colour(0xffaab0b8),
-           float height = 11.0f);
+void paint(juce::Graphics& g, const std::vector<Caption>& captions,
+           juce::Colour colour = juce::Colour(NXCaptions::colour), float height = 11.0f);
+
+/** Paints the captions of a row of read-outs below them, `readoutHeight` pixels high. */
+void paintUnderReadouts(juce::Graphics& g, std::vector<Caption> captions);
 } // namespace NXCaptions

@@ -139,10 +139,10 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
         { heads().selectorButtons[5].get(), { 1206, 71, 17, 17 } }, { heads().nextButton.get(), { 1174, 290, 22, 38 } },
         { c.cabImages[6].get(), { 162, 85, 596, 495 } }, { c.micImages[1].get(), { 553, 235, 309, 356 } },
         { c.nextCabButton.get(), { 841, 305, 22, 38 } }, { c.mixerBackground.get(), { 896, 132, 347, 384 } },
-        { c.selectors[2].get(), { 1172, 150, 56, 56 } }, { c.channelLabels[4].get(), { 1171, 209, 56, 26 } },
-        { c.diDelay.get(), { 1109, 241, 52, 59 } },     { c.meters[4].get(), { 1178, 309, 43, 129 } },
-        { c.masterGain.get(), { 1193, 303, 13, 142 } }, { c.soloButtons[4].get(), { 1201, 451, 26, 26 } },
-        { c.linkButtons[3].get(), { 1136, 478, 26, 26 } },
+        { c.selectors[2].get(), { 1172, 142, 56, 56 } }, { c.channelLabels[4].get(), { 1171, 200, 56, 20 } },
+        { c.diDelay.get(), { 1109, 235, 52, 59 } },     { c.meters[4].get(), { 1178, 303, 43, 129 } },
+        { c.masterGain.get(), { 1193, 297, 13, 142 } }, { c.soloButtons[4].get(), { 1201, 454, 26, 26 } },
+        { c.linkButtons[3].get(), { 1136, 481, 26, 26 } },
     };
     for (auto& row : rows)
         EXPECT_EQ(row.component->getBounds(), row.bounds) << row.component->getName() << " " << row.bounds.toString();
@@ -150,6 +150,17 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
     for (auto* part : c.getChildren())
         if (part->getX() >= c.mixerBackground->getX())
             EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1250, 527).contains(part->getBounds())) << part->getBounds().toString();
+    // Every knob and fader of the mixer has its caption, on the mixer's picture and clear of every control.
+    const auto captions = c.captions();
+    EXPECT_EQ(captions.size(), c.panRow.size() + c.gainRow.size());
+    for (const auto& caption : captions)
+    {
+        const auto area = NXCaptions::areaOf(caption, 11.0f);
+        EXPECT_TRUE(c.mixerBackground->getBounds().contains(area)) << caption.text << " " << area.toString();
+        for (auto* part : c.getChildren())
+            if (part != c.mixerBackground.get() && part->getX() >= c.mixerBackground->getX())
+                EXPECT_FALSE(part->getBounds().intersects(area)) << caption.text << " meets " << part->getBounds().toString();
+    }
     // Face controls are laid out on their face: the Metal faces' knob rows and channel groups.
     auto& metal = *heads().heads[4];
     EXPECT_EQ(metal.knobs[8]->getBounds(), juce::Rectangle<int>(909, 290, 38, 44));

@@ -193,6 +193,16 @@ TEST_F(DelayEditorTest, TheSendLockKeepsTheDelaysSendsWhileTheParametersMove)
     EXPECT_NEAR(fx().delay.getWetLevelDb(), -21.0f, 1e-4f);
 }
 
+TEST_F(DelayEditorTest, TheTapsReadOutsCarryTheirUnits)
+{
+    auto& e = open();
+    const std::pair<NXTextSlider*, juce::String> rows[] = { { e.volumeText.get(), " dB" }, { e.feedbackText.get(), " %" },
+                                                            { e.lowCutText.get(), " Hz" }, { e.highCutText.get(), " Hz" },
+                                                            { e.timeText.get(), "" }, { e.panText.get(), "" } };
+    for (const auto& [readout, unit] : rows)
+        EXPECT_EQ(readout->displayText(), readout->valueText() + unit) << readout->getName();
+}
+
 TEST_F(DelayEditorTest, UnderVst3OnlyTheFilterFrequenciesGoOutOutsideAGesture)
 {
     useVst3();

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -14,6 +15,7 @@
 
 #include <BinaryData.h>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -521,4 +523,60 @@ TEST_F(FxPageTest, AResetDrainsTheQueuesFromTheReadersSideOnly)
     EXPECT_TRUE(eqEditor().noData.load());
     std::vector<EQHistoryData> pre(501), post(501);
     EXPECT_FALSE(eq.getHistoryData(pre, post));
+}
+
+// --- Captions -----------------------------------------------------------------------------------
+
+TEST_F(FxPageTest, EveryEditorsRowOfReadOutsIsCaptionedUnderItsFields)
+{
+    open();
+    auto& p = page();
+    using Captions = std::vector<NXCaptions::Caption>;
+    const struct
+    {
+        juce::Component* editor;
+        const char* picture;
+        int pictureSize;
+        Captions captions;
+    } editors[] = {
+        { p.compEditor.get(), BinaryData::FXCompBackground_png, BinaryData::FXCompBackground_pngSize,
+          Captions { { p.compEditor->thresText.get(), "Threshold" }, { p.compEditor->ratioText.get(), "Ratio" },
+                     { p.compEditor->attackText.get(), "Attack" }, { p.compEditor->releaseText.get(), "Release" } } },
+        { static_cast<GLSubComponent*>(p.eqEditor.get()), BinaryData::FXEQBackground_png, BinaryData::FXEQBackground_pngSize,
+          Captions { { p.eqEditor->freqReadout.get(), "Freq" }, { p.eqEditor->gainReadout.get(), "Gain" },
+                     { p.eqEditor->qReadout.get(), "Q" } } },
+        { p.delayEditor.get(), BinaryData::FXDelayBackground_png, BinaryData::FXDelayBackground_pngSize,
+          Captions { { p.delayEditor->timeText.get(), "Time" }, { p.delayEditor->volumeText.get(), "Volume" },
+                     { p.delayEditor->panText.get(), "Pan" }, { p.delayEditor->feedbackText.get(), "Feedback" },
+                     { p.delayEditor->lowCutText.get(), "Low Cut" }, { p.delayEditor->highCutText.get(), "High Cut" } } },
+        { p.reverbEditor.get(), BinaryData::FXReverbBackground_png, BinaryData::FXReverbBackground_pngSize,
+          Captions { { p.reverbEditor->sizeText.get(), "Size" }, { p.reverbEditor->volumeText.get(), "Volume" },
+                     { p.reverbEditor->preDelayText.get(), "Pre-Delay" }, { p.reverbEditor->bassText.get(), "Bass" },
+                     { p.reverbEditor->trebleText.get(), "Treble" } } },
+    };
+    for (const auto& e : editors)
+    {
+        // In software each editor shows its picture without the picture's outer ring.
+        const auto picture = juce::ImageCache::getFromMemory(e.picture, e.pictureSize);
+        const auto shot = e.editor->createComponentSnapshot(e.editor->getLocalBounds(), true, 1.0f);
+        const auto differing = [&](juce::Rectangle<int> area)
+        {
+            int count = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += zorvtest::near(shot.getPixelAt(x, y), picture.getPixelAt(x + 1, y + 1), 40) ? 0 : 1;
+            return double(count) / double(area.getWidth() * area.getHeight());
+        };
+        for (const auto& caption : e.captions)
+        {
+            auto below = caption;
+            below.place = NXCaptions::Place::below;
+            const auto area = NXCaptions::areaOf(below, NXCaptions::readoutHeight);
+            EXPECT_LE(area.getBottom(), e.editor->getHeight()) << caption.text;
+            // A caption of one letter ("Q") inks about 2 % of its area.
+            EXPECT_GT(differing(area), 0.012) << caption.text << " is not drawn at " << area.toString();
+        }
+        // Right of the row, below the last field, the picture shows as it is.
+        EXPECT_EQ(differing({ 905, 278, 50, 9 }), 0.0) << e.editor->getName();
+    }
 }

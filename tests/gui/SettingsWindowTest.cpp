@@ -163,6 +163,52 @@ TEST_F(SettingsWindowTest, OpensAt620By540OnTheSystemPageAndTheTabsSwitchPages)
     EXPECT_EQ(reopened.currentPage, reopened.page(0));
 }
 
+TEST_F(SettingsWindowTest, SliderCaptionsStopShortOfTheirTracksAndReadOutsCarryTheirUnits)
+{
+    auto& w = open();
+    struct Row
+    {
+        int tab;
+        juce::Component* slider;
+        juce::Component* readout;
+        bool unit;
+    };
+    const Row rows[] = {
+        { 0, w.systemPage->masterTuneSlider.get(), w.systemPage->masterTuneText.get(), true },
+        { 0, w.systemPage->maxVoicesSlider.get(), w.systemPage->maxVoicesText.get(), false },
+        { 0, w.systemPage->bendRangeSlider.get(), w.systemPage->bendRangeText.get(), true },
+        { 0, w.systemPage->modRangeSlider.get(), w.systemPage->modRangeText.get(), true },
+        { 0, w.systemPage->modRateSlider.get(), w.systemPage->modRateText.get(), false },
+        { 1, w.midiPage->velSensSlider.get(), w.midiPage->velSensText.get(), true },
+        { 3, w.rifferPage->metronomeVelocitySlider.get(), w.rifferPage->metronomeVelocityText.get(), false },
+        { 3, w.rifferPage->swingSlider.get(), w.rifferPage->swingText.get(), true },
+        { 3, w.rifferPage->velocityHumSlider.get(), w.rifferPage->velocityHumText.get(), false },
+    };
+    const juce::Colour ground(0xfffafafa);
+    const auto inked = [&ground](const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += near(image.getPixelAt(x, y), ground, 24) ? 0 : 1;
+        return count;
+    };
+    for (const auto& row : rows)
+    {
+        click(*w.tabButtons[static_cast<size_t>(row.tab)]);
+        auto& page = *row.slider->getParentComponent();
+        const auto image = page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f);
+        const auto track = row.slider->getBounds();
+        const auto text = row.readout->getBounds();
+        EXPECT_GT(inked(image, { 32, track.getY(), track.getX() - 5 - 32, track.getHeight() }), 20)
+            << page.getName() << " " << track.toString() << ": its caption is drawn";
+        EXPECT_EQ(inked(image, { track.getX() - 5, track.getY(), 5, track.getHeight() }), 0)
+            << page.getName() << " " << track.toString() << ": the caption runs into the track";
+        EXPECT_EQ(inked(image, { text.getRight() + 2, text.getY(), 30, text.getHeight() }) > 10, row.unit)
+            << page.getName() << " " << text.toString() << ": a unit beside the read-out";
+    }
+}
+
 TEST_F(SettingsWindowTest, TheWindowIsOnTopUnlessTheSettingSaysFalse)
 {
     for (bool onTop : { true, false })

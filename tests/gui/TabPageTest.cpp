@@ -18,6 +18,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zorvtest;
@@ -201,13 +202,29 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         int velocity;
         juce::uint32 colour;
     };
-    const Case cases[] = { { 15, 0xffc4c4c4 }, { 31, 0xffa8a8a8 }, { 47, 0xff8c8c8c }, { 63, 0xff707070 },
-                           { 79, 0xff545454 }, { 95, 0xff383838 }, { 111, 0xff1c1c1c }, { 127, 0xff000000 },
-                           { 100, 0x00000000 }, { 0, 0x00000000 } };
+    const Case cases[] = { { 15, 0xff505050 }, { 31, 0xff444444 }, { 47, 0xff393939 }, { 63, 0xff2d2d2d },
+                           { 79, 0xff222222 }, { 95, 0xff161616 }, { 111, 0xff0b0b0b }, { 127, 0xff000000 },
+                           { 100, 0x00000000 }, { 0, 0x00000000 }, { 143, 0x00000000 } };
     for (const auto& c : cases)
         EXPECT_EQ(NXTab::velocityColour(c.velocity).getARGB(), c.colour) << c.velocity;
 
-    // Drawn: velocity 127 leaves dark pixels in the number's box, velocity 100 none (the box stays).
+    // Every dynamic reads on the box behind its number: a contrast of 4.5 or more, as text needs. The
+    // box is taken opaque, darker than it ever shows over the page's paper.
+    const auto luminance = [](juce::Colour c)
+    {
+        const auto linear = [](juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const double box = luminance(juce::Colour(NXTab::numberBoxColour).withAlpha(1.0f));
+    for (int velocity = 15; velocity <= 127; velocity += 16)
+        EXPECT_GE((box + 0.05) / (luminance(NXTab::velocityColour(velocity)) + 0.05), 4.5) << velocity;
+
+    // Drawn: velocity 127 leaves dark pixels in the number's box, the softest dynamic at least half as
+    // many, velocity 100 none (the box stays).
     const auto darkPixelsOfFret = [this](int velocity)
     {
         auto song = spacedSong(1);
@@ -225,6 +242,7 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         return dark;
     };
     EXPECT_GT(darkPixelsOfFret(127), 5);
+    EXPECT_GE(2 * darkPixelsOfFret(15), darkPixelsOfFret(127)) << "the softest number reads about as dark as the loudest";
     EXPECT_EQ(darkPixelsOfFret(100), 0);
 }
 

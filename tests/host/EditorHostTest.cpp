@@ -375,7 +375,7 @@ class AmpFacesTest : public EditorHostTest
 {
 };
 
-TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptions)
+TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptionsAndTheMixersCaptions)
 {
     HostWindow window(host.getPlugin());
     ASSERT_NE(window.editor, nullptr);
@@ -414,6 +414,13 @@ TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptions)
                 read.add(caption);
         EXPECT_GE(read.size(), 3) << "read " << read.joinIntoString(", ") << " of " << captions.joinIntoString(", ") << " in: " << words;
     }
+    // The cabinet tab: the mixer's knobs and faders say what they are too (read in the mixer alone,
+    // away from the cabinet's picture).
+    clickAt(origin + juce::Point<int>(1193 + 13, 11 + 13));
+    still();
+    const auto words = " " + ocrWords(screenshot({ origin.x + 896, origin.y + 132, 347, 384 })) + " ";
+    for (const char* caption : { "PAN", "DELAY", "GAIN", "MASTER" })
+        EXPECT_TRUE(words.contains(juce::String(" ") + caption + " ")) << caption << " in: " << words;
 }
 
 /** Whether the X server shows a window of that title (the plug-in names its windows). */

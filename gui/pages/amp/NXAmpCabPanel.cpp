@@ -212,24 +212,24 @@ void NXAmpCabPanel::resized()
     prevCabButton->setBounds(57, H - 275, 22, 38);
     nextCabButton->setBounds(841, prevCabButton->getY(), 22, 38);
     mixerBackground->setBounds(910, H - 424, 347, 384);
-    roomIcon->setBounds(1056, H - 406, 56, 56);
+    roomIcon->setBounds(1056, H - 414, 56, 56);
     diIcon->setBounds(1121, roomIcon->getY(), 56, 56);
     static const int selectorX[] = { 926, 991, 1186 };
     for (size_t s = 0; s < selectors.size(); ++s)
         selectors[s]->setBounds(selectorX[s], roomIcon->getY(), 56, 56);
     for (int i = 0; i < cabinetColumns; ++i)
-        channelLabels[static_cast<size_t>(i)]->setBounds(925 + 65 * i, selectors[0]->getY() + 59, 56, 26);
+        channelLabels[static_cast<size_t>(i)]->setBounds(925 + 65 * i, selectors[0]->getY() + 58, 56, 20);
     static const int panX[] = { 928, 993, 1058, 1123, 1188 };
     static const int gainX[] = { 947, 1012, 1077, 1142, 1207 };
     for (size_t i = 0; i < panRow.size(); ++i)
-        panRow[i]->setBounds(panX[i], channelLabels[0]->getY() + 32, 52, 59);
+        panRow[i]->setBounds(panX[i], channelLabels[0]->getY() + 35, 52, 59);
     for (int i = 0; i < cabinetColumns; ++i)
         meters[static_cast<size_t>(i)]->setBounds(932 + 65 * i, leftMicPan->getY() + 68, 43, 129);
     for (size_t i = 0; i < gainRow.size(); ++i)
         gainRow[i]->setBounds(gainX[i], meters[0]->getY() - 6, 13, 142);
     for (int i = 0; i < cabinetColumns; ++i)
     {
-        muteButtons[static_cast<size_t>(i)]->setBounds(927 + 65 * i, leftMicGain->getY() + 148, 26, 26);
+        muteButtons[static_cast<size_t>(i)]->setBounds(927 + 65 * i, leftMicGain->getY() + 157, 26, 26);
         soloButtons[static_cast<size_t>(i)]->setBounds(955 + 65 * i, muteButtons[0]->getY(), 26, 26);
     }
     for (int i = 0; i < cabinetSources; ++i)
@@ -238,7 +238,8 @@ void NXAmpCabPanel::resized()
         linkButtons[static_cast<size_t>(i)]->setBounds(955 + 65 * i, invertButtons[0]->getY(), 26, 26);
     }
     // Where the table puts it, the mixer reaches past the page's right edge and under the bottom
-    // bar: it stands a little up and to the left, all of it together.
+    // bar: it stands a little up and to the left, all of it together. Its rows stand a little
+    // closer above the knobs and further apart below the faders, to leave room for their captions.
     std::vector<juce::Component*> mixer { mixerBackground.get(), roomIcon.get(), diIcon.get() };
     for (const auto* row : { &panRow, &gainRow })
         mixer.insert(mixer.end(), row->begin(), row->end());
@@ -255,6 +256,23 @@ void NXAmpCabPanel::resized()
     add(linkButtons);
     for (auto* c : mixer)
         c->setTopLeftPosition(c->getPosition() + mixerShift);
+}
+
+std::vector<NXCaptions::Caption> NXAmpCabPanel::captions() const
+{
+    using NXCaptions::Place;
+    std::vector<NXCaptions::Caption> all;
+    for (const auto* knob : panRow)
+        all.push_back({ knob, knob == diDelay.get() ? "Delay" : "Pan" });
+    for (const auto* fader : gainRow)
+        all.push_back({ fader, fader == masterGain.get() ? "Master" : "Gain", Place::below });
+    return all;
+}
+
+void NXAmpCabPanel::paintOverChildren(juce::Graphics& g)
+{
+    // Over the children: the mixer's own picture is one of them.
+    NXCaptions::paint(g, captions());
 }
 
 void NXAmpCabPanel::stepCabinet(int direction)

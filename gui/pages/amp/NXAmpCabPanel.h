@@ -10,6 +10,7 @@
 
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXAutomationControl.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXClickButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
@@ -44,6 +45,7 @@ public:
 
     void visibilityChanged() override;
     void resized() override;
+    void paintOverChildren(juce::Graphics& g) override;
     void buttonClicked(juce::Button* b) override;
     void sliderValueChanged(juce::Slider* s) override;
     void sliderDragStarted(juce::Slider* s) override;
@@ -56,6 +58,9 @@ public:
     /** Rebuilds the knobs a source gain fader drags along: the other faders whose link is on. */
     void updateLinkedSliders(NXKnob* knob);
 
+    /** The mixer's captions: each column's upper knob (Pan, the DI's Delay) above it, its fader
+        (Gain, the master's Master) below it. */
+    std::vector<NXCaptions::Caption> captions() const;
     /** The short name of a cabinet: the part after its last "-". */
     static juce::String shortCabinetName(const juce::String& name);
     /** The list position standing for a microphone model, -1 for none. */

@@ -537,6 +537,10 @@ void NXCompUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paint(g, { { attackKnob.get(), "Attack" }, { releaseKnob.get(), "Release" }, { inputMeter.get(), "In", Place::below },
                            { gainMeter.get(), "GR", Place::below }, { makeupSlider.get(), "Gain" } });
+    NXCaptions::paintUnderReadouts(g, { { thresText.get(), "Threshold" },
+                                        { ratioText.get(), "Ratio" },
+                                        { attackText.get(), "Attack" },
+                                        { releaseText.get(), "Release" } });
 }
 
 void NXCompUIV1::resized()

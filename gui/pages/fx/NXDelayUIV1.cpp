@@ -7,6 +7,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
+#include "params/QOMParameterUnits.h"
 #include "shell/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
@@ -479,6 +480,10 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         auto t = std::make_unique<NXTextSlider>(this, interval, wide ? BinaryData::FXValue60x26_png : BinaryData::FXValue35x26_png,
                                                 wide ? BinaryData::FXValue60x26_pngSize : BinaryData::FXValue35x26_pngSize,
                                                 list, id, name, false);
+        // A wide read-out says its unit; the narrow ones under the send faders have no room for it,
+        // and the meters' dB scale beside them gives it.
+        if (wide)
+            t->setTextValueSuffix(QOMParameterUnits::unitOf(id));
         t->setTooltip(juce::translate(tip));
         addAndMakeVisible(*t);
         return t;
@@ -576,6 +581,12 @@ void NXDelayUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *sendReverbMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paintMeterScale(g, *sendMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paint(g, { { sendAllSlider.get(), "Send" }, { sendReverbSlider.get(), "Reverb" }, { sendMeter.get(), "Out" } });
+    NXCaptions::paintUnderReadouts(g, { { timeText.get(), "Time" },
+                                        { volumeText.get(), "Volume" },
+                                        { panText.get(), "Pan" },
+                                        { feedbackText.get(), "Feedback" },
+                                        { lowCutText.get(), "Low Cut" },
+                                        { highCutText.get(), "High Cut" } });
 }
 
 void NXDelayUIV1::resized()

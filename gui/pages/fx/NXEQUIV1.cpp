@@ -727,6 +727,10 @@ void NXEQUIV1::paint(juce::Graphics& g)
     GLSubComponent::paint(g);
     NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, true);
     NXCaptions::paint(g, { { makeupFader.get(), "Gain" } });
+    NXCaptions::paintUnderReadouts(g, { { freqReadout.get(), "Freq" },
+                                        { gainReadout.get(), "Gain" },
+                                        { slopeBox.get(), "Slope" },
+                                        { qReadout.get(), "Q" } });
     // The axes in the panel's own mapping: frequencies under the graph, gains to its left.
     const EQPanelMapping mapping(panelMargin);
     const auto origin = panel->getPosition().toFloat();

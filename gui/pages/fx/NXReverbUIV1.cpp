@@ -268,6 +268,11 @@ void NXReverbUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paint(g, { { sizeKnob.get(), "Size" }, { preDelayKnob.get(), "Pre-Delay" }, { bassKnob.get(), "Bass" },
                            { trebleKnob.get(), "Treble" }, { sendFader.get(), "Send" } });
+    NXCaptions::paintUnderReadouts(g, { { sizeText.get(), "Size" },
+                                        { volumeText.get(), "Volume" },
+                                        { preDelayText.get(), "Pre-Delay" },
+                                        { bassText.get(), "Bass" },
+                                        { trebleText.get(), "Treble" } });
 }
 
 void NXReverbUIV1::resized()

@@ -221,10 +221,22 @@ void QOMMainPanel::paint(juce::Graphics& g)
     g.drawImageAt(meterScaleImage, 1170, 35);
     g.drawImageAt(meterScaleImage, 1200 - meterScaleImage.getWidth(), 35);
     using NXCaptions::Place;
-    NXCaptions::paint(g, { { mic1Knob.get(), "Mic 1" }, { mic2Knob.get(), "Mic 2" }, { masterKnob.get(), "Master" },
-                           { panKnob.get(), "Pan" }, { widthKnob.get(), "Width" }, { capoKnob.get(), "Capo" },
-                           { gainKnobs[0].get(), "Release" }, { gainKnobs[1].get(), "FX" }, { gainKnobs[2].get(), "Fret" },
-                           { bender.get(), "Bend" }, { vibratoWheel.get(), "Vib" } });
+    NXCaptions::paint(g, { { mic1Knob.get(), "Mic 1" },
+                           { mic2Knob.get(), "Mic 2" },
+                           { masterKnob.get(), "Master" },
+                           { panKnob.get(), "Pan" },
+                           { widthKnob.get(), "Width" },
+                           { capoKnob.get(), "Capo" },
+                           { gainKnobs[0].get(), "Release" },
+                           { gainKnobs[1].get(), "FX" },
+                           { gainKnobs[2].get(), "Fret" },
+                           { bender.get(), "Bend" },
+                           { vibratoWheel.get(), "Vib" },
+                           { playModeSwitch.get(), "Mode" },
+                           { openStringFirstSwitch.get(), "Open 1st" },
+                           { autoLegatoSwitch.get(), "Legato", Place::below },
+                           { strokeNoiseSwitch.get(), "Noise", Place::below },
+                           { holdPedalSwitch.get(), "Pedal" } });
 }
 
 void QOMMainPanel::resized()

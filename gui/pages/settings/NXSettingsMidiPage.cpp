@@ -132,8 +132,9 @@ void NXSettingsPanelV1::MidiPage::paint(juce::Graphics& g)
     caption(g, NEEDS_TRANS("MIDIKeySWMode"), 223, 52, 100, 30);
     caption(g, NEEDS_TRANS("MIDIGuitarModeSwitch"), 56, 82, 100, 30);
     caption(g, NEEDS_TRANS("VelLayThres"), 32, 202, 200, 30);
-    caption(g, NEEDS_TRANS("VelSens"), 32, 262, 100, 30);
+    sliderCaption(g, NEEDS_TRANS("VelSens"), 32, *velSensSlider);
     caption(g, NEEDS_TRANS("AutoOffVel"), 56, 292, 100, 30);
+    unitBeside(g, *velSensText, "%");
 }
 
 void NXSettingsPanelV1::MidiPage::resized()

@@ -59,6 +59,17 @@ void NXSettingsPageBase::caption(juce::Graphics& g, const char* key, int x, int 
     g.drawFittedText(juce::translate(key), x, y, w, h, justification, 1, 0.7f);
 }
 
+void NXSettingsPageBase::sliderCaption(juce::Graphics& g, const char* key, int x, const juce::Component& slider)
+{
+    caption(g, key, x, slider.getY() - 2, slider.getX() - 6 - x, slider.getHeight() + 4);
+}
+
+void NXSettingsPageBase::unitBeside(juce::Graphics& g, const juce::Component& readout, const juce::String& unit)
+{
+    g.drawText(unit, readout.getRight() + 4, readout.getY(), 40, readout.getHeight(), juce::Justification::centredLeft,
+               false);
+}
+
 void NXSettingsPageBase::writeInfo(const juce::String& key, const juce::String& value)
 {
     NXProperty::setKey("info", juce::String(LocalAppInfo::getInstance().getAppName()), key, value);

@@ -104,9 +104,12 @@ void NXSettingsPanelV1::RifferPage::paint(juce::Graphics& g)
     caption(g, NEEDS_TRANS("AuxDisp"), 57, 82, 100, 30);
     caption(g, NEEDS_TRANS("NoteDisp"), 32, 117, 100, 30);
     caption(g, NEEDS_TRANS("Metronome"), 32, 147, 100, 30);
-    caption(g, NEEDS_TRANS("MetronomeVel"), 32, 177, 150, 30);
-    caption(g, NEEDS_TRANS("Swing"), 32, 207, 100, 30);
-    caption(g, NEEDS_TRANS("VelHum"), 32, 237, 150, 30);
+    sliderCaption(g, NEEDS_TRANS("MetronomeVel"), 32, *metronomeVelocitySlider);
+    sliderCaption(g, NEEDS_TRANS("Swing"), 32, *swingSlider);
+    sliderCaption(g, NEEDS_TRANS("VelHum"), 32, *velocityHumSlider);
+    // Velocities are bare numbers; the swing spreads the steps by up to that many ticks, as the
+    // tab page's swing does.
+    unitBeside(g, *swingText, "ticks");
 }
 
 void NXSettingsPanelV1::RifferPage::resized()

@@ -134,19 +134,21 @@ void NXSettingsPanelV1::SystemPage::paint(juce::Graphics& g)
     paintGround(g, { { 16.5f, 131.0f }, { 166.5f, 191.0f } });
     useCaptionFont(g);
     caption(g, NEEDS_TRANS("Path"), 32, 22, 100, 30);
-    caption(g, NEEDS_TRANS("MasterTune"), 32, 52, 75, 30);
-    caption(g, NEEDS_TRANS("MaxVoices"), 32, 82, 75, 30);
+    sliderCaption(g, NEEDS_TRANS("MasterTune"), 32, *masterTuneSlider);
+    sliderCaption(g, NEEDS_TRANS("MaxVoices"), 32, *maxVoicesSlider);
     caption(g, NEEDS_TRANS("Voices"), 42, 112, 50, 30, juce::Justification::centredRight);
     caption(g, NEEDS_TRANS("Memory"), 133, 112, 50, 30, juce::Justification::centredRight);
-    caption(g, NEEDS_TRANS("BendRange"), 32, 172, 75, 30);
+    sliderCaption(g, NEEDS_TRANS("BendRange"), 32, *bendRangeSlider);
     caption(g, NEEDS_TRANS("PolyBend"), 56, 202, 100, 30);
-    caption(g, NEEDS_TRANS("ModRange"), 32, 232, 75, 30);
-    caption(g, NEEDS_TRANS("ModRate"), 32, 262, 75, 30);
+    sliderCaption(g, NEEDS_TRANS("ModRange"), 32, *modRangeSlider);
+    sliderCaption(g, NEEDS_TRANS("ModRate"), 32, *modRateSlider);
     caption(g, NEEDS_TRANS("AutoMod"), 56, 292, 100, 30);
     caption(g, NEEDS_TRANS("PedalNoise"), 56, 322, 100, 30);
-    // The units of the read-outs, beside them.
-    g.drawText("Hz", 444, 52, 30, 30, juce::Justification::centredLeft, false);
-    g.drawText("st", 444, 172, 30, 30, juce::Justification::centredLeft, false);
+    // The units of the read-outs, beside them (the voice limit counts voices, the modulation rate
+    // is a step of the host's beat).
+    unitBeside(g, *masterTuneText, "Hz");
+    unitBeside(g, *bendRangeText, "st");
+    unitBeside(g, *modRangeText, "st");
 }
 
 void NXSettingsPanelV1::SystemPage::resized()

@@ -390,7 +390,9 @@ void KRStrumPanelV1::paint(juce::Graphics& g)
     NXCaptions::paint(g, { { strumTimeKnob.get(), "Strum Time" }, { bodyKnob.get(), "Body" }, { muteKnob.get(), "Mute" },
                            { noiseKnob.get(), "Noise" }, { humAllKnob.get(), "Human All" }, { humEachKnob.get(), "Human Each" },
                            { humVelKnob.get(), "Human Vel" }, { swingKnob.get(), "Swing" }, { quantizeKnob.get(), "Quantize" },
-                           { timeSignatureKnob.get(), "Time Sig" } });
+                           { timeSignatureKnob.get(), "Time Sig" }, { strumModeSwitch.get(), "Strum" },
+                           { strumTimeModeSwitch.get(), "Each" }, { adsrSwitch.get(), "Mute" },
+                           { chordModeSwitch.get(), "Detect" } });
 }
 
 void KRStrumPanelV1::resized()

@@ -95,18 +95,13 @@ NXTab::~NXTab() = default;
 
 juce::Colour NXTab::velocityColour(int velocity) noexcept
 {
-    switch (velocity)
-    {
-    case 15: return juce::Colour(0xffc4c4c4);
-    case 31: return juce::Colour(0xffa8a8a8);
-    case 47: return juce::Colour(0xff8c8c8c);
-    case 63: return juce::Colour(0xff707070);
-    case 79: return juce::Colour(0xff545454);
-    case 95: return juce::Colour(0xff383838);
-    case 111: return juce::Colour(0xff1c1c1c);
-    case 127: return juce::Colour(0xff000000);
-    default: return juce::Colour(0x00000000);
-    }
+    // The eight dynamics, ppp (15) to fff (127) in steps of 16, from a grey to black: a softer note
+    // reads lighter, and the softest still stands out of the box behind its number.
+    constexpr int softest = 15, loudest = 127, step = 16;
+    if (velocity < softest || velocity > loudest || (velocity - softest) % step != 0)
+        return juce::Colour(0x00000000);
+    const auto level = static_cast<juce::uint8>(softestGrey * (loudest - velocity) / (loudest - softest));
+    return juce::Colour(level, level, level);
 }
 
 NXTab::DepthMarks NXTab::bendMarks(int bendValue)

@@ -48,7 +48,8 @@ public:
     /** The first beat in track order within 7 pixels of x, or none. */
     BeatRef beatNear(int x) const noexcept;
 
-    /** The fret-number colour of a note velocity (transparent for all but the eight dynamics). */
+    /** The fret-number colour of a note velocity (transparent for all but the eight dynamics): grey
+        levels from `softestGrey` at velocity 15 to black at 127. */
     static juce::Colour velocityColour(int velocity) noexcept;
     /** The marks of a bend or tremolo-bar depth in hundredths: the fraction glyph of the tab font
         (":", ";", "<" for a quarter, half, three quarters; "" for none) and the number ("Full" for a
@@ -65,6 +66,9 @@ public:
     static constexpr juce::uint32 redColour = 0xffff0000;
     static constexpr juce::uint32 currentBeatColour = 0xccfae6ba;
     static constexpr juce::uint32 numberBoxColour = 0xe6deded0;
+    /** The softest fret number's grey: over 4.5 times darker than the box behind it, as text must be to
+        be read, with room for the thin strokes of small digits. */
+    static constexpr int softestGrey = 0x50;
     /** y of the line of string s (1 = the highest). */
     static constexpr int stringY(int s) noexcept { return 10 * s + 33; }
 
