@@ -20,7 +20,30 @@ const double thirdStagePlate[43] = {
     127.2,  115.45, 104.12, 93.383, 83.458, 74.483, 66.985, 61.489, 57.458, 54.12,
 };
 constexpr float toneStackOffset = -213.0f;
+
+std::unique_ptr<LKTable> makePlateTable()
+{
+    auto table = std::make_unique<LKTable>();
+    table->values.assign(std::begin(thirdStagePlate), std::end(thirdStagePlate));
+    table->firstX = -6.5;
+    table->step = 0.25;
+    table->invStep = 4.0;
+    return table;
+}
+
+/** The second triode's output as the soft clip after it takes it. */
+float secondTriodeOutput(const Ch3V2a& stage) noexcept
+{
+    return static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
+}
 } // namespace
+
+const std::unique_ptr<LKTable> DualRectifierCh2Ch3Common::plateTable_ = makePlateTable();
+// Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a fifth
+// of the 0.147 V that the plate table's corners lie apart at its input.
+const AntiderivativeCurve DualRectifierCh2Ch3Common::toPlate_([](double y)
+                                                              { return secondTriodeToPlate(static_cast<float>(y)); },
+                                                              -112.0, 4.0, 1.0 / 32.0);
 
 // The shapers pick their half's table by the sign without a branch: a played signal crosses zero
 // too often for one to be predicted, and both halves cost one lookup.
@@ -39,10 +62,8 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
                                                      const GainHelperV2& curve)
     : v1a { { rate, false }, { rate, false } }, gain(gainKnob, curve), v2a { Ch3V2a(rate), Ch3V2a(rate) }
 {
-    plateTable.values.assign(std::begin(thirdStagePlate), std::end(thirdStagePlate));
-    plateTable.firstX = -6.5;
-    plateTable.step = 0.25;
-    plateTable.invStep = 4.0;
+    for (int side = 0; side < 2; ++side)
+        toPlateMemory[side] = toPlate_.restingAt(secondTriodeOutput(v2a[side]));
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
@@ -81,13 +102,18 @@ float DualRectifierCh2Ch3Common::secondStageShape(float y) noexcept
     return low ? -r : (y > 20.0f ? r : y);
 }
 
-float DualRectifierCh2Ch3Common::plate(float x) const noexcept
+float DualRectifierCh2Ch3Common::plate(float x) noexcept
 {
     if (x <= -6.5f)
-        return static_cast<float>(plateTable.values.front());
+        return static_cast<float>(plateTable_->values.front());
     if (x >= 4.0f)
-        return static_cast<float>(plateTable.values.back());
-    return static_cast<float>(shapingLookup(plateTable, x));
+        return static_cast<float>(plateTable_->values.back());
+    return static_cast<float>(shapingLookup(*plateTable_, x));
+}
+
+float DualRectifierCh2Ch3Common::secondTriodeToPlate(float y) noexcept
+{
+    return plate(Ch3V2b::shape(secondStageShape(y)));
 }
 
 // The sides share nothing, and each sample of a stage waits on the one before: stepping the sides
@@ -110,9 +136,8 @@ template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* con
         {
             auto& stage = v2a[side];
             stage.tick(x[side][k]);
-            const float y = static_cast<float>(stage.output()) * -1000.0f / 1475.0f;
             // The third stage and the plate have no state: only their curves, in the same pass.
-            x[side][k] = plate(Ch3V2b::shape(secondStageShape(y)));
+            x[side][k] = static_cast<float>(toPlate_.mean(toPlateMemory[side], secondTriodeOutput(stage)));
         }
 }
 

@@ -7,15 +7,19 @@
 //
 // The preamp (up to the plate table) runs at four times the host rate inside an
 // OversampledCircuit; the tone stacks and the master network are linear and run at the host rate.
+// The three curves after the second triode have no state: they are one curve of its output, and at
+// the channels' high gains the triode drives it deep into both flat ends, where its corners make
+// harmonics far past the raised rate. It is applied through its antiderivative, sampled once.
 //
 // The tone stacks and the master network start at rest for the preamp's quiet plate voltage, so a
 // new channel is silent from its first sample. Threads: built off the audio thread; processed on
 // the audio thread; nothing allocates while processing.
 
-#include "dsp/framework/NXAmpGainWrap.h"
 #include "dsp/amps/DualRectifierControls.h"
 #include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/framework/NXAmpGainWrap.h"
+#include "dsp/shapers/AntiderivativeCurve.h"
 
 namespace MesaDouble3CH
 {
@@ -38,7 +42,10 @@ public:
     /** Second-stage output (already scaled) after its soft clip. */
     static float secondStageShape(float y) noexcept;
     /** Plate voltage for the third stage's grid voltage. */
-    float plate(float x) const noexcept;
+    static float plate(float x) noexcept;
+    /** The plate voltage for the second triode's scaled output: its soft clip, the third stage and
+        the plate, in that order. */
+    static float secondTriodeToPlate(float y) noexcept;
     /** Asks the table cache for this rate's tables and points the stages at them (off the audio
         thread); until they are loaded, or without a table file, the stages solve every sample. */
     void attachTables();
@@ -48,11 +55,15 @@ public:
     Ch3V1a v1a[2];
     NXAmpGainWrap gain;
     Ch3V2a v2a[2];
-    LKTable plateTable;
+    static const std::unique_ptr<LKTable> plateTable_;
+    /** secondTriodeToPlate, sampled, with its integral. */
+    static const AntiderivativeCurve toPlate_;
 
 private:
     template <int Sides> void runFirst(int numSamples, float* const* x) noexcept;
     template <int Sides> void runSecond(int numSamples, float* const* x) noexcept;
+
+    AntiderivativeCurve::Memory toPlateMemory[2];
 };
 
 /** Left and right tone stacks fed with the plate voltage less 213 V. */

@@ -9,6 +9,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXLocalisedStrings.h"
+#include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
 
 #define SETTINGS_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize

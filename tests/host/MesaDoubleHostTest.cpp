@@ -1,0 +1,65 @@
+// The Mesa Double as a guitarist meets it through the built plug-in: choosing the head also switches
+// on its distortion pedal, and a high note played through both must carry no tones that are no
+// harmonic of the note (harmonics folded back from above half a sample rate).
+
+#include "HarmonicMeasures.h"
+#include "HostLibrary.h"
+#include "HostParameters.h"
+#include "SongFiles.h"
+#include "SoundMeasures.h"
+#include "TestEnvironment.h"
+#include "tools/zorv-render/OfflineHost.h"
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr double ticksPerSecond = 960.0; // 480 ticks a quarter note at 120 bpm
+constexpr double noteAt = 0.5;           // after the amp's crossfade from the plug-in's start
+constexpr double held = 1.0;
+constexpr int note = 86; // the top of the neck: its harmonics reach past the raised rates first
+constexpr int mesaDouble = 5, numHeads = 6;
+
+MidiSong heldNote(int velocity)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent(zorvtest::tempoAt(0, 120));
+    track.addEvent(zorvtest::at(noteAt * ticksPerSecond, juce::MidiMessage::noteOn(1, note, juce::uint8(velocity))));
+    track.addEvent(zorvtest::at((noteAt + held) * ticksPerSecond, juce::MidiMessage::noteOff(1, note)));
+    return zorvtest::songFrom(track);
+}
+
+/** Both channels' mean over the measured stretch, once the pick's attack has passed. */
+std::vector<float> ringingOf(const RenderResult& result)
+{
+    const int start = static_cast<int>((noteAt + 0.2) * rate);
+    std::vector<float> mono(static_cast<size_t>(zorvtest::offHarmonicFrames));
+    for (size_t i = 0; i < mono.size(); ++i)
+        for (int c = 0; c < result.audio.getNumChannels(); ++c)
+            mono[i] += 0.5f * result.audio.getSample(c, start + static_cast<int>(i));
+    return mono;
+}
+} // namespace
+
+TEST(MesaDoubleHostTest, AHighNoteThroughHeadAndPedalCarriesNoFoldedHarmonics)
+{
+    const auto host = zorvtest::hostWithLibrary(zorvtest::musicalHostLibrary(), juce::File(ZORV_VST3_PATH), rate);
+    auto& parameters = host->getPlugin().getParameters();
+    // The head and its pedal alone: the effects rack's echoes would smear one note into the next.
+    parameters[zorvtest::effectsOnParameter]->setValueNotifyingHost(0.0f);
+    parameters[zorvtest::ampEnabledParameter]->setValueNotifyingHost(1.0f);
+    parameters[zorvtest::ampTypeParameter]->setValueNotifyingHost(float(mesaDouble) / float(numHeads - 1));
+    // With the curves after the head's second triode looked up sample by sample, both gave -35.5 dB.
+    for (const int velocity : { 60, 110 })
+    {
+        RenderResult result;
+        ASSERT_TRUE(host->render(heldNote(velocity), 0.5, result).wasOk());
+        const auto ringing = ringingOf(result);
+        ASSERT_GT(zorvtest::rmsDb(ringing.data(), ringing.size()), -50.0) << "the note is silent";
+        const double folded = zorvtest::offHarmonicDb(ringing.data(), rate, zorvtest::noteHz(note));
+        std::cout << "velocity " << velocity << ": off-harmonic energy " << folded << " dB\n";
+        EXPECT_LE(folded, -45.0) << "velocity " << velocity;
+    }
+    zorvtest::removeSettings();
+}
