@@ -7,7 +7,7 @@ namespace
 constexpr size_t largePage = size_t { 2 } << 20;
 }
 
-NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
+NXSampleMemory::NXSampleMemory(size_t floats, bool largePages) : capacity(floats)
 {
     if (floats == 0)
         return;
@@ -24,7 +24,8 @@ NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
     const uintptr_t aligned = (address + largePage - 1) & ~(largePage - 1);
     base = reinterpret_cast<float*>(aligned);
 #ifdef MADV_HUGEPAGE
-    madvise(base, floats * sizeof(float), MADV_HUGEPAGE);
+    if (largePages)
+        madvise(base, floats * sizeof(float), MADV_HUGEPAGE);
 #endif
 }
 

@@ -14,8 +14,10 @@
 class NXSampleMemory
 {
 public:
-    /** A cleared block of room for floats; isValid() is false when it could not be had. */
-    explicit NXSampleMemory(size_t floats);
+    /** A cleared block of room for floats; isValid() is false when it could not be had. With
+        largePages the system may back it with large pages (sample data, read all over); without,
+        each page is had only when first written (voices' stream buffers, most never used). */
+    explicit NXSampleMemory(size_t floats, bool largePages = true);
     ~NXSampleMemory();
     NXSampleMemory(const NXSampleMemory&) = delete;
     NXSampleMemory& operator=(const NXSampleMemory&) = delete;
