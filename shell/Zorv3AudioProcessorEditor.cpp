@@ -313,6 +313,9 @@ void Zorv3AudioProcessorEditor::applyOpenGLSetting()
     animator.cancelAnimation(fxPage.get(), false);
     if (leavingPage == fxPage.get())
         leavingPage = nullptr;
+    // Its context goes down while the page is still in the window: one taken down off the window
+    // stays on the window's list of contexts to repaint, and the window's next exposure reaches it.
+    fxPage->disableOpenGL();
     removeChildComponent(fxPage.get());
     fxPage.reset();
     fxPage = createFxPage(fxFrame);
