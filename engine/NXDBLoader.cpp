@@ -1,6 +1,7 @@
 #include "engine/NXDBLoader.h"
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -259,19 +260,33 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
             complete = false;
             break;
         }
+    findCopies(pending);
+    std::vector<PendingSample> originals;
+    std::copy_if(pending.begin(), pending.end(), std::back_inserter(originals),
+                 [](const PendingSample& entry) { return entry.copyOf == nullptr; });
     if (complete)
     {
         size_t floats = 0;
-        for (const auto& entry : pending)
+        for (const auto& entry : originals)
             floats += entry.sample->floatsNeeded(settings.purge);
         memory = std::make_unique<NXSampleMemory>(floats);
         complete = floats == 0 || memory->isValid();
     }
-    complete = complete && std::all_of(pending.begin(), pending.end(),
+    complete = complete && std::all_of(originals.begin(), originals.end(),
                                        [this](const PendingSample& entry)
                                        { return entry.sample->claimMemory(*memory, settings.purge); });
     if (complete)
-        complete = readData(pending);
+        complete = readData(originals);
+    if (complete)
+        for (const auto& entry : pending)
+            if (entry.copyOf != nullptr)
+                entry.sample->shareDataOf(*entry.copyOf);
+    if (complete)
+        for (const auto& entry : pending)
+        {
+            entry.sample->valid = true;
+            dataBytes += entry.sample->getDataBytes();
+        }
     for (auto& file : files)
         file->release();
     return complete;
@@ -297,14 +312,25 @@ bool NXDBLoader::readData(const std::vector<PendingSample>& pending)
     readSlice(0);
     for (auto& helper : helpers)
         helper.join();
-    if (isCancelled())
-        return false;
-    for (const auto& entry : pending)
+    return !isCancelled();
+}
+
+void NXDBLoader::findCopies(std::vector<PendingSample>& pending)
+{
+    // Zones, layers and cycles of a library often play one recording: the samples that read the
+    // same frames of it share one copy, read once. Only a preloaded head or a whole sample is
+    // shared; a head that streaming makes later (purge) belongs to its own sample.
+    using Source = std::tuple<const NXDBFile*, int64_t, int64_t, int64_t, int, int64_t, int64_t, int64_t, int, bool>;
+    std::map<Source, const NXSample*> first;
+    for (auto& entry : pending)
     {
-        entry.sample->valid = true;
-        dataBytes += entry.sample->getDataBytes();
+        const NXSample& s = *entry.sample;
+        const Source source { entry.file,    entry.offset, s.cueOffset,    s.start,      s.useLoop,
+                              s.loopStart,   s.loopEnd,    s.cueStart,     s.headLength, s.streaming };
+        const auto found = first.emplace(source, &s);
+        if (!found.second)
+            entry.copyOf = found.first->second;
     }
-    return true;
 }
 
 bool NXDBLoader::checkHeader(const PendingSample& entry)
