@@ -51,7 +51,7 @@ void NXAudioModule::initVoices(bool streaming)
     voices.clear();
     streamBuffers.reset();
     if (streaming)
-        streamBuffers = std::make_unique<NXSampleMemory>(maxVoices * NXDSVoice::bufferFloats(instrument), false);
+        streamBuffers = std::make_unique<NXSampleMemory>(maxVoices * NXDSVoice::bufferFloats(instrument));
     for (int i = 0; i < maxVoices; ++i)
         if (streaming)
             voices.push_back(std::make_unique<NXDSVoice>(instrument, this, *streamBuffers));

@@ -1,6 +1,8 @@
 #include "engine/NXDBLoader.h"
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -43,6 +45,42 @@ size_t declaredSize(const char* text, size_t length, const char** dot)
     return size <= NXSafeXml::maxDocumentBytes ? size : 0;
 }
 
+/** The framework's base-64 text after its dot (its own alphabet, six bits a character, least
+    significant bit first; characters outside the alphabet's range are skipped) into size bytes, as
+    MemoryBlock::fromBase64Encoding decodes it, without its bit-by-bit writes and the copy of the
+    whole text into a string: these cost a tenth of a second of every load. */
+void decodeBase64(const char* text, const char* end, size_t size, juce::MemoryBlock& bytes)
+{
+    static const auto values = []
+    {
+        constexpr char alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+        std::array<unsigned char, 128> table {};
+        for (unsigned char v = 0; v < 64; ++v)
+            table[static_cast<size_t>(alphabet[v])] = v;
+        return table;
+    }();
+    bytes.setSize(size, true);
+    auto* out = static_cast<unsigned char*>(bytes.getData());
+    uint32_t bits = 0;
+    int held = 0;
+    size_t written = 0;
+    for (const char* c = text; c < end && written < size; ++c)
+    {
+        if (*c < '+' || *c > 'z')
+            continue;
+        bits |= static_cast<uint32_t>(values[static_cast<size_t>(*c)]) << held;
+        held += 6;
+        if (held >= 8)
+        {
+            out[written++] = static_cast<unsigned char>(bits);
+            bits >>= 8;
+            held -= 8;
+        }
+    }
+    if (held > 0 && written < size)
+        out[written] = static_cast<unsigned char>(bits);
+}
+
 bool isAsciiText(const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const unsigned char*>(block.getData());
@@ -61,12 +99,11 @@ int NXDBLoader::decode(const juce::File& configFile, juce::MemoryBlock& xml) con
         return notADatabase;
     const char* dot = nullptr;
     const auto* chars = static_cast<const char*>(text.getData());
-    if (declaredSize(chars, text.getSize(), &dot) == 0)
+    const size_t size = declaredSize(chars, text.getSize(), &dot);
+    if (size == 0)
         return notADatabase;
-    const juce::String encoded(chars, text.getSize());
-    if (!xml.fromBase64Encoding(encoded) || !NXSafeXml::isAcceptable(xml.getData(), xml.getSize()))
-        return notADatabase;
-    return loaded;
+    decodeBase64(dot + 1, chars + text.getSize(), size, xml);
+    return NXSafeXml::isAcceptable(xml.getData(), xml.getSize()) ? int { loaded } : int { notADatabase };
 }
 
 int NXDBLoader::writeDecoded(const juce::MemoryBlock& xml, const juce::File& target) const
@@ -259,19 +296,33 @@ bool NXDBLoader::readSamples(std::vector<PendingSample>& pending)
             complete = false;
             break;
         }
+    findCopies(pending);
+    std::vector<PendingSample> originals;
+    std::copy_if(pending.begin(), pending.end(), std::back_inserter(originals),
+                 [](const PendingSample& entry) { return entry.copyOf == nullptr; });
     if (complete)
     {
         size_t floats = 0;
-        for (const auto& entry : pending)
+        for (const auto& entry : originals)
             floats += entry.sample->floatsNeeded(settings.purge);
         memory = std::make_unique<NXSampleMemory>(floats);
         complete = floats == 0 || memory->isValid();
     }
-    complete = complete && std::all_of(pending.begin(), pending.end(),
+    complete = complete && std::all_of(originals.begin(), originals.end(),
                                        [this](const PendingSample& entry)
                                        { return entry.sample->claimMemory(*memory, settings.purge); });
     if (complete)
-        complete = readData(pending);
+        complete = readData(originals);
+    if (complete)
+        for (const auto& entry : pending)
+            if (entry.copyOf != nullptr)
+                entry.sample->shareDataOf(*entry.copyOf);
+    if (complete)
+        for (const auto& entry : pending)
+        {
+            entry.sample->valid = true;
+            dataBytes += entry.sample->getDataBytes();
+        }
     for (auto& file : files)
         file->release();
     return complete;
@@ -297,14 +348,25 @@ bool NXDBLoader::readData(const std::vector<PendingSample>& pending)
     readSlice(0);
     for (auto& helper : helpers)
         helper.join();
-    if (isCancelled())
-        return false;
-    for (const auto& entry : pending)
+    return !isCancelled();
+}
+
+void NXDBLoader::findCopies(std::vector<PendingSample>& pending)
+{
+    // Zones, layers and cycles of a library often play one recording: the samples that read the
+    // same frames of it share one copy, read once. Only a preloaded head or a whole sample is
+    // shared; a head that streaming makes later (purge) belongs to its own sample.
+    using Source = std::tuple<const NXDBFile*, int64_t, int64_t, int64_t, int, int64_t, int64_t, int64_t, int, bool>;
+    std::map<Source, const NXSample*> first;
+    for (auto& entry : pending)
     {
-        entry.sample->valid = true;
-        dataBytes += entry.sample->getDataBytes();
+        const NXSample& s = *entry.sample;
+        const Source source { entry.file,    entry.offset, s.cueOffset,    s.start,      s.useLoop,
+                              s.loopStart,   s.loopEnd,    s.cueStart,     s.headLength, s.streaming };
+        const auto found = first.emplace(source, &s);
+        if (!found.second)
+            entry.copyOf = found.first->second;
     }
-    return true;
 }
 
 bool NXDBLoader::checkHeader(const PendingSample& entry)

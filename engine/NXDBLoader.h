@@ -69,6 +69,7 @@ private:
         NXSample* sample;
         NXDBFile* file;
         int64_t offset;
+        const NXSample* copyOf = nullptr; // an earlier sample that reads exactly the same frames
     };
 
     int decode(const juce::File& configFile, juce::MemoryBlock& xml) const;
@@ -81,6 +82,7 @@ private:
     bool readSamples(std::vector<PendingSample>& pending);
     bool checkHeader(const PendingSample& entry);
     bool readData(const std::vector<PendingSample>& pending);
+    static void findCopies(std::vector<PendingSample>& pending);
     bool isCancelled() const { return settings.cancelled && settings.cancelled(); }
     juce::String problemFile;
 

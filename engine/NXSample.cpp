@@ -55,6 +55,18 @@ void NXSample::readData(bool purge)
         readHead();
 }
 
+void NXSample::shareDataOf(const NXSample& original)
+{
+    data = original.data;
+    loopBlockCount = original.loopBlockCount;
+    loopBlocks = original.loopBlocks;
+    loopTails = original.loopTails;
+    tail = original.tail;
+    headEnd = original.headEnd;
+    streamPos = original.streamPos;
+    headState = original.headState;
+}
+
 uint64_t NXSample::readBlock(float* block, std::array<float, 4>& blockTail, uint64_t from)
 {
     // Sample memory arrives cleared, and a read that delivers nothing leaves it untouched.

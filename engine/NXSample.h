@@ -6,7 +6,7 @@
 // Threads: built, loaded and freed by the sample pool on the loading thread while audio and disk
 // streaming are suspended; read without a lock by the voices and the disk-streaming thread.
 // Owns: its tails and a head that the disk-streaming thread made. Its other data and loop blocks
-// lie in its set's NXSampleMemory; the packed file belongs to the pool. The disk-streaming thread
+// lie in its set's NXSampleMemory, shared with the samples that read the same frames; the packed file belongs to the pool. The disk-streaming thread
 // publishes a head it made (data, headEnd, tail) through headState.
 
 #include "engine/NXPackedWavFile.h"
@@ -56,6 +56,10 @@ public:
         sample and the frames after each (with purge nothing is read: the first streaming read fills
         the head). The caller holds the packed file; samples may be read on several threads at once. */
     void readData(bool purge);
+
+    /** Takes the data that another sample of the set read from exactly the same frames: the same
+        whole sample or head and loop blocks, with their tails and stream positions. */
+    void shareDataOf(const NXSample& original);
 
     /** Bytes of sample data held (whole sample or head); loop blocks and tails are not counted. */
     size_t getDataBytes() const noexcept;

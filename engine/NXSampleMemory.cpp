@@ -1,32 +1,22 @@
 #include "engine/NXSampleMemory.h"
-#include <cstdint>
 #include <sys/mman.h>
 
-namespace
-{
-constexpr size_t largePage = size_t { 2 } << 20;
-}
-
-NXSampleMemory::NXSampleMemory(size_t floats, bool largePages) : capacity(floats)
+NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
 {
     if (floats == 0)
         return;
-    // Anonymous pages arrive cleared. One spare large page lets the block start on a large-page
-    // boundary, so that the system can back it with large pages.
-    mappedBytes = floats * sizeof(float) + largePage;
+    // Anonymous pages arrive cleared, and only the pages a load writes are ever backed: the rest of
+    // a head longer than its sample reads as zeros and costs nothing. Large pages are not asked for: the
+    // system clears and often compacts memory for a whole large page at the first write, which made
+    // a load several times slower than the data it reads.
+    mappedBytes = floats * sizeof(float);
     mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
     {
         mapping = nullptr;
         return;
     }
-    const auto address = reinterpret_cast<uintptr_t>(mapping);
-    const uintptr_t aligned = (address + largePage - 1) & ~(largePage - 1);
-    base = reinterpret_cast<float*>(aligned);
-#ifdef MADV_HUGEPAGE
-    if (largePages)
-        madvise(base, floats * sizeof(float), MADV_HUGEPAGE);
-#endif
+    base = static_cast<float*>(mapping);
 }
 
 NXSampleMemory::~NXSampleMemory()

@@ -1,7 +1,7 @@
 #pragma once
-// The sample data of one loaded set in a single block: one mapping instead of thousands of small
-// allocations, so that loading touches fresh memory in large pages where the system offers them and
-// the memory a set holds is its sample data and little more.
+// The sample data of one loaded set (or a voice module's stream buffers) in a single block: one
+// mapping instead of thousands of small allocations, so that the memory it holds is the data written
+// into it and little more.
 //
 // Threads: made and carved up by the loader on the loading thread, freed by the sample pool when the
 // set is removed; the voices and the disk-streaming thread read the samples' parts without a lock.
@@ -14,10 +14,8 @@
 class NXSampleMemory
 {
 public:
-    /** A cleared block of room for floats; isValid() is false when it could not be had. With
-        largePages the system may back it with large pages (sample data, read all over); without,
-        each page is had only when first written (voices' stream buffers, most never used). */
-    explicit NXSampleMemory(size_t floats, bool largePages = true);
+    /** A cleared block of room for floats; isValid() is false when it could not be had. */
+    explicit NXSampleMemory(size_t floats);
     ~NXSampleMemory();
     NXSampleMemory(const NXSampleMemory&) = delete;
     NXSampleMemory& operator=(const NXSampleMemory&) = delete;

@@ -432,15 +432,12 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
                                   : "The host's saved state for this instance is damaged or cut short (" +
                                         juce::String(sizeInBytes) +
                                         " bytes): nothing was restored, the sound in use is kept.");
-    // A host restores its state right after it prepares the instance, which starts the load: the
-    // state names the set to load, so the running load stops at once instead of being waited for.
-    const bool interrupted = stopLoading();
+    // The state names the set to load: the set being loaded goes on loading, another one stops it
+    // at once (changeDB).
     restoringHostState = true;
     parameterList.loadState(*state);
     restoringHostState = false;
     setStateNotice(parameterList.reverbUserIRMessage);
-    if (interrupted)
-        resumeLoading();
     announceHostValues();
 }
 

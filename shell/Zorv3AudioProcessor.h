@@ -144,10 +144,9 @@ private:
         then loads now. */
     void allowLoading();
     void startLoad(const std::string& setName, bool removeOld);
-    /** Stops a running load at once; true when there was one. */
-    bool stopLoading();
-    /** Starts the stopped load again, unless another one runs. */
-    void resumeLoading();
+    /** Gives the running load the tune file to apply at its end; false when it has applied its
+        own already (then the caller applies this one). */
+    bool handTuneFileToLoad(const juce::String& path);
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
     juce::String loadStatusText;
@@ -175,6 +174,11 @@ private:
     NXHostReports hostReports;
 
     std::mutex changeDBLock;
+    // The tune file a load applies once its set is in: the host's thread may choose another one
+    // while the set loads.
+    std::mutex tuneFileOfLoadLock;
+    juce::String tuneFileOfLoad;
+    bool tunedByLoad = false;
     // Under changeDBLock. Until the host prepares the instance nothing loads: a host that only scans
     // it (instantiates, asks its state and destroys it) loads nothing, and a state restored before
     // then loads only its own set.

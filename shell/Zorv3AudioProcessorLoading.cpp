@@ -129,6 +129,19 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 {
     // A host restoring state and the user picking a set may ask at the same moment: one at a time.
     std::lock_guard<std::mutex> serialised(changeDBLock);
+    // The set that is loading is not loaded again: its load takes the tune file chosen now. A host
+    // restores its state right after it prepares the instance (the LV2 host's second instance
+    // does so too), and that state mostly names the set the preparation started.
+    if (isThreadRunning() && !threadShouldExit() && setName == instrument.name)
+    {
+        chooseTuneFile(setName);
+        if (!handTuneFileToLoad(parameterList.tuneFilePath))
+            samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+        return;
+    }
+    // Another set, from a restored state: the running load stops at once instead of being waited for.
+    if (restoringHostState)
+        signalThreadShouldExit();
     waitForLoadingThread();
 
     chooseTuneFile(setName);
@@ -161,33 +174,29 @@ void Zorv3AudioProcessor::allowLoading()
     loadDeferred = false;
 }
 
-bool Zorv3AudioProcessor::stopLoading()
-{
-    std::lock_guard<std::mutex> serialised(changeDBLock);
-    if (!isThreadRunning())
-        return false;
-    signalThreadShouldExit();
-    waitForLoadingThread();
-    return true;
-}
-
-void Zorv3AudioProcessor::resumeLoading()
-{
-    std::lock_guard<std::mutex> serialised(changeDBLock);
-    // Unless what stopped it started a load of its own, the set loads from the start again.
-    if (!isThreadRunning())
-        startLoad(instrument.name, false);
-}
-
 void Zorv3AudioProcessor::waitUntilLoaded()
 {
     allowLoading();
     waitForLoadingThread();
 }
 
+bool Zorv3AudioProcessor::handTuneFileToLoad(const juce::String& path)
+{
+    const std::lock_guard<std::mutex> guard(tuneFileOfLoadLock);
+    if (tunedByLoad)
+        return false;
+    tuneFileOfLoad = path;
+    return true;
+}
+
 void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
 {
     samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+    {
+        const std::lock_guard<std::mutex> guard(tuneFileOfLoadLock);
+        tuneFileOfLoad = parameterList.tuneFilePath;
+        tunedByLoad = false;
+    }
     suspendForLoading();
     instrument.voiceModule.stopAllVoices();
     if (holdsOwnSet)
@@ -216,12 +225,14 @@ int Zorv3AudioProcessor::loadSet(const juce::String& folder, const std::string& 
 
 void Zorv3AudioProcessor::applyTunings()
 {
+    const std::lock_guard<std::mutex> guard(tuneFileOfLoadLock);
     const auto commonExtension = "." + juce::String(LocalAppInfo::getInstance().getCommonDBName());
     for (const auto& entry : juce::RangedDirectoryIterator(juce::File(LocalAppInfo::getInstance().getTunePath()), false,
                                                            "Tune*", juce::File::findFiles))
         if (entry.getFile().getFileExtension() == commonExtension)
             samplePool->loadTuning(entry.getFile().getFullPathName().toStdString());
-    samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
+    samplePool->loadTuning(tuneFileOfLoad.toStdString());
+    tunedByLoad = true;
 }
 
 juce::String Zorv3AudioProcessor::describeLoadProblem(int code, const juce::String& path)

@@ -11,8 +11,14 @@ constexpr float plus12dB = 3.9810717f;
 
 NXIRData::NXIRData(int zeros) : area(zeros) {}
 
-NXIRData::NXIRData(const char* data, int size, int zeros) : area(zeros), shared(decode(data, size, zeros))
+NXIRData::NXIRData(const char* data, int size, int zeros) : area(zeros), embedded(data), embeddedBytes(size) {}
+
+void NXIRData::decodeEmbedded()
 {
+    if (embedded == nullptr)
+        return;
+    shared = decode(embedded, embeddedBytes, area);
+    embedded = nullptr;
     if (shared->base.getNumSamples() == 0)
         return;
     sampleRate = shared->sampleRate;
@@ -54,6 +60,7 @@ void NXIRData::init(juce::AudioFormatReader* reader)
 
 void NXIRData::reshape(int size, BiquadFilter* lowShelf, bool lowOn, BiquadFilter* highShelf, bool highOn)
 {
+    decodeEmbedded();
     roomSize = size;
     lowShelfOn = lowOn && lowShelf != nullptr;
     highShelfOn = highOn && highShelf != nullptr;

@@ -65,7 +65,10 @@ void NXFxModuleV1::reInit(bool useDefaultRate)
     compressor.setSampleRate(sampleRate);
     delay.reInit(sampleRate);
     eq.setSampleRate(sampleRate);
-    reverb.prepareToPlay(sampleRate, maxSlice);
+    // The reverb's engines are loaded at the host's rate once it prepares: built at the default
+    // rate while the plug-in is created, they would cost every scan their transforms.
+    if (!useDefaultRate)
+        reverb.prepareToPlay(sampleRate, maxSlice);
     updateDoublingFrames();
     prepareStereoMode();
 }

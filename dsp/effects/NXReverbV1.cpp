@@ -270,6 +270,7 @@ void NXReverbV1::reloadResponse()
     if (t < 0 || t >= static_cast<int>(responses.size()))
         return;
     auto& response = *responses[static_cast<size_t>(t)];
+    response.decodeEmbedded();
     // The pre-delay is counted at the response's own rate, so that it lasts its milliseconds at
     // every processing rate (the engine resamples the response).
     preDelaySamples =
@@ -286,7 +287,10 @@ void NXReverbV1::reloadResponse()
 bool NXReverbV1::responseForDisplay(int t, juce::AudioBuffer<float>& out, float& rate)
 {
     const juce::ScopedLock guard(responseLock);
-    if (t < 0 || t >= static_cast<int>(responses.size()) || !responses[static_cast<size_t>(t)]->hasAudio())
+    if (t < 0 || t >= static_cast<int>(responses.size()))
+        return false;
+    responses[static_cast<size_t>(t)]->decodeEmbedded();
+    if (!responses[static_cast<size_t>(t)]->hasAudio())
         return false;
     const auto& source = *responses[static_cast<size_t>(t)];
     NXIRData copy(source.area);

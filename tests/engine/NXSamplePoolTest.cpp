@@ -259,6 +259,44 @@ TEST_F(NXSamplePoolTest, StreamingSamplesPreloadTheirHeadAndLoopBlocks)
     pool->removeDB(spec.name);
 }
 
+TEST_F(NXSamplePoolTest, SamplesThatReadTheSameFramesOfAPackedFileShareOneCopy)
+{
+    SampleSetSpec spec = oneSampleSet();
+    spec.cycles = 3;
+    spec.frames = 20000;
+    auto xml = zorvtest::SampleSetFixture::makeXml(spec);
+    auto* samples = xml->getChildByName("SampleConfigs");
+    const auto firstOffset = samples->getChildElement(0)->getStringAttribute("Offset");
+    for (int cycle : { 1, 2 })
+        samples->getChildElement(cycle)->setAttribute("Offset", firstOffset);
+    samples->getChildElement(2)->setAttribute("StartSamplePos", 100);
+    library.writeSet(spec);
+    NXInstrument streamer(4096, pool, nullptr, 8, true);
+    const float before = NXSamplePool::getMemoryUsage();
+    ASSERT_EQ(pool->addDB(library.writeConfig(spec.name, xml->toString()).getFullPathName().toStdString(), spec.name,
+                          4096, &streamer),
+              0);
+
+    const NXSample* first = pool->getSample(spec.name, "Group6", 40, 0, 0);
+    const NXSample* copy = pool->getSample(spec.name, "Group6", 40, 0, 1);
+    const NXSample* laterStart = pool->getSample(spec.name, "Group6", 40, 0, 2);
+    ASSERT_TRUE(first != nullptr && copy != nullptr && laterStart != nullptr);
+    EXPECT_EQ(copy->data, first->data) << "the same frames are read once";
+    EXPECT_EQ(copy->tail, first->tail);
+    EXPECT_EQ(copy->headEnd, first->headEnd);
+    EXPECT_EQ(copy->streamPos, first->streamPos);
+    EXPECT_EQ(copy->headState, NXSample::headPreloaded);
+    EXPECT_TRUE(copy->valid);
+    EXPECT_EQ(copy->data[4095], zorvtest::fixtureValue(0, 4095, 0));
+    EXPECT_NE(laterStart->data, first->data) << "another start reads other frames";
+    EXPECT_EQ(laterStart->data[0], zorvtest::fixtureValue(0, 100, 0));
+    EXPECT_EQ(laterStart->headEnd, 4196u);
+    EXPECT_FLOAT_EQ(NXSamplePool::getMemoryUsage() - before, static_cast<float>(mib(3 * 4096 * 4)))
+        << "the figure counts every sample's head, as before";
+    pool->removeDB(spec.name);
+    EXPECT_FLOAT_EQ(NXSamplePool::getMemoryUsage(), before);
+}
+
 namespace
 {
 struct DamagedSet

@@ -470,6 +470,34 @@ TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
     EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
 }
 
+TEST_F(LoadingThreadTest, AStateNamingTheSetBeingLoadedLetsThatLoadGoOnWithTheStatesTuneFile)
+{
+    // The LV2 host's order: the preparation starts the default set's load, then the state that names
+    // the same set is restored (into the second instance it creates for the host's rate).
+    installSettings(false);
+    addSet("ZORVNk");
+    const juce::File custom(LocalAppInfo::getInstance().getTunePath() + "/My Strat.ZORVNk");
+    ASSERT_TRUE(custom.create());
+    juce::MemoryBlock state;
+    {
+        Zorv3AudioProcessor saved;
+        saved.getParameterList().tuneFilePath = custom.getFullPathName();
+        saved.getStateInformation(state);
+    }
+    Zorv3AudioProcessor processor;
+    {
+        // Holding the pool's loading lock keeps the load that the preparation starts waiting in the pool.
+        const std::lock_guard<NXRecursiveMutex> loads(NXSamplePool::loadRemoveSampleCS_);
+        processor.prepareToPlay(48000.0, 512);
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        EXPECT_TRUE(processor.isThreadRunning()) << "the restore neither stopped nor waited for the load";
+    }
+    EXPECT_EQ(loadedStatus(processor), "Success");
+    EXPECT_EQ(processor.getParameterList().tuneFilePath, custom.getFullPathName());
+    EXPECT_EQ(NXSamplePool::getInstance()->getReferenceCount("ZORVNk"), 1);
+    custom.deleteFile();
+}
+
 TEST(LoadProblemTest, SaysWhetherTheFileIsMissingOrDamagedAndNamesIt)
 {
     juce::TemporaryFile pack(".pack");
