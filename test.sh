@@ -12,28 +12,54 @@ cd "$(dirname "$0")"
 export TMPDIR="$PWD/build-scratch"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
-trap 'rm -rf "$TMPDIR"' EXIT
+trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDIR"' EXIT
 
 # CI must land within 40 minutes on two cores of its slowest machine with no compiler cache
 # (scripts/ci-cold-2core.sh measures that). Each stage prints its budget on such a machine beside its
-# time; the budgets add up to the whole run's.
+# time; the budgets add up to the whole run's (a build beside a stage of tests counts from its start,
+# and its budget holds both).
 limit=2400
 started=$SECONDS
+report() {
+  local name="$1" budget="$2" took="$3" over=""
+  [ "$took" -gt "$budget" ] && over=", over budget"
+  printf '== %s: %d s (budget %d s%s; %d s so far of %d)\n' "$name" "$took" "$budget" "$over" \
+    $((SECONDS - started)) "$limit"
+}
 stage() {
   local name="$1" budget="$2" from=$SECONDS
   shift 2
   echo "== $name"
   "$@"
-  local took=$((SECONDS - from)) over=""
-  [ "$took" -gt "$budget" ] && over=", over budget"
-  printf '== %s: %d s (budget %d s%s; %d s so far of %d)\n' "$name" "$took" "$budget" "$over" \
-    $((SECONDS - started)) "$limit"
+  report "$name" "$budget" $((SECONDS - from))
 }
 
+# A build that runs beside a stage of tests takes only the processor time the tests leave idle (they
+# wait for windows, servers and disk streams): at idle priority it never slows them. Its output
+# follows when it is waited for.
+beside_name="" beside_budget=0 beside_from=0 beside_pid=""
+beside() {
+  beside_name="$1" beside_budget="$2" beside_from=$SECONDS
+  shift 2
+  echo "== $beside_name (beside the next stage)"
+  chrt --idle 0 ionice -c 3 "$@" >"$TMPDIR/beside.log" 2>&1 &
+  beside_pid=$!
+}
+await_beside() {
+  local status=0
+  wait "$beside_pid" || status=$?
+  beside_pid=""
+  cat "$TMPDIR/beside.log"
+  [ "$status" -eq 0 ] || { echo "== $beside_name failed"; exit "$status"; }
+  report "$beside_name" "$beside_budget" $((SECONDS - beside_from))
+}
 stage "packages" 60 scripts/deps.sh
 stage "release build" 600 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+beside "address build" 720 scripts/sanitize.sh address build
 stage "release tests" 330 ctest --test-dir build --output-on-failure -j "$(nproc)"
-stage "address build" 600 scripts/sanitize.sh address build
+await_beside
+beside "thread build of the library" 540 scripts/sanitize.sh thread library
 stage "address tests" 330 scripts/sanitize.sh address test
-stage "thread build" 300 scripts/sanitize.sh thread build
-stage "thread tests" 180 scripts/sanitize.sh thread test
+await_beside
+stage "thread build" 120 scripts/sanitize.sh thread build
+stage "thread tests" 300 scripts/sanitize.sh thread test

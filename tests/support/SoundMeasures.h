@@ -1,124 +1,38 @@
 #pragma once
 // What a listener hears, measured on rendered or generated audio: the pitch of a partial, the level
-// of a stretch of sound, and the energy of a band of frequencies. Header-only, so that the unit tests
-// and the host tests share it.
+// of a stretch of sound, and the energy of a band of frequencies. Compiled once at the build's own
+// optimisation (tests/support/SoundMeasures.cpp), as the product is: the test code that calls it is
+// not optimised, and these loops run over seconds of audio.
 
-#include <algorithm>
-#include <cmath>
-#include <complex>
 #include <cstddef>
 #include <vector>
 
 namespace zorvtest
 {
-inline double noteHz(double note)
-{
-    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-}
+double noteHz(double note);
 
-inline double centsBetween(double hz, double referenceHz)
-{
-    return 1200.0 * std::log2(hz / referenceHz);
-}
+double centsBetween(double hz, double referenceHz);
 
 /** The magnitude of the windowed spectrum of audio at one frequency. The four-term Blackman-Harris
     window keeps the neighbouring partials' leakage about 90 dB down, so the peak of one partial is
     not pulled by the others. */
-inline double magnitudeAt(const std::vector<double>& windowed, double hz, double rate)
-{
-    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * hz / rate);
-    std::complex<double> phasor = 1.0, sum = 0.0;
-    for (size_t n = 0; n < windowed.size(); ++n)
-    {
-        sum += windowed[n] * phasor;
-        phasor *= step;
-        if (n % 1024 == 1023)
-            phasor /= std::abs(phasor); // keep the rotation on the unit circle over long windows
-    }
-    return std::abs(sum);
-}
+double magnitudeAt(const std::vector<double>& windowed, double hz, double rate);
 
-inline std::vector<double> blackmanHarris(const float* audio, size_t frames)
-{
-    std::vector<double> out(frames);
-    for (size_t n = 0; n < frames; ++n)
-    {
-        const double x = 2.0 * M_PI * static_cast<double>(n) / static_cast<double>(frames - 1);
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2.0 * x) - 0.01168 * std::cos(3.0 * x);
-        out[n] = w * audio[n];
-    }
-    return out;
-}
+std::vector<double> blackmanHarris(const float* audio, size_t frames);
 
 /** The frequency of the strongest partial of audio within cents of expectedHz: the spectrum is
     scanned in quarter-bin steps and the peak found by a golden-section search around the best step.
     A steady or exponentially decaying partial gives its frequency to a small fraction of a cent. */
-inline double partialHz(const float* audio, size_t frames, double rate, double expectedHz, double cents = 150.0)
-{
-    const auto windowed = blackmanHarris(audio, frames);
-    const double low = expectedHz * std::pow(2.0, -cents / 1200.0);
-    const double high = expectedHz * std::pow(2.0, cents / 1200.0);
-    const double step = 0.25 * rate / static_cast<double>(frames);
-    double best = low, bestMagnitude = -1.0;
-    for (double hz = low; hz <= high; hz += step)
-    {
-        const double m = magnitudeAt(windowed, hz, rate);
-        if (m > bestMagnitude)
-        {
-            bestMagnitude = m;
-            best = hz;
-        }
-    }
-    const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
-    double a = best - step, b = best + step;
-    while (b - a > 1e-5 * expectedHz)
-    {
-        const double c = b - golden * (b - a), d = a + golden * (b - a);
-        if (magnitudeAt(windowed, c, rate) > magnitudeAt(windowed, d, rate))
-            b = d;
-        else
-            a = c;
-    }
-    return 0.5 * (a + b);
-}
+double partialHz(const float* audio, size_t frames, double rate, double expectedHz, double cents = 150.0);
 
 /** Root-mean-square level of frames, in decibels relative to full scale. */
-inline double rmsDb(const float* audio, size_t frames)
-{
-    double sum = 0.0;
-    for (size_t n = 0; n < frames; ++n)
-        sum += static_cast<double>(audio[n]) * audio[n];
-    return 10.0 * std::log10(std::max(sum / static_cast<double>(std::max<size_t>(frames, 1)), 1e-30));
-}
+double rmsDb(const float* audio, size_t frames);
 
 /** Peak level of frames, in decibels relative to full scale. */
-inline double peakDb(const float* audio, size_t frames)
-{
-    float peak = 0.0f;
-    for (size_t n = 0; n < frames; ++n)
-        peak = std::max(peak, std::abs(audio[n]));
-    return 20.0 * std::log10(std::max(static_cast<double>(peak), 1e-15));
-}
+double peakDb(const float* audio, size_t frames);
 
 /** Energy of frames between two frequencies (a plain DFT: meant for short stretches of a few
     thousand frames). The window is flat but for short raised-cosine tapers at both ends (a tenth of
     the frames each), so that a transient near the start counts in full. */
-inline double bandEnergy(const float* audio, size_t frames, double rate, double lowHz, double highHz)
-{
-    const double taper = 0.1 * static_cast<double>(frames);
-    std::vector<double> windowed(frames);
-    for (size_t n = 0; n < frames; ++n)
-    {
-        const double edge = std::min(static_cast<double>(n), static_cast<double>(frames - 1 - n));
-        windowed[n] = audio[n] * (edge >= taper ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * edge / taper));
-    }
-    double energy = 0.0;
-    for (size_t k = 1; k < frames / 2; ++k)
-    {
-        const double hz = static_cast<double>(k) * rate / static_cast<double>(frames);
-        if (hz >= lowHz && hz < highHz)
-            energy += std::pow(magnitudeAt(windowed, hz, rate), 2.0);
-    }
-    return energy;
-}
+double bandEnergy(const float* audio, size_t frames, double rate, double lowHz, double highHz);
 } // namespace zorvtest
