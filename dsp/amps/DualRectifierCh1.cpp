@@ -212,13 +212,12 @@ DualRectifierCh1::DualRectifierCh1(float rate, int)
     snapMaster(master, rate);
 }
 
-void DualRectifierCh1::attachTables(bool wanted, std::vector<TriodeTableSlot*>& slots)
+void DualRectifierCh1::attachTables()
 {
     auto& cache = TriodeTableCache::instance();
-    auto attach = [&](auto& pair, const char* file, const TriodeRanges& ranges)
+    auto attach = [&cache](auto& pair, const char* file, const TriodeRanges& ranges)
     {
-        auto slot = cache.acquire(file, ranges, pair[0].portResistances(), wanted);
-        slots.push_back(slot.get());
+        auto slot = cache.acquire(file, ranges, pair[0].portResistances());
         pair[0].setTable(slot);
         pair[1].setTable(slot);
     };
