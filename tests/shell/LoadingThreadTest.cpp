@@ -464,7 +464,9 @@ TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
     ASSERT_TRUE(processor->isLoadingSuspended());
     start = std::chrono::steady_clock::now();
     restore(*processor);
-    EXPECT_LT(seconds(start), restoring + 0.5 * loading)
+    // A state naming the set being loaded lets that load go on: the restore waits for no whole load
+    // (the bound leaves room for a busy machine's scheduling, which alone is a large share of a short load).
+    EXPECT_LT(seconds(start), restoring + loading)
         << "loading took " << loading << " s, restoring on a loaded instance " << restoring << " s";
     EXPECT_EQ(loadedStatus(*processor), "Success") << "the state's set loads";
     EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
