@@ -3,6 +3,7 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "params/NXParameterList.h"
 #include "shell/NXLocalisedStrings.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <BinaryData.h>
 
@@ -217,6 +218,12 @@ void NXAutomationContentV1::buttonClicked(juce::Button* b)
     endModalState(*window);
 }
 
+void NXAutomationContentV1::endModalState(juce::DocumentWindow& window)
+{
+    if (auto* own = dynamic_cast<NXAutomationWindowV1*>(&window))
+        own->dismiss();
+}
+
 NXAutomationWindowV1::NXAutomationWindowV1(NXAutomationControl* control) : NXWindowWhite("CPC"), content_(control, this)
 {
     setContentNonOwned(&content_, true);
@@ -239,8 +246,23 @@ void NXAutomationWindowV1::open(NXAutomationControl& control)
 {
     auto* window = new NXAutomationWindowV1(&control);
     control.keepAutomationWindow(window);
+    // Modal to the widget's editor, not through the framework's global modal state: a plug-in wrapper
+    // asked to close an editor while a component is modal defers deleting it, and the editor then
+    // lives on in the host's destroyed window.
+    if (auto* widget = dynamic_cast<juce::Component*>(&control))
+    {
+        auto* editor = widget->findParentComponentOfClass<juce::AudioProcessorEditor>();
+        window->shield_ = std::make_unique<NXModalShield>(editor != nullptr ? *editor : *widget->getTopLevelComponent(), *window);
+    }
     window->setVisible(true);
-    window->enterModalState(true, nullptr, true);
+    window->toFront(true);
+}
+
+void NXAutomationWindowV1::dismiss()
+{
+    shield_.reset();
+    setVisible(false);
+    juce::MessageManager::callAsync([window = SafePointer<NXAutomationWindowV1>(this)] { delete window.getComponent(); });
 }
 
 void NXAutomationWindowV1::installAsOpener()

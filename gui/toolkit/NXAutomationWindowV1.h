@@ -3,11 +3,12 @@
 // pressure, pitch bend, controllers 0 to 127) with the parameter each one drives, and three buttons
 // that assign the selected source to the opening widget's parameter, arm MIDI learn for it, or clear
 // its assignment. The map and the learn slot live in the parameter list; the audio thread applies
-// them and learns. The window is modal without a nested loop and deletes itself when a button or
-// its cross ends the modal state. Message thread only.
+// them and learns. The window is modal to the editor that opened it, without a nested loop, and
+// deletes itself when a button or its cross ends the modal state. Message thread only.
 
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAlertWindow.h"
+#include "gui/toolkit/NXModalShield.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
 #include <array>
 #include <memory>
@@ -35,7 +36,7 @@ public:
     void onRowDoubleClicked(int) override {}
 
     /** Ends the window's modal state, which deletes the window. */
-    virtual void endModalState(juce::DocumentWindow& window) { window.exitModalState(0); }
+    virtual void endModalState(juce::DocumentWindow& window);
 
     juce::Image titleIcon_;
     std::unique_ptr<NXTableListBoxV1> table_;
@@ -51,10 +52,19 @@ public:
     explicit NXAutomationWindowV1(NXAutomationControl* control);
     ~NXAutomationWindowV1() override;
 
-    /** Builds, centres and shows the modal window for a control; it deletes itself when closed. */
+    /** Builds, centres and shows the window for a control, modal to the control's editor; it deletes
+        itself when closed. */
     static void open(NXAutomationControl& control);
     /** Makes popUpAutomationWindow of every bound widget open this window (the editor calls it). */
     static void installAsOpener();
 
+    /** Ends the modal state: the editor takes input again and the window goes once the click that
+        ended it has returned. */
+    void dismiss();
+    /** Whether the editor that opened the window takes no input while it is open. */
+    bool blocksEditor() const noexcept { return shield_ != nullptr; }
+    void closeButtonPressed() override { dismiss(); }
+
     NXAutomationContentV1 content_;
+    std::unique_ptr<NXModalShield> shield_;
 };

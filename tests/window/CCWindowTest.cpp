@@ -1,5 +1,6 @@
-// The MIDI-CC assignment window as a bound widget opens it: a modal window of the white skin,
-// centred on the main display, that goes away when a button or its cross ends the modal state.
+// The MIDI-CC assignment window as a bound widget opens it: a window of the white skin, modal to the
+// widget's window, centred on the main display, that goes away when a button or its cross ends the
+// modal state.
 #include "WindowTestSupport.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
@@ -10,10 +11,25 @@ using namespace zorvtest;
 
 namespace
 {
-struct BoundControl : NXAutomationControl
+struct BoundControl : juce::Component, NXAutomationControl
 {
     BoundControl(NXParameterList& list, int id) : NXAutomationControl(nullptr, &list, id) {}
     void update() override {}
+    void mouseDown(const juce::MouseEvent&) override { ++presses; }
+    int presses = 0;
+};
+
+/** The window the widget lives in, as an editor's. */
+struct Holder : juce::Component
+{
+    explicit Holder(juce::Component& control)
+    {
+        setSize(200, 100);
+        control.setBounds(getLocalBounds());
+        addAndMakeVisible(control);
+        addToDesktop(0);
+        setVisible(true);
+    }
 };
 
 NXAutomationWindowV1* shownCCWindow()
@@ -29,6 +45,7 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     list.controllerMap.fill(-1);
     list.controllerMap[20] = 5;
     BoundControl control(list, 5);
+    Holder holder(control);
     auto& opener = NXAutomationControl::automationWindowOpener();
     const auto previous = opener;
     NXAutomationWindowV1::installAsOpener();
@@ -39,7 +56,11 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     auto* window = shownCCWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getName(), "CPC");
-    EXPECT_TRUE(window->isCurrentlyModal(false));
+    EXPECT_TRUE(window->blocksEditor());
+    // Not the framework's modal state: a plug-in wrapper must be able to close the editor at once.
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+    clickThroughPeer(holder, { 100, 50 });
+    EXPECT_EQ(control.presses, 0) << "the widget's window takes no click while the controller window is open";
     EXPECT_TRUE(window->isAlwaysOnTop());
     EXPECT_EQ(window->content_.getLocalBounds(), juce::Rectangle<int>(460, 600));
     EXPECT_EQ(window->content_.table_->getSelectedRow(), 20);
@@ -56,6 +77,8 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     runFor(200);
     EXPECT_EQ(shownCCWindow(), nullptr);
     EXPECT_EQ(list.controllerMap[20], 5);
+    clickThroughPeer(holder, { 100, 50 });
+    EXPECT_EQ(control.presses, 1) << "the widget takes clicks again once the window is closed";
 
     // A button: the map changes and the window goes.
     control.popUpAutomationWindow();

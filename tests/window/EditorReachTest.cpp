@@ -122,7 +122,13 @@ TEST_F(EditorReach, ARightClickOnAKnobOpensTheControllerWindowWhichGoesWithTheEd
     auto* window = shownCCWindow();
     ASSERT_NE(window, nullptr) << "a right-click opens the MIDI controller window";
     EXPECT_EQ(window->content_.control_, static_cast<NXAutomationControl*>(editor->pickAttackKnob.get()));
-    EXPECT_TRUE(window->isCurrentlyModal());
+    EXPECT_TRUE(window->blocksEditor());
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "a plug-in wrapper closes the editor at once";
+    // While it is open, a click on another page's button changes nothing.
+    const auto* page = editor->currentPage;
+    const auto& ampButton = *editor->pageButtons[Zorv3AudioProcessorEditor::ampIndex];
+    clickThroughPeer(*editor, editor->getLocalArea(&ampButton, ampButton.getLocalBounds()).getCentre());
+    EXPECT_EQ(editor->currentPage, page);
     window->content_.table_->selectRow(7);
     window->repaint();
     runFor(100);

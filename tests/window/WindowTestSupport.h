@@ -27,6 +27,23 @@ Window* desktopWindowOf()
     return nullptr;
 }
 
+/** A left press and release at a point of a desktop window, through its peer as the X server's
+    events arrive: modal state and whatever covers the point decide who gets it. */
+inline void clickThroughPeer(juce::Component& window, juce::Point<int> at)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto where = at.toFloat();
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto now = juce::Time::currentTimeMillis();
+    using Source = juce::MouseInputSource::InputSourceType;
+    peer->handleMouseEvent(Source::mouse, where, {}, juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent(Source::mouse, where, left, juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
+    peer->handleMouseEvent(Source::mouse, where, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 2);
+    runFor(50);
+}
+
 /** The whole virtual screen, or the given area of it. */
 inline juce::Image screenshot(juce::Rectangle<int> area = {})
 {
