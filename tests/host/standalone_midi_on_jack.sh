@@ -24,20 +24,8 @@ cat > "$HOME/.config/Kestro Zorv.settings" << 'XML'
 </PROPERTIES>
 XML
 
-server="zorvmidi$$"  # of this run only: test runs side by side must not share a server
-shm="/dev/shm/jack-$(id -u)"
-mkdir -p "$shm/default"
-standalone_pid="" jackd_pid=""
-cleanup() {
-  [ -n "$standalone_pid" ] && kill "$standalone_pid" 2> /dev/null
-  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2> /dev/null
-  rm -rf "${shm:?}/$server"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-sleep 1
+. "$here/jack_server.sh"
+start_jack_server zorvmidi "$work"
 JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a "$standalone" > "$work/standalone.log" 2>&1 &
 standalone_pid=$!
 

@@ -9,6 +9,7 @@
 #            device type with a device; ended by SIGINT.
 set -eu
 standalone=$1 work=$2 case=$3
+here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v jackd > /dev/null; then
   echo "skipped: no jackd on this machine (package jackd2 or jackd1)"
   exit 77
@@ -29,25 +30,8 @@ if [ "$case" = TERM ]; then
 XML
 fi
 
-server="zorvstandalone$$"  # of this run only: test runs side by side must not share a server
-shm="/dev/shm/jack-$(id -u)"
-# jackd1 keeps its metadata store under the default server's folder, even for a named server, and
-# crashes when a client connects while that folder is missing.
-mkdir -p "$shm/default"
-standalone_pid="" jackd_pid=""
-cleanup() {
-  [ -n "$standalone_pid" ] && kill "$standalone_pid" 2> /dev/null
-  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2> /dev/null
-  rm -rf "${shm:?}/$server"
-}
-trap cleanup EXIT
-# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
-trap 'exit 1' HUP INT TERM
-# A client late with a block is dropped after jackd1's half-second timeout; on a busy machine the
-# Standalone's first blocks can be that late, so it gets ten seconds.
-jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-sleep 1
+. "$here/jack_server.sh"
+start_jack_server zorvstandalone "$work"
 # The shell in between tells the Standalone's own process id, which the signal must reach.
 JACK_DEFAULT_SERVER="$server" timeout 60 xvfb-run -a sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$standalone" \
   > "$work/standalone.log" 2>&1 &

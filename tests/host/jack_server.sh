@@ -1,0 +1,26 @@
+# Sourced by the Standalone's JACK tests: a JACK server on the dummy driver, of this run only (test
+# runs side by side must not share a server), stopped with whatever the test started when the test
+# ends, even by a signal (a timeout, Ctrl-C).
+#   start_jack_server <name prefix> <work folder>   sets server and jackd_pid
+# The test sets standalone_pid once it has started the Standalone.
+start_jack_server() {
+  server="$1$$"
+  shm="/dev/shm/jack-$(id -u)"
+  # jackd1 keeps its metadata store under the default server's folder, even for a named server, and
+  # crashes when a client connects while that folder is missing.
+  mkdir -p "$shm/default"
+  standalone_pid="" jackd_pid=""
+  trap stop_jack_server EXIT
+  trap 'exit 1' HUP INT TERM
+  # A client late with a block is dropped after jackd1's half-second timeout; on a busy machine the
+  # Standalone's first blocks can be that late, so it gets ten seconds.
+  jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$2/jackd.log" 2>&1 &
+  jackd_pid=$!
+  sleep 1
+}
+
+stop_jack_server() {
+  [ -n "$standalone_pid" ] && kill "$standalone_pid" 2> /dev/null
+  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2> /dev/null
+  rm -rf "${shm:?}/$server"
+}
