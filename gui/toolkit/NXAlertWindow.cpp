@@ -208,7 +208,7 @@ bool NXAlertWindow::keyPressed(const juce::KeyPress& key)
     }
     if (key.isKeyCode(juce::KeyPress::escapeKey))
     {
-        exitModalState(0);
+        finish(0);
         return true;
     }
     return false;
@@ -233,5 +233,13 @@ void NXAlertWindow::resized()
 
 void NXAlertWindow::buttonClicked(juce::Button* button)
 {
-    exitModalState(button->getCommandID());
+    finish(button->getCommandID());
+}
+
+void NXAlertWindow::finish(int result)
+{
+    if (onFinish)
+        onFinish(result);
+    else
+        exitModalState(result);
 }

@@ -5,6 +5,7 @@
 
 #include "gui/toolkit/FXClickButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 class DraggableComponent : public juce::Component
@@ -71,6 +72,11 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
+
+    /** Answers with result: through onFinish when it is set, otherwise by ending the modal state. */
+    void finish(int result);
+    /** Where the answer goes when the alert is shown without the framework's modal state. */
+    std::function<void(int)> onFinish;
 
     /** The alert's body: panel, header band, emblem and message (the buttons are children). */
     static void paintBody(juce::Graphics& g, int w, int h, const juce::DropShadow& shadow, const juce::Image& icon,

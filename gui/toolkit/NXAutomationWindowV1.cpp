@@ -246,9 +246,8 @@ void NXAutomationWindowV1::open(NXAutomationControl& control)
 {
     auto* window = new NXAutomationWindowV1(&control);
     control.keepAutomationWindow(window);
-    // Modal to the widget's editor, not through the framework's global modal state: a plug-in wrapper
-    // asked to close an editor while a component is modal defers deleting it, and the editor then
-    // lives on in the host's destroyed window.
+    // Modal to the widget's editor, not through the framework's global modal state (see
+    // NXModalShield): with it, a VST2 host closing the window and then the plug-in crashed.
     if (auto* widget = dynamic_cast<juce::Component*>(&control))
     {
         auto* editor = widget->findParentComponentOfClass<juce::AudioProcessorEditor>();

@@ -1,9 +1,10 @@
 #pragma once
 // What makes a window modal to one editor only: a clear cover over the editor that takes its mouse
 // input and brings the window forward when clicked. The framework's modal state is global to the
-// process, and a plug-in wrapper asked to close its editor while any component is modal keeps that
-// editor alive in the host's window for a while after the host has destroyed the window; the cover
-// gives the musician the same modal window without that state. Message thread only.
+// process, and a VST2 wrapper asked to close its editor while any component is modal defers deleting
+// it; a host that removes the plug-in soon after has the editor deleted on the host's thread while
+// the plug-in's message thread is still painting it. The cover gives the musician the same modal
+// window without that state. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

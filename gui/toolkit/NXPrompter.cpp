@@ -1,9 +1,75 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXModalShield.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+#include <vector>
 
 namespace
 {
-/** JUCE's own dialogs, entered asynchronously. */
+/** The plug-in editor within a desktop window, if there is one. */
+juce::Component* editorIn(juce::Component& window)
+{
+    if (dynamic_cast<juce::AudioProcessorEditor*>(&window) != nullptr)
+        return &window;
+    for (auto* child : window.getChildren())
+        if (auto* editor = editorIn(*child))
+            return editor;
+    return nullptr;
+}
+
+/** A question or a message modal to the plug-in editors on the desktop, not through the framework's
+    global modal state: a VST2 wrapper asked to close its editor while a component is modal defers
+    deleting it, and a host that then removes the plug-in deletes that editor on its own thread while
+    the plug-in's message thread is still painting it. */
+class EditorModalAlert
+{
+public:
+    /** Shows window, gives answer the result of its first way out, then lets the window go. */
+    static void show(std::unique_ptr<juce::AlertWindow> window, std::function<void(int)> answer)
+    {
+        auto* alert = new EditorModalAlert(std::move(window), std::move(answer));
+        alert->window_->setVisible(true);
+        alert->window_->toFront(true);
+    }
+
+private:
+    EditorModalAlert(std::unique_ptr<juce::AlertWindow> window, std::function<void(int)> answer)
+        : window_(std::move(window)), answer_(std::move(answer))
+    {
+        const auto done = [this](int result) { finish(result); };
+        if (auto* own = dynamic_cast<NXAlertWindow*>(window_.get()))
+            own->onFinish = done;
+        else
+            for (auto* child : window_->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    button->onClick = [done, button] { done(button->getCommandID()); };
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* editor = editorIn(*desktop.getComponent(i)))
+                shields_.push_back(std::make_unique<NXModalShield>(*editor, *window_));
+    }
+
+    void finish(int result)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        shields_.clear();
+        window_->setVisible(false);
+        // The answer may come from one of the window's own buttons: it goes once that click has returned.
+        juce::MessageManager::callAsync([this] { delete this; });
+        if (answer_)
+            answer_(result);
+    }
+
+    std::unique_ptr<juce::AlertWindow> window_;
+    std::function<void(int)> answer_;
+    std::vector<std::unique_ptr<NXModalShield>> shields_;
+    bool finished_ = false;
+};
+
+/** JUCE's own dialogs, shown modal to the editors. */
 class NXJucePrompter : public NXPrompter
 {
 public:
@@ -16,22 +82,20 @@ public:
             // the cross beside Cancel 0. With one button every way out means that button.
             auto* associated = &NXAlertWindowComponentWhite::getDefault();
             const bool twoButtons = buttons.size() == 2;
-            auto done = juce::ModalCallbackFunction::create([then, twoButtons](int result)
+            std::unique_ptr<juce::AlertWindow> window(associated->getLookAndFeel().createAlertWindow(
+                title, message, buttons[0], buttons[1], {}, juce::MessageBoxIconType::NoIcon, twoButtons ? 2 : 1, associated));
+            EditorModalAlert::show(std::move(window), [then, twoButtons](int result)
             {
                 if (then)
                     then(twoButtons && result == 0 ? 1 : 0);
             });
-            if (twoButtons)
-                juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::NoIcon, title, message, buttons[0], buttons[1], associated, done);
-            else
-                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, title, message, buttons[0], associated, done);
             return;
         }
-        auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
+        auto window = std::make_unique<juce::AlertWindow>(title, message, juce::MessageBoxIconType::NoIcon);
         // Button i returns i + 1, so that 0 (the window closed otherwise) stays "dismissed".
         for (int i = 0; i < buttons.size(); ++i)
             window->addButton(buttons[i], i + 1);
-        window->enterModalState(true, juce::ModalCallbackFunction::create([then](int result) { if (then) then(result - 1); }), true);
+        EditorModalAlert::show(std::move(window), [then](int result) { if (then) then(result - 1); });
     }
 
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override

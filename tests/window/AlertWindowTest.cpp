@@ -16,7 +16,7 @@ namespace
 /** The alert on screen now, or null. */
 NXAlertWindow* shownAlert()
 {
-    return dynamic_cast<NXAlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    return desktopWindowOf<NXAlertWindow>();
 }
 
 /** Asks through the production prompter and returns the answer given by `act` on the alert. */
@@ -31,9 +31,12 @@ std::optional<int> answerWith(int buttons, const std::function<void(NXAlertWindo
     EXPECT_NE(alert, nullptr) << "the product's alert window";
     if (alert == nullptr)
         return {};
+    // Not the framework's modal state: a plug-in wrapper must be able to close the editor at once.
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
     act(*alert);
     for (int i = 0; i < 50 && !answer; ++i)
         runFor(10);
+    runFor(20); // the window goes once the click that answered has returned
     return answer;
 }
 } // namespace

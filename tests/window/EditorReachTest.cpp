@@ -11,8 +11,10 @@
 #include "gui/pages/fx/NXReverbUIV1.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
+#include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
 #include "gui/toolkit/NXKnob.h"
+#include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
@@ -20,6 +22,7 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zorvtest;
 
@@ -140,6 +143,28 @@ TEST_F(EditorReach, ARightClickOnAKnobOpensTheControllerWindowWhichGoesWithTheEd
     EXPECT_EQ(open.getComponent(), nullptr);
     EXPECT_EQ(shownCCWindow(), nullptr);
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
+
+// A question keeps the editor from clicks until it is answered, without the framework's modal state.
+TEST_F(EditorReach, AQuestionHoldsTheEditorUntilItIsAnswered)
+{
+    std::optional<int> answer;
+    NXPrompter::get().ask({}, "Proceed?", { "Yes", "No" }, [&](int i) { answer = i; });
+    runFor(150);
+    auto* alert = desktopWindowOf<NXAlertWindow>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "a plug-in wrapper closes the editor at once";
+    const auto& ampButton = *editor->pageButtons[Zorv3AudioProcessorEditor::ampIndex];
+    const auto onAmpButton = editor->getLocalArea(&ampButton, ampButton.getLocalBounds()).getCentre();
+    const auto* page = editor->currentPage;
+    clickThroughPeer(*editor, onAmpButton);
+    EXPECT_EQ(editor->currentPage, page) << "the editor takes no click while the question is open";
+    alert->cancelButton->triggerClick();
+    runFor(50);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(desktopWindowOf<NXAlertWindow>(), nullptr);
+    clickThroughPeer(*editor, onAmpButton);
+    EXPECT_NE(editor->currentPage, page) << "once answered, the editor takes clicks again";
 }
 
 TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce)
