@@ -36,10 +36,19 @@ struct NXTabDuration
 
     /** Whether ticks() can be computed (the readers never hand on a duration that cannot). */
     bool isTimeable() const noexcept { return value > 0 && tupletEnters > 0; }
+    // Both are defined here: the readers and the player ask for them for every beat, many times over.
     /** Length in ticks, truncating at each step: 3840 / value, dots, then × times / enters. */
-    int ticks() const noexcept;
+    int ticks() const noexcept { return plainTicks() * tupletTimes / tupletEnters; }
     /** Length without the tuplet (3840 / value with its dots). */
-    int plainTicks() const noexcept;
+    int plainTicks() const noexcept
+    {
+        const int base = 3840 / value;
+        if (dotted)
+            return base + base / 2;
+        if (doubleDotted)
+            return base + (base * 3) / 4;
+        return base;
+    }
 };
 
 struct NXTabTimeSignature
@@ -246,7 +255,7 @@ struct NXTabVoice
 /** One point in time of one measure of one track. */
 struct NXTabBeat
 {
-    NXTabBeat();
+    NXTabBeat() { voices[1].index = 1; } // inline: a reader makes one for every beat of a song
 
     NXTabMixTableChange mixTableChange;
     juce::String text;
