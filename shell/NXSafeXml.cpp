@@ -10,18 +10,6 @@ namespace NXSafeXml
 {
 namespace
 {
-// The framework's parser can loop for a very long time on a processing instruction inside element
-// content. None of our documents has one past the XML declaration, so such input is refused.
-bool hasInstructionAfterDeclaration(const char* bytes, size_t numBytes)
-{
-    const std::string_view text(bytes, numBytes);
-    const auto first = text.find("<?");
-    if (first == std::string_view::npos)
-        return false;
-    const auto afterFirst = first == text.find_first_not_of(" \t\r\n") ? first + 2 : first;
-    return text.find("<?", afterFirst) != std::string_view::npos;
-}
-
 // The framework reads an entity it does not know (without a DTD: the text from '&' to the next ';'; with
 // one: the value the DTD declares) as markup when it starts with '<', parsing a copy of it that lacks the
 // document's guards, and reads past that copy on some inputs. None of our documents has such an entity or
@@ -43,14 +31,20 @@ bool declaresEntityAt(std::string_view text, size_t at)
     return true;
 }
 
-bool hasEntityReadAsMarkup(const char* bytes, size_t numBytes)
+/** Markup the framework's parser mishandles, found in one pass over the '<' of the document (it has
+    thousands): an entity it would read as markup, as above, or a processing instruction past the XML
+    declaration, on which the parser can loop for a very long time (none of our documents has one). */
+bool hasRefusedMarkup(const char* bytes, size_t numBytes)
 {
     const std::string_view text(bytes, numBytes);
-    if (text.find("&<") != std::string_view::npos)
-        return true;
-    for (auto at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2))
-        if (declaresEntityAt(text, at))
+    const auto declarationAt = text.find_first_not_of(" \t\r\n");
+    for (auto at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+    {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if ((at > 0 && text[at - 1] == '&') || (next == '?' && at != declarationAt) ||
+            (next == '!' && declaresEntityAt(text, at)))
             return true;
+    }
     return false;
 }
 
@@ -128,8 +122,7 @@ bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
     if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
         return false;
     const auto* bytes = static_cast<const char*>(data);
-    if (std::memchr(bytes, 0, numBytes) != nullptr || hasInstructionAfterDeclaration(bytes, numBytes) ||
-        hasEntityReadAsMarkup(bytes, numBytes))
+    if (std::memchr(bytes, 0, numBytes) != nullptr || hasRefusedMarkup(bytes, numBytes))
         return false;
     return isStrictUtf8(bytes, numBytes);
 }

@@ -355,7 +355,10 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
         // with fewer strings) has no note bytes after it: reading one would take the next beat's.
         if (index >= track.strings.size())
             continue;
-        NXTabNote note;
+        // Read in place: the room is reserved above, so no note moves while a tie refers to it. A note
+        // the reader refuses halfway is dropped with the whole song.
+        const int noteIndex = static_cast<int>(notes.size());
+        auto& note = notes.emplace_back();
         if (beatNoteEffect.harmonic)
         {
             note.effect.harmonic = true;
@@ -365,9 +368,8 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
         readNote(in, note, track.strings[index], track);
         sumBeatEffect(note, beat);
         lastNotes[static_cast<size_t>(currentTrack)][static_cast<size_t>(voice)][index + 1] = {
-            currentMeasure, currentBeat, voice, static_cast<int>(notes.size())
+            currentMeasure, currentBeat, voice, noteIndex
         };
-        notes.push_back(std::move(note));
     }
 }
 

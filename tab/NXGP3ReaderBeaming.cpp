@@ -61,6 +61,9 @@ void NXGP3Reader::beamBeats(NXTabMeasure& measure, int first, int last)
         auto& end = beats[static_cast<size_t>(to)];
         from.beamedToNext = true;
         end.beamedFromPrevious = true;
+        // A beat starts at most one beam, so one allocation holds all of a measure's beams.
+        if (measure.beams.capacity() == 0)
+            measure.beams.reserve(beats.size() - 1);
         measure.beams.push_back({ a, to });
         const int beam = static_cast<int>(measure.beams.size()) - 1;
         if (from.beamIndex == -1)

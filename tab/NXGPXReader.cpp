@@ -31,13 +31,28 @@ bool nameIs(const std::vector<uint8_t>& image, size_t at, const char* name)
 }
 } // namespace
 
+inline void NXGPXReader::refill()
+{
+    // Whole bytes are taken ahead, as many as the buffer holds: one refill serves many fields. Away from
+    // the end of the input they come in one load.
+    if (end - position >= 8)
+    {
+        const auto next = juce::ByteOrder::bigEndianInt64(data + position);
+        const int taken = (64 - bitCount) / 8;
+        bits = taken == 8 ? next : (bits << (taken * 8)) | (next >> (64 - taken * 8));
+        bitCount += taken * 8;
+        position += static_cast<size_t>(taken);
+        return;
+    }
+    for (; bitCount <= 56 && position < end; bitCount += 8)
+        bits = (bits << 8) | data[position++];
+}
+
 inline bool NXGPXReader::readBitsHighFirst(int count, int& value)
 {
     if (bitCount < count)
     {
-        // Whole bytes are taken ahead, as many as the buffer holds: one refill serves many fields.
-        for (; bitCount <= 56 && position < end; bitCount += 8)
-            bits = (bits << 8) | data[position++];
+        refill();
         if (bitCount < count)
         {
             exhausted = true;

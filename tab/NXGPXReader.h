@@ -45,6 +45,8 @@ private:
     bool readBitsHighFirst(int count, int& value);
     /** A field of count bits (at most 16), the first bit read least significant. */
     bool readBitsLowFirst(int count, int& value);
+    /** Takes bytes into the bit buffer until it holds more than 56 bits or the input ends. */
+    void refill();
 
     const uint8_t* data;
     size_t end;

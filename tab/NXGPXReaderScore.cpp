@@ -11,10 +11,15 @@ namespace
 {
 using Element = juce::XmlElement;
 
-int parseNumber(const juce::String& text)
+bool isBlank(juce::juce_wchar c)
 {
-    auto p = text.getCharPointer();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/** The number at p as C reads one: leading blanks, a sign, the digits up to the first other character. */
+int parseNumberAt(juce::String::CharPointerType p)
+{
+    while (isBlank(*p))
         ++p;
     bool negative = false;
     if (*p == '-' || *p == '+')
@@ -26,6 +31,11 @@ int parseNumber(const juce::String& text)
     }
     value = negative ? -value : value;
     return static_cast<int>(juce::jlimit<int64_t>(INT_MIN, INT_MAX, value));
+}
+
+int parseNumber(const juce::String& text)
+{
+    return parseNumberAt(text.getCharPointer());
 }
 
 juce::String textOf(const Element* element)
@@ -43,16 +53,24 @@ int numberOf(const Element* element)
     return parseNumber(textOf(element));
 }
 
-/** Numbers of a blank-separated list; runs of separators give no empty items. */
+/** Numbers of a blank-separated list; runs of separators give no empty items. Each item is read where
+    it stands in the text: the lists of beats and notes are long, and a text of its own for every item
+    would cost more than the number. */
 std::vector<int> numbersOf(const Element* element)
 {
-    juce::StringArray items;
-    items.addTokens(textOf(element), " \n\r\t", "");
-    items.removeEmptyStrings();
+    const auto text = textOf(element);
     std::vector<int> numbers;
-    numbers.reserve(static_cast<size_t>(items.size()));
-    for (const auto& item : items)
-        numbers.push_back(parseNumber(item));
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        if (isBlank(*p))
+        {
+            ++p;
+            continue;
+        }
+        numbers.push_back(parseNumberAt(p));
+        while (!p.isEmpty() && !isBlank(*p))
+            ++p;
+    }
     return numbers;
 }
 
@@ -767,11 +785,20 @@ struct ScoreReader
             else if (tag == "Bars")
                 dealBars(*section);
             else if (tag == "Voices")
+            {
+                reserveFor(voices, *section);
                 forEachNamed(*section, "Voice", [this](const Element& e, int) { readVoice(e); });
+            }
             else if (tag == "Beats")
+            {
+                reserveFor(beats, *section);
                 forEachNamed(*section, "Beat", [this](const Element& e, int) { readBeat(e); });
+            }
             else if (tag == "Notes")
+            {
+                reserveFor(notes, *section);
                 forEachNamed(*section, "Note", [this](const Element& e, int) { notes.push_back(readNote(e)); });
+            }
         }
         linkNotesIntoBeats();
         linkBeatsIntoVoices();
@@ -780,6 +807,14 @@ struct ScoreReader
         for (auto& track : song.tracks)
             if (!track.otherInstrument)
                 finishTrack(track);
+    }
+
+    /** Room for a section's records when it is the first of its kind (a document with many such
+        sections grows the list as usual). */
+    template <typename Record> static void reserveFor(std::vector<Record>& records, const Element& section)
+    {
+        if (records.empty())
+            records.reserve(static_cast<size_t>(section.getNumChildElements()));
     }
 
     template <typename Visit> static void forEachNamed(const Element& section, const char* name, Visit visit)

@@ -1,31 +1,11 @@
 #include "tab/NXTabSong.h"
 
-int NXTabDuration::plainTicks() const noexcept
-{
-    const int base = 3840 / value;
-    if (dotted)
-        return base + base / 2;
-    if (doubleDotted)
-        return base + (base * 3) / 4;
-    return base;
-}
-
-int NXTabDuration::ticks() const noexcept
-{
-    return plainTicks() * tupletTimes / tupletEnters;
-}
-
 bool NXTabChord::hasPlayedString() const noexcept
 {
     for (int fret : frets)
         if (fret >= 0)
             return true;
     return false;
-}
-
-NXTabBeat::NXTabBeat()
-{
-    voices[1].index = 1;
 }
 
 const NXTabPageSetup& NXTabPageSetup::defaults()

@@ -10,6 +10,9 @@
 // refers back to its owner. Threads: the loading thread fills a fresh song that no other thread sees
 // until the player installs it; after that the song is only read.
 //
+// The records that a song holds by the thousand (beats, notes) keep the members that own memory first and
+// the plain numbers packed after them: building and dropping a long song then touches fewer cache lines.
+//
 // Time is counted in ticks, 960 to a quarter note; the first measure of a song starts at tick 960.
 //
 // Texts that the system shows (title, tab author, marker names, beat texts, chord names) carry one
@@ -36,10 +39,19 @@ struct NXTabDuration
 
     /** Whether ticks() can be computed (the readers never hand on a duration that cannot). */
     bool isTimeable() const noexcept { return value > 0 && tupletEnters > 0; }
+    // Both are defined here: the readers and the player ask for them for every beat, many times over.
     /** Length in ticks, truncating at each step: 3840 / value, dots, then × times / enters. */
-    int ticks() const noexcept;
+    int ticks() const noexcept { return plainTicks() * tupletTimes / tupletEnters; }
     /** Length without the tuplet (3840 / value with its dots). */
-    int plainTicks() const noexcept;
+    int plainTicks() const noexcept
+    {
+        const int base = 3840 / value;
+        if (dotted)
+            return base + base / 2;
+        if (doubleDotted)
+            return base + (base * 3) / 4;
+        return base;
+    }
 };
 
 struct NXTabTimeSignature
@@ -135,8 +147,8 @@ struct NXTabMixItem
 
 struct NXTabMixTableChange
 {
-    NXTabMixItem volume, balance, chorus, reverb, phaser, tremolo, instrument;
     juce::String tempoName;
+    NXTabMixItem volume, balance, chorus, reverb, phaser, tremolo, instrument;
     NXTabMixItem tempo;
     bool hideTempo = true;
 };
@@ -149,9 +161,9 @@ struct NXTabChord
 
     bool hasPlayedString() const noexcept;
 
-    int firstFret = 0;
     std::vector<int> frets;
     juce::String name;
+    int firstFret = 0;
 };
 
 /** A point of a bend or tremolo-bar curve. */
@@ -169,49 +181,50 @@ struct NXTabBendPoint
 /** What a beat does as a whole. */
 struct NXTabBeatEffect
 {
+    NXTabChord chord; // kept only when at least one string is played
+    std::vector<NXTabBendPoint> tremoloBarPoints;
     int strokeDirection = 0; // 0 none, 1 up, 2 down
     int strokeValue = 0;
-    bool rasgueado = false;
     int pickStroke = 0;
+    int tremoloBarType = 6;
+    int tremoloBarValue = 0;
+    bool rasgueado = false;
     bool hasPickStroke = false;
-    NXTabChord chord; // kept only when at least one string is played
     bool fadeIn = false;
     bool vibrato = false;
     bool hasTremoloBar = false;
-    int tremoloBarType = 6;
-    int tremoloBarValue = 0;
-    std::vector<NXTabBendPoint> tremoloBarPoints;
     bool tapping = false, slapping = false, popping = false;
 };
 
 /** What a note does. */
 struct NXTabNoteEffect
 {
-    bool bend = false;
+    std::vector<NXTabBendPoint> bendPoints;
+    NXTabDuration trillDuration;
+    NXTabDuration tremoloPickingDuration;
     int bendType = 0;
     int bendValue = 0;
-    std::vector<NXTabBendPoint> bendPoints;
-    bool harmonic = false;
     int harmonicType = 0; // 0 natural, 1 artificial, 2 tapped, 3 pinch, 4 semi
     int harmonicData = 0; // artificial: frets above the fretted note (5, 7 or 12)
-    bool grace = false;
-    bool graceOnBeat = true;
-    bool graceDead = false;
     int graceDuration = 1;
     int graceVelocity = 95;
     int graceFret = 0;
     int graceTransition = 0; // 0 none, 1 slide, 2 bend, 3 hammer
-    bool trill = false;
     int trillFret = 0;
-    NXTabDuration trillDuration;
-    bool tremoloPicking = false;
-    NXTabDuration tremoloPickingDuration;
     int leftHandFinger = 0, rightHandFinger = 0;
+    int slideType = 6; // 0 shift, 1 legato, 2 out down, 3 out up, 4 in from below, 5 in from above, 6 none
+    int sourceId = -1; // the note's id in a version 6 score
+    bool bend = false;
+    bool harmonic = false;
+    bool grace = false;
+    bool graceOnBeat = true;
+    bool graceDead = false;
+    bool trill = false;
+    bool tremoloPicking = false;
     bool fingering = false;
     bool vibrato = false;
     bool deadNote = false;
     bool slide = false;
-    int slideType = 6; // 0 shift, 1 legato, 2 out down, 3 out up, 4 in from below, 5 in from above, 6 none
     bool hammer = false;
     bool ghostNote = false;
     bool accentuated = false;
@@ -220,25 +233,24 @@ struct NXTabNoteEffect
     bool staccato = false;
     bool letRing = false;
     bool tapped = false;
-    int sourceId = -1; // the note's id in a version 6 score
 };
 
 struct NXTabNote
 {
+    NXTabNoteEffect effect;
     int durationOverride = 0, tupletOverride = 0;
     int value = -1; // fret
     int velocity = 95;
     int string = 1; // the number of an NXTabString
+    int tiedMeasure = -1, tiedBeat = -1, tiedNote = -1; // where the note it continues lies
     bool tied = false;
     bool tieOrigin = false;
-    int tiedMeasure = -1, tiedBeat = -1, tiedNote = -1; // where the note it continues lies
-    NXTabNoteEffect effect;
 };
 
 struct NXTabVoice
 {
-    NXTabDuration duration;
     std::vector<NXTabNote> notes;
+    NXTabDuration duration;
     int index = 0;
     bool sounding = true; // false when the file marks the voice as a rest, or the file gave it nothing
 };
@@ -246,38 +258,38 @@ struct NXTabVoice
 /** One point in time of one measure of one track. */
 struct NXTabBeat
 {
-    NXTabBeat();
+    NXTabBeat() { voices[1].index = 1; } // inline: a reader makes one for every beat of a song
 
-    NXTabMixTableChange mixTableChange;
+    std::array<NXTabVoice, 2> voices; // index 0 and 1 (held in place: a beat is made often while reading)
     juce::String text;
-    int start = tabFirstMeasureStart; // start tick; the key by which voices share a beat
     NXTabBeatEffect effect;
-    bool beamedFromPrevious = false;
-    bool beamedToNext = false;
-    int swing = 0; // 1 first, 2 second beat of a swung pair
+    NXTabMixTableChange mixTableChange;
+    int start = tabFirstMeasureStart; // start tick; the key by which voices share a beat
+    int swing = 0;                    // 1 first, 2 second beat of a swung pair
     int x = 0;
     int beamIndex = -1;
-    std::array<NXTabVoice, 2> voices; // index 0 and 1 (held in place: a beat is made often while reading)
     int sourceId = -1;
     int dynamicVelocity = 0;
+    bool beamedFromPrevious = false;
+    bool beamedToNext = false;
     bool graceBeat = false;
 
     // Summary of the notes read into the beat: set when at least one note has it, never cleared.
+    NXTabDuration tremoloPickingDuration;
     int hasTiedNote = 0;
+    int harmonicType = 0;
+    int slideType = 6;
+    int deadNoteVelocity = 0;
     bool palmMute = false;
     bool harmonic = false;
-    int harmonicType = 0;
     bool staccato = false;
     bool vibrato = false;
     bool tremoloPicking = false;
-    NXTabDuration tremoloPickingDuration;
     bool slide = false;
-    int slideType = 6;
     bool hammer = false;
     bool bend = false;
     bool ghostNote = false;
     bool deadNote = false;
-    int deadNoteVelocity = 0;
     bool trill = false;
     bool accent = false;
 

@@ -225,6 +225,9 @@ TEST(GpifScore, RepeatsAndEndings)
         { "<AlternateEndings>1 3</AlternateEndings>", false, 0, 5 },
         { "<AlternateEndings>1  2\n 3</AlternateEndings>", false, 0, 7 },
         { "<AlternateEndings>0 33 -1 2</AlternateEndings>", false, 0, 2 },
+        // Each item reads as a number up to its first other character.
+        { "<AlternateEndings>\t2x 4\r\n</AlternateEndings>", false, 0, 10 },
+        { "<AlternateEndings>+3 --1 4-5</AlternateEndings>", false, 0, 12 },
     };
     for (const auto& c : cases)
     {
