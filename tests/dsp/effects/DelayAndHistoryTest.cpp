@@ -160,3 +160,44 @@ TEST(NXDelayCore, ARetimeOfAHeardTapFadesItsEchoesOutBeforeItClearsTheLines)
         EXPECT_EQ(outLeft[i], 0.0f) << i;
     EXPECT_EQ(outLeft[cleared + static_cast<size_t>(newLength)], 1.0f);
 }
+
+TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
+{
+    constexpr float rate = 48000.0f;
+    NXDelayV1 delay;
+    delay.reInit(rate);
+    delay.updateBPM(120.0, 4);
+    delay.setGrid(2); // "4": a quarter note is 0.5 s at 120 bpm
+    delay.setTapActivated(0, true);
+    delay.setTapEnabled(0, true);
+    delay.setTapTime(0, 1);
+    delay.setTapFeedback(0, 0.0f);
+    delay.setWetLevel(0.0f);
+    delay.service();
+    delay.applySettings();
+    const auto& tap = delay.taps[0];
+    ASSERT_EQ(tap.length, 24000);
+    EXPECT_LT(tap.capacity(), NXDelayCore::longestLength(rate)) << "no line for the longest echo";
+
+    // Four quarter notes: the audio thread keeps the echo it has until the worker made longer lines.
+    delay.setTapTime(0, 4);
+    delay.applySettings();
+    EXPECT_EQ(tap.length, 24000);
+    delay.service();
+    delay.applySettings();
+    EXPECT_EQ(tap.length, 96000);
+    EXPECT_EQ(tap.capacity(), 96000);
+
+    // The longer echo sounds on time, from lines that held nothing before.
+    std::vector<float> left(100000), right(100000);
+    left[0] = right[0] = 1.0f;
+    std::vector<float> wetLeft(left.size()), wetRight(left.size()), sendLeft(left.size()), sendRight(left.size());
+    for (size_t done = 0; done < left.size(); done += 500)
+    {
+        float* wet[2] = { wetLeft.data() + done, wetRight.data() + done };
+        float* send[2] = { sendLeft.data() + done, sendRight.data() + done };
+        delay.process(500, left.data() + done, right.data() + done, wet, send);
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_FLOAT_EQ(wetLeft[i], i == 96000 ? 1.0f : 0.0f) << i;
+}
