@@ -1,7 +1,6 @@
 #include "dsp/convolution/ConvolutionSpectra.h"
+#include "dsp/framework/SharedTable.h"
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <tuple>
 
 bool ConvolutionSpectra::Key::operator<(const Key& other) const noexcept
@@ -13,18 +12,8 @@ bool ConvolutionSpectra::Key::operator<(const Key& other) const noexcept
 std::shared_ptr<const ConvolutionSpectra>
 ConvolutionSpectra::obtain(const Key& key, const std::function<std::unique_ptr<ConvolutionSpectra>()>& build)
 {
-    static std::mutex lock;
-    static std::map<Key, std::weak_ptr<const ConvolutionSpectra>> held;
-    const std::lock_guard<std::mutex> guard(lock);
-    auto& entry = held[key];
-    if (auto spectra = entry.lock())
-        return spectra;
-    // Entries of responses nobody holds any more are dropped on the way.
-    for (auto it = held.begin(); it != held.end();)
-        it = it->second.expired() && &it->second != &entry ? held.erase(it) : std::next(it);
-    std::shared_ptr<const ConvolutionSpectra> made = build();
-    entry = made;
-    return made;
+    static SharedTable<Key, ConvolutionSpectra> table;
+    return table.obtain(key, build);
 }
 
 std::uint64_t ConvolutionSpectra::hashSamples(const float* samples, int n, std::uint64_t hash) noexcept
