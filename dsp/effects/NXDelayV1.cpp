@@ -75,9 +75,10 @@ void NXDelayCore::setSampleRate(double rate)
     if (static_cast<float>(rate) == sampleRate)
         return;
     sampleRate = static_cast<float>(rate);
-    const auto needed = static_cast<size_t>(lengthFor(units, grid, tempo, denominator));
-    leftLine.assign(needed, 0.0f);
-    rightLine.assign(needed, 0.0f);
+    const int needed = lengthFor(units, grid, tempo, denominator);
+    DelayLine(needed).swap(leftLine);
+    DelayLine(needed).swap(rightLine);
+    written = false;
     initLowCutFilter();
     initHighCutFilter();
     retime();
@@ -97,10 +98,11 @@ int NXDelayCore::lengthFor(int u, int g, double bpm, int beatUnit) const noexcep
     return std::max(samples >= static_cast<double>(longest) ? longest : static_cast<int>(samples), 1);
 }
 
-void NXDelayCore::swapLines(std::vector<float>& left, std::vector<float>& right) noexcept
+void NXDelayCore::swapLines(DelayLine& left, DelayLine& right) noexcept
 {
     leftLine.swap(left);
     rightLine.swap(right);
+    written = false;
 }
 
 void NXDelayCore::initLowCutFilter() noexcept
@@ -141,8 +143,12 @@ void NXDelayCore::retime() noexcept
     length = std::min(heard, std::max(capacity(), 1));
     const bool cut = wanted * sampleRate >= static_cast<double>(longestLength(sampleRate)) || length < heard;
     time = cut ? static_cast<float>(length / static_cast<double>(sampleRate)) : static_cast<float>(wanted);
-    std::fill_n(leftLine.begin(), std::min(length, capacity()), 0.0f);
-    std::fill_n(rightLine.begin(), std::min(length, capacity()), 0.0f);
+    if (written)
+    {
+        std::fill_n(leftLine.data(), std::min(length, capacity()), 0.0f);
+        std::fill_n(rightLine.data(), std::min(length, capacity()), 0.0f);
+        written = false;
+    }
     position = 0;
     fadeLeft = 0;
 }
@@ -180,6 +186,7 @@ void NXDelayCore::setPan(float p) noexcept
 void NXDelayCore::process(float& left, float& right) noexcept
 {
     const auto p = static_cast<size_t>(position);
+    written = true;
     float yL = leftLine[p], yR = rightLine[p];
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
@@ -226,6 +233,7 @@ void NXDelayCore::processBlock(int n, const float* left, const float* right, flo
 void NXDelayCore::readLines(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
 {
     // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
+    written = written || n > 0;
     float* __restrict lineL = leftLine.data();
     float* __restrict lineR = rightLine.data();
     for (int i = 0; i < n;)
@@ -336,10 +344,9 @@ void NXDelayV1::service()
         const int needed = storedLength(t);
         if (needed <= exchange.available())
             continue;
-        const auto size = static_cast<size_t>(needed);
         // Lines not taken yet are replaced: the audio thread takes whichever it finds.
         exchange.offeredLength = needed;
-        delete exchange.offered.exchange(new Lines { std::vector<float>(size), std::vector<float>(size) });
+        delete exchange.offered.exchange(new Lines { DelayLine(needed), DelayLine(needed) });
     }
 }
 
@@ -367,7 +374,7 @@ bool NXDelayV1::fitLines(size_t t, int length) noexcept
     Lines* lines = exchange.offered.exchange(nullptr);
     if (lines == nullptr)
         return false;
-    if (static_cast<int>(lines->left.size()) < length)
+    if (lines->left.size() < length)
     {
         exchange.offered.store(lines); // an older offer; the worker replaces it
         return false;

@@ -19,6 +19,7 @@
 //   settings ─▶ worker: lines for the need ─▶ [offered] ─▶ audio: retime on them
 //            ─▶ [retired] ─▶ worker: free
 
+#include "dsp/effects/DelayLine.h"
 #include "dsp/framework/CircularBuffer.h"
 #include "dsp/framework/NXWaveSimple.h"
 #include <array>
@@ -57,9 +58,9 @@ public:
     /** The longest echo at the rate, in samples. */
     static int longestLength(float rate) noexcept;
     /** Samples the lines hold. */
-    int capacity() const noexcept { return static_cast<int>(leftLine.size()); }
+    int capacity() const noexcept { return leftLine.size(); }
     /** Exchanges the lines for others (no allocation): the tap's old lines come back in them. */
-    void swapLines(std::vector<float>& left, std::vector<float>& right) noexcept;
+    void swapLines(DelayLine& left, DelayLine& right) noexcept;
     void initLowCutFilter() noexcept;
     void initHighCutFilter() noexcept;
     /** Tempo limited to 1..300 (fractions kept); retimes (lines cleared). */
@@ -90,7 +91,10 @@ public:
     float time = 1.0f;
     float feedback = 0.5f;
     float volume = 1.0f;
-    std::vector<float> leftLine, rightLine;
+    DelayLine leftLine, rightLine;
+    /** Whether the lines were written since they were last cleared: clearing lines that hold only
+        zeros would back every page of a tap that never sounded. */
+    bool written = false;
     float sampleRate = 0.0f;
     float leftGain = 1.0f, rightGain = 1.0f;
     DelayCutFilter lowCut, highCut;
@@ -204,7 +208,7 @@ private:
     /** A tap's lines in the hand-over between the worker and the audio thread. */
     struct Lines
     {
-        std::vector<float> left, right;
+        DelayLine left, right;
     };
     /** What the worker and the audio thread share per tap. */
     struct LineExchange
