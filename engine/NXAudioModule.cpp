@@ -49,9 +49,12 @@ NXAudioModule::~NXAudioModule()
 void NXAudioModule::initVoices(bool streaming)
 {
     voices.clear();
+    streamBuffers.reset();
+    if (streaming)
+        streamBuffers = std::make_unique<NXSampleMemory>(maxVoices * NXDSVoice::bufferFloats(instrument));
     for (int i = 0; i < maxVoices; ++i)
         if (streaming)
-            voices.push_back(std::make_unique<NXDSVoice>(instrument, this));
+            voices.push_back(std::make_unique<NXDSVoice>(instrument, this, *streamBuffers));
         else
             voices.push_back(std::make_unique<NXMemoryVoice>(instrument, this));
     activeVoices.clear();

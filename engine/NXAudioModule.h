@@ -11,6 +11,7 @@
 // the group found belongs to a set this instrument uses, so it outlives the reader.
 
 #include "engine/NXCtrlMsg.h"
+#include "engine/NXSampleMemory.h"
 #include "engine/NXVoice.h"
 #include <atomic>
 #include <memory>
@@ -81,6 +82,8 @@ private:
 
     NXInstrument& instrument;
     NXSamplePool* pool;
+    /** The stream buffers of all streaming voices in one block: declared first, it outlives them. */
+    std::unique_ptr<NXSampleMemory> streamBuffers;
     std::vector<std::unique_ptr<NXVoice>> voices;
     const std::string commonDBName;
 };

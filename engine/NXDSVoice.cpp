@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <thread>
 
 namespace
@@ -44,15 +45,22 @@ float streamMemoryMiB(int frames, int channels) noexcept
 }
 } // namespace
 
-NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener)
+size_t NXDSVoice::bufferFloats(const NXInstrument& owner) noexcept
+{
+    // Each half has room for the two frames after it too: a refill reads them in the same call.
+    const int frames = NXSamplePool::usableHeadLength(owner.streamBufferSize) + 2;
+    return 2 * floatsPerHalf(frames, std::max(owner.numChannels, 1));
+}
+
+NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener, NXSampleMemory& block)
     : NXVoice(owner, voiceListener), streamHalfSize(NXSamplePool::usableHeadLength(owner.streamBufferSize)),
       numChannels(std::max(owner.numChannels, 1))
 {
-    // Each half has room for the two frames after it too: a refill reads them in the same call.
-    // Left uninitialised: a voice plays only frames a refill has written, and zeroing every voice's
-    // halves up front would touch megabytes each time an instance is built or a set is loaded.
+    // The block's pages stay untouched until a refill writes them: a voice plays only frames a
+    // refill has written, and an instance whose voices never stream holds none of them.
     for (auto& half : buffers)
-        half = std::unique_ptr<float[]>(new float[floatsPerHalf(streamHalfSize + 2, numChannels)]);
+        if ((half = block.take(bufferFloats(owner) / 2)) == nullptr)
+            throw std::bad_alloc();
     instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed)
                                       + streamMemoryMiB(streamHalfSize, numChannels),
                                   std::memory_order_relaxed);
@@ -231,7 +239,7 @@ void NXDSVoice::selectBuffer() noexcept
 {
     if (window >= 0)
     {
-        readBuffer = buffers[bufferIndex].get();
+        readBuffer = buffers[bufferIndex];
         readLength = static_cast<uint64_t>(streamHalfSize);
         return;
     }
@@ -351,7 +359,7 @@ void NXDSVoice::fillDSBuffer(NXSample& streamed, int half)
     };
     const auto halfFrames = static_cast<uint64_t>(streamHalfSize);
     const auto channels = static_cast<uint64_t>(streamed.getNumChannels());
-    float* target = buffers[half].get();
+    float* target = buffers[half];
     Frames& after = nextFrames[half];
     const uint64_t from = nextLoad;
     uint64_t next = from;
@@ -389,7 +397,7 @@ void NXDSVoice::makeHead(NXSample& streamed, int half, uint64_t headEnd)
         return;
     const size_t floats = floatsPerHalf(streamHalfSize, streamed.getNumChannels());
     streamed.filledHead = std::make_unique<float[]>(floats);
-    std::copy(buffers[half].get(), buffers[half].get() + floats, streamed.filledHead.get());
+    std::copy(buffers[half], buffers[half] + floats, streamed.filledHead.get());
     streamed.data = streamed.filledHead.get();
     streamed.tail = nextFrames[half];
     streamed.headEnd = headEnd;

@@ -7,7 +7,8 @@
 // and fillDSBuffer run only on the disk-streaming thread, inside a pass (under dsThreadLock_).
 // In real time a window that is not loaded yet plays as silence; while the host renders offline the
 // audio thread waits for it in 30 ms sleeps.
-// Owns: the two halves of its double buffer (counted in the instrument's streamMemory).
+// Uses: the two halves of its double buffer, in the block its voice module holds for all its
+// voices (counted in the instrument's streamMemory).
 //
 // Voice positions after the head fall into windows of B frames that alternate between the halves:
 //
@@ -19,6 +20,7 @@
 // carries the note's generation, so a refill still running for a finished note is never taken for
 // the new one.
 
+#include "engine/NXSampleMemory.h"
 #include "engine/NXVoice.h"
 #include <array>
 #include <atomic>
@@ -27,8 +29,12 @@
 class NXDSVoice final : public NXVoice
 {
 public:
-    NXDSVoice(NXInstrument& instrument, Listener* listener);
+    /** Takes its halves from the block (at least bufferFloats of room left in it). */
+    NXDSVoice(NXInstrument& instrument, Listener* listener, NXSampleMemory& block);
     ~NXDSVoice() override;
+
+    /** The room a voice of the instrument takes in its module's block. */
+    static size_t bufferFloats(const NXInstrument& instrument) noexcept;
 
     /** The base prepare, then the stream set-up: both halves are asked for at once. False for a
         sample with more channels than the voice's buffers hold. */
@@ -81,7 +87,7 @@ private:
 
     const int streamHalfSize; // B
     const int numChannels;
-    std::unique_ptr<float[]> buffers[2];
+    float* buffers[2];
     Frames nextFrames[2] {}; // the two frames after each half, written with it
 
     // The audio thread's view.

@@ -8,7 +8,9 @@ NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
     // Anonymous pages arrive cleared, and only the pages a load writes are ever backed: the rest of
     // a head longer than its sample reads as zeros and costs nothing. Large pages are not asked for: the
     // system clears and often compacts memory for a whole large page at the first write, which made
-    // a load several times slower than the data it reads.
+    // a load several times slower than the data it reads. Where the system gives them unasked,
+    // they are declined: a whole large page would also back the parts (a delay tap's line, a
+    // voice's buffers) that are never written.
     mappedBytes = floats * sizeof(float);
     mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
@@ -16,6 +18,7 @@ NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
         mapping = nullptr;
         return;
     }
+    madvise(mapping, mappedBytes, MADV_NOHUGEPAGE);
     base = static_cast<float*>(mapping);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The sample data of one loaded set in a single block: one mapping instead of thousands of small
-// allocations, so that the memory a set holds is the sample data it wrote and little more.
+// The sample data of one loaded set (or a voice module's stream buffers) in a single block: one
+// mapping instead of thousands of small allocations, so that the memory it holds is the data written
+// into it and little more.
 //
 // Threads: made and carved up by the loader on the loading thread, freed by the sample pool when the
 // set is removed; the voices and the disk-streaming thread read the samples' parts without a lock.

@@ -73,6 +73,9 @@ void QOMParameterList::applyAmpType(const Change& change)
     if (ampModule != nullptr && change.whole != ampModule->ampTypeIndex_)
     {
         ampModule->ampTypeIndex_ = std::clamp(change.whole, 0, numAmps - 1);
+        // The Mesa Double asks for its tables before it is heard: chosen first, then faded in.
+        if (ampModule->ampTypeIndex_ == mesaDoubleType)
+            ampModule->post<&NXGuitarAmpDouble::choose>(ampModule->ampDouble_, 1.0f);
         ampModule->post<&SwitchableNodes::selectNode>(ampModule->ampSelector_,
                                                       static_cast<float>(ampModule->ampTypeIndex_));
     }

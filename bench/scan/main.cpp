@@ -16,7 +16,9 @@
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory] <plug-in>...
+//
+// --memory measures the memory alone, and prints the resident size after each instance.
 
 #include "BenchLibrary.h"
 #include "shell/LocalAppInfo.h"
@@ -187,8 +189,9 @@ struct Footprint
     double first = 0.0, further = 0.0, left = 0.0; // MiB
 };
 
-/** Holds 1..16 prepared instances that each rendered a second, then destroys them all. */
-Footprint footprint(const juce::File& plugin)
+/** Holds 1..16 prepared instances that each rendered a second, then destroys them all; with
+    curve, prints the resident size after each one. */
+Footprint footprint(const juce::File& plugin, bool curve = false)
 {
     constexpr int count = 16;
     const double before = residentMiB();
@@ -202,17 +205,27 @@ Footprint footprint(const juce::File& plugin)
         renderSilence(*processor, 1.0);
         if (k == 0)
             afterFirst = residentMiB();
+        if (curve)
+            std::cout << "  " << (k + 1) << " instances: " << juce::String(residentMiB() - before, 1) << " MiB\n";
     }
     const double all = residentMiB();
     hosts.clear();
     malloc_trim(0);
     return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
 }
+
+void printFootprint(const Footprint& memory)
+{
+    std::cout << "  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
+              << juce::String(memory.further, 1) << " MiB (goal 15), left after all 16 are destroyed "
+              << juce::String(memory.left, 1) << " MiB\n";
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     int runs = 5;
+    bool memoryOnly = false;
     juce::StringArray plugins;
     juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
@@ -220,6 +233,8 @@ int main(int argc, char* argv[])
         const juce::String arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, juce::String(argv[++i]).getIntValue());
+        else if (arg == "--memory")
+            memoryOnly = true;
         else if (arg == "--peer" && i + 1 < argc)
             peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
@@ -227,13 +242,27 @@ int main(int argc, char* argv[])
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] <plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory] <plug-in>...\n";
         return 2;
     }
 
     BenchLibrary library(ZorvMakeOptions {});
     installDefaultTab();
     const bool hasPeer = peer.existsAsFile() || peer.isDirectory();
+    if (memoryOnly)
+    {
+        if (hasPeer)
+        {
+            std::cout << peer.getFileName() << ":\n";
+            printFootprint(footprint(peer));
+        }
+        for (const auto& path : plugins)
+        {
+            std::cout << juce::File(path).getFileName() << ":\n";
+            printFootprint(footprint(juce::File(path), true));
+        }
+        return 0;
+    }
     const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     OfflineHost peerHost(rate, blockSize);
     const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
@@ -266,10 +295,8 @@ int main(int argc, char* argv[])
         std::cout << "  idle: " << juce::String(100.0 * idle, 2) << " % of a core (goal 0.5 % or less)";
         if (hasPeer)
             std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
-        const auto memory = footprint(plugin);
-        std::cout << "\n  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
-                  << juce::String(memory.further, 1) << " MiB (goal 15), left after all 16 are destroyed "
-                  << juce::String(memory.left, 1) << " MiB\n";
+        std::cout << "\n";
+        printFootprint(footprint(plugin));
     }
     return 0;
 }

@@ -212,12 +212,13 @@ DualRectifierCh1::DualRectifierCh1(float rate, int)
     snapMaster(master, rate);
 }
 
-void DualRectifierCh1::attachTables()
+void DualRectifierCh1::attachTables(bool wanted, std::vector<TriodeTableSlot*>& slots)
 {
     auto& cache = TriodeTableCache::instance();
-    auto attach = [&cache](auto& pair, const char* file, const TriodeRanges& ranges)
+    auto attach = [&](auto& pair, const char* file, const TriodeRanges& ranges)
     {
-        auto slot = cache.acquire(file, ranges, pair[0].portResistances());
+        auto slot = cache.acquire(file, ranges, pair[0].portResistances(), wanted);
+        slots.push_back(slot.get());
         pair[0].setTable(slot);
         pair[1].setTable(slot);
     };

@@ -109,9 +109,9 @@ public:
     void setMode(int mode) noexcept;
     bool isClean() const noexcept { return clean; }
     /** Points the tube stages at the shared plate-current tables of this rate (loaded in the
-        background); until then, or without a table file, they solve every sample. Not on the audio
-        thread. */
-    void attachTables();
+        background once wanted); until then, or without a table file, they solve every sample. The
+        slots go into slots, for asking later. Not on the audio thread. */
+    void attachTables(bool wanted, std::vector<TriodeTableSlot*>& slots);
 
     static const juce::StringArray modeNames_;
 

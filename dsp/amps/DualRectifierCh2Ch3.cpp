@@ -68,12 +68,16 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
 
-void DualRectifierCh2Ch3Common::attachTables()
+void DualRectifierCh2Ch3Common::attachTables(bool wanted, std::vector<TriodeTableSlot*>& slots)
 {
     auto& cache = TriodeTableCache::instance();
-    setTables(
-        cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, v1a[0].portResistances()),
-        cache.acquire("dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, v2a[0].portResistances()));
+    const auto first = cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_,
+                                     v1a[0].portResistances(), wanted);
+    const auto second =
+        cache.acquire("dualRectifier.ch3.v2a.lktable.dat", Ch3V2a::wvrs_, v2a[0].portResistances(), wanted);
+    slots.push_back(first.get());
+    slots.push_back(second.get());
+    setTables(first, second);
 }
 
 void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>& first,

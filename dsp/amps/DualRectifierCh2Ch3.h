@@ -46,9 +46,10 @@ public:
     /** The plate voltage for the second triode's scaled output: its soft clip, the third stage and
         the plate, in that order. */
     static float secondTriodeToPlate(float y) noexcept;
-    /** Asks the table cache for this rate's tables and points the stages at them (off the audio
-        thread); until they are loaded, or without a table file, the stages solve every sample. */
-    void attachTables();
+    /** Asks the table cache for this rate's tables (read once wanted) and points the stages at
+        them (off the audio thread); until they are loaded, or without a table file, the stages
+        solve every sample. The slots go into slots, for asking later. */
+    void attachTables(bool wanted, std::vector<TriodeTableSlot*>& slots);
     /** Points the stages at the shared tables (off the audio thread). */
     void setTables(const std::shared_ptr<TriodeTableSlot>& first, const std::shared_ptr<TriodeTableSlot>& second);
 

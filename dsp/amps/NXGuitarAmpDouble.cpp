@@ -2,7 +2,7 @@
 
 using namespace MesaDouble3CH;
 
-NXGuitarAmpDouble::NXGuitarAmpDouble(Build build)
+NXGuitarAmpDouble::NXGuitarAmpDouble(Build build) : chosen(build == Build::now)
 {
     std::fill(std::begin(knobValues), std::end(knobValues), 5.0f);
     outputLevel.setCurrentAndTargetValue(juce::Decibels::decibelsToGain(outputLevelDb));
@@ -36,9 +36,19 @@ void NXGuitarAmpDouble::prepareTables()
     if (tablesWanted)
         return;
     tablesWanted = true;
-    channel1->attachTables();
-    channel2->core.common.attachTables();
-    channel3->core.common.attachTables();
+    tableSlots.clear();
+    channel1->attachTables(chosen, tableSlots);
+    channel2->core.common.attachTables(chosen, tableSlots);
+    channel3->core.common.attachTables(chosen, tableSlots);
+}
+
+void NXGuitarAmpDouble::choose(float) noexcept
+{
+    if (chosen.exchange(true))
+        return;
+    // Slots not attached yet are asked for when they are (prepareTables).
+    for (auto* slot : tableSlots)
+        slot->want();
 }
 
 void NXGuitarAmpDouble::rebuild(float rate)
@@ -46,6 +56,7 @@ void NXGuitarAmpDouble::rebuild(float rate)
     sampleRate = rate;
     subProcessors.clear();
     selector.reset();
+    tableSlots.clear(); // the old channels' slots go with them
     channel3 = std::make_unique<DualRectifierCh3>(rate);
     channel2 = std::make_unique<DualRectifierCh2>(rate);
     channel1 = std::make_unique<DualRectifierCh1>(rate, 0);

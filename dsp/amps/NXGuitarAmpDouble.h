@@ -9,7 +9,9 @@
 // once the owner prepares the model to play (prepareTables), not when it is built.
 // A deferred model (the plug-in's) builds no channels until prepareTables: bringing three channels
 // to rest costs a tenth of a second, and the host's rate is only known then. Until then the knobs,
-// modes and channel choice are only kept, and the model must not process.
+// modes and channel choice are only kept, and the model must not process. It also reads its
+// tables (61 MB) only once the head is chosen (choose): an instance that plays another head never
+// holds them.
 //
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
@@ -19,6 +21,8 @@
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/amps/DualRectifierChannels.h"
 #include <array>
+#include <atomic>
+#include <vector>
 
 class NXGuitarAmpDouble : public AmpProcessor
 {
@@ -66,6 +70,9 @@ public:
     void prepareTables();
     /** False while a deferred model waits for its preparation. */
     bool hasChannels() const noexcept { return selector != nullptr; }
+    /** The head is chosen: its tables are asked for (lock-free; the parameter hand-over runs it on
+        the audio thread). A model that is not deferred is chosen from the start. */
+    void choose(float) noexcept;
 
     /** Sets a knob (channel 0..2) on the live channel and keeps it for later rebuilds. */
     void setKnob(int channel, Knob knob, float value) noexcept;
@@ -105,5 +112,8 @@ private:
     int modes[3] = { 0, 0, 0 };
     int channelIndex = 2;
     bool tablesWanted = false;
+    std::atomic<bool> chosen;
+    /** The channels' table slots (theirs), asked for when the head is chosen. */
+    std::vector<TriodeTableSlot*> tableSlots;
     std::array<Port, 3 * (numKnobs + 1)> ports;
 };

@@ -1,4 +1,5 @@
 #include "dsp/circuits/TriodeTableCache.h"
+#include "dsp/framework/OfflineWait.h"
 
 namespace
 {
@@ -121,26 +122,43 @@ juce::String TriodeTableCache::computeTable(const juce::File& file, const Triode
 }
 
 std::shared_ptr<TriodeTableSlot> TriodeTableCache::acquire(const juce::String& fileName, const TriodeRanges& ranges,
-                                                           const std::vector<double>& portResistances)
+                                                           const std::vector<double>& portResistances, bool wanted)
 {
     const auto file = juce::File(cacheDirPath).getChildFile(rateFileName(fileName, portResistances));
     std::lock_guard<std::mutex> guard(lock);
     if (auto existing = slots[file.getFullPathName()].lock())
+    {
+        if (wanted)
+            existing->want();
         return existing;
+    }
     auto slot = std::make_shared<TriodeTableSlot>();
     slots[file.getFullPathName()] = slot;
     // Only an existing file counts as a load an offline render waits for; the size check is one
     // stat, the reading and validation happen on the worker.
     const bool loadable = file.existsAsFile() && file.getSize() == expectedSize(ranges);
+    if (loadable)
+        slot->countLoadsIn(&pendingLoads);
+    if (wanted)
+        slot->want(); // the worker sees it only once the job is queued, under this lock
     if (!loadable && !computeMissingTables)
         return slot;
-    if (loadable)
-        ++pendingLoads;
-    jobs.push_back({ file, ranges, portResistances, slot, slot->abandonedFlag(), computeMissingTables.load(), loadable });
+    jobs.push_back({ file, ranges, portResistances, slot, slot->abandonedFlag(), slot->wantedFlag(),
+                     computeMissingTables.load(), loadable });
     if (!worker.joinable())
         worker = std::thread([this] { run(); });
     wake.notify_all();
     return slot;
+}
+
+std::deque<TriodeTableCache::Job>::iterator TriodeTableCache::firstDue()
+{
+    return std::find_if(jobs.begin(), jobs.end(), [](const Job& job) { return job.isDue(); });
+}
+
+void TriodeTableCache::awaitLoadsOffline() const noexcept
+{
+    OfflineWait::until([this] { return !loadsPending(); }, [] {});
 }
 
 void TriodeTableCache::run()
@@ -148,16 +166,22 @@ void TriodeTableCache::run()
     std::unique_lock<std::mutex> guard(lock);
     while (!stopping)
     {
-        if (jobs.empty())
+        const auto due = firstDue();
+        if (due == jobs.end())
         {
             busy = false;
             idle.notify_all();
-            wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+            // A wish comes from the audio thread, which never notifies: jobs not yet wanted are
+            // looked at again every few milliseconds.
+            if (jobs.empty())
+                wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+            else
+                wake.wait_for(guard, std::chrono::milliseconds(3));
             continue;
         }
         busy = true;
-        auto job = std::move(jobs.front());
-        jobs.pop_front();
+        auto job = std::move(*due);
+        jobs.erase(due);
         current = job.abandoned;
         guard.unlock();
 
@@ -165,7 +189,8 @@ void TriodeTableCache::run()
         juce::String error;
         if (!job.abandoned->load())
             tree = loadValid(job.file, job.ranges, job.abandoned.get());
-        if (job.countedLoad)
+        // Counted once wanted; a job dropped unwanted was never counted.
+        if (job.countedLoad && job.wanted->load())
             finishLoad(tree, job.slot); // a damaged file is recomputed: no load to wait for
         else if (tree != nullptr)
             if (auto slot = job.slot.lock())
@@ -210,7 +235,8 @@ bool TriodeTableCache::isPublished(const std::weak_ptr<TriodeTableSlot>& slot)
 bool TriodeTableCache::waitUntilIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(lock);
-    return idle.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return jobs.empty() && !busy; });
+    return idle.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                         [this] { return firstDue() == jobs.end() && !busy; });
 }
 
 juce::StringArray TriodeTableCache::takeErrors()

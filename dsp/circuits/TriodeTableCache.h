@@ -2,10 +2,12 @@
 // The plate-current table cache: one file per (table, port resistances) in cacheDirPath, loaded
 // once per process and shared by every stage that needs it.
 //
-//   acquire() ──> slot returned empty at once; the background worker reads a valid file and
-//                 publishes the slot, or (file missing/damaged) computes the table into a temporary
-//                 file, renames it into place, loads it and publishes the slot. Stages solve every
-//                 sample until then.
+//   acquire() ──> slot returned empty at once; once the slot is wanted (at once, or when its head
+//                 is chosen), the background worker reads a valid file and publishes the slot, or
+//                 (file missing/damaged) computes the table into a temporary file, renames it into
+//                 place, loads it and publishes the slot. Stages solve every sample until then.
+//
+// A head that is built but not chosen holds its slots unwanted: its tables cost no memory.
 //
 // Nothing is read on the calling thread: a host builds (and often at once destroys) instances on
 // its own thread while it scans, and the tables are tens of megabytes. Once every stage has let go
@@ -42,11 +44,14 @@ public:
     TriodeTableCache() = default;
     ~TriodeTableCache();
 
-    /** The shared slot of a table; computes it in the background when the file is not usable. */
+    /** The shared slot of a table; computes it in the background when the file is not usable.
+        Unless wanted, nothing is read or computed until someone asks (TriodeTableSlot::want). */
     std::shared_ptr<TriodeTableSlot> acquire(const juce::String& fileName, const TriodeRanges& ranges,
-                                             const std::vector<double>& portResistances);
-    /** Waits until no table is being loaded or computed; false on timeout. */
+                                             const std::vector<double>& portResistances, bool wanted = true);
+    /** Waits until no wanted table is being loaded or computed; false on timeout. */
     bool waitUntilIdle(int timeoutMs);
+    /** Offline renders only (it may wait): returns once no wanted table file is left to read. */
+    void awaitLoadsOffline() const noexcept;
     /** True while a table file that exists is still to be read (not while one is computed): an
         offline render waits for these, as it waits for samples. Lock-free. */
     bool loadsPending() const noexcept { return pendingLoads.load(std::memory_order_acquire) > 0; }
@@ -71,10 +76,14 @@ private:
         TriodeRanges ranges;
         std::vector<double> portResistances;
         std::weak_ptr<TriodeTableSlot> slot;
-        std::shared_ptr<std::atomic<bool>> abandoned;
+        std::shared_ptr<std::atomic<bool>> abandoned, wanted;
         bool mayCompute = true;
-        bool countedLoad = false; // counted in pendingLoads until read or given up
+        bool countedLoad = false; // counted in pendingLoads, once wanted, until read or given up
+        /** The worker takes a job once it is wanted, or drops it once abandoned. */
+        bool isDue() const noexcept { return wanted->load() || abandoned->load(); }
     };
+    /** The first due job, or the end (the caller holds the lock). */
+    std::deque<Job>::iterator firstDue();
     void finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot);
     static bool isPublished(const std::weak_ptr<TriodeTableSlot>& slot);
     void run();

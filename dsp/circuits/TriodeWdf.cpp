@@ -234,6 +234,17 @@ std::unique_ptr<interpolator3d_node> interpolator3d_node::loadTable(const juce::
     return tree;
 }
 
+void TriodeTableSlot::want() noexcept
+{
+    if (wanted->load(std::memory_order_acquire))
+        return;
+    if (pendingLoads != nullptr)
+        pendingLoads->fetch_add(1, std::memory_order_acq_rel);
+    // Another stage of the slot may have asked meanwhile: one count per slot.
+    if (wanted->exchange(true, std::memory_order_acq_rel) && pendingLoads != nullptr)
+        pendingLoads->fetch_sub(1, std::memory_order_acq_rel);
+}
+
 void TriodeTableSlot::publish(std::unique_ptr<interpolator3d_node> t)
 {
     if (t == nullptr || owned != nullptr)

@@ -176,9 +176,21 @@ public:
     void publish(std::unique_ptr<interpolator3d_node> t);
     /** Turns true when the last stage lets go of the slot: work for it can stop. */
     std::shared_ptr<std::atomic<bool>> abandonedFlag() const { return abandoned; }
+    /** Turns true once a stage that plays asks for the table: only then is it read or computed. */
+    std::shared_ptr<std::atomic<bool>> wantedFlag() const { return wanted; }
+
+    /** Asks for the table. Lock-free and without allocation: the audio thread may ask when a head
+        is chosen. A load an offline render waits for is counted in pendingLoads before the cache
+        can see the wish (and finish the load). */
+    void want() noexcept;
+    /** Set by the cache before it hands the slot out: the count of loads to raise when the table
+        is asked for, or null when asking starts no load an offline render waits for. */
+    void countLoadsIn(std::atomic<int>* loads) noexcept { pendingLoads = loads; }
 
 private:
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> wanted = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<int>* pendingLoads = nullptr;
     std::atomic<const interpolator3d_node*> tree { nullptr };
     std::unique_ptr<interpolator3d_node> owned;
 };

@@ -167,7 +167,15 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
         const int left = (responseLength - silence - start + size - 1) / size;
         const int next = std::min(growth * size, largestPartition);
         level.count = size == largestPartition ? left : std::min(left, (2 * next - start) / size);
-        buildLevel(level, response);
+        allocateLevel(level);
+    }
+    spectra = levels.empty() ? nullptr
+                             : ConvolutionSpectra::obtain(keyOf(response), [&] { return buildSpectra(response); });
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        levels[i].fft = spectra->transforms[i].get();
+        levels[i].response = spectra->partitions[i].data();
+        buildSteps(levels[i]);
     }
     const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
     ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
@@ -180,32 +188,52 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
     reset();
 }
 
-void PartitionedConvolution::buildLevel(Level& level, const juce::AudioBuffer<float>& response)
+void PartitionedConvolution::allocateLevel(Level& level)
 {
     const int n = 2 * level.size;
-    level.fft = std::make_unique<StagedFft>(n);
     level.bins = level.size + 1;
     level.re.assign(static_cast<size_t>(n), 0.0f);
     level.im.assign(static_cast<size_t>(n), 0.0f);
-    level.response.assign(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
-    level.history.assign(level.response.size(), 0.0f);
+    level.history.assign(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
     level.sum.assign(static_cast<size_t>(4 * level.bins), 0.0f);
     level.out.assign(static_cast<size_t>(4 * level.size), 0.0f);
-    for (int p = 0; p < level.count; ++p)
+}
+
+ConvolutionSpectra::Key PartitionedConvolution::keyOf(const juce::AudioBuffer<float>& response) const noexcept
+{
+    ConvolutionSpectra::Key key { 14695981039346656037ull, responseLength, response.getNumChannels(), headSize,
+                                  largestPartition, growth };
+    for (int c = 0; c < response.getNumChannels(); ++c)
+        key.hash = ConvolutionSpectra::hashSamples(response.getReadPointer(c), responseLength, key.hash);
+    return key;
+}
+
+std::unique_ptr<ConvolutionSpectra> PartitionedConvolution::buildSpectra(const juce::AudioBuffer<float>& response)
+{
+    auto made = std::make_unique<ConvolutionSpectra>();
+    for (auto& level : levels)
     {
-        clear(level.re);
-        clear(level.im);
-        const int from = silence + level.start + p * level.size;
-        const int length = std::min(level.size, responseLength - from);
-        std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re.begin());
-        std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im.begin());
-        level.fft->forward(level.re.data(), level.im.data());
-        auto* spectrum = level.spectrum(level.response, p);
-        split(level, spectrum);
-        // Neither transform scales: the partition's spectrum carries the 1/N.
-        juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.bins);
+        const int n = 2 * level.size;
+        auto fft = std::make_unique<const StagedFft>(n);
+        auto& partitions = made->partitions.emplace_back(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
+        for (int p = 0; p < level.count; ++p)
+        {
+            // The level's own buffers are the scratch: every job's gather overwrites them.
+            clear(level.re);
+            clear(level.im);
+            const int from = silence + level.start + p * level.size;
+            const int length = std::min(level.size, responseLength - from);
+            std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re.begin());
+            std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im.begin());
+            fft->forward(level.re.data(), level.im.data());
+            float* spectrum = partitions.data() + 4 * level.bins * p;
+            split(level, spectrum);
+            // Neither transform scales: the partition's spectrum carries the 1/N.
+            juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.bins);
+        }
+        made->transforms.push_back(std::move(fft));
     }
-    buildSteps(level);
+    return made;
 }
 
 void PartitionedConvolution::buildSteps(Level& level)
@@ -326,7 +354,7 @@ void PartitionedConvolution::multiply(Level& level, int partition, int first, in
         {
             const int slot = static_cast<int>(((level.jobIndex - partition - p) % level.count + level.count) % level.count);
             o.x[p] = level.spectrum(level.history, slot) + at;
-            o.h[p] = level.spectrum(level.response, partition + p) + at;
+            o.h[p] = level.partition(partition + p) + at;
         }
         float* y = level.sum.data() + at;
         if (partition == 0)

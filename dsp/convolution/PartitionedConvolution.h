@@ -21,10 +21,14 @@
 // arrives, and then goes on as if it had convolved the silence. Output and state are those of
 // the full work, to the bit; an idle instance stops paying for its reverb and cabinets.
 //
+// The partitions' spectra and the transforms are only read once made: every engine of the process
+// that loads the same response shares them (ConvolutionSpectra); an engine's own memory is the
+// input it heard, about as large again.
+//
 // Threads: load allocates and must not run beside process (the reverb loads the engine it is not
 // playing); reset and process run on the audio thread and neither allocate nor lock.
 
-#include "dsp/convolution/StagedFft.h"
+#include "dsp/convolution/ConvolutionSpectra.h"
 #include <cstdint>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
@@ -69,16 +73,21 @@ private:
         int size = 0, count = 0, start = 0, bins = 0;
         /** Samples between a job's start and the first output it owes: 0 or size. */
         int slack = 0;
-        std::unique_ptr<StagedFft> fft;
-        std::vector<float> response, history, sum, re, im, out;
+        const StagedFft* fft = nullptr;
+        /** The partitions' spectra, shared: count slots of 4 bins each. */
+        const float* response = nullptr;
+        std::vector<float> history, sum, re, im, out;
         std::vector<Step> steps;
         std::int64_t jobStart = -1, jobIndex = 0;
         size_t nextStep = 0;
 
         float* spectrum(std::vector<float>& v, int slot) noexcept { return v.data() + 4 * bins * slot; }
+        const float* partition(int slot) const noexcept { return response + 4 * bins * slot; }
     };
 
-    void buildLevel(Level& level, const juce::AudioBuffer<float>& response);
+    void allocateLevel(Level& level);
+    std::unique_ptr<ConvolutionSpectra> buildSpectra(const juce::AudioBuffer<float>& response);
+    ConvolutionSpectra::Key keyOf(const juce::AudioBuffer<float>& response) const noexcept;
     void buildSteps(Level& level);
     void runStep(Level& level, const Step& step) noexcept;
     void advance(Level& level, std::int64_t until) noexcept;
@@ -99,6 +108,7 @@ private:
     /** The head reversed, per channel, so each output sample is one forward dot product. */
     std::vector<float> head[2];
     std::vector<Level> levels;
+    std::shared_ptr<const ConvolutionSpectra> spectra;
     /** Input history, written twice (at t and t + ringSize) so every window is contiguous. */
     std::vector<float> ring[2];
     int ringSize = 0;

@@ -1,5 +1,6 @@
 #include "dsp/effects/NXDelayV1.h"
 #include "dsp/filters/DesignLimit.h"
+#include "dsp/framework/OfflineWait.h"
 #include <algorithm>
 #include <cmath>
 
@@ -74,12 +75,34 @@ void NXDelayCore::setSampleRate(double rate)
     if (static_cast<float>(rate) == sampleRate)
         return;
     sampleRate = static_cast<float>(rate);
-    const auto capacity = static_cast<size_t>(maxDelaySeconds * rate);
-    leftLine.assign(capacity, 0.0f);
-    rightLine.assign(capacity, 0.0f);
+    const int needed = lengthFor(units, grid, tempo, denominator);
+    DelayLine(needed).swap(leftLine);
+    DelayLine(needed).swap(rightLine);
+    written = false;
     initLowCutFilter();
     initHighCutFilter();
     retime();
+}
+
+int NXDelayCore::longestLength(float rate) noexcept
+{
+    return static_cast<int>(maxDelaySeconds * static_cast<double>(rate));
+}
+
+int NXDelayCore::lengthFor(int u, int g, double bpm, int beatUnit) const noexcept
+{
+    const double fraction = vecCoeffDelay_[static_cast<size_t>(std::clamp(g, 0, 17))];
+    const double samples = u * (beatUnit * fraction) * 60.0 / std::clamp(bpm, 1.0, 300.0) * sampleRate;
+    // A zero length would never wrap: one sample is the shortest echo.
+    const int longest = longestLength(sampleRate);
+    return std::max(samples >= static_cast<double>(longest) ? longest : static_cast<int>(samples), 1);
+}
+
+void NXDelayCore::swapLines(DelayLine& left, DelayLine& right) noexcept
+{
+    leftLine.swap(left);
+    rightLine.swap(right);
+    written = false;
 }
 
 void NXDelayCore::initLowCutFilter() noexcept
@@ -114,15 +137,18 @@ void NXDelayCore::retime() noexcept
 {
     const double fraction = vecCoeffDelay_[static_cast<size_t>(std::clamp(grid, 0, 17))];
     const double wanted = units * (denominator * fraction) * 60.0 / tempo;
-    const int capacity = static_cast<int>(leftLine.size());
-    // A zero length would never wrap: one sample is the shortest echo. An echo past the line's end
-    // is cut to it, and the time reported is the one heard.
-    const double samples = wanted * sampleRate;
-    const bool cut = samples >= static_cast<double>(capacity);
-    length = std::max(cut ? capacity : static_cast<int>(samples), 1);
+    // An echo past the longest is cut to it, and so is one past lines that were not made longer
+    // (a tap used on its own); the time reported is the one heard.
+    const int heard = lengthFor(units, grid, tempo, denominator);
+    length = std::min(heard, std::max(capacity(), 1));
+    const bool cut = wanted * sampleRate >= static_cast<double>(longestLength(sampleRate)) || length < heard;
     time = cut ? static_cast<float>(length / static_cast<double>(sampleRate)) : static_cast<float>(wanted);
-    std::fill_n(leftLine.begin(), std::min(length, capacity), 0.0f);
-    std::fill_n(rightLine.begin(), std::min(length, capacity), 0.0f);
+    if (written)
+    {
+        std::fill_n(leftLine.data(), std::min(length, capacity()), 0.0f);
+        std::fill_n(rightLine.data(), std::min(length, capacity()), 0.0f);
+        written = false;
+    }
     position = 0;
     fadeLeft = 0;
 }
@@ -160,6 +186,7 @@ void NXDelayCore::setPan(float p) noexcept
 void NXDelayCore::process(float& left, float& right) noexcept
 {
     const auto p = static_cast<size_t>(position);
+    written = true;
     float yL = leftLine[p], yR = rightLine[p];
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
@@ -206,6 +233,7 @@ void NXDelayCore::processBlock(int n, const float* left, const float* right, flo
 void NXDelayCore::readLines(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
 {
     // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
+    written = written || n > 0;
     float* __restrict lineL = leftLine.data();
     float* __restrict lineR = rightLine.data();
     for (int i = 0; i < n;)
@@ -267,18 +295,94 @@ NXDelayV1::NXDelayV1()
 {
     preDelay.changeSampleRate(44100.0f);
     preDelay.resize();
+    for (size_t t = 0; t < taps.size(); ++t)
+        exchanges[t].capacity = taps[t].capacity();
+}
+
+NXDelayV1::LineExchange::~LineExchange()
+{
+    delete offered.load();
+    delete retired.load();
+}
+
+int NXDelayV1::LineExchange::available() const noexcept
+{
+    return std::max(capacity.load(), offeredLength.load());
 }
 
 void NXDelayV1::reInit(float rate)
 {
     if (rate == sampleRate)
         return;
+    const std::lock_guard<std::mutex> guard(linesLock);
     sampleRate = rate;
-    for (auto& tap : taps)
-        tap.setSampleRate(rate);
+    for (size_t t = 0; t < taps.size(); ++t)
+    {
+        taps[t].setSampleRate(rate);
+        // Lines offered for the old rate would be the wrong length at the new one.
+        delete exchanges[t].offered.exchange(nullptr);
+        exchanges[t].offeredLength = 0;
+        exchanges[t].capacity = taps[t].capacity();
+    }
     preDelay.changeSampleRate(rate);
     preDelay.reset();
     preDelay.resize();
+}
+
+int NXDelayV1::storedLength(size_t t) const noexcept
+{
+    return taps[t].lengthFor(settings[t].units, grid, tempo, denominator);
+}
+
+void NXDelayV1::service()
+{
+    const std::lock_guard<std::mutex> guard(linesLock);
+    for (size_t t = 0; t < taps.size(); ++t)
+    {
+        auto& exchange = exchanges[t];
+        delete exchange.retired.exchange(nullptr);
+        const int needed = storedLength(t);
+        if (needed <= exchange.available())
+            continue;
+        // Lines not taken yet are replaced: the audio thread takes whichever it finds.
+        exchange.offeredLength = needed;
+        delete exchange.offered.exchange(new Lines { DelayLine(needed), DelayLine(needed) });
+    }
+}
+
+void NXDelayV1::awaitLinesOffline() noexcept
+{
+    const auto ready = [this]
+    {
+        for (size_t t = 0; t < taps.size(); ++t)
+            if (storedLength(t) > exchanges[t].available())
+                return false;
+        return true;
+    };
+    OfflineWait::until(ready, [] {});
+}
+
+bool NXDelayV1::fitLines(size_t t, int length) noexcept
+{
+    auto& tap = taps[t];
+    auto& exchange = exchanges[t];
+    if (length <= tap.capacity())
+        return true;
+    // The worker frees what it was given back before the audio thread gives back more.
+    if (exchange.retired.load() != nullptr)
+        return false;
+    Lines* lines = exchange.offered.exchange(nullptr);
+    if (lines == nullptr)
+        return false;
+    if (lines->left.size() < length)
+    {
+        exchange.offered.store(lines); // an older offer; the worker replaces it
+        return false;
+    }
+    tap.swapLines(lines->left, lines->right);
+    exchange.capacity = tap.capacity();
+    exchange.retired = lines;
+    return true;
 }
 
 void NXDelayV1::updateBPM(double bpm, int beatUnit) noexcept
@@ -365,8 +469,10 @@ bool NXDelayV1::hasEnabledTap() const noexcept
     return std::any_of(settings.begin(), settings.end(), [](const TapSettings& s) { return s.activated && s.enabled; });
 }
 
-void NXDelayV1::applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll) noexcept
+void NXDelayV1::applyTap(size_t t, bool retimeAll) noexcept
 {
+    auto& tap = taps[t];
+    const auto& s = settings[t];
     tap.feedbackPercent = s.feedbackPercent;
     tap.feedback = tap.feedbackPercent * 0.01f;
     tap.setPan(s.pan);
@@ -387,8 +493,12 @@ void NXDelayV1::applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll)
     tap.activated = s.activated;
     tap.enabled = s.enabled;
     const int units = s.units;
-    if (retimeAll || units != tap.units)
+    if (retimeAll || units != tap.units || retimeOwed[t])
     {
+        // Until its longer lines arrive the tap keeps the echo it has.
+        retimeOwed[t] = !fitLines(t, tap.lengthFor(units, appliedGrid, appliedTempo, appliedDenominator));
+        if (retimeOwed[t])
+            return;
         tap.units = units;
         tap.grid = appliedGrid;
         // Echoes that are heard fade out before the lines are cleared; silent ones go at once.
@@ -402,7 +512,8 @@ void NXDelayV1::applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll)
 void NXDelayV1::applySettings() noexcept
 {
     const unsigned g = generation.load();
-    if (g == appliedGeneration)
+    const bool owed = std::find(retimeOwed.begin(), retimeOwed.end(), true) != retimeOwed.end();
+    if (g == appliedGeneration && !owed)
         return;
     appliedGeneration = g;
     const int changes = gridChanges.load();
@@ -414,7 +525,7 @@ void NXDelayV1::applySettings() noexcept
     appliedTempo = tempo;
     appliedDenominator = denominator;
     for (size_t t = 0; t < taps.size(); ++t)
-        applyTap(taps[t], settings[t], retimeAll);
+        applyTap(t, retimeAll);
     updateInstanceNumber_();
 }
 

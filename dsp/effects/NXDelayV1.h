@@ -7,16 +7,26 @@
 //
 // Threads: setters (parameter thread, or the audio callback under host automation) and updateBPM
 // only store settings and bump a generation count; the audio thread applies the settings at the
-// start of its next block, so a retime never meets a running tap and nothing is locked. The lines
-// are allocated for the longest delay (maxDelaySeconds) when the rate is set, so a retime only
-// clears them.
+// start of its next block, so a retime never meets a running tap and nothing is locked.
+//
+// Each tap's lines hold the echo its settings ask for at the host's rate, not the longest one:
+// a few hundred kilobytes instead of megabytes per instance. A longer echo gets longer lines from
+// the effects worker (service), which reads the stored settings and offers the lines; the audio
+// thread swaps them in when it retimes and hands the old ones back to be freed. A retime whose
+// lines are not there yet waits for them (a realtime block at most a few milliseconds; an offline
+// render waits for the worker before its block, so the echo starts at the same sample):
+//
+//   settings ─▶ worker: lines for the need ─▶ [offered] ─▶ audio: retime on them
+//            ─▶ [retired] ─▶ worker: free
 
+#include "dsp/effects/DelayLine.h"
 #include "dsp/framework/CircularBuffer.h"
 #include "dsp/framework/NXWaveSimple.h"
 #include <array>
 #include <atomic>
 #include <juce_dsp/juce_dsp.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** A tap's cut filter: one second-order section in transposed direct form II, single precision,
@@ -41,8 +51,16 @@ class NXDelayCore
 public:
     NXDelayCore();
 
-    /** Allocates both lines for maxDelaySeconds at the rate; not on the audio thread. */
+    /** Allocates both lines for the echo the settings ask for at the rate; not on the audio thread. */
     void setSampleRate(double rate);
+    /** The length a retime gives for these settings at the tap's rate (at most longestLength). */
+    int lengthFor(int units, int grid, double bpm, int denominator) const noexcept;
+    /** The longest echo at the rate, in samples. */
+    static int longestLength(float rate) noexcept;
+    /** Samples the lines hold. */
+    int capacity() const noexcept { return leftLine.size(); }
+    /** Exchanges the lines for others (no allocation): the tap's old lines come back in them. */
+    void swapLines(DelayLine& left, DelayLine& right) noexcept;
     void initLowCutFilter() noexcept;
     void initHighCutFilter() noexcept;
     /** Tempo limited to 1..300 (fractions kept); retimes (lines cleared). */
@@ -61,7 +79,8 @@ public:
 
     static const std::array<double, 18> vecCoeffDelay_;
     static const std::array<const char*, 18> slapNames_;
-    /** Echoes longer than this are cut to it: a tempo of 1 bpm must not ask for hours of line. */
+    /** Echoes longer than this are cut to it: a tempo of 1 bpm must not ask for hours of line.
+        The lines hold only what the tap's settings ask for. */
     static constexpr double maxDelaySeconds = 4.0;
     static constexpr double fadeSeconds = 0.01;
 
@@ -72,7 +91,10 @@ public:
     float time = 1.0f;
     float feedback = 0.5f;
     float volume = 1.0f;
-    std::vector<float> leftLine, rightLine;
+    DelayLine leftLine, rightLine;
+    /** Whether the lines were written since they were last cleared: clearing lines that hold only
+        zeros would back every page of a tap that never sounded. */
+    bool written = false;
     float sampleRate = 0.0f;
     float leftGain = 1.0f, rightGain = 1.0f;
     DelayCutFilter lowCut, highCut;
@@ -138,6 +160,12 @@ public:
 
     /** Audio thread: takes the settings stored since the last block. */
     void applySettings() noexcept;
+    /** Worker: offers longer lines to the taps whose stored settings need them, and frees the
+        lines the audio thread gave back. */
+    void service();
+    /** Offline renders only (it may wait): returns once every tap has lines for its stored
+        settings, so that a retime is never put off. */
+    void awaitLinesOffline() noexcept;
     float getWetLevelDb() const noexcept { return wetLevelDb.load(); }
     float getReverbSendDb() const noexcept { return sendLevelDb.load(); }
     /** Taps that are activated and enabled, by the settings last stored. */
@@ -177,10 +205,35 @@ private:
         (settings[static_cast<size_t>(t)].*field).store(static_cast<T>(value));
         touch();
     }
-    void applyTap(NXDelayCore& tap, const TapSettings& s, bool retimeAll) noexcept;
+    /** A tap's lines in the hand-over between the worker and the audio thread. */
+    struct Lines
+    {
+        DelayLine left, right;
+    };
+    /** What the worker and the audio thread share per tap. */
+    struct LineExchange
+    {
+        std::atomic<Lines*> offered { nullptr }, retired { nullptr };
+        /** What the tap's own lines hold (audio thread, or the preparing thread). */
+        std::atomic<int> capacity { 0 };
+        /** The length of the lines offered last (worker); read where the offer may be taken. */
+        std::atomic<int> offeredLength { 0 };
+        ~LineExchange();
+        /** The longest lines the tap has or is offered. */
+        int available() const noexcept;
+    };
+    void applyTap(size_t t, bool retimeAll) noexcept;
+    /** Makes the tap's lines hold length samples with the offered ones; false when none are offered yet. */
+    bool fitLines(size_t t, int length) noexcept;
+    int storedLength(size_t t) const noexcept;
     void updateInstanceNumber_() noexcept;
 
     std::array<TapSettings, numTaps> settings;
+    std::array<LineExchange, numTaps> exchanges;
+    /** Taps whose retime waits for longer lines (audio thread). */
+    std::array<bool, numTaps> retimeOwed {};
+    /** Keeps the worker's offers and a rate change apart; never taken by the audio thread. */
+    std::mutex linesLock;
     std::atomic<int> grid { 1 };
     /** Counts grid settings: setting the grid to its own value still retimes every tap. */
     std::atomic<int> gridChanges { 0 };

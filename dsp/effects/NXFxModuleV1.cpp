@@ -55,6 +55,7 @@ void NXFxModuleV1::workerLoop()
 void NXFxModuleV1::serviceNow()
 {
     compressor.serviceCurve();
+    delay.service();
     reverb.service();
 }
 
@@ -133,6 +134,8 @@ void NXFxModuleV1::process(float** channels, int numChannels, int numFrames) noe
 {
     if (numChannels >= 2 && parameters->isOn(QOMParamId::doublingToggle))
         runDoubling(channels[1], numFrames);
+    if (instrument->rendersOffline())
+        delay.awaitLinesOffline();
     delay.applySettings();
     eq.applySettings();
     if (numChannels != 2 || !isRackActive())

@@ -11,9 +11,10 @@
 //
 // Threads: setters only store settings (they may run on the audio callback under host
 // automation); the audio thread applies them at the start of each block; what allocates (the
-// compressor's gain table, the reverb's responses) runs on the module's worker thread, which
-// polls every 2 ms. The audio thread neither allocates nor frees nor locks: blocks are processed
-// in slices of at most maxSlice frames, for which every buffer is sized in advance.
+// compressor's gain table, the delay's longer lines, the reverb's responses) runs on the module's
+// worker thread, which polls every 2 ms. The audio thread neither allocates nor frees nor locks:
+// blocks are processed in slices of at most maxSlice frames, for which every buffer is sized in
+// advance.
 
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/framework/CircularBuffer.h"
@@ -53,8 +54,8 @@ public:
     /** The doubling delay of the right channel, in milliseconds; the effects stage takes the new
         length at its next block (doublingChanged). */
     void setDoublingDelay(float milliseconds) noexcept;
-    /** Runs what the worker would run, at once: the gain table and the reverb's reloads. Tests and
-        tools that have no time to wait for the worker call it. */
+    /** Runs what the worker would run, at once: the gain table, the delay's lines and the reverb's
+        reloads. Tests and tools that have no time to wait for the worker call it. */
     void serviceNow();
 
     // Written by parameter changes on any thread, read by the audio thread.

@@ -1,5 +1,4 @@
 #include "dsp/framework/NXFade.h"
-#include <cmath>
 
 NXFade::NXFade(float time, FadeType fadeType)
     : length(static_cast<int>(44100.0f * time)), fadeTime(time), type(fadeType)
@@ -32,32 +31,6 @@ void NXFade::advance(int m) noexcept
     position += m;
     if (position >= length)
         position = -1;
-}
-
-void NXFade::fillRising(std::vector<float>& curve) const
-{
-    curve.resize(static_cast<size_t>(length));
-    const float last = static_cast<float>(length - 1);
-    float level = -180.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        curve[static_cast<size_t>(i)] =
-            type == linearFade ? static_cast<float>(i) / last : std::pow(10.0f, static_cast<float>(level * 0.05));
-        level += 180.0f / last;
-    }
-}
-
-void NXFade::fillFalling(std::vector<float>& curve) const
-{
-    curve.resize(static_cast<size_t>(length));
-    const float last = static_cast<float>(length - 1);
-    float level = 0.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        curve[static_cast<size_t>(i)] = type == linearFade ? static_cast<float>(length - 1 - i) / last
-                                                           : std::pow(10.0f, static_cast<float>(level * 0.05));
-        level -= 180.0f / last;
-    }
 }
 
 NXFadeIn::NXFadeIn(FadeType fadeType, float time) : NXFade(time, fadeType)

@@ -1,20 +1,14 @@
 #pragma once
 // Precomputed fade curves of a fixed length (0.1 s unless the owner chooses another time),
 // linear or evenly spaced in decibels (-180 dB to 0 dB), with a play position that owners advance
-// block by block: -1 is idle, 0 starts a fade. The curves are rebuilt only when the rate or time
-// changes (prepareToPlay), never while processing.
+// block by block: -1 is idle, 0 starts a fade. The curves are taken again only when the rate or time
+// changes (prepareToPlay), never while processing; fades alike share them (FadeCurve).
 //
 //   crossfade over L samples:   rising  0 ......./ 1
 //                               falling 1 \....... 0
 
+#include "dsp/framework/FadeCurve.h"
 #include <juce_dsp/juce_dsp.h>
-#include <vector>
-
-enum FadeType
-{
-    linearFade = 0,
-    decibelFade = 1
-};
 
 class NXFade
 {
@@ -42,15 +36,15 @@ protected:
     virtual void buildCurves() = 0;
     /** Advances the position by m samples; idle at the end. */
     void advance(int m) noexcept;
-    void fillRising(std::vector<float>& curve) const;
-    void fillFalling(std::vector<float>& curve) const;
+    void fillRising(FadeCurve& curve) const { curve = FadeCurve::rising(length, type); }
+    void fillFalling(FadeCurve& curve) const { curve = FadeCurve::falling(length, type); }
 };
 
 class NXFadeIn : public NXFade
 {
 public:
     explicit NXFadeIn(FadeType type, float fadeTime = 0.1f);
-    std::vector<float> rising;
+    FadeCurve rising;
 
 protected:
     void buildCurves() override { fillRising(rising); }
@@ -62,7 +56,7 @@ public:
     explicit NXFadeOut(FadeType type, float fadeTime = 0.1f);
     /** Multiplies both channels by the falling curve while it lasts, then silences the rest. */
     void processStereo(juce::dsp::AudioBlock<float>& block, int numSamples) noexcept;
-    std::vector<float> falling;
+    FadeCurve falling;
 
 protected:
     void buildCurves() override { fillFalling(falling); }
@@ -79,7 +73,7 @@ public:
     /** The same on one channel from sample start to the block's end; in is left as it was. */
     void processMono(const juce::dsp::AudioBlock<float>& in, juce::dsp::AudioBlock<float>& out, int start) noexcept;
 
-    std::vector<float> rising, falling;
+    FadeCurve rising, falling;
 
 protected:
     void buildCurves() override

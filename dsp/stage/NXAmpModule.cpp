@@ -1,4 +1,5 @@
 #include "dsp/stage/NXAmpModule.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/framework/NonFinite.h"
 #include "engine/NXInstrument.h"
 
@@ -46,9 +47,13 @@ void NXAmpModule::processFrame(int numSamples, float* const* io) noexcept
 {
     parameterChanges.applyPending();
     if (instrument_ != nullptr && instrument_->rendersOffline())
+    {
         for (ConvolutionProcessor* response :
              { &micChannel1_.cabinet.response(), &micChannel2_.cabinet.response(), &roomChannel_.convolution })
             response->awaitRequestOffline();
+        // A head chosen just now asked for its tables: it plays with them from its first sample.
+        TriodeTableCache::instance().awaitLoadsOffline();
+    }
     NonFinite::scrub(io, 2, numSamples);
     if (meteringOn && numSamples > 0)
         meterBoth(inputLeft, inputRight, numSamples, io);

@@ -251,6 +251,23 @@ TEST(MesaDoubleModel, AsksForItsTablesOnlyOncePreparedAndAgainAfterARateChange)
     EXPECT_EQ(rebuilt.getTable(), sharedSlot(rebuilt)) << "a prepared model asks again at the new rate";
 }
 
+TEST(MesaDoubleModel, ADeferredModelAsksForItsTablesOnlyOnceItIsChosen)
+{
+    // The plug-in's model: an instance that plays another head never holds the 61 MB of tables.
+    // (A slot is the process's: one another model asked for is wanted already.)
+    const auto wanted = [](const auto& stage) { return stage.getTable()->wantedFlag()->load(); };
+    NXGuitarAmpDouble deferred(NXGuitarAmpDouble::Build::atPreparation);
+    deferred.setSampleRate(47000.0f); // a rate of its own: no other model holds its slots
+    deferred.prepareTables();
+    EXPECT_FALSE(wanted(deferred.channel1->pushedPath.v1a[0])) << "prepared, not chosen";
+    deferred.choose(1.0f);
+    EXPECT_TRUE(wanted(deferred.channel1->pushedPath.v1a[0]));
+    EXPECT_TRUE(wanted(deferred.channel3->core.common.v2a[1]));
+    deferred.setSampleRate(47500.0f);
+    EXPECT_TRUE(wanted(deferred.channel2->core.common.v1a[0])) << "a chosen model asks again at a new rate";
+    EXPECT_TRUE(wanted(deferred.channel1->cleanPath.v2a[1]));
+}
+
 TEST(MesaDoubleModel, ADeferredModelBuildsAtItsPreparationAndPlaysAsOneBuiltAtOnce)
 {
     // The plug-in's model: a host that only scans the instance never pays for the channels, and the

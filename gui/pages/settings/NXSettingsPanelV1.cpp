@@ -8,6 +8,7 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXPluginExtAPI.h"
 #include "shell/NXLocalisedStrings.h"
 #include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"

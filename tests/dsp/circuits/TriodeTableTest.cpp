@@ -236,6 +236,35 @@ TEST(TriodeTableCache, ComputesAMissingTableInTheBackgroundAndSharesIt)
     EXPECT_EQ(cache.folder.findChildFiles(juce::File::findFiles, false).size(), 1) << "no temporary file left";
 }
 
+TEST(TriodeTableCache, ATableNobodyWantsIsNeitherComputedNorReadUntilAStageAsks)
+{
+    // A head that is built but not chosen holds its slots unwanted; asking is lock-free, as the
+    // audio thread asks when the head is chosen, and an offline render then waits for the load.
+    TemporaryCache cache;
+    auto& tables = TriodeTableCache::instance();
+    const auto file = cache.folder.getChildFile(TriodeTableCache::rateFileName("small.lktable.dat", ch3Ports));
+    auto slot = tables.acquire("small.lktable.dat", smallRanges, ch3Ports, false);
+    ASSERT_TRUE(tables.waitUntilIdle(1000)) << "an unwanted table is no work";
+    EXPECT_FALSE(file.existsAsFile());
+    EXPECT_EQ(slot->get(), nullptr);
+    slot->want();
+    ASSERT_TRUE(tables.waitUntilIdle(60000));
+    ASSERT_NE(slot->get(), nullptr);
+    EXPECT_TRUE(file.existsAsFile());
+
+    // Read from the file once asked for, and counted as a load until then.
+    slot.reset();
+    auto reread = tables.acquire("small.lktable.dat", smallRanges, ch3Ports, false);
+    ASSERT_TRUE(tables.waitUntilIdle(1000));
+    EXPECT_FALSE(tables.loadsPending());
+    EXPECT_EQ(reread->get(), nullptr);
+    reread->want();
+    EXPECT_TRUE(tables.loadsPending() || reread->get() != nullptr);
+    tables.awaitLoadsOffline();
+    EXPECT_FALSE(tables.loadsPending());
+    EXPECT_NE(reread->get(), nullptr);
+}
+
 TEST(TriodeTableCache, AShortOrDamagedFileIsRecomputedNeverKept)
 {
     TemporaryCache cache;

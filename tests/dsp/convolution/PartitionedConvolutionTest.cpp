@@ -1,6 +1,6 @@
 // The partitioned convolution against the plain sum it stands for, over every way a host can cut
 // the signal into blocks, its transform against the discrete Fourier transform, and the amp
-// stage's convolution taking a new response over on it.
+// stage's convolution taking a new response over on it; engines of one response sharing its spectra.
 
 #include "dsp/convolution/ConvolutionProcessor.h"
 #include "dsp/convolution/PartitionedConvolution.h"
@@ -165,6 +165,39 @@ TEST(PartitionedConvolution, ResetForgetsTheInputAndAnEmptyResponseIsSilent)
     convolution.process(io, io, 2, 500);
     for (float v : left)
         ASSERT_EQ(v, 0.0f);
+}
+
+TEST(ConvolutionSpectra, EnginesOfOneResponseShareOneSetOfSpectraUntilTheLastLetsGo)
+{
+    int builds = 0;
+    const auto build = [&builds]
+    {
+        ++builds;
+        return std::make_unique<ConvolutionSpectra>();
+    };
+    const auto h = decayingResponse(2, 500);
+    ConvolutionSpectra::Key key { ConvolutionSpectra::hashSamples(h.getReadPointer(0), 500, 1u), 500, 2, 16, 64, 4 };
+    auto first = ConvolutionSpectra::obtain(key, build);
+    // Instances load on threads of their own: all of them get the one set, made once.
+    std::vector<std::shared_ptr<const ConvolutionSpectra>> others(4);
+    std::vector<std::thread> loaders;
+    for (auto& other : others)
+        loaders.emplace_back([&] { other = ConvolutionSpectra::obtain(key, build); });
+    for (auto& loader : loaders)
+        loader.join();
+    for (const auto& other : others)
+        EXPECT_EQ(other, first);
+    EXPECT_EQ(builds, 1);
+
+    auto otherKey = key;
+    otherKey.length = 499;
+    EXPECT_NE(ConvolutionSpectra::obtain(otherKey, build), first) << "another response has spectra of its own";
+    EXPECT_EQ(builds, 2);
+
+    first.reset();
+    others.clear();
+    ConvolutionSpectra::obtain(key, build);
+    EXPECT_EQ(builds, 3) << "the last holder freed them";
 }
 
 TEST(PartitionedConvolution, SoundAfterALongSilenceIsTheSoundOfAFreshStartToTheBit)

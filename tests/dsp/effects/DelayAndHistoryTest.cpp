@@ -3,7 +3,36 @@
 #include "dsp/framework/CircularBuffer.h"
 #include "dsp/effects/NXDelayV1.h"
 #include "dsp/framework/NXWaveSimple.h"
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+/** Pages of the line the system has backed. */
+size_t residentPages(DelayLine& line)
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto bytes = static_cast<size_t>(line.size()) * sizeof(float);
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (mincore(line.data(), bytes, pages.data()) != 0)
+        return pages.size() + 1;
+    return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; }));
+}
+
+void processSeconds(NXDelayV1& delay, float rate, float seconds)
+{
+    std::vector<float> left(500, 0.5f), right(500, 0.5f), wetL(500), wetR(500), sendL(500), sendR(500);
+    float* wet[2] = { wetL.data(), wetR.data() };
+    float* send[2] = { sendL.data(), sendR.data() };
+    for (int done = 0; done < static_cast<int>(rate * seconds); done += 500)
+    {
+        delay.applySettings();
+        delay.process(500, left.data(), right.data(), wet, send);
+    }
+}
+} // namespace
 
 TEST(CircularBuffer, StereoDelayOfThreeSamples)
 {
@@ -159,4 +188,67 @@ TEST(NXDelayCore, ARetimeOfAHeardTapFadesItsEchoesOutBeforeItClearsTheLines)
     for (size_t i = cleared; i < cleared + static_cast<size_t>(newLength); ++i)
         EXPECT_EQ(outLeft[i], 0.0f) << i;
     EXPECT_EQ(outLeft[cleared + static_cast<size_t>(newLength)], 1.0f);
+}
+
+TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
+{
+    constexpr float rate = 48000.0f;
+    NXDelayV1 delay;
+    delay.reInit(rate);
+    delay.updateBPM(120.0, 4);
+    delay.setGrid(2); // "4": a quarter note is 0.5 s at 120 bpm
+    delay.setTapActivated(0, true);
+    delay.setTapEnabled(0, true);
+    delay.setTapTime(0, 1);
+    delay.setTapFeedback(0, 0.0f);
+    delay.setWetLevel(0.0f);
+    delay.service();
+    delay.applySettings();
+    const auto& tap = delay.taps[0];
+    ASSERT_EQ(tap.length, 24000);
+    EXPECT_LT(tap.capacity(), NXDelayCore::longestLength(rate)) << "no line for the longest echo";
+
+    // Four quarter notes: the audio thread keeps the echo it has until the worker made longer lines.
+    delay.setTapTime(0, 4);
+    delay.applySettings();
+    EXPECT_EQ(tap.length, 24000);
+    delay.service();
+    delay.applySettings();
+    EXPECT_EQ(tap.length, 96000);
+    EXPECT_EQ(tap.capacity(), 96000);
+
+    // The longer echo sounds on time, from lines that held nothing before.
+    std::vector<float> left(100000), right(100000);
+    left[0] = right[0] = 1.0f;
+    std::vector<float> wetLeft(left.size()), wetRight(left.size()), sendLeft(left.size()), sendRight(left.size());
+    for (size_t done = 0; done < left.size(); done += 500)
+    {
+        float* wet[2] = { wetLeft.data() + done, wetRight.data() + done };
+        float* send[2] = { sendLeft.data() + done, sendRight.data() + done };
+        delay.process(500, left.data() + done, right.data() + done, wet, send);
+    }
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_FLOAT_EQ(wetLeft[i], i == 96000 ? 1.0f : 0.0f) << i;
+}
+
+TEST(NXDelayV1, ATapHoldsNoneOfItsLineUntilItSoundsAndARetimeLeavesItSo)
+{
+    constexpr float rate = 48000.0f;
+    NXDelayV1 delay;
+    delay.reInit(rate);
+    processSeconds(delay, rate, 1.5f);
+    for (auto& tap : delay.taps)
+    {
+        ASSERT_GT(tap.capacity(), 10000);
+        EXPECT_EQ(residentPages(tap.leftLine) + residentPages(tap.rightLine), 0u);
+    }
+
+    delay.setTapActivated(0, true);
+    delay.setTapEnabled(0, true);
+    delay.setTapTime(1, 1); // a retime of a tap that never sounded
+    delay.updateBPM(120.0, 1); // and of every tap, within the lines they have
+    processSeconds(delay, rate, 1.5f);
+    EXPECT_GT(residentPages(delay.taps[0].leftLine), 0u);
+    for (size_t t = 1; t < delay.taps.size(); ++t)
+        EXPECT_EQ(residentPages(delay.taps[t].leftLine) + residentPages(delay.taps[t].rightLine), 0u) << t;
 }

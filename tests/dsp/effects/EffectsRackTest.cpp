@@ -153,6 +153,7 @@ TEST_P(EffectsRackTest, TheDelayFollowsTheHostsTempoAsItIsAndReportsTheTimeItPla
                            Case { 400.0, 0.2 }, Case { 15.0, 4.0 } })
     {
         fx.updateBPM(c.bpm, 4);
+        fx.serviceNow(); // a slower echo plays once the worker has made its longer lines
         run(x);
         const auto& tap = fx.delay.taps[0];
         const int expected =
@@ -164,6 +165,7 @@ TEST_P(EffectsRackTest, TheDelayFollowsTheHostsTempoAsItIsAndReportsTheTimeItPla
     set(id::delayGrid, 12.0f); // "1D"
     set(id::delayFirstTime, 8.0f);
     fx.updateBPM(1.0, 4);
+    fx.serviceNow();
     run(x);
     EXPECT_EQ(fx.delay.taps[0].length, static_cast<int>(NXDelayCore::maxDelaySeconds * rate));
     EXPECT_FLOAT_EQ(fx.delay.taps[0].time, static_cast<float>(fx.delay.taps[0].length / rate));

@@ -35,6 +35,21 @@ TEST(NXFade, CurveEndsAndDecibelSteps)
     EXPECT_EQ(linear.length, 4800);
 }
 
+TEST(NXFade, FadesAlikeReadOneCurveAndADifferentRateItsOwn)
+{
+    NXCrossFade a(0.1f, linearFade), b(0.1f, linearFade);
+    NXFadeIn decibels(decibelFade);
+    EXPECT_EQ(a.rising.data(), b.rising.data());
+    EXPECT_EQ(a.falling.data(), b.falling.data());
+    EXPECT_NE(a.rising.data(), a.falling.data());
+    EXPECT_NE(a.rising.data(), decibels.rising.data());
+    ASSERT_TRUE(b.setSampleRate(48000.0f));
+    EXPECT_NE(a.rising.data(), b.rising.data());
+    EXPECT_EQ(a.rising.size(), 4410u);
+    EXPECT_EQ(b.rising.size(), 4800u);
+    EXPECT_EQ(b.rising.back(), 1.0f);
+}
+
 TEST(NXFade, ARateTooLowForTheFadeIsRefusedNotThrown)
 {
     NXCrossFade fade(0.1f, linearFade);
