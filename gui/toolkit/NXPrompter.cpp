@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXPrompter.h"
+#include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXModalShield.h"
 #include <juce_audio_processors/juce_audio_processors.h>
