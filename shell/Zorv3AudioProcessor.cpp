@@ -15,9 +15,36 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include <pthread.h>
+#endif
 
 namespace
 {
+/** Holds off the cancellation of the host's audio thread for one block and returns the state to
+    restore. JACK 2 stops a client's process thread with an asynchronous cancel, which may land on
+    any instruction: unwinding out of the realtime code's noexcept functions would end the host's
+    process, so a cancel that comes during a block takes effect once the block is done. */
+int holdCancellation() noexcept
+{
+    int previous = 0;
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+#endif
+    return previous;
+}
+
+/** Restores the state; a cancel held off during the block unwinds from here, so this is neither
+    noexcept nor called from a destructor. */
+void releaseCancellation(int previous)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    pthread_setcancelstate(previous, nullptr);
+#else
+    juce::ignoreUnused(previous);
+#endif
+}
+
 using QOMParamId::tabFollowsHost;
 using QOMParamId::tabPlay;
 
@@ -379,6 +406,13 @@ void Zorv3AudioProcessor::deliverMidiOut(juce::MidiBuffer& midiMessages)
 }
 
 void Zorv3AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const int cancellation = holdCancellation();
+    renderBlock(buffer, midiMessages);
+    releaseCancellation(cancellation);
+}
+
+void Zorv3AudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     // Known as the audio thread from its first block, silent or not: the host's automation of
     // the next block arrives on it too.

@@ -113,6 +113,8 @@ private:
     };
 
     static BusesProperties stereoBuses();
+    /** One block, with the host's cancellation of the audio thread held off around it. */
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
     bool readTransport(Transport& transport);
     void followHostTransport(const Transport& transport, bool hasPosition);
     void rebaseClocks(double ppq);
