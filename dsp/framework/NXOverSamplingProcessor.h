@@ -1,9 +1,10 @@
 #pragma once
 // Runs one inner processor (a clipper or a small chain) at four times the host rate so that the
 // harmonics it creates alias less: two half-band polyphase IIR stages (JUCE's oversampler at its
-// maximum quality, PolyphaseHalfBand) upsample the block, the inner processor works on the raised-rate samples in chunks of
-// at most 512, and the result is downsampled back into the caller's buffers. Sized once at
-// construction for frames of 512 samples; longer blocks are taken in frames of 512.
+// maximum quality, PolyphaseHalfBand) upsample the block, the inner processor works on the
+// raised-rate samples in chunks of at most 512, and the result is downsampled back into the
+// caller's buffers. Sized once at construction for frames of 512 samples; longer blocks are taken
+// in frames of 512.
 
 #include "dsp/framework/AmpProcessor.h"
 #include "dsp/framework/PolyphaseHalfBand.h"

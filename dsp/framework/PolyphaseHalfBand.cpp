@@ -8,7 +8,8 @@ using Paths = PolyphaseHalfBand::Paths;
 
 /** The allpass steps of one sample, the sizes known (Direct, Delayed) or read from the paths (0, 0):
     each step is JUCE's y = a·x + s, s = x − a·y in every lane. */
-template <int Direct, int Delayed> [[gnu::always_inline]] inline Lanes allpassSteps(const Paths& p, Lanes* s, Lanes x) noexcept
+template <int Direct, int Delayed>
+[[gnu::always_inline]] inline Lanes allpassSteps(const Paths& p, Lanes* s, Lanes x) noexcept
 {
     const int direct = Direct > 0 ? Direct : p.direct, delayed = Direct > 0 ? Delayed : p.delayed;
     for (int k = 0; k < direct; ++k)
@@ -69,8 +70,8 @@ void downsampleRun(Paths& p, const float* const* in, float* const* out, int numC
     float delay[2] = { p.delay[0], p.delay[1] };
     for (int i = 0; i < n; ++i)
     {
-        const Lanes y =
-            allpassSteps<Direct, Delayed>(p, s, Lanes { in[0][2 * i], right[2 * i], in[0][2 * i + 1], right[2 * i + 1] });
+        const Lanes y = allpassSteps<Direct, Delayed>(
+            p, s, Lanes { in[0][2 * i], right[2 * i], in[0][2 * i + 1], right[2 * i + 1] });
         out[0][i] = (delay[0] + y[0]) * 0.5f;
         delay[0] = y[2];
         if (numChannels == 2)
@@ -100,13 +101,14 @@ template <bool Up> Run runFor(const Paths& p) noexcept
            : HalfBandSizes<3, 3>::fits(p) ? (Up ? &upsampleRun<3, 3> : &downsampleRun<3, 3>)
            : HalfBandSizes<3, 2>::fits(p) ? (Up ? &upsampleRun<3, 2> : &downsampleRun<3, 2>)
            : HalfBandSizes<2, 2>::fits(p) ? (Up ? &upsampleRun<2, 2> : &downsampleRun<2, 2>)
-                                  : (Up ? &upsampleRun<0, 0> : &downsampleRun<0, 0>);
+                                          : (Up ? &upsampleRun<0, 0> : &downsampleRun<0, 0>);
 }
 } // namespace
 
 PolyphaseHalfBand::Paths::Paths(float transition, float stopband)
 {
-    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transition, stopband);
+    auto structure =
+        juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transition, stopband);
     direct = structure.directPath.size();
     // The delayed path's first section is its delay.
     delayed = structure.delayedPath.size() - 1;

@@ -1,6 +1,7 @@
 #include "dsp/shapers/Clippers.h"
 #include "dsp/framework/GainHelperV2.h"
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -221,7 +222,9 @@ typedef long long SideMask __attribute__((vector_size(16)));
 
 inline SidePair clipIntegral(SidePair x, SidePair t) noexcept
 {
-    const SidePair a = reinterpret_cast<SidePair>(reinterpret_cast<SideMask>(x) & SideMask { ~(1LL << 63), ~(1LL << 63) });
+    // The magnitude as std::abs gives it: the sign bit cleared.
+    constexpr long long magnitude = std::numeric_limits<long long>::max();
+    const SidePair a = reinterpret_cast<SidePair>(reinterpret_cast<SideMask>(x) & SideMask { magnitude, magnitude });
     return a <= t ? 0.5 * x * x : t * a - 0.5 * t * t;
 }
 } // namespace
@@ -262,7 +265,7 @@ void CMHKModelADAA::process(int numSamples, float* const* channels) noexcept
         {
             // As clipMean: between two nearly equal inputs, the clip of their midpoint.
             out[side] = std::abs(dx[side]) < 1e-7 ? juce::jlimit(-t, t, 0.5f * (x[side] + last[side]))
-                                                   : static_cast<float>(mean[side]);
+                                                  : static_cast<float>(mean[side]);
             last[side] = x[side];
         }
         left[i] = out[0];
