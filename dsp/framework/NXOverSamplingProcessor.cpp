@@ -4,7 +4,11 @@
 NXOverSamplingProcessor::NXOverSamplingProcessor(AmpProcessor* innerProcessor) : inner(innerProcessor)
 {
     addSubProcessor(inner);
-    oversampler.initProcessing(static_cast<size_t>(frameSize));
+    for (int c = 0; c < 2; ++c)
+    {
+        twice[c].resize(2 * frameSize);
+        fourTimes[c].resize(factor * frameSize);
+    }
     inner->setSampleRate(factor * 44100.0f);
 }
 
@@ -20,11 +24,11 @@ void NXOverSamplingProcessor::process(int numSamples, float* const* channels) no
 
 void NXOverSamplingProcessor::processFrame(int numSamples, float* const* channels, int numChannels) noexcept
 {
-    juce::dsp::AudioBlock<float> block(channels, static_cast<size_t>(numChannels), static_cast<size_t>(numSamples));
-    auto up = oversampler.processSamplesUp(block);
-    const int upSamples = static_cast<int>(up.getNumSamples());
-    float* upChannels[2] = { up.getChannelPointer(0), up.getChannelPointer(1) };
-    forEachFrame(upSamples, frameSize, upChannels, numChannels,
+    float* half[2] = { twice[0].data(), twice[1].data() };
+    float* full[2] = { fourTimes[0].data(), fourTimes[1].data() };
+    first.up(channels, half, numChannels, numSamples);
+    second.up(half, full, numChannels, 2 * numSamples);
+    forEachFrame(factor * numSamples, frameSize, full, numChannels,
                  [this, numChannels](int n, float** chunk)
                  {
                      if (numChannels == 2)
@@ -32,7 +36,8 @@ void NXOverSamplingProcessor::processFrame(int numSamples, float* const* channel
                      else
                          inner->process(n, chunk[0]);
                  });
-    oversampler.processSamplesDown(block);
+    second.down(full, half, numChannels, 2 * numSamples);
+    first.down(half, channels, numChannels, numSamples);
 }
 
 void NXOverSamplingProcessor::setSampleRate(float rate) noexcept
@@ -47,6 +52,7 @@ void NXOverSamplingProcessor::setSampleRate(float rate) noexcept
 
 void NXOverSamplingProcessor::reset() noexcept
 {
-    oversampler.reset();
+    first.reset();
+    second.reset();
     inner->reset();
 }

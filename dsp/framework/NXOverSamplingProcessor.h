@@ -1,12 +1,14 @@
 #pragma once
 // Runs one inner processor (a clipper or a small chain) at four times the host rate so that the
-// harmonics it creates alias less: JUCE's oversampler (two half-band polyphase IIR stages, maximum
-// quality) upsamples the block, the inner processor works on the raised-rate samples in chunks of
-// at most 512, and the result is downsampled back into the caller's buffers. Sized once at
-// construction for frames of 512 samples; longer blocks are taken in frames of 512.
+// harmonics it creates alias less: two half-band polyphase IIR stages (JUCE's oversampler at its
+// maximum quality, PolyphaseHalfBand) upsample the block, the inner processor works on the
+// raised-rate samples in chunks of at most 512, and the result is downsampled back into the
+// caller's buffers. Sized once at construction for frames of 512 samples; longer blocks are taken
+// in frames of 512.
 
 #include "dsp/framework/AmpProcessor.h"
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/framework/PolyphaseHalfBand.h"
+#include <vector>
 
 class NXOverSamplingProcessor : public AmpProcessor
 {
@@ -27,6 +29,8 @@ private:
     void processFrame(int numSamples, float* const* channels, int numChannels) noexcept;
 
     AmpProcessor* inner;
-    juce::dsp::Oversampling<float> oversampler { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                 true };
+    /** 44.1 to 88.2 kHz and 88.2 to 176.4 kHz, as JUCE's maximum quality designs them. */
+    PolyphaseHalfBand first { 0.05f, -90.0f, 0.06f, -75.0f }, second { 0.10f, -80.0f, 0.12f, -65.0f };
+    /** Each channel at twice and at four times the rate. */
+    std::vector<float> twice[2], fourTimes[2];
 };

@@ -1,6 +1,7 @@
 #include "dsp/shapers/Clippers.h"
 #include "dsp/framework/GainHelperV2.h"
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -214,6 +215,18 @@ inline double clipIntegral(double x, double t) noexcept
     const double a = std::abs(x);
     return a <= t ? 0.5 * x * x : t * a - 0.5 * t * t;
 }
+
+/** Left and right side by side: every lane the sums above. */
+typedef double SidePair __attribute__((vector_size(16)));
+typedef long long SideMask __attribute__((vector_size(16)));
+
+inline SidePair clipIntegral(SidePair x, SidePair t) noexcept
+{
+    // The magnitude as std::abs gives it: the sign bit cleared.
+    constexpr long long magnitude = std::numeric_limits<long long>::max();
+    const SidePair a = reinterpret_cast<SidePair>(reinterpret_cast<SideMask>(x) & SideMask { magnitude, magnitude });
+    return a <= t ? 0.5 * x * x : t * a - 0.5 * t * t;
+}
 } // namespace
 
 float CMHKModelADAA::clipMean(int channel, float x, float t) noexcept
@@ -236,11 +249,27 @@ void CMHKModelADAA::process(int numSamples, float* channel) noexcept
 
 void CMHKModelADAA::process(int numSamples, float* const* channels) noexcept
 {
+    // Both sides' integrals and quotients in one register each: the quotient's division is most of
+    // a sample's work.
+    float* left = channels[0];
+    float* right = channels[1];
     for (int i = 0; i < numSamples; ++i)
     {
         const float t = threshold.getNextValue();
-        channels[0][i] = clipMean(0, channels[0][i], t);
-        channels[1][i] = clipMean(1, channels[1][i], t);
+        const float x[2] = { left[i], right[i] };
+        const SidePair in { x[0], x[1] }, previous { last[0], last[1] }, threshold2 { t, t };
+        const SidePair dx = in - previous;
+        const SidePair mean = (clipIntegral(in, threshold2) - clipIntegral(previous, threshold2)) / dx;
+        float out[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            // As clipMean: between two nearly equal inputs, the clip of their midpoint.
+            out[side] = std::abs(dx[side]) < 1e-7 ? juce::jlimit(-t, t, 0.5f * (x[side] + last[side]))
+                                                  : static_cast<float>(mean[side]);
+            last[side] = x[side];
+        }
+        left[i] = out[0];
+        right[i] = out[1];
     }
 }
 

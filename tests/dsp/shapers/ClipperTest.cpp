@@ -142,6 +142,36 @@ TEST(CMHKModel, ThresholdGlidesOverPointTwoSeconds)
     }
 }
 
+TEST(CMHKModelADAA, BothSidesTogetherClipAsEachAlone)
+{
+    // Loud noise, a held level (inputs nearly equal, where the midpoint is clipped instead) and
+    // silence, while the threshold glides.
+    constexpr int n = 600;
+    std::vector<float> left(n), right(n);
+    juce::Random random(9);
+    for (int i = 0; i < n; ++i)
+    {
+        left[static_cast<size_t>(i)] = i < 200 ? 4.0f * (random.nextFloat() - 0.5f) : (i < 400 ? 0.3f : 0.0f);
+        right[static_cast<size_t>(i)] = i < 300 ? -2.0f * random.nextFloat() : 1e-9f * static_cast<float>(i % 3);
+    }
+    CMHKModelADAA stereo(0.5f), leftAlone(0.5f), rightAlone(0.5f);
+    for (auto* model : { &stereo, &leftAlone, &rightAlone })
+    {
+        model->setSampleRate(44100.0f);
+        model->setThreshold(-12.0f);
+    }
+    std::vector<float> l(left), r(right);
+    float* both[2] = { l.data(), r.data() };
+    stereo.process(n, both);
+    leftAlone.process(n, left.data());
+    rightAlone.process(n, right.data());
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+    {
+        ASSERT_EQ(l[i], left[i]) << "left, sample " << i;
+        ASSERT_EQ(r[i], right[i]) << "right, sample " << i;
+    }
+}
+
 TEST(ANModel, SoftClip)
 {
     ANModel model;
