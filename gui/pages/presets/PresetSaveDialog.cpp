@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int rowStep = 36;
-
 const NXFontInfo& textFont()
 {
     return NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo() : NXLookAndFeelWhite::textENFontInfo();

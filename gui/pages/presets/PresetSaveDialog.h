@@ -29,6 +29,9 @@ NXPresetManager* getTuneFileManager(QOMParameterList* list, NXInstrument* instru
 class PresetSaveDialog : public WhiteComponent, public juce::Button::Listener, public juce::ChangeBroadcaster
 {
 public:
+    /** The distance between two rows of fields, here and in the dialogs built on this one. */
+    static constexpr int rowStep = 36;
+
     PresetSaveDialog(juce::ChangeListener* listener, QOMParameterList* list, PresetType type);
     ~PresetSaveDialog() override;
 

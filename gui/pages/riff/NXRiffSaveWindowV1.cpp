@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int rowStep = 36;
-
 template <std::size_t N>
 std::unique_ptr<NXSimpleComboBox> riffBox(const std::array<const char*, N>& items, int selectedIndex)
 {
