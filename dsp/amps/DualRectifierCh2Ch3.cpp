@@ -3,13 +3,6 @@
 
 namespace MesaDouble3CH
 {
-const std::unique_ptr<LKTable> Ch3V1a::odTablePos_ = makeOverdriveTable(30.0f, 1.0f, 3.0f, 4.0f);
-const std::unique_ptr<LKTable> Ch3V1a::odTableNeg_ = makeOverdriveTable(30.0f, 1.0f, 15.0f, 21.0f);
-const std::unique_ptr<LKTable> Ch3V2a::odTablePos_ = makeOverdriveTable(100.0f, 1.0f, 80.0f, 88.0f);
-const std::unique_ptr<LKTable> Ch3V2a::odTableNeg_ = makeOverdriveTable(150.0f, 0.5f, 100.0f, 112.0f);
-const std::unique_ptr<LKTable> Ch3V2b::odTablePos_ = makeOverdriveTable(65.0f, 1.0f, 1.5f, 3.1f);
-const std::unique_ptr<LKTable> Ch3V2b::odTableNeg_ = makeOverdriveTable(165.0f, 1.0f, 80.0f, 140.0f);
-
 namespace
 {
 // Plate voltage of the third stage over its grid voltage, −6.5 V to +4 V in steps of 0.25 V.
@@ -50,9 +43,11 @@ const AntiderivativeCurve DualRectifierCh2Ch3Common::toPlate_([](double y)
 
 float Ch3V2b::shape(float x) noexcept
 {
+    const auto& tables = overdriveTables();
     const bool positive = x >= 0.0f;
     const float y = x * -1.7f;
-    const float r = static_cast<float>(shapingLookup(positive ? *odTableNeg_ : *odTablePos_, positive ? -y : -x));
+    const float r =
+        static_cast<float>(shapingLookup(positive ? *tables.ch3V2bNeg : *tables.ch3V2bPos, positive ? -y : -x));
     if (!positive)
         return r;
     return y < -60.0f ? -r : y;
@@ -62,6 +57,7 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
                                                      const GainHelperV2& curve)
     : v1a { { rate, false }, { rate, false } }, gain(gainKnob, curve), v2a { Ch3V2a(rate), Ch3V2a(rate) }
 {
+    overdriveTables();
     for (int side = 0; side < 2; ++side)
         toPlateMemory[side] = toPlate_.restingAt(secondTriodeOutput(v2a[side]));
     gain.setSampleRate(rate);
@@ -87,18 +83,19 @@ void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>
 
 float DualRectifierCh2Ch3Common::firstStageShape(float v) noexcept
 {
+    const auto& tables = overdriveTables();
     if (v < -30.0f)
         return -21.0f;
     const bool negative = std::signbit(v);
-    const float r =
-        static_cast<float>(shapingLookup(negative ? *Ch3V1a::odTableNeg_ : *Ch3V1a::odTablePos_, std::abs(v)));
+    const float r = static_cast<float>(shapingLookup(negative ? *tables.ch3V1aNeg : *tables.ch3V1aPos, std::abs(v)));
     return negative ? -r : r;
 }
 
 float DualRectifierCh2Ch3Common::secondStageShape(float y) noexcept
 {
+    const auto& tables = overdriveTables();
     const bool low = y < -70.0f;
-    const float r = static_cast<float>(shapingLookup(low ? *Ch3V2a::odTableNeg_ : *Ch3V2a::odTablePos_, std::abs(y)));
+    const float r = static_cast<float>(shapingLookup(low ? *tables.ch3V2aNeg : *tables.ch3V2aPos, std::abs(y)));
     return low ? -r : (y > 20.0f ? r : y);
 }
 

@@ -27,7 +27,6 @@ namespace MesaDouble3CH
 struct Ch3V2b
 {
     static float shape(float x) noexcept;
-    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
 };
 
 class DualRectifierCh2Ch3Common : public AmpProcessor
