@@ -52,7 +52,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
       configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
-      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpDouble::Build::atPreparation),
+      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
       hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
 {
     instrument.configurator = &configurator;
