@@ -32,11 +32,15 @@ float secondTriodeOutput(const Ch3V2a& stage) noexcept
 } // namespace
 
 const std::unique_ptr<LKTable> DualRectifierCh2Ch3Common::plateTable_ = makePlateTable();
-// Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a fifth
-// of the 0.147 V that the plate table's corners lie apart at its input.
-const AntiderivativeCurve DualRectifierCh2Ch3Common::toPlate_([](double y)
-                                                              { return secondTriodeToPlate(static_cast<float>(y)); },
-                                                              -112.0, 4.0, 1.0 / 32.0);
+
+const AntiderivativeCurve& DualRectifierCh2Ch3Common::toPlate()
+{
+    // Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a
+    // fifth of the 0.147 V that the plate table's corners lie apart at its input.
+    static const AntiderivativeCurve curve([](double y) { return secondTriodeToPlate(static_cast<float>(y)); },
+                                           -112.0, 4.0, 1.0 / 32.0);
+    return curve;
+}
 
 // The shapers pick their half's table by the sign without a branch: a played signal crosses zero
 // too often for one to be predicted, and both halves cost one lookup.
@@ -57,9 +61,8 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
                                                      const GainHelperV2& curve)
     : v1a { { rate, false }, { rate, false } }, gain(gainKnob, curve), v2a { Ch3V2a(rate), Ch3V2a(rate) }
 {
-    overdriveTables();
     for (int side = 0; side < 2; ++side)
-        toPlateMemory[side] = toPlate_.restingAt(secondTriodeOutput(v2a[side]));
+        toPlateMemory[side] = toPlate().restingAt(secondTriodeOutput(v2a[side]));
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
@@ -128,13 +131,14 @@ template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* cons
 
 template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* const* x) noexcept
 {
+    const auto& curve = toPlate();
     for (int k = 0; k < n; ++k)
         for (int side = 0; side < Sides; ++side)
         {
             auto& stage = v2a[side];
             stage.tick(x[side][k]);
             // The third stage and the plate have no state: only their curves, in the same pass.
-            x[side][k] = static_cast<float>(toPlate_.mean(toPlateMemory[side], secondTriodeOutput(stage)));
+            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(stage)));
         }
 }
 
