@@ -1,5 +1,40 @@
 #include "dsp/framework/NXFade.h"
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace
+{
+std::vector<float> computeCurve(FadeType type, int length, bool rising)
+{
+    std::vector<float> curve(static_cast<size_t>(length));
+    const float last = static_cast<float>(length - 1);
+    float level = rising ? -180.0f : 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        curve[static_cast<size_t>(i)] = type == linearFade ? static_cast<float>(rising ? i : length - 1 - i) / last
+                                                           : std::pow(10.0f, static_cast<float>(level * 0.05));
+        level += (rising ? 180.0f : -180.0f) / last;
+    }
+    return curve;
+}
+
+/** The heads hold dozens of fades of a few kinds and lengths, and a curve costs a power a sample:
+    each is computed once per process. Curves are made off the audio thread (as fades are built or
+    change rate). */
+const std::vector<float>& sharedCurve(FadeType type, int length, bool rising)
+{
+    static std::mutex lock;
+    static std::map<std::tuple<FadeType, int, bool>, const std::vector<float>> curves;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_tuple(type, length, rising);
+    auto found = curves.find(key);
+    if (found == curves.end())
+        found = curves.emplace(key, computeCurve(type, length, rising)).first;
+    return found->second;
+}
+} // namespace
 
 NXFade::NXFade(float time, FadeType fadeType)
     : length(static_cast<int>(44100.0f * time)), fadeTime(time), type(fadeType)
@@ -36,28 +71,12 @@ void NXFade::advance(int m) noexcept
 
 void NXFade::fillRising(std::vector<float>& curve) const
 {
-    curve.resize(static_cast<size_t>(length));
-    const float last = static_cast<float>(length - 1);
-    float level = -180.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        curve[static_cast<size_t>(i)] =
-            type == linearFade ? static_cast<float>(i) / last : std::pow(10.0f, static_cast<float>(level * 0.05));
-        level += 180.0f / last;
-    }
+    curve = sharedCurve(type, length, true);
 }
 
 void NXFade::fillFalling(std::vector<float>& curve) const
 {
-    curve.resize(static_cast<size_t>(length));
-    const float last = static_cast<float>(length - 1);
-    float level = 0.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        curve[static_cast<size_t>(i)] = type == linearFade ? static_cast<float>(length - 1 - i) / last
-                                                           : std::pow(10.0f, static_cast<float>(level * 0.05));
-        level -= 180.0f / last;
-    }
+    curve = sharedCurve(type, length, false);
 }
 
 NXFadeIn::NXFadeIn(FadeType fadeType, float time) : NXFade(time, fadeType)
