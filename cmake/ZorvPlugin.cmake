@@ -43,6 +43,14 @@ target_link_libraries(ZORV
   PRIVATE ${ZORV_JUCE_MODULES} zorv_juce_base stk zorv_impulse_responses zorv_amp_states
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
+# A host that destroys its last instance may close the binary, and the next instance then loads it
+# again with its relocations and static initialisers. The loader keeps a binary open whose unique
+# symbols (inline statics) are its own, but not one whose symbols a copy loaded first (the VST3
+# build beside the LV2 one) holds: every binary stays open once loaded.
+foreach(format VST3 VST LV2)
+  target_link_options(ZORV_${format} PRIVATE -Wl,-z,nodelete)
+endforeach()
+
 # The Standalone runs JUCE's application with our additions (shell/standalone): the wrapper takes it
 # from there instead of defining its own.
 target_sources(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/shell/standalone/Zorv3StandaloneApp.cpp

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <utility>
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <pthread.h>
 #endif
@@ -78,7 +79,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
       configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
-      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpDouble::Build::atPreparation),
+      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
       hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
 {
     instrument.configurator = &configurator;
@@ -159,6 +160,11 @@ void Zorv3AudioProcessor::loadDefaults()
 
 void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    // JUCE's LV2 client prepares while the host instantiates, and a host that only scans the
+    // plug-in instantiates it, asks its state and destroys it: the preparation waits for the
+    // host's activation, which comes before any block.
+    if (wrapperType == wrapperType_LV2 && !lv2Activated)
+        return;
     const bool rateChanged = sampleRate != parameterList.sampleRate;
     instrument.setSampleRate(static_cast<float>(sampleRate));
     instrument.setSamplesPerBlock(maximumBlockSize);
@@ -186,11 +192,18 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     announceHostValues();
 }
 
+void Zorv3AudioProcessor::activateLv2()
+{
+    if (std::exchange(lv2Activated, true))
+        return;
+    prepareToPlay(getSampleRate(), getBlockSize());
+}
+
 void Zorv3AudioProcessor::announceHostValues()
 {
     // LV2 hosts show the parameters' control ports; the reports on the notify port tell whoever listens
-    // there every value the plug-in holds, once it listens (the host prepares the plug-in when it
-    // creates it) and after each restored state. Other formats ask for values, and a report there
+    // there every value the plug-in holds, once it listens (the host activates the plug-in before
+    // it runs it) and after each restored state. Other formats ask for values, and a report there
     // would record automation.
     if (!hostKind.isLv2())
         return;

@@ -32,6 +32,9 @@ public:
     ~Zorv3AudioProcessor() override;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /** LV2: the host activates the instance before it first runs it; the first activation prepares
+        it with the details the host gave when it instantiated it. */
+    void activateLv2();
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -186,6 +189,8 @@ private:
     // then loads only its own set.
     bool loadingAllowed = false;
     bool loadDeferred = false;
+    /** LV2: set by the host's first activation. */
+    bool lv2Activated = false;
     /** Set while setStateInformation applies the host's own state. */
     std::atomic<bool> restoringHostState { false };
     // The loading suspension is our own switch, not the framework's: the format wrappers skip a

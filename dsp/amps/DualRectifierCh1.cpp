@@ -21,8 +21,16 @@ std::unique_ptr<LKTable> makeOverdriveTable(float range, float knee, float mid, 
     return curve.genLKTableV1();
 }
 
-const std::unique_ptr<LKTable> Ch1Gain::odTablePos_ = makeOverdriveTable(4.0f, 1.0f, 2.4f, 2.4f);
-const std::unique_ptr<LKTable> Ch1Gain::odTableNeg_ = makeOverdriveTable(15.0f, 1.0f, 3.5f, 10.0f);
+const OverdriveTables& overdriveTables()
+{
+    static const OverdriveTables tables {
+        makeOverdriveTable(4.0f, 1.0f, 2.4f, 2.4f),     makeOverdriveTable(15.0f, 1.0f, 3.5f, 10.0f),
+        makeOverdriveTable(30.0f, 1.0f, 3.0f, 4.0f),    makeOverdriveTable(30.0f, 1.0f, 15.0f, 21.0f),
+        makeOverdriveTable(100.0f, 1.0f, 80.0f, 88.0f), makeOverdriveTable(150.0f, 0.5f, 100.0f, 112.0f),
+        makeOverdriveTable(65.0f, 1.0f, 1.5f, 3.1f),    makeOverdriveTable(165.0f, 1.0f, 80.0f, 140.0f)
+    };
+    return tables;
+}
 
 const juce::StringArray DualRectifierCh1::modeNames_ { "Push", "Clean" };
 
@@ -36,6 +44,7 @@ const float Ch1V1b::ppTable_[7][4] = {
 Ch1Gain::Ch1Gain(float sampleRate, SingleValueControl* gainKnob, const GainHelperV2& curve)
     : WDFTree(1, "Ch1Gain"), gain(gainKnob, curve)
 {
+    overdriveTables();
     const double rate = sampleRate;
     const double rg1 = 250000.0 * static_cast<double>(0.99f);
     auto* Rg0 = parts.make<TerminatedResistor>(250000.0 - rg1, "Rg0");
@@ -55,8 +64,8 @@ Ch1Gain::Ch1Gain(float sampleRate, SingleValueControl* gainKnob, const GainHelpe
 float Ch1Gain::shape(float v) noexcept
 {
     if (!std::signbit(v))
-        return v > 4.0f ? 2.4f : static_cast<float>(shapingLookup(*odTablePos_, v));
-    return v < -15.0f ? -10.0f : -static_cast<float>(shapingLookup(*odTableNeg_, -v));
+        return v > 4.0f ? 2.4f : static_cast<float>(shapingLookup(*overdriveTables().ch1GainPos, v));
+    return v < -15.0f ? -10.0f : -static_cast<float>(shapingLookup(*overdriveTables().ch1GainNeg, -v));
 }
 
 void Ch1Gain::process(int n, float* x) noexcept

@@ -33,7 +33,6 @@ public:
     /** The overdrive of one sample after the gain node. */
     static float shape(float v) noexcept;
 
-    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
 
 private:
     IdealVoltageSource vsrc { "vsrc" };

@@ -3,13 +3,6 @@
 
 namespace MesaDouble3CH
 {
-const std::unique_ptr<LKTable> Ch3V1a::odTablePos_ = makeOverdriveTable(30.0f, 1.0f, 3.0f, 4.0f);
-const std::unique_ptr<LKTable> Ch3V1a::odTableNeg_ = makeOverdriveTable(30.0f, 1.0f, 15.0f, 21.0f);
-const std::unique_ptr<LKTable> Ch3V2a::odTablePos_ = makeOverdriveTable(100.0f, 1.0f, 80.0f, 88.0f);
-const std::unique_ptr<LKTable> Ch3V2a::odTableNeg_ = makeOverdriveTable(150.0f, 0.5f, 100.0f, 112.0f);
-const std::unique_ptr<LKTable> Ch3V2b::odTablePos_ = makeOverdriveTable(65.0f, 1.0f, 1.5f, 3.1f);
-const std::unique_ptr<LKTable> Ch3V2b::odTableNeg_ = makeOverdriveTable(165.0f, 1.0f, 80.0f, 140.0f);
-
 namespace
 {
 // Plate voltage of the third stage over its grid voltage, −6.5 V to +4 V in steps of 0.25 V.
@@ -39,20 +32,26 @@ float secondTriodeOutput(const Ch3V2a& stage) noexcept
 } // namespace
 
 const std::unique_ptr<LKTable> DualRectifierCh2Ch3Common::plateTable_ = makePlateTable();
-// Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a fifth
-// of the 0.147 V that the plate table's corners lie apart at its input.
-const AntiderivativeCurve DualRectifierCh2Ch3Common::toPlate_([](double y)
-                                                              { return secondTriodeToPlate(static_cast<float>(y)); },
-                                                              -112.0, 4.0, 1.0 / 32.0);
+
+const AntiderivativeCurve& DualRectifierCh2Ch3Common::toPlate()
+{
+    // Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a
+    // fifth of the 0.147 V that the plate table's corners lie apart at its input.
+    static const AntiderivativeCurve curve([](double y) { return secondTriodeToPlate(static_cast<float>(y)); },
+                                           -112.0, 4.0, 1.0 / 32.0);
+    return curve;
+}
 
 // The shapers pick their half's table by the sign without a branch: a played signal crosses zero
 // too often for one to be predicted, and both halves cost one lookup.
 
 float Ch3V2b::shape(float x) noexcept
 {
+    const auto& tables = overdriveTables();
     const bool positive = x >= 0.0f;
     const float y = x * -1.7f;
-    const float r = static_cast<float>(shapingLookup(positive ? *odTableNeg_ : *odTablePos_, positive ? -y : -x));
+    const float r =
+        static_cast<float>(shapingLookup(positive ? *tables.ch3V2bNeg : *tables.ch3V2bPos, positive ? -y : -x));
     if (!positive)
         return r;
     return y < -60.0f ? -r : y;
@@ -63,7 +62,7 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
     : v1a { { rate, false }, { rate, false } }, gain(gainKnob, curve), v2a { Ch3V2a(rate), Ch3V2a(rate) }
 {
     for (int side = 0; side < 2; ++side)
-        toPlateMemory[side] = toPlate_.restingAt(secondTriodeOutput(v2a[side]));
+        toPlateMemory[side] = toPlate().restingAt(secondTriodeOutput(v2a[side]));
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
@@ -91,18 +90,19 @@ void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>
 
 float DualRectifierCh2Ch3Common::firstStageShape(float v) noexcept
 {
+    const auto& tables = overdriveTables();
     if (v < -30.0f)
         return -21.0f;
     const bool negative = std::signbit(v);
-    const float r =
-        static_cast<float>(shapingLookup(negative ? *Ch3V1a::odTableNeg_ : *Ch3V1a::odTablePos_, std::abs(v)));
+    const float r = static_cast<float>(shapingLookup(negative ? *tables.ch3V1aNeg : *tables.ch3V1aPos, std::abs(v)));
     return negative ? -r : r;
 }
 
 float DualRectifierCh2Ch3Common::secondStageShape(float y) noexcept
 {
+    const auto& tables = overdriveTables();
     const bool low = y < -70.0f;
-    const float r = static_cast<float>(shapingLookup(low ? *Ch3V2a::odTableNeg_ : *Ch3V2a::odTablePos_, std::abs(y)));
+    const float r = static_cast<float>(shapingLookup(low ? *tables.ch3V2aNeg : *tables.ch3V2aPos, std::abs(y)));
     return low ? -r : (y > 20.0f ? r : y);
 }
 
@@ -135,13 +135,14 @@ template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* cons
 
 template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* const* x) noexcept
 {
+    const auto& curve = toPlate();
     for (int k = 0; k < n; ++k)
         for (int side = 0; side < Sides; ++side)
         {
             auto& stage = v2a[side];
             stage.tick(x[side][k]);
             // The third stage and the plate have no state: only their curves, in the same pass.
-            x[side][k] = static_cast<float>(toPlate_.mean(toPlateMemory[side], secondTriodeOutput(stage)));
+            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(stage)));
         }
 }
 

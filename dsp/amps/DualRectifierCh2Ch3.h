@@ -27,7 +27,6 @@ namespace MesaDouble3CH
 struct Ch3V2b
 {
     static float shape(float x) noexcept;
-    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
 };
 
 class DualRectifierCh2Ch3Common : public AmpProcessor
@@ -57,8 +56,9 @@ public:
     NXAmpGainWrap gain;
     Ch3V2a v2a[2];
     static const std::unique_ptr<LKTable> plateTable_;
-    /** secondTriodeToPlate, sampled, with its integral. */
-    static const AntiderivativeCurve toPlate_;
+    /** secondTriodeToPlate, sampled, with its integral: built with the first channel, as the
+        overdrive tables it samples are. */
+    static const AntiderivativeCurve& toPlate();
 
 private:
     template <int Sides> void runFirst(int numSamples, float* const* x) noexcept;

@@ -49,4 +49,14 @@ void snapMaster(MasterControl& master, float rate) noexcept;
 /** An overdrive table: the identity up to a rounded knee at (mid, mid), then straight to
     (range, end); entries every 0.05. */
 std::unique_ptr<LKTable> makeOverdriveTable(float range, float knee, float mid, float end);
+
+/** The soft clips of the stages that have one, each as its positive and negative half. */
+struct OverdriveTables
+{
+    std::unique_ptr<LKTable> ch1GainPos, ch1GainNeg, ch3V1aPos, ch3V1aNeg, ch3V2aPos, ch3V2aNeg, ch3V2bPos, ch3V2bNeg;
+};
+
+/** Built together the first time they are asked for, which the channels' constructors do (off the
+    audio thread): loading the library, as a host's scan does, builds none. */
+const OverdriveTables& overdriveTables();
 } // namespace MesaDouble3CH

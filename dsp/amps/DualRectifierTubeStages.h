@@ -114,8 +114,6 @@ public:
     double output() const noexcept { return cpNext->voltage(); }
 
     static const TriodeRanges wvrsForNonRawMode_;
-    /** The soft clip of its output (DualRectifierCh2Ch3.cpp). */
-    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
     bool raw = false;
     float outputPot = 250000.0f;
     TerminatedResistor *Ro, *Roc;
@@ -132,7 +130,6 @@ public:
     double output() const noexcept { return rp->voltage(); }
 
     static const TriodeRanges wvrs_;
-    static const std::unique_ptr<LKTable> odTablePos_, odTableNeg_;
 
 private:
     TerminatedResistor* rp;

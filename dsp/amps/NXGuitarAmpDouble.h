@@ -51,12 +51,6 @@ public:
         void set(float value) noexcept;
     };
 
-    enum class Build
-    {
-        now,
-        atPreparation
-    };
-
     explicit NXGuitarAmpDouble(Build build = Build::now);
     ~NXGuitarAmpDouble() override;
 

@@ -9,12 +9,18 @@ constexpr int loaderPollMs = 5;
 constexpr int defaultScratch = 512;
 } // namespace
 
-ConvolutionProcessor::ConvolutionProcessor(const void* data, int sizeInBytes)
+ConvolutionProcessor::ConvolutionProcessor(const void* data, int sizeInBytes, Build when)
     : juce::Thread("convolution loader"), requestedData(data), requestedSize(sizeInBytes)
 {
     scratch.setSize(2, defaultScratch);
-    current = build(readRequest());
     fadeLength = juce::roundToInt(crossfadeSeconds * sampleRate);
+    if (when == Build::now)
+        buildAndStartLoader();
+}
+
+void ConvolutionProcessor::buildAndStartLoader()
+{
+    current = build(readRequest());
     startLoader();
 }
 
@@ -44,15 +50,17 @@ void ConvolutionProcessor::setSampleRate(float rate) noexcept
         return;
     stopLoader(); // the loader builds at the stored rate
     sampleRate = rate;
-    current = build(readRequest());
     fadeLength = std::max(1, juce::roundToInt(crossfadeSeconds * rate));
-    startLoader();
+    if (current != nullptr)
+        buildAndStartLoader();
 }
 
 void ConvolutionProcessor::setMaximumBlockSize(int hostMaximum)
 {
     if (hostMaximum > scratch.getNumSamples())
         scratch.setSize(2, hostMaximum);
+    if (current == nullptr)
+        buildAndStartLoader();
 }
 
 void ConvolutionProcessor::request(const void* data, int sizeInBytes) noexcept
@@ -159,6 +167,8 @@ void ConvolutionProcessor::process(int numSamples, float* const* channels) noexc
 
 void ConvolutionProcessor::reset() noexcept
 {
+    if (current == nullptr)
+        return;
     current->convolution.reset();
     if (previous != nullptr)
         previous->convolution.reset();

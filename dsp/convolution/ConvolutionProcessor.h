@@ -20,13 +20,15 @@
 class ConvolutionProcessor : public AmpProcessor, private juce::Thread
 {
 public:
-    /** Prepared for 44100 Hz, with the response in place. */
-    ConvolutionProcessor(const void* data, int sizeInBytes);
+    /** Prepared for 44100 Hz, with the response in place; or, built at preparation, with nothing
+        in place until setMaximumBlockSize (it must not process before). */
+    ConvolutionProcessor(const void* data, int sizeInBytes, Build build = Build::now);
     ~ConvolutionProcessor() override;
 
     /** A changed rate rebuilds the engine with the requested response in place. */
     void setSampleRate(float rate) noexcept override;
-    /** Sizes the crossfade's scratch for the host's largest block (longer blocks fade in parts). */
+    /** Sizes the crossfade's scratch for the host's largest block (longer blocks fade in parts);
+        one built at preparation builds the requested response now, at the rate set last. */
     void setMaximumBlockSize(int hostMaximum);
 
     /** Asks for another response; the loader builds the latest request and the audio thread takes
@@ -65,6 +67,7 @@ private:
     void crossfade(int numSamples, float* const* channels, int numChannels) noexcept;
     void startLoader();
     void stopLoader();
+    void buildAndStartLoader();
 
     std::unique_ptr<Engine> current;
     /** The engine faded out, owned here while the crossfade runs. */

@@ -13,6 +13,14 @@
 class AmpProcessor
 {
 public:
+    /** When a processor with costly set-up makes it: at once, or once its owner prepares to play
+        (a plug-in that a host only scans then never makes it). */
+    enum class Build
+    {
+        now,
+        atPreparation
+    };
+
     AmpProcessor() = default;
     virtual ~AmpProcessor() = default;
     AmpProcessor(const AmpProcessor&) = delete;

@@ -38,7 +38,7 @@ std::vector<CabinetBody::Entry> AmpCabinet::cabinetTable()
     return table;
 }
 
-AmpCabinet::AmpCabinet(int cabinet, int microphone) : CabinetBody(cabinetTable())
+AmpCabinet::AmpCabinet(int cabinet, int microphone, Build build) : CabinetBody(cabinetTable(), build)
 {
     cabType = juce::jlimit(0, numCabinets - 1, cabinet);
     micType = juce::jlimit(0, numMicrophones - 1, microphone);

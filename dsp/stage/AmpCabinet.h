@@ -14,7 +14,7 @@ public:
     /** The 56 embedded responses with their levels, in table order. */
     static std::vector<Entry> cabinetTable();
 
-    AmpCabinet(int cabinet, int microphone);
+    AmpCabinet(int cabinet, int microphone, Build build = Build::now);
 
     void setCabType(int c) override;
     void setMicType(int m) override;

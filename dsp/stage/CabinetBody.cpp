@@ -1,7 +1,7 @@
 #include "dsp/stage/CabinetBody.h"
 
-CabinetBody::CabinetBody(std::vector<Entry> table)
-    : convolutionProcessor(table.front().data, table.front().size), impulseResponses(std::move(table))
+CabinetBody::CabinetBody(std::vector<Entry> table, Build build)
+    : convolutionProcessor(table.front().data, table.front().size, build), impulseResponses(std::move(table))
 {
 }
 

@@ -16,7 +16,7 @@ public:
         float levelDb;
     };
 
-    explicit CabinetBody(std::vector<Entry> table);
+    explicit CabinetBody(std::vector<Entry> table, Build build = Build::now);
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;

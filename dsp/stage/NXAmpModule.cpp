@@ -6,9 +6,11 @@
 const juce::StringArray NXAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang",     "Jazz 120",
                                                        "Lead 800", "Metal Treble", "Mesa Double" };
 
-NXAmpModule::NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp)
-    : ampSelector_(models), instrument_(instrument), workLeft_(static_cast<size_t>(frameSize)),
-      workRight_(static_cast<size_t>(frameSize)), preAmp_(preAmp)
+NXAmpModule::NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp,
+                         Build build)
+    : ampSelector_(models), micChannel1_(0, 0, build), micChannel2_(0, 1, build), roomChannel_(build),
+      instrument_(instrument), workLeft_(static_cast<size_t>(frameSize)), workRight_(static_cast<size_t>(frameSize)),
+      preAmp_(preAmp)
 {
     if (preAmp_ != nullptr)
         addSubProcessor(preAmp_);

@@ -34,11 +34,14 @@ public:
         pedals and heads hear the level they were voiced for. */
     static constexpr float dryLevel = 0.668f;
 
-    /** models: the amp selector's nodes (none yet: the amp slot passes sound through); preAmp may be null. */
-    NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp);
+    /** models: the amp selector's nodes (none yet: the amp slot passes sound through); preAmp may be null.
+        Built at preparation, the convolutions wait for setMaximumBlockSize. */
+    NXAmpModule(NXInstrument* instrument, const std::vector<AmpProcessor*>& models, AmpProcessor* preAmp,
+                Build build = Build::now);
 
     void setSampleRate(float rate) noexcept override;
-    /** Where the host prepares: sizes the convolutions' partitions for its largest block. */
+    /** Where the host prepares: sizes the convolutions' partitions for its largest block (and
+        builds them, built at preparation). */
     void setMaximumBlockSize(int hostMaximum);
 
     /** Parameter thread: target.*Setter(value) at the audio thread's next frame. */
@@ -50,8 +53,8 @@ public:
 
     NXDI diChannel_;
     SwitchableNodes ampSelector_;
-    NXMicCab micChannel1_ { 0, 0 };
-    NXMicCab micChannel2_ { 0, 1 };
+    NXMicCab micChannel1_;
+    NXMicCab micChannel2_;
     NXRoomEffect roomChannel_;
     int ampTypeIndex_ = -1;
     NXInstrument* instrument_;

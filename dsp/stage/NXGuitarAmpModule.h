@@ -21,7 +21,7 @@ class NXParameterList;
 /** Holds the pedals and the heads so that they are built before the amp module that runs them. */
 struct NXGuitarAmpModels
 {
-    explicit NXGuitarAmpModels(NXGuitarAmpDouble::Build doubleBuild) : ampDouble_(doubleBuild) {}
+    explicit NXGuitarAmpModels(AmpProcessor::Build doubleBuild) : ampDouble_(doubleBuild) {}
 
     NXGuitarPedalModule pedalModule_;
     NXGuitarAmp57D amp57D_;
@@ -36,9 +36,9 @@ class NXGuitarAmpModule : public NXGuitarAmpModels, public NXAmpModule
 {
 public:
     /** params must be the instrument's QOMParameterList; the module registers with it. The plug-in
-        defers the Mesa Double's channels to its first preparation (prepareTables). */
-    NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params,
-                      NXGuitarAmpDouble::Build doubleBuild = NXGuitarAmpDouble::Build::now);
+        defers the Mesa Double's channels to its first preparation (prepareTables) and the
+        convolutions to setMaximumBlockSize. */
+    NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params, Build build = Build::now);
 
     virtual void updateDB() {}
     /** The owner prepares to play: a deferred head is built now, and the heads may read their

@@ -1,7 +1,7 @@
 #include "dsp/stage/NXMicCab.h"
 #include "dsp/framework/GainHelperV2.h"
 
-NXMicCab::NXMicCab(int cabinetType, int microphoneType) : cabinet(cabinetType, microphoneType)
+NXMicCab::NXMicCab(int cabinetType, int microphoneType, Build build) : cabinet(cabinetType, microphoneType, build)
 {
     level.reset(440);
     level.setCurrentAndTargetValue(0.0f);

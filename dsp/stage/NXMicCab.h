@@ -9,7 +9,7 @@
 class NXMicCab : public MixableChannel, public Panning, public MixableChannelInversion, public AmpHistory
 {
 public:
-    NXMicCab(int cabinet, int microphone);
+    NXMicCab(int cabinet, int microphone, Build build = Build::now);
 
     /** Ramps the level to that of the cabinet's current entry (0 at −100 dB or below). */
     void updateIRLevel() noexcept;

@@ -1,9 +1,7 @@
 #include "dsp/stage/NXRoomEffect.h"
 #include <ZorvImpulseResponses.h>
 
-NXRoomEffect::NXRoomEffect() : convolution(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize)
-{
-}
+NXRoomEffect::NXRoomEffect(Build build) : convolution(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize, build) {}
 
 void NXRoomEffect::setSampleRate(float rate) noexcept
 {

@@ -8,7 +8,7 @@
 class NXRoomEffect : public MixableChannel, public Panning, public MixableChannelInversion, public AmpHistory
 {
 public:
-    NXRoomEffect();
+    explicit NXRoomEffect(Build build = Build::now);
 
     void setSampleRate(float rate) noexcept override;
     void setMaximumBlockSize(int hostMaximum) { convolution.setMaximumBlockSize(hostMaximum); }

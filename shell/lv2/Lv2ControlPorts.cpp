@@ -13,6 +13,7 @@
 // instance handles: these wrappers hand them on, including in the instance-access feature.
 
 #include "shell/PluginEntry.h"
+#include "shell/Zorv3AudioProcessor.h"
 #include <cmath>
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,6 +47,7 @@ struct PluginInstance
 {
     const LV2_Descriptor& client = *juceLv2Descriptor(0);
     LV2_Handle handle = nullptr;
+    Zorv3AudioProcessor* processor = nullptr;
     uint32_t firstPort = 0;
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<const float*> ports;
@@ -55,6 +57,9 @@ struct PluginInstance
         latency, free-wheeling and enabled; ours follow. */
     bool attach(juce::AudioProcessor& created)
     {
+        processor = dynamic_cast<Zorv3AudioProcessor*>(&created);
+        if (processor == nullptr)
+            return false;
         firstPort = static_cast<uint32_t>(created.getTotalNumInputChannels() + created.getTotalNumOutputChannels() + 5);
         for (auto* parameter : created.getParameters())
         {
@@ -130,7 +135,11 @@ const LV2_Descriptor pluginDescriptor {
         else
             plugin.client.connect_port(plugin.handle, port, data);
     },
-    [](LV2_Handle handle) { pluginOf(handle).client.activate(pluginOf(handle).handle); },
+    [](LV2_Handle handle) {
+        auto& plugin = pluginOf(handle);
+        plugin.processor->activateLv2();
+        plugin.client.activate(plugin.handle);
+    },
     [](LV2_Handle handle, uint32_t sampleCount) {
         auto& plugin = pluginOf(handle);
         plugin.applyHostChanges();

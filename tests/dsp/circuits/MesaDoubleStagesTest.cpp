@@ -147,9 +147,9 @@ TEST(MesaDoubleStages, Channel1ShapersHoldTheirEndValues)
     EXPECT_EQ(Ch1Gain::shape(0.0f), 0.0f);
     EXPECT_NEAR(Ch1Gain::shape(4.0f), 2.4f, 0.01f);
     EXPECT_NEAR(Ch1Gain::shape(-15.0f), -10.0f, 0.05f);
-    EXPECT_EQ(Ch1Gain::odTablePos_->values.size(), 81u);
-    EXPECT_EQ(Ch3V1a::odTableNeg_->values.size(), 601u);
-    EXPECT_NEAR(Ch3V1a::odTableNeg_->values[300], 13.875, 0.01);
+    EXPECT_EQ(overdriveTables().ch1GainPos->values.size(), 81u);
+    EXPECT_EQ(overdriveTables().ch3V1aNeg->values.size(), 601u);
+    EXPECT_NEAR(overdriveTables().ch3V1aNeg->values[300], 13.875, 0.01);
 
     Ch1V1b clean(48000.0f, true), pushed(48000.0f, false);
     EXPECT_EQ(clean.curve(0.0f), 0.0f);
@@ -183,5 +183,5 @@ TEST(MesaDoubleStages, TheSharedPreampsTablesAndShapersHoldTheirEnds)
     const float bent = Ch3V2b::shape(-1.0f); // inside the knee that starts at 0
     EXPECT_GT(bent, 0.5f);
     EXPECT_LE(bent, 1.0f);
-    EXPECT_FLOAT_EQ(Ch3V2b::shape(40.0f), -static_cast<float>(shapingLookup(*Ch3V2b::odTableNeg_, 68.0)));
+    EXPECT_FLOAT_EQ(Ch3V2b::shape(40.0f), -static_cast<float>(shapingLookup(*overdriveTables().ch3V2bNeg, 68.0)));
 }

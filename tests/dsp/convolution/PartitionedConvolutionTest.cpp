@@ -281,3 +281,33 @@ TEST(ConvolutionProcessor, ARequestedResponseTakesOverAndThenPlaysAsItsOwnProces
         }
     }
 }
+
+TEST(ConvolutionProcessor, OneBuiltAtPreparationPlaysTheLatestRequestFromItsFirstBlock)
+{
+    // The plug-in's: a host that only scans the instance never pays for the engine, and a response
+    // asked for before the preparation (a restored cabinet) is the one built, with no crossfade.
+    ConvolutionProcessor deferred(ZorvIR::_57Deluxe4212_wav, ZorvIR::_57Deluxe4212_wavSize,
+                                  AmpProcessor::Build::atPreparation);
+    ConvolutionProcessor direct(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize);
+    deferred.request(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize);
+    deferred.reset();
+    EXPECT_FALSE(deferred.isRequestLoaded());
+    for (auto* p : { &deferred, &direct })
+    {
+        p->setSampleRate(48000.0f);
+        p->setMaximumBlockSize(64);
+    }
+    EXPECT_TRUE(deferred.isRequestLoaded());
+    std::vector<float> left(64), right(64), refLeft(64), refRight(64);
+    float* io[2] = { left.data(), right.data() };
+    float* ref[2] = { refLeft.data(), refRight.data() };
+    for (int block = 0; block < 100; ++block)
+    {
+        for (auto* channel : { &left, &right, &refLeft, &refRight })
+            std::fill(channel->begin(), channel->end(), block == 0 ? 0.5f : 0.0f);
+        deferred.process(64, io);
+        direct.process(64, ref);
+        ASSERT_EQ(left, refLeft) << block;
+        ASSERT_EQ(right, refRight) << block;
+    }
+}
