@@ -14,7 +14,6 @@
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
 #include "gui/toolkit/NXKnob.h"
-#include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
@@ -22,7 +21,6 @@
 #include "shell/Zorv3AudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace zorvtest;
 
@@ -145,26 +143,34 @@ TEST_F(EditorReach, ARightClickOnAKnobOpensTheControllerWindowWhichGoesWithTheEd
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
 }
 
-// A question keeps the editor from clicks until it is answered, without the framework's modal state.
+// A question keeps the editor from clicks until it is answered, without the framework's modal state:
+// the sample editor's cross, clicked while its window holds unsaved tune edits, asks first.
 TEST_F(EditorReach, AQuestionHoldsTheEditorUntilItIsAnswered)
 {
-    std::optional<int> answer;
-    NXPrompter::get().ask({}, "Proceed?", { "Yes", "No" }, [&](int i) { answer = i; });
+    auto& e = *editor;
+    const auto centreOf = [&](juce::Component& c) { return e.getLocalArea(&c, c.getLocalBounds()).getCentre(); };
+    clickThroughPeer(e, centreOf(*e.editorButton));
+    runFor(150);
+    ASSERT_NE(e.sampleEditorWindow, nullptr) << "the button opens the sample editor";
+    processor->getParameterList().tuneFileSaved = false; // as an edit in it leaves the tune file
+    auto& tuneWindow = *e.sampleEditorWindow;
+    tuneWindow.setTopLeftPosition(0, e.getBottom() + 20); // moved off the page buttons, as a musician might
+    ASSERT_NE(tuneWindow.getCloseButton(), nullptr);
+    auto& cross = *tuneWindow.getCloseButton();
+    clickThroughPeer(tuneWindow, tuneWindow.getLocalArea(&cross, cross.getLocalBounds()).getCentre());
     runFor(150);
     auto* alert = desktopWindowOf<NXAlertWindow>();
-    ASSERT_NE(alert, nullptr);
+    ASSERT_NE(alert, nullptr) << "closing the sample editor over unsaved edits asks first";
     EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "a plug-in wrapper closes the editor at once";
-    const auto& ampButton = *editor->pageButtons[Zorv3AudioProcessorEditor::ampIndex];
-    const auto onAmpButton = editor->getLocalArea(&ampButton, ampButton.getLocalBounds()).getCentre();
-    const auto* page = editor->currentPage;
-    clickThroughPeer(*editor, onAmpButton);
-    EXPECT_EQ(editor->currentPage, page) << "the editor takes no click while the question is open";
-    alert->cancelButton->triggerClick();
-    runFor(50);
-    EXPECT_EQ(answer, 1);
+    const auto* page = e.currentPage;
+    clickThroughPeer(e, centreOf(*e.pageButtons[Zorv3AudioProcessorEditor::ampIndex]));
+    EXPECT_EQ(e.currentPage, page) << "the editor takes no click while the question is open";
+    auto& cancel = *alert->cancelButton;
+    clickThroughPeer(*alert, alert->getLocalArea(&cancel, cancel.getLocalBounds()).getCentre());
     EXPECT_EQ(desktopWindowOf<NXAlertWindow>(), nullptr);
-    clickThroughPeer(*editor, onAmpButton);
-    EXPECT_NE(editor->currentPage, page) << "once answered, the editor takes clicks again";
+    EXPECT_NE(e.sampleEditorWindow, nullptr) << "Cancel keeps the edits";
+    clickThroughPeer(e, centreOf(*e.pageButtons[Zorv3AudioProcessorEditor::ampIndex]));
+    EXPECT_NE(e.currentPage, page) << "once answered, the editor takes clicks again";
 }
 
 TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce)
