@@ -415,61 +415,87 @@ TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
 {
     // A host scanning plug-ins creates an instance and destroys it at once: the destroy must not
     // wait for the sample set to load. Nor must a host that restores its state right after it
-    // prepared the instance: the state's set loads instead. 192 samples: a whole load takes a few
-    // tenths of a second.
+    // prepared the instance: the state's set loads instead. 192 samples of 32768 frames: a whole
+    // load takes long enough that waiting for it stands out of a busy machine's scheduling.
     installSettings(false);
     zorvtest::SampleSetSpec spec;
     spec.groups = 2;
     spec.notes = 12;
     spec.layers = 2;
     spec.cycles = 4;
-    spec.frames = 2048;
+    spec.frames = 32768;
     sets.writeSet(spec);
+    auto* pool = NXSamplePool::getInstance();
 
     const auto seconds = [](auto since)
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
-    // What a destroy costs by itself (an instrumented build tears down slowly) and what a whole load costs.
-    auto start = std::chrono::steady_clock::now();
-    auto loaded = std::make_unique<Zorv3AudioProcessor>();
-    const auto loadStart = std::chrono::steady_clock::now();
-    loaded->waitUntilLoaded();
-    const double whole = seconds(start);
-    const double loading = seconds(loadStart);
-    ASSERT_EQ(loaded->getLoadStatusText(), "Success");
     juce::MemoryBlock state;
-    loaded->getStateInformation(state);
     const auto restore = [&state](Zorv3AudioProcessor& processor)
     { processor.setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
-    start = std::chrono::steady_clock::now();
-    restore(*loaded);
-    const double restoring = seconds(start);
-    start = std::chrono::steady_clock::now();
-    loaded.reset();
-    const double teardown = seconds(start);
-    auto* pool = NXSamplePool::getInstance();
-    ASSERT_EQ(pool->getReferenceCount(spec.name), 0);
+    struct Costs
+    {
+        double loading, restoring, teardown;
+    };
+    // What a whole load costs, and what a restore and a destroy cost by themselves (an instrumented
+    // build tears down slowly).
+    const auto measureLoadedInstance = [&]
+    {
+        Costs costs {};
+        auto loaded = std::make_unique<Zorv3AudioProcessor>();
+        auto start = std::chrono::steady_clock::now();
+        loaded->waitUntilLoaded();
+        costs.loading = seconds(start);
+        EXPECT_EQ(loaded->getLoadStatusText(), "Success");
+        loaded->getStateInformation(state);
+        start = std::chrono::steady_clock::now();
+        restore(*loaded);
+        costs.restoring = seconds(start);
+        start = std::chrono::steady_clock::now();
+        loaded.reset();
+        costs.teardown = seconds(start);
+        EXPECT_EQ(pool->getReferenceCount(spec.name), 0);
+        return costs;
+    };
+    // Under way: the load has read its configuration and reads samples.
+    const auto loadUnderWay = [](const Costs& costs)
+    {
+        auto processor = std::make_unique<Zorv3AudioProcessor>();
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_TRUE(processor->isLoadingSuspended()) << "the load runs on its own thread";
+        std::this_thread::sleep_for(std::chrono::duration<double>(0.2 * costs.loading));
+        return processor;
+    };
 
-    auto processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->prepareToPlay(48000.0, 512);
-    ASSERT_TRUE(processor->isLoadingSuspended()) << "the load runs on its own thread";
-    start = std::chrono::steady_clock::now();
-    processor.reset();
-    const double destroyed = seconds(start);
-    EXPECT_LT(destroyed, teardown + 0.25 * whole)
-        << "creating and loading took " << whole << " s, destroying a loaded instance " << teardown << " s";
-    EXPECT_EQ(pool->getReferenceCount(spec.name), 0) << "a stopped load holds nothing";
+    // Waiting for the load is a fault every time, a slow moment of a shared machine is not: each
+    // bound is met if one of three tries meets it.
+    juce::String destroyTries, restoreTries;
+    bool destroyMet = false, restoreMet = false;
+    for (int attempt = 0; attempt < 3 && !(destroyMet && restoreMet); ++attempt)
+    {
+        const auto costs = measureLoadedInstance();
 
-    processor = std::make_unique<Zorv3AudioProcessor>();
-    processor->prepareToPlay(48000.0, 512);
-    ASSERT_TRUE(processor->isLoadingSuspended());
-    start = std::chrono::steady_clock::now();
-    restore(*processor);
-    // A state naming the set being loaded lets that load go on: the restore waits for no whole load
-    // (the bound leaves room for a busy machine's scheduling, which alone is a large share of a short load).
-    EXPECT_LT(seconds(start), restoring + loading)
-        << "loading took " << loading << " s, restoring on a loaded instance " << restoring << " s";
-    EXPECT_EQ(loadedStatus(*processor), "Success") << "the state's set loads";
-    EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
+        auto processor = loadUnderWay(costs);
+        auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        const double destroyed = seconds(start);
+        EXPECT_EQ(pool->getReferenceCount(spec.name), 0) << "a stopped load holds nothing";
+        destroyMet = destroyMet || destroyed < costs.teardown + 0.3 * costs.loading;
+        destroyTries << "destroying while loading took " << destroyed << " s, loading " << costs.loading
+                     << " s, destroying a loaded instance " << costs.teardown << " s\n";
+
+        processor = loadUnderWay(costs);
+        start = std::chrono::steady_clock::now();
+        restore(*processor);
+        // A state naming the set being loaded lets that load go on: the restore waits for no load.
+        const double restored = seconds(start);
+        restoreMet = restoreMet || restored < costs.restoring + 0.3 * costs.loading;
+        restoreTries << "restoring while loading took " << restored << " s, loading " << costs.loading
+                     << " s, restoring on a loaded instance " << costs.restoring << " s\n";
+        EXPECT_EQ(loadedStatus(*processor), "Success") << "the state's set loads";
+        EXPECT_EQ(pool->getReferenceCount(spec.name), 1);
+    }
+    EXPECT_TRUE(destroyMet) << destroyTries;
+    EXPECT_TRUE(restoreMet) << restoreTries;
 }
 
 TEST_F(LoadingThreadTest, AStateNamingTheSetBeingLoadedLetsThatLoadGoOnWithTheStatesTuneFile)
