@@ -1,8 +1,8 @@
-# Sourced by the Standalone's JACK tests: a JACK server on the dummy driver, of this run only (test
-# runs side by side must not share a server), stopped with whatever the test started when the test
-# ends, even by a signal (a timeout, Ctrl-C).
+# Sourced by the JACK tests: a JACK server on the dummy driver, of this run only (test runs side by
+# side must not share a server), answering when the function returns, stopped with whatever the test
+# started when the test ends, even by a signal (a timeout, Ctrl-C).
 #   start_jack_server <name prefix> <work folder>   sets server and jackd_pid
-# The test sets standalone_pid once it has started the Standalone.
+# A test of the Standalone sets standalone_pid once it has started it.
 start_jack_server() {
   server="$1$$"
   shm="/dev/shm/jack-$(id -u)"
@@ -16,7 +16,14 @@ start_jack_server() {
   # Standalone's first blocks can be that late, so it gets ten seconds.
   jackd -n "$server" -r -t 10000 -d dummy -r 48000 -p 256 > "$2/jackd.log" 2>&1 &
   jackd_pid=$!
-  sleep 1
+  # A busy machine can take seconds to bring the server up, and a client that comes first fails
+  # ("Failed to connect to audio system"). JACK 1 may come without jack_wait.
+  if command -v jack_wait > /dev/null; then
+    JACK_NO_START_SERVER=1 jack_wait -s "$server" -w -t 30 > /dev/null 2>&1 ||
+      { echo "the JACK server did not start: $(tail -3 "$2/jackd.log")"; exit 1; }
+  else
+    sleep 2
+  fi
 }
 
 stop_jack_server() {

@@ -14,18 +14,13 @@ fail() {
     exit 1
 }
 
-server="zorvvalues$$" # of this run only: test runs side by side must not share a server
-cleanup() { kill "$jackd_pid" 2> /dev/null || true; }
-trap cleanup EXIT
-# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
-trap 'exit 1' HUP INT TERM
-jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
+. "$(dirname "$0")/jack_server.sh"
+start_jack_server zorvvalues "$work"
 
 "$probe" "$lv2_folder/ZORV.lv2" "$uri" save "$work/session" p002=0.25 p003=-40 p206=3 > "$work/probe.log" 2>&1 ||
     fail "lv2_probe did not save the session: $(tail -3 "$work/probe.log")"
 
-# jalv prints the controls once it runs and ends at the end of its input. It waits for the server.
+# jalv prints the controls once it runs and ends at the end of its input.
 run_jalv() {
     log=$1
     shift
@@ -39,7 +34,6 @@ expect() {
         grep -qxF "$line" "$log" || fail "jalv does not show '$line' ($(basename "$log")): $(grep -E '^p00[0-3] = ' "$log" | tr '\n' ' ')"
     done
 }
-sleep 0.5
 run_jalv "$work/new.log"
 expect "$work/new.log" "p000 = 0.600000" "p002 = 0.900000" "p003 = 0.000000" "p206 = 0.000000" "p324 = 50.000000"
 run_jalv "$work/session.log" -l "$work/session"
