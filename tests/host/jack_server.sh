@@ -2,14 +2,14 @@
 # side must not share a server), answering when the function returns, stopped with whatever the test
 # started when the test ends, even by a signal (a timeout, Ctrl-C).
 #   start_jack_server <name prefix> <work folder>   sets server and jackd_pid
-# A test of the Standalone sets standalone_pid once it has started it.
+# The test sets client_pid once it has started its client (the Standalone, jalv).
 start_jack_server() {
   server="$1$$"
   shm="/dev/shm/jack-$(id -u)"
   # jackd1 keeps its metadata store under the default server's folder, even for a named server, and
   # crashes when a client connects while that folder is missing.
   mkdir -p "$shm/default"
-  standalone_pid="" jackd_pid=""
+  client_pid="" jackd_pid=""
   trap stop_jack_server EXIT
   trap 'exit 1' HUP INT TERM
   # A client late with a block is dropped after jackd1's half-second timeout; on a busy machine the
@@ -27,7 +27,7 @@ start_jack_server() {
 }
 
 stop_jack_server() {
-  [ -n "$standalone_pid" ] && kill "$standalone_pid" 2> /dev/null
+  [ -n "$client_pid" ] && kill "$client_pid" 2> /dev/null
   [ -n "$jackd_pid" ] && kill "$jackd_pid" 2> /dev/null
   rm -rf "${shm:?}/$server"
 }

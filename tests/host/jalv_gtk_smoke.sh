@@ -4,27 +4,21 @@
 # is asked to quit.
 # Usage (inside xvfb-run): jalv_gtk_smoke.sh <LV2 folder> <plug-in URI> <work folder>
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 lv2_folder=$1 uri=$2 work=$3
 
 rm -rf "$work" && mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 
-server="zorvgtk$$"  # of this run only: test runs side by side must not share a server
-jalv_pid="" jackd_pid=""
-cleanup() { kill $jalv_pid $jackd_pid 2> /dev/null || true; }
-trap cleanup EXIT
-# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
-trap 'exit 1' HUP INT TERM
-jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-sleep 1
+. "$here/jack_server.sh"
+start_jack_server zorvgtk "$work"
 JACK_DEFAULT_SERVER="$server" jalv.gtk3 -n zorvgtk "$uri" > "$work/jalv.log" 2>&1 &
-jalv_pid=$!
+client_pid=$!
 
 # The plug-in's window is a child of jalv's: look for a window of the editor's size.
 found=""
 for _ in $(seq 1 60); do
-  if ! kill -0 "$jalv_pid" 2> /dev/null; then
+  if ! kill -0 "$client_pid" 2> /dev/null; then
     echo "jalv.gtk3 ended early:"; cat "$work/jalv.log"; exit 1
   fi
   for id in $(xdotool search --onlyvisible --name "" 2> /dev/null); do
@@ -37,14 +31,14 @@ if [ -z "$found" ]; then
   echo "no window of 1250 x 580 appeared"; cat "$work/jalv.log"; exit 1
 fi
 sleep 2
-kill -0 "$jalv_pid" || { echo "jalv.gtk3 died with the window open"; cat "$work/jalv.log"; exit 1; }
-kill -INT "$jalv_pid"
+kill -0 "$client_pid" || { echo "jalv.gtk3 died with the window open"; cat "$work/jalv.log"; exit 1; }
+kill -INT "$client_pid"
 for _ in $(seq 1 40); do
-  kill -0 "$jalv_pid" 2> /dev/null || break
+  kill -0 "$client_pid" 2> /dev/null || break
   sleep 0.25
 done
-if kill -0 "$jalv_pid" 2> /dev/null; then
+if kill -0 "$client_pid" 2> /dev/null; then
   echo "jalv.gtk3 did not quit"; exit 1
 fi
-jalv_pid=""
+client_pid=""
 echo "jalv.gtk3 opened and closed the window"

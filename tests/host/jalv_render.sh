@@ -11,16 +11,10 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 "$setup" --library "$work/library" > /dev/null
 "$makelib" --tagged "$work/library" > /dev/null
 
-server="zorvtest$$"  # of this run only: test runs side by side must not share a server
-cleanup() { kill "$jalv_pid" "$jackd_pid" 2> /dev/null || true; }
-trap cleanup EXIT
-# Stopped by a signal (a timeout, Ctrl-C), it still stops the server it started.
-trap 'exit 1' HUP INT TERM
-jackd -n "$server" -r -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-sleep 1
+. "$here/jack_server.sh"
+start_jack_server zorvtest "$work"
 JACK_DEFAULT_SERVER="$server" sh -c "sleep 60 | exec jalv -x -n synth '$uri'" > "$work/jalv.log" 2>&1 &
-jalv_pid=$!
+client_pid=$!
 
 # Wait for the plug-in's ports (the sample set loads on its own thread meanwhile).
 for _ in $(seq 1 50); do

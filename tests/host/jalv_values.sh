@@ -14,7 +14,7 @@ fail() {
     exit 1
 }
 
-. "$(dirname "$0")/jack_server.sh"
+. "$(cd "$(dirname "$0")" && pwd)/jack_server.sh"
 start_jack_server zorvvalues "$work"
 
 "$probe" "$lv2_folder/ZORV.lv2" "$uri" save "$work/session" p002=0.25 p003=-40 p206=3 > "$work/probe.log" 2>&1 ||

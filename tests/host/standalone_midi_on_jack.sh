@@ -27,7 +27,7 @@ XML
 . "$here/jack_server.sh"
 start_jack_server zorvmidi "$work"
 JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a "$standalone" > "$work/standalone.log" 2>&1 &
-standalone_pid=$!
+client_pid=$!
 
 # Its MIDI port, and its sample set loaded (it says so on its output).
 ready=""

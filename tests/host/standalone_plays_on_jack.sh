@@ -35,7 +35,7 @@ start_jack_server zorvstandalone "$work"
 # The shell in between tells the Standalone's own process id, which the signal must reach.
 JACK_DEFAULT_SERVER="$server" timeout 60 xvfb-run -a sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$standalone" \
   > "$work/standalone.log" 2>&1 &
-standalone_pid=$!
+client_pid=$!
 
 on_jack=""
 for _ in $(seq 1 40); do
@@ -60,8 +60,8 @@ fi
 
 kill -"$case" "$(cat "$work/pid")"
 status=0
-wait "$standalone_pid" || status=$?
-standalone_pid=""
+wait "$client_pid" || status=$?
+client_pid=""
 if [ "$status" -ne 0 ]; then
   echo "SIG$case ended the Standalone with status $status, not 0"
   tail -5 "$work/standalone.log"
