@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -32,6 +34,64 @@ void processSeconds(NXDelayV1& delay, float rate, float seconds)
         delay.process(500, left.data(), right.data(), wet, send);
     }
 }
+
+long minorFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+struct ImpulseRun
+{
+    std::vector<float> wetLeft;
+    /** Pages the system backed for this thread inside the delay's calls. */
+    long faults = 0;
+};
+
+/** Frames of input with an impulse at the first, block by block as the effects chain runs them. */
+ImpulseRun runImpulse(NXDelayV1& delay, int frames)
+{
+    const auto size = static_cast<size_t>(frames);
+    std::vector<float> left(size), right(size), wetRight(size), sendLeft(size), sendRight(size);
+    ImpulseRun run { std::vector<float>(size) };
+    left[0] = right[0] = 1.0f;
+    for (size_t done = 0; done < size; done += 500)
+    {
+        const int n = static_cast<int>(std::min<size_t>(500, size - done));
+        float* wet[2] = { run.wetLeft.data() + done, wetRight.data() + done };
+        float* send[2] = { sendLeft.data() + done, sendRight.data() + done };
+        const long before = minorFaultsOfThisThread();
+        delay.applySettings();
+        delay.process(n, left.data() + done, right.data() + done, wet, send);
+        run.faults += minorFaultsOfThisThread() - before;
+    }
+    return run;
+}
+
+/** Where the run's echoes are. */
+std::vector<size_t> echoesOf(const ImpulseRun& run)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < run.wetLeft.size(); ++i)
+        if (run.wetLeft[i] != 0.0f)
+            at.push_back(i);
+    return at;
+}
+
+/** One tap alone, at full level without feedback, switched on. */
+void switchOnFirstTap(NXDelayV1& delay, int units)
+{
+    delay.setWetLevel(0.0f);
+    delay.setTapFeedback(0, 0.0f);
+    delay.setTapTime(0, units);
+    delay.setTapActivated(0, true);
+    delay.setTapEnabled(0, true);
+}
+
+/** Page faults the audio thread may take for the block procedure's own few stack and buffer
+    pages; a line's first write would take one a page: 188 for a tap's second at 48 kHz. */
+constexpr long strayFaults = 2;
 } // namespace
 
 TEST(CircularBuffer, StereoDelayOfThreeSamples)
@@ -202,7 +262,7 @@ TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
     delay.setTapTime(0, 1);
     delay.setTapFeedback(0, 0.0f);
     delay.setWetLevel(0.0f);
-    delay.service();
+    delay.service(true);
     delay.applySettings();
     const auto& tap = delay.taps[0];
     ASSERT_EQ(tap.length, 24000);
@@ -212,7 +272,7 @@ TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
     delay.setTapTime(0, 4);
     delay.applySettings();
     EXPECT_EQ(tap.length, 24000);
-    delay.service();
+    delay.service(true);
     delay.applySettings();
     EXPECT_EQ(tap.length, 96000);
     EXPECT_EQ(tap.capacity(), 96000);
@@ -247,8 +307,49 @@ TEST(NXDelayV1, ATapHoldsNoneOfItsLineUntilItSoundsAndARetimeLeavesItSo)
     delay.setTapEnabled(0, true);
     delay.setTapTime(1, 1); // a retime of a tap that never sounded
     delay.updateBPM(120.0, 1); // and of every tap, within the lines they have
+    delay.service(false); // the delay is not heard: nothing to back
+    EXPECT_EQ(residentPages(delay.taps[0].leftLine), 0u);
+    delay.service(true);
     processSeconds(delay, rate, 1.5f);
     EXPECT_GT(residentPages(delay.taps[0].leftLine), 0u);
     for (size_t t = 1; t < delay.taps.size(); ++t)
         EXPECT_EQ(residentPages(delay.taps[t].leftLine) + residentPages(delay.taps[t].rightLine), 0u) << t;
+}
+
+TEST(NXDelayV1, ATapSwitchedOnIsSilentUntilTheWorkerBackedItsLinesAndThenWritesThemWithoutAPageFault)
+{
+    // Its own lines of a second, or lines of two seconds the worker makes for it.
+    constexpr float rate = 48000.0f;
+    for (const int units : { 2, 4 })
+    {
+        NXDelayV1 delay;
+        delay.reInit(rate);
+        switchOnFirstTap(delay, units);
+        const ImpulseRun before = runImpulse(delay, 2000);
+        EXPECT_TRUE(echoesOf(before).empty()) << "silent, as a tap still off";
+        EXPECT_EQ(delay.enabledCount, 1) << "counted as switched on";
+        EXPECT_EQ(residentPages(delay.taps[0].leftLine) + residentPages(delay.taps[0].rightLine), 0u);
+
+        delay.service(true);
+        const int length = units * 24000;
+        const ImpulseRun run = runImpulse(delay, length + 1000);
+        EXPECT_EQ(delay.taps[0].length, length);
+        EXPECT_EQ(echoesOf(run), std::vector<size_t> { static_cast<size_t>(length) }) << units;
+        EXPECT_FLOAT_EQ(run.wetLeft[static_cast<size_t>(length)], 1.0f);
+        EXPECT_LE(run.faults, strayFaults) << units;
+    }
+}
+
+TEST(NXDelayV1, TheWorkerBacksATapsLinesWhileTheAudioThreadRunsTheDelay)
+{
+    constexpr float rate = 48000.0f;
+    NXDelayV1 delay;
+    delay.reInit(rate);
+    switchOnFirstTap(delay, 2);
+    std::thread worker([&delay] { delay.service(true); });
+    runImpulse(delay, 48000);
+    worker.join();
+    const ImpulseRun run = runImpulse(delay, 49000);
+    EXPECT_FLOAT_EQ(run.wetLeft[48000], 1.0f);
+    EXPECT_LE(run.faults, strayFaults);
 }
