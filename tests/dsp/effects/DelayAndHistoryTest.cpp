@@ -5,6 +5,7 @@
 #include "dsp/framework/NXWaveSimple.h"
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
@@ -90,8 +91,13 @@ void switchOnFirstTap(NXDelayV1& delay, int units)
 }
 
 /** Page faults the audio thread may take for the block procedure's own few stack and buffer
-    pages; a line's first write would take one a page: 188 for a tap's second at 48 kHz. */
+    pages; a line's first write would take one a page: 188 for a tap's second at 48 kHz. Under a
+    sanitizer the lines' shadow faults in at their first access: there the count is not ours. */
+#if defined(ZORV_SANITIZED)
+constexpr long strayFaults = std::numeric_limits<long>::max();
+#else
 constexpr long strayFaults = 2;
+#endif
 } // namespace
 
 TEST(CircularBuffer, StereoDelayOfThreeSamples)
