@@ -50,13 +50,13 @@ struct ImpulseRun
     long faults = 0;
 };
 
-/** Frames of input with an impulse at the first, block by block as the effects chain runs them. */
-ImpulseRun runImpulse(NXDelayV1& delay, int frames)
+/** The input on both channels, block by block as the effects chain runs them. */
+ImpulseRun runInput(NXDelayV1& delay, const std::vector<float>& left)
 {
-    const auto size = static_cast<size_t>(frames);
-    std::vector<float> left(size), right(size), wetRight(size), sendLeft(size), sendRight(size);
+    const size_t size = left.size();
+    const std::vector<float> right = left;
+    std::vector<float> wetRight(size), sendLeft(size), sendRight(size);
     ImpulseRun run { std::vector<float>(size) };
-    left[0] = right[0] = 1.0f;
     for (size_t done = 0; done < size; done += 500)
     {
         const int n = static_cast<int>(std::min<size_t>(500, size - done));
@@ -68,6 +68,14 @@ ImpulseRun runImpulse(NXDelayV1& delay, int frames)
         run.faults += minorFaultsOfThisThread() - before;
     }
     return run;
+}
+
+/** Frames of input with an impulse at the first. */
+ImpulseRun runImpulse(NXDelayV1& delay, int frames)
+{
+    std::vector<float> input(static_cast<size_t>(frames));
+    input[0] = 1.0f;
+    return runInput(delay, input);
 }
 
 /** Where the run's echoes are. */
@@ -358,4 +366,26 @@ TEST(NXDelayV1, TheWorkerBacksATapsLinesWhileTheAudioThreadRunsTheDelay)
     const ImpulseRun run = runImpulse(delay, 49000);
     EXPECT_FLOAT_EQ(run.wetLeft[48000], 1.0f);
     EXPECT_LE(run.faults, strayFaults);
+}
+
+TEST(NXDelayV1, ASoundingTapRetimedToALongerEchoWritesOnlyBackedLines)
+{
+    // Half a second in lines of a second, heard; then a second (within the lines) or two (longer
+    // lines the worker makes): the echo fades and the new one starts on backed pages.
+    constexpr float rate = 48000.0f;
+    for (const int units : { 2, 4 })
+    {
+        NXDelayV1 delay;
+        delay.reInit(rate);
+        switchOnFirstTap(delay, 1);
+        delay.service(true);
+        runInput(delay, std::vector<float>(30000, 0.5f));
+        ASSERT_TRUE(delay.taps[0].sounded);
+        delay.setTapTime(0, units);
+        delay.service(true);
+        const ImpulseRun run = runInput(delay, std::vector<float>(110000, 0.5f));
+        EXPECT_EQ(delay.taps[0].length, units * 24000);
+        EXPECT_FLOAT_EQ(run.wetLeft.back(), 0.5f) << "the new echo sounds";
+        EXPECT_LE(run.faults, strayFaults) << units;
+    }
 }
