@@ -1,4 +1,6 @@
 #include "engine/NXSampleMemory.h"
+#include <algorithm>
+#include <cerrno>
 #include <sys/mman.h>
 
 NXSampleMemory::NXSampleMemory(size_t floats) : capacity(floats)
@@ -35,4 +37,18 @@ float* NXSampleMemory::take(size_t floats) noexcept
     float* part = base + used;
     used += floats;
     return part;
+}
+
+void NXSampleMemory::prefault(size_t floats) noexcept
+{
+    floats = std::min(floats, capacity);
+    if (base == nullptr || floats <= prefaulted())
+        return;
+    // Population as if each page were written, contents left as they are: a page another thread
+    // has written already stays its own. Any other refusal (no such advice, no memory) leaves the
+    // pages to their first write, as without it.
+    while (madvise(mapping, floats * sizeof(float), MADV_POPULATE_WRITE) != 0 && errno == EINTR)
+    {
+    }
+    prefaultedFloats.store(floats, std::memory_order_release);
 }

@@ -9,6 +9,7 @@
 //   base                                                           base + capacity
 //   |sample 0 data|sample 1 data|...|head n|loop block n.0|...|   (cleared)   |
 
+#include <atomic>
 #include <cstddef>
 
 class NXSampleMemory
@@ -25,10 +26,19 @@ public:
 
     bool isValid() const noexcept { return base != nullptr; }
 
+    /** Has the system back the pages of the block's first floats now, without changing what they
+        hold, so that a realtime thread writing them later meets no page to clear: safe while other
+        threads read and write them. Not on the audio thread; one caller at a time. Where the system
+        cannot back pages ahead (a kernel before 5.14), they are left to back at their first write. */
+    void prefault(size_t floats) noexcept;
+    /** The floats from the start of the block that prefault has seen to; any thread. */
+    size_t prefaulted() const noexcept { return prefaultedFloats.load(std::memory_order_acquire); }
+
 private:
     void* mapping = nullptr;
     size_t mappedBytes = 0;
     float* base = nullptr;
     size_t capacity = 0;
     size_t used = 0;
+    std::atomic<size_t> prefaultedFloats { 0 };
 };

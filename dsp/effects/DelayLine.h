@@ -4,8 +4,11 @@
 // (six taps of a second each would be megabytes per instance), and a short echo touches only the
 // start of a longer line.
 //
+// Backing the pages is the system clearing memory, which the audio thread must not wait for: the
+// effects worker has them backed (pages()->prefault) before a tap that sounds writes them.
+//
 // Threads: made and freed off the audio thread (the effects worker, or the preparing thread); the
-// audio thread reads and writes the samples.
+// audio thread reads and writes the samples; the worker backs the pages through pages().
 
 #include "engine/NXSampleMemory.h"
 #include <memory>
@@ -27,6 +30,10 @@ public:
 
     float* data() noexcept { return samples; }
     int size() const noexcept { return length; }
+    /** The samples from the start whose pages were backed ahead of their writes. */
+    int backedLength() const noexcept { return memory == nullptr ? 0 : static_cast<int>(memory->prefaulted()); }
+    /** Where the line's pages are, for a thread that backs them while the audio thread owns the line. */
+    NXSampleMemory* pages() const noexcept { return memory.get(); }
     float& operator[](size_t i) noexcept { return samples[i]; }
     void swap(DelayLine& other) noexcept
     {

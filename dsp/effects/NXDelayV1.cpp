@@ -78,7 +78,7 @@ void NXDelayCore::setSampleRate(double rate)
     const int needed = lengthFor(units, grid, tempo, denominator);
     DelayLine(needed).swap(leftLine);
     DelayLine(needed).swap(rightLine);
-    written = false;
+    reached = 0;
     initLowCutFilter();
     initHighCutFilter();
     retime();
@@ -102,7 +102,7 @@ void NXDelayCore::swapLines(DelayLine& left, DelayLine& right) noexcept
 {
     leftLine.swap(left);
     rightLine.swap(right);
-    written = false;
+    reached = 0;
 }
 
 void NXDelayCore::initLowCutFilter() noexcept
@@ -143,11 +143,13 @@ void NXDelayCore::retime() noexcept
     length = std::min(heard, std::max(capacity(), 1));
     const bool cut = wanted * sampleRate >= static_cast<double>(longestLength(sampleRate)) || length < heard;
     time = cut ? static_cast<float>(length / static_cast<double>(sampleRate)) : static_cast<float>(wanted);
-    if (written)
+    if (reached > 0)
     {
-        std::fill_n(leftLine.data(), std::min(length, capacity()), 0.0f);
-        std::fill_n(rightLine.data(), std::min(length, capacity()), 0.0f);
-        written = false;
+        const int cleared = std::min(reached, length);
+        std::fill_n(leftLine.data(), cleared, 0.0f);
+        std::fill_n(rightLine.data(), cleared, 0.0f);
+        // What lies past the new echo stays until a longer one clears it.
+        reached = reached > length ? reached : 0;
     }
     position = 0;
     fadeLeft = 0;
@@ -186,7 +188,7 @@ void NXDelayCore::setPan(float p) noexcept
 void NXDelayCore::process(float& left, float& right) noexcept
 {
     const auto p = static_cast<size_t>(position);
-    written = true;
+    reached = std::max(reached, position + 1);
     float yL = leftLine[p], yR = rightLine[p];
     leftLine[p] = feedback * yL + left;
     rightLine[p] = feedback * yR + right;
@@ -233,7 +235,6 @@ void NXDelayCore::processBlock(int n, const float* left, const float* right, flo
 void NXDelayCore::readLines(int n, const float* left, const float* right, float* outLeft, float* outRight) noexcept
 {
     // The line's work runs in stretches between wraps, each a plain loop over contiguous samples.
-    written = written || n > 0;
     float* __restrict lineL = leftLine.data();
     float* __restrict lineR = rightLine.data();
     for (int i = 0; i < n;)
@@ -254,6 +255,7 @@ void NXDelayCore::readLines(int n, const float* left, const float* right, float*
         }
         i += m;
         position += m;
+        reached = std::max(reached, position);
         if (position >= length)
             position = 0;
     }
@@ -296,18 +298,13 @@ NXDelayV1::NXDelayV1()
     preDelay.changeSampleRate(44100.0f);
     preDelay.resize();
     for (size_t t = 0; t < taps.size(); ++t)
-        exchanges[t].capacity = taps[t].capacity();
+        publishLines(t);
 }
 
 NXDelayV1::LineExchange::~LineExchange()
 {
     delete offered.load();
     delete retired.load();
-}
-
-int NXDelayV1::LineExchange::available() const noexcept
-{
-    return std::max(capacity.load(), offeredLength.load());
 }
 
 void NXDelayV1::reInit(float rate)
@@ -322,7 +319,8 @@ void NXDelayV1::reInit(float rate)
         // Lines offered for the old rate would be the wrong length at the new one.
         delete exchanges[t].offered.exchange(nullptr);
         exchanges[t].offeredLength = 0;
-        exchanges[t].capacity = taps[t].capacity();
+        exchanges[t].offeredBacked = 0;
+        publishLines(t);
     }
     preDelay.changeSampleRate(rate);
     preDelay.reset();
@@ -334,55 +332,104 @@ int NXDelayV1::storedLength(size_t t) const noexcept
     return taps[t].lengthFor(settings[t].units, grid, tempo, denominator);
 }
 
-void NXDelayV1::service()
+void NXDelayV1::publishLines(size_t t) noexcept
 {
-    const std::lock_guard<std::mutex> guard(linesLock);
-    for (size_t t = 0; t < taps.size(); ++t)
-    {
-        auto& exchange = exchanges[t];
-        delete exchange.retired.exchange(nullptr);
-        const int needed = storedLength(t);
-        if (needed <= exchange.available())
-            continue;
-        // Lines not taken yet are replaced: the audio thread takes whichever it finds.
-        exchange.offeredLength = needed;
-        delete exchange.offered.exchange(new Lines { DelayLine(needed), DelayLine(needed) });
-    }
+    // The pages before the capacity: a worker that reads the new capacity finds the new lines.
+    auto& exchange = exchanges[t];
+    exchange.ownLeft = taps[t].leftLine.pages();
+    exchange.ownRight = taps[t].rightLine.pages();
+    exchange.capacity = taps[t].capacity();
 }
 
-void NXDelayV1::awaitLinesOffline() noexcept
+void NXDelayV1::service(bool heard)
 {
-    const auto ready = [this]
+    const std::lock_guard<std::mutex> guard(linesLock);
+    const unsigned seen = generation.load();
+    for (size_t t = 0; t < taps.size(); ++t)
+        serviceTap(t, heard && switchedOn(t));
+    servedGeneration = seen;
+}
+
+void NXDelayV1::serviceTap(size_t t, bool sounds)
+{
+    auto& exchange = exchanges[t];
+    delete exchange.retired.exchange(nullptr);
+    const int needed = storedLength(t);
+    const int backing = sounds ? needed : 0;
+    if (needed <= exchange.capacity)
+    {
+        // Whole, so that a retime within them needs no more. The audio thread may swap them for
+        // an offer meanwhile: the worker alone frees the old ones, after this pass.
+        const auto whole = sounds ? static_cast<size_t>(exchange.capacity.load()) : 0;
+        exchange.ownLeft.load()->prefault(whole);
+        exchange.ownRight.load()->prefault(whole);
+        return;
+    }
+    if (needed <= exchange.offeredLength && backing <= exchange.offeredBacked)
+        return;
+    auto* lines = new Lines { DelayLine(needed), DelayLine(needed) };
+    lines->left.pages()->prefault(static_cast<size_t>(backing));
+    lines->right.pages()->prefault(static_cast<size_t>(backing));
+    // Lines not taken yet are replaced: the audio thread takes whichever it finds.
+    delete exchange.offered.exchange(lines);
+    exchange.offeredLength = needed;
+    exchange.offeredBacked = backing;
+}
+
+bool NXDelayV1::linesReady(size_t t, bool heard) const noexcept
+{
+    const auto& exchange = exchanges[t];
+    const int needed = storedLength(t);
+    const int backing = heard && switchedOn(t) ? needed : 0;
+    if (needed <= taps[t].capacity())
+        return taps[t].backedFor(backing);
+    // The offer must come from a pass that saw the settings as they are now.
+    return servedGeneration.load() == generation.load() && exchange.retired.load() == nullptr &&
+           needed <= exchange.offeredLength && backing <= exchange.offeredBacked;
+}
+
+void NXDelayV1::awaitLinesOffline(bool heard) noexcept
+{
+    const auto ready = [this, heard]
     {
         for (size_t t = 0; t < taps.size(); ++t)
-            if (storedLength(t) > exchanges[t].available())
+            if (!linesReady(t, heard))
                 return false;
         return true;
     };
     OfflineWait::until(ready, [] {});
 }
 
-bool NXDelayV1::fitLines(size_t t, int length) noexcept
+bool NXDelayV1::fitLines(size_t t, int length, bool heard) noexcept
 {
     auto& tap = taps[t];
     auto& exchange = exchanges[t];
     if (length <= tap.capacity())
-        return true;
+        return !heard || tap.backedFor(length);
     // The worker frees what it was given back before the audio thread gives back more.
     if (exchange.retired.load() != nullptr)
         return false;
     Lines* lines = exchange.offered.exchange(nullptr);
     if (lines == nullptr)
         return false;
-    if (lines->left.size() < length)
+    const int backed = std::min(lines->left.backedLength(), lines->right.backedLength());
+    if (lines->left.size() < length || (heard && backed < length))
     {
-        exchange.offered.store(lines); // an older offer; the worker replaces it
+        returnOffer(exchange, lines); // an older offer, or one not backed yet: the worker replaces it
         return false;
     }
     tap.swapLines(lines->left, lines->right);
-    exchange.capacity = tap.capacity();
+    publishLines(t);
     exchange.retired = lines;
     return true;
+}
+
+void NXDelayV1::returnOffer(LineExchange& exchange, Lines* lines) noexcept
+{
+    // Newer lines the worker offered meanwhile stay; these go back to be freed.
+    Lines* none = nullptr;
+    if (!exchange.offered.compare_exchange_strong(none, lines))
+        exchange.retired = lines;
 }
 
 void NXDelayV1::updateBPM(double bpm, int beatUnit) noexcept
@@ -495,14 +542,16 @@ void NXDelayV1::applyTap(size_t t, bool retimeAll) noexcept
     const int units = s.units;
     if (retimeAll || units != tap.units || retimeOwed[t])
     {
-        // Until its longer lines arrive the tap keeps the echo it has.
-        retimeOwed[t] = !fitLines(t, tap.lengthFor(units, appliedGrid, appliedTempo, appliedDenominator));
+        // Echoes that are heard fade out before the lines are cleared; silent ones go at once.
+        const bool heard = tap.activated && tap.enabled && tap.sounded;
+        // Until its longer lines arrive (backed, for a tap that goes on sounding) the tap keeps
+        // the echo it has.
+        retimeOwed[t] = !fitLines(t, tap.lengthFor(units, appliedGrid, appliedTempo, appliedDenominator), heard);
         if (retimeOwed[t])
             return;
         tap.units = units;
         tap.grid = appliedGrid;
-        // Echoes that are heard fade out before the lines are cleared; silent ones go at once.
-        if (tap.activated && tap.enabled && tap.sounded)
+        if (heard)
             tap.retimeAfterFade(appliedTempo, appliedDenominator);
         else
             tap.setBPM(appliedTempo, appliedDenominator);
@@ -550,8 +599,9 @@ void NXDelayV1::updateInstanceNumber_() noexcept
 void NXDelayV1::process(int n, const float* left, const float* right, float* const* wet, float* const* send) noexcept
 {
     activeCount = 0;
+    // A tap just switched on is silent, as if still off, until the worker has backed its lines.
     for (auto& tap : taps)
-        if (tap.activated && tap.enabled)
+        if (tap.activated && tap.enabled && tap.backedFor(tap.length))
             activeList[static_cast<size_t>(activeCount++)] = &tap;
     for (int done = 0; done < n; done += chunk)
     {

@@ -18,6 +18,12 @@
 //
 //   settings ─▶ worker: lines for the need ─▶ [offered] ─▶ audio: retime on them
 //            ─▶ [retired] ─▶ worker: free
+//
+// A line's pages are backed only once they are written, and backing a page is the system clearing
+// memory: the audio thread must not be the one to write a page first. The worker has the lines of
+// the taps that sound backed whole (those of taps that stay off hold no memory); a tap that was just
+// switched on stays silent, as if still off, until its lines are backed (the worker's next pass, a
+// few milliseconds), and an offline render waits for them.
 
 #include "dsp/effects/DelayLine.h"
 #include "dsp/framework/CircularBuffer.h"
@@ -59,6 +65,8 @@ public:
     static int longestLength(float rate) noexcept;
     /** Samples the lines hold. */
     int capacity() const noexcept { return leftLine.size(); }
+    /** Whether the first n samples of both lines were backed ahead of the tap's writes. */
+    bool backedFor(int n) const noexcept { return leftLine.backedLength() >= n && rightLine.backedLength() >= n; }
     /** Exchanges the lines for others (no allocation): the tap's old lines come back in them. */
     void swapLines(DelayLine& left, DelayLine& right) noexcept;
     void initLowCutFilter() noexcept;
@@ -92,9 +100,9 @@ public:
     float feedback = 0.5f;
     float volume = 1.0f;
     DelayLine leftLine, rightLine;
-    /** Whether the lines were written since they were last cleared: clearing lines that hold only
-        zeros would back every page of a tap that never sounded. */
-    bool written = false;
+    /** Samples from the start of the lines written since they were last cleared: past them the
+        lines hold zeros, and a retime clears no further, so that it backs no page of its own. */
+    int reached = 0;
     float sampleRate = 0.0f;
     float leftGain = 1.0f, rightGain = 1.0f;
     DelayCutFilter lowCut, highCut;
@@ -160,12 +168,13 @@ public:
 
     /** Audio thread: takes the settings stored since the last block. */
     void applySettings() noexcept;
-    /** Worker: offers longer lines to the taps whose stored settings need them, and frees the
+    /** Worker: offers longer lines to the taps whose stored settings need them, has the lines of
+        the taps switched on backed while heard (the effects chain runs the delay), and frees the
         lines the audio thread gave back. */
-    void service();
+    void service(bool heard);
     /** Offline renders only (it may wait): returns once every tap has lines for its stored
-        settings, so that a retime is never put off. */
-    void awaitLinesOffline() noexcept;
+        settings, backed where it sounds, so that neither a retime nor a tap is put off. */
+    void awaitLinesOffline(bool heard) noexcept;
     float getWetLevelDb() const noexcept { return wetLevelDb.load(); }
     float getReverbSendDb() const noexcept { return sendLevelDb.load(); }
     /** Taps that are activated and enabled, by the settings last stored. */
@@ -218,13 +227,27 @@ private:
         std::atomic<int> capacity { 0 };
         /** The length of the lines offered last (worker); read where the offer may be taken. */
         std::atomic<int> offeredLength { 0 };
+        /** How much of the lines offered last the worker had backed; read where the offer may be taken. */
+        std::atomic<int> offeredBacked { 0 };
+        /** The pages of the tap's own lines, where the worker backs them while the audio thread
+            writes them (published with capacity). */
+        std::atomic<NXSampleMemory*> ownLeft { nullptr }, ownRight { nullptr };
         ~LineExchange();
-        /** The longest lines the tap has or is offered. */
-        int available() const noexcept;
     };
     void applyTap(size_t t, bool retimeAll) noexcept;
-    /** Makes the tap's lines hold length samples with the offered ones; false when none are offered yet. */
-    bool fitLines(size_t t, int length) noexcept;
+    /** Makes the tap's lines hold length samples with the offered ones, backed when the tap is
+        heard (its echoes fade before the retime, so it writes them at once); false when there are
+        none such yet. */
+    bool fitLines(size_t t, int length, bool heard) noexcept;
+    /** Gives an offer the audio thread took but cannot use back to the worker. */
+    void returnOffer(LineExchange& exchange, Lines* lines) noexcept;
+    /** The tap's own lines as the worker sees them (audio thread, or the preparing thread). */
+    void publishLines(size_t t) noexcept;
+    /** Worker, under linesLock: the tap's part of service. */
+    void serviceTap(size_t t, bool sounds);
+    /** Whether the tap's stored settings find their lines ready (audio thread). */
+    bool linesReady(size_t t, bool heard) const noexcept;
+    bool switchedOn(size_t t) const noexcept { return settings[t].activated && settings[t].enabled; }
     int storedLength(size_t t) const noexcept;
     void updateInstanceNumber_() noexcept;
 
@@ -242,6 +265,8 @@ private:
     std::atomic<int> denominator { 1 };
     std::atomic<float> wetLevelDb { -9.0f }, sendLevelDb { -9.0f };
     std::atomic<unsigned> generation { 1 };
+    /** The generation the worker's last whole pass began from. */
+    std::atomic<unsigned> servedGeneration { 0 };
     unsigned appliedGeneration = 0;
     int appliedGrid = 1;
     double appliedTempo = 60.0;

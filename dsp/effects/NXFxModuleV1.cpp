@@ -55,7 +55,7 @@ void NXFxModuleV1::workerLoop()
 void NXFxModuleV1::serviceNow()
 {
     compressor.serviceCurve();
-    delay.service();
+    delay.service(isDelayHeard());
     reverb.service();
 }
 
@@ -64,6 +64,8 @@ void NXFxModuleV1::reInit(bool useDefaultRate)
     sampleRate = useDefaultRate ? 44100.0f : instrument->sampleRate;
     compressor.setSampleRate(sampleRate);
     delay.reInit(sampleRate);
+    // Taps that sound in the state the host restored have their lines backed before the first block.
+    delay.service(isDelayHeard());
     eq.setSampleRate(sampleRate);
     // The reverb's engines are loaded at the host's rate once it prepares: built at the default
     // rate while the plug-in is created, they would cost every scan their transforms.
@@ -125,6 +127,11 @@ void NXFxModuleV1::runDoubling(float* right, int n) noexcept
         right[i] = doublingLine.process(right[i]);
 }
 
+bool NXFxModuleV1::isDelayHeard() const noexcept
+{
+    return parameters->isOn(QOMParamId::fxOn) && parameters->isOn(QOMParamId::delayOn);
+}
+
 bool NXFxModuleV1::isRackActive() const noexcept
 {
     return parameters->isOn(QOMParamId::fxOn) || eq.isFading() || reverb.isFadingOut();
@@ -135,7 +142,7 @@ void NXFxModuleV1::process(float** channels, int numChannels, int numFrames) noe
     if (numChannels >= 2 && parameters->isOn(QOMParamId::doublingToggle))
         runDoubling(channels[1], numFrames);
     if (instrument->rendersOffline())
-        delay.awaitLinesOffline();
+        delay.awaitLinesOffline(isDelayHeard());
     delay.applySettings();
     eq.applySettings();
     if (numChannels != 2 || !isRackActive())

@@ -11,8 +11,8 @@
 //
 // Threads: setters only store settings (they may run on the audio callback under host
 // automation); the audio thread applies them at the start of each block; what allocates (the
-// compressor's gain table, the delay's longer lines, the reverb's responses) runs on the module's
-// worker thread, which polls every 2 ms. The audio thread neither allocates nor frees nor locks:
+// compressor's gain table, the delay's longer lines and the backing of their pages, the reverb's
+// responses) runs on the module's worker thread, which polls every 2 ms. The audio thread neither allocates nor frees nor locks:
 // blocks are processed in slices of at most maxSlice frames, for which every buffer is sized in
 // advance.
 
@@ -82,6 +82,9 @@ private:
     void prepareStereoMode();
     void runDoubling(float* right, int numFrames) noexcept;
     bool isRackActive() const noexcept;
+    /** Whether the rack runs the delay by the stored switches (any thread): the delay's taps that
+        are switched on then write their lines. */
+    bool isDelayHeard() const noexcept;
     void processSlice(float* left, float* right, int n) noexcept;
     void workerLoop();
 

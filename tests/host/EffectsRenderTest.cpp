@@ -180,6 +180,30 @@ TEST_F(EffectsRenderTest, TheDefaultTapsEchoOnTheBeatOnTheLeftAndTheirRightInput
     EXPECT_NEAR(double(echoLag(right, onset)), (0.5 + 0.007) * rate, cutsDelay);
 }
 
+TEST_F(EffectsRenderTest, ATapSwitchedOnBeforeANoteEchoesItAsATapThatWasAlwaysOn)
+{
+    // The default delay with its second tap off until the host switches it on, a quarter of a
+    // second before the note: from then on the render is that of both taps on all along, but for
+    // what the second tap missed of the idle instrument's floor (far below -200 dB).
+    const Rows on { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } };
+    Rows off = on;
+    off.push_back({ "FX-Delay-Enabled2", -1 });
+    loadWithState(on);
+    const auto always = renderNote(1.5);
+    host.reset();
+    loadWithState(off);
+    const int index = zorvtest::parameterNamed(host->getPlugin(), "FX-Delay-Enabled2").getParameterIndex();
+    constexpr double switchedAt = noteAt - 0.25;
+    const auto switched = renderNote(1.5, {}, 0, { { switchedAt, index, 1.0f } });
+    ASSERT_EQ(switched.size(), always.size());
+    const auto from = static_cast<size_t>(switchedAt * rate);
+    std::vector<float> difference(switched.size() - from);
+    for (size_t i = 0; i < difference.size(); ++i)
+        difference[i] = switched[from + i] - always[from + i];
+    EXPECT_LT(zorvtest::peakDb(difference.data(), difference.size()), -200.0);
+    EXPECT_NEAR(double(echoLag(switched, onsetOf(switched))), 0.5 * rate, 2.0);
+}
+
 TEST_F(EffectsRenderTest, TheHallReverbLeavesATailAsLongAsTheHall)
 {
     loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });

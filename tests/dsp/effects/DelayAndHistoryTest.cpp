@@ -5,7 +5,10 @@
 #include "dsp/framework/NXWaveSimple.h"
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -32,6 +35,77 @@ void processSeconds(NXDelayV1& delay, float rate, float seconds)
         delay.process(500, left.data(), right.data(), wet, send);
     }
 }
+
+long minorFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+struct ImpulseRun
+{
+    std::vector<float> wetLeft;
+    /** Pages the system backed for this thread inside the delay's calls. */
+    long faults = 0;
+};
+
+/** The input on both channels, block by block as the effects chain runs them. */
+ImpulseRun runInput(NXDelayV1& delay, const std::vector<float>& left)
+{
+    const size_t size = left.size();
+    const std::vector<float> right = left;
+    std::vector<float> wetRight(size), sendLeft(size), sendRight(size);
+    ImpulseRun run { std::vector<float>(size) };
+    for (size_t done = 0; done < size; done += 500)
+    {
+        const int n = static_cast<int>(std::min<size_t>(500, size - done));
+        float* wet[2] = { run.wetLeft.data() + done, wetRight.data() + done };
+        float* send[2] = { sendLeft.data() + done, sendRight.data() + done };
+        const long before = minorFaultsOfThisThread();
+        delay.applySettings();
+        delay.process(n, left.data() + done, right.data() + done, wet, send);
+        run.faults += minorFaultsOfThisThread() - before;
+    }
+    return run;
+}
+
+/** Frames of input with an impulse at the first. */
+ImpulseRun runImpulse(NXDelayV1& delay, int frames)
+{
+    std::vector<float> input(static_cast<size_t>(frames));
+    input[0] = 1.0f;
+    return runInput(delay, input);
+}
+
+/** Where the run's echoes are. */
+std::vector<size_t> echoesOf(const ImpulseRun& run)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < run.wetLeft.size(); ++i)
+        if (run.wetLeft[i] != 0.0f)
+            at.push_back(i);
+    return at;
+}
+
+/** One tap alone, at full level without feedback, switched on. */
+void switchOnFirstTap(NXDelayV1& delay, int units)
+{
+    delay.setWetLevel(0.0f);
+    delay.setTapFeedback(0, 0.0f);
+    delay.setTapTime(0, units);
+    delay.setTapActivated(0, true);
+    delay.setTapEnabled(0, true);
+}
+
+/** Page faults the audio thread may take for the block procedure's own few stack and buffer
+    pages; a line's first write would take one a page: 188 for a tap's second at 48 kHz. Under a
+    sanitizer the lines' shadow faults in at their first access: there the count is not ours. */
+#if defined(ZORV_SANITIZED)
+constexpr long strayFaults = std::numeric_limits<long>::max();
+#else
+constexpr long strayFaults = 2;
+#endif
 } // namespace
 
 TEST(CircularBuffer, StereoDelayOfThreeSamples)
@@ -202,7 +276,7 @@ TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
     delay.setTapTime(0, 1);
     delay.setTapFeedback(0, 0.0f);
     delay.setWetLevel(0.0f);
-    delay.service();
+    delay.service(true);
     delay.applySettings();
     const auto& tap = delay.taps[0];
     ASSERT_EQ(tap.length, 24000);
@@ -212,7 +286,7 @@ TEST(NXDelayV1, LinesHoldTheEchoTheSettingsAskForAndGrowOffTheAudioThread)
     delay.setTapTime(0, 4);
     delay.applySettings();
     EXPECT_EQ(tap.length, 24000);
-    delay.service();
+    delay.service(true);
     delay.applySettings();
     EXPECT_EQ(tap.length, 96000);
     EXPECT_EQ(tap.capacity(), 96000);
@@ -247,8 +321,71 @@ TEST(NXDelayV1, ATapHoldsNoneOfItsLineUntilItSoundsAndARetimeLeavesItSo)
     delay.setTapEnabled(0, true);
     delay.setTapTime(1, 1); // a retime of a tap that never sounded
     delay.updateBPM(120.0, 1); // and of every tap, within the lines they have
+    delay.service(false); // the delay is not heard: nothing to back
+    EXPECT_EQ(residentPages(delay.taps[0].leftLine), 0u);
+    delay.service(true);
     processSeconds(delay, rate, 1.5f);
     EXPECT_GT(residentPages(delay.taps[0].leftLine), 0u);
     for (size_t t = 1; t < delay.taps.size(); ++t)
         EXPECT_EQ(residentPages(delay.taps[t].leftLine) + residentPages(delay.taps[t].rightLine), 0u) << t;
+}
+
+TEST(NXDelayV1, ATapSwitchedOnIsSilentUntilTheWorkerBackedItsLinesAndThenWritesThemWithoutAPageFault)
+{
+    // Its own lines of a second, or lines of two seconds the worker makes for it.
+    constexpr float rate = 48000.0f;
+    for (const int units : { 2, 4 })
+    {
+        NXDelayV1 delay;
+        delay.reInit(rate);
+        switchOnFirstTap(delay, units);
+        const ImpulseRun before = runImpulse(delay, 2000);
+        EXPECT_TRUE(echoesOf(before).empty()) << "silent, as a tap still off";
+        EXPECT_EQ(delay.enabledCount, 1) << "counted as switched on";
+        EXPECT_EQ(residentPages(delay.taps[0].leftLine) + residentPages(delay.taps[0].rightLine), 0u);
+
+        delay.service(true);
+        const int length = units * 24000;
+        const ImpulseRun run = runImpulse(delay, length + 1000);
+        EXPECT_EQ(delay.taps[0].length, length);
+        EXPECT_EQ(echoesOf(run), std::vector<size_t> { static_cast<size_t>(length) }) << units;
+        EXPECT_FLOAT_EQ(run.wetLeft[static_cast<size_t>(length)], 1.0f);
+        EXPECT_LE(run.faults, strayFaults) << units;
+    }
+}
+
+TEST(NXDelayV1, TheWorkerBacksATapsLinesWhileTheAudioThreadRunsTheDelay)
+{
+    constexpr float rate = 48000.0f;
+    NXDelayV1 delay;
+    delay.reInit(rate);
+    switchOnFirstTap(delay, 2);
+    std::thread worker([&delay] { delay.service(true); });
+    runImpulse(delay, 48000);
+    worker.join();
+    const ImpulseRun run = runImpulse(delay, 49000);
+    EXPECT_FLOAT_EQ(run.wetLeft[48000], 1.0f);
+    EXPECT_LE(run.faults, strayFaults);
+}
+
+TEST(NXDelayV1, ASoundingTapRetimedToALongerEchoWritesOnlyBackedLines)
+{
+    // Half a second in lines of a second, heard; then a second (within the lines) or two (longer
+    // lines the worker makes): the echo fades and the new one starts on backed pages.
+    constexpr float rate = 48000.0f;
+    for (const int units : { 2, 4 })
+    {
+        NXDelayV1 delay;
+        delay.reInit(rate);
+        switchOnFirstTap(delay, 1);
+        delay.service(true);
+        runInput(delay, std::vector<float>(30000, 0.5f));
+        ASSERT_TRUE(delay.taps[0].sounded);
+        delay.setTapTime(0, units);
+        delay.service(true);
+        const ImpulseRun run = runInput(delay, std::vector<float>(110000, 0.5f));
+        EXPECT_EQ(delay.taps[0].length, units * 24000);
+        EXPECT_FLOAT_EQ(run.wetLeft.back(), 0.5f) << "the new echo sounds";
+        EXPECT_LE(run.faults, strayFaults) << units;
+    }
 }

@@ -91,6 +91,7 @@ protected:
             set(id::delayFirstLowCutOn + t, 0.0f);
         }
         fx.updateBPM(120.0, 4);
+        fx.serviceNow(); // the taps sound once the worker has backed their lines
     }
 
     const double rate = GetParam();
@@ -428,6 +429,7 @@ TEST_P(EffectsRackTest, MonoBlocksPassAndLongBlocksMatchShortOnes)
     // The parameter list now reaches the second rack: it takes the same settings.
     for (int k = id::fxOn; k <= id::reverbSend; ++k)
         set(k, rig.params.getParameter(k));
+    fx.serviceNow();
     other.serviceNow();
     auto a = sine(4096, 200.0, rate, 0.5f), b = a;
     run(a, 1024);
