@@ -1,6 +1,7 @@
 #include "tab/NXGPXReader.h"
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -97,12 +98,20 @@ std::vector<uint8_t> NXGPXReader::decompress()
     // The bit reader runs on a copy held in locals: written through the output's bytes, the members
     // could be changed as far as the compiler knows, and every field read would reload them.
     NXGPXReader in = *this;
-    std::vector<uint8_t> out(juce::jmin<size_t>(target, (end - position) * 16 + 16));
-    size_t size = 0; // bytes of out produced; the rest is room
-    const auto makeRoom = [&out, &size](size_t count)
+    // The output is written before it is read, so its room is never cleared; it grows only when the
+    // size field understated it. The slack is for the block copies below, which write past their count.
+    constexpr size_t block = 16;
+    size_t room = juce::jmin<size_t>(target, (end - position) * 16 + 16) + block;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
+    size_t size = 0; // bytes of out produced
+    const auto makeRoom = [&out, &room, &size](size_t count)
     {
-        if (out.size() - size < count)
-            out.resize(juce::jmax(out.size() * 2, size + count));
+        if (room - size >= count)
+            return;
+        room = juce::jmax(room * 2, size + count);
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[room]);
+        std::memcpy(larger.get(), out.get(), size);
+        out = std::move(larger);
     };
     while (size < target && !in.exhausted)
     {
@@ -117,10 +126,22 @@ std::vector<uint8_t> NXGPXReader::decompress()
                 break;
             if (static_cast<size_t>(offset) > size)
                 break; // points before the output: the stream is damaged
-            // At most offset bytes are copied, so source and destination never overlap.
+            // At most offset bytes are copied, so source and destination never overlap. Most copies
+            // are a few bytes from far enough back to be moved as one block of 16, too short to be
+            // worth a call; the bytes past the count are room, written again later.
             const auto count = static_cast<size_t>(juce::jmin(offset, length));
-            makeRoom(count);
-            std::memcpy(out.data() + size, out.data() + size - static_cast<size_t>(offset), count);
+            const bool asBlock = count <= block && static_cast<size_t>(offset) >= block;
+            makeRoom(asBlock ? block : count);
+            uint8_t* to = out.get() + size;
+            const uint8_t* from = to - offset;
+            if (asBlock)
+            {
+                uint8_t bytes[block];
+                std::memcpy(bytes, from, block);
+                std::memcpy(to, bytes, block);
+            }
+            else
+                std::memcpy(to, from, count);
             size += count;
         }
         else
@@ -141,9 +162,7 @@ std::vector<uint8_t> NXGPXReader::decompress()
     *this = in;
     if (size < 4)
         return {};
-    out.resize(size);
-    out.erase(out.begin(), out.begin() + 4); // the inner "BCFS" magic
-    return out;
+    return { out.get() + 4, out.get() + size }; // without the inner "BCFS" magic
 }
 
 std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8_t>& image)
@@ -208,6 +227,9 @@ juce::String NXGPXReader::readSong(NXTabSong& song)
     if (image.empty())
         return "damaged Guitar Pro 6 file: its container is empty or cut short";
     const auto score = readUncompressedBuffer(image);
+    // Given back before the document is parsed: the parse's many small allocations can reuse its
+    // memory, and the peak stays lower.
+    std::vector<uint8_t>().swap(image);
     if (score.empty())
         return "damaged Guitar Pro 6 file: no score inside its container (cut short?)";
     if (!parseSong(song, score.data(), score.size()))

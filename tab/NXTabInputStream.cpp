@@ -24,6 +24,11 @@ bool isAscii(const uint8_t* bytes, size_t size)
 }
 } // namespace
 
+void NXTabInputStream::failEnded()
+{
+    fail("the file ends too early (cut short or damaged)");
+}
+
 int NXTabInputStream::readInt()
 {
     const uint8_t* b = take(4);

@@ -47,10 +47,13 @@ public:
     static juce::String makeText(const uint8_t* bytes, size_t size);
 
 private:
+    /** Out of line, so that take, called for every field of a file, stays small enough to be inlined. */
+    [[noreturn]] static void failEnded();
+
     const uint8_t* take(size_t count)
     {
         if (count > end - position)
-            fail("the file ends too early (cut short or damaged)");
+            failEnded();
         const uint8_t* at = data + position;
         position += count;
         return at;
