@@ -48,24 +48,24 @@ triodecc_d3_interpolator::Axis::Axis(float first, float cellsPerUnit, const std:
         spans.push_back({ grid[k], grid[k + 1], 1.0 / (static_cast<double>(grid[k + 1]) - grid[k]) });
 }
 
-void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, Span& span) noexcept
+void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, const Span*& span) noexcept
 {
     const int last = static_cast<int>(axis.spans.size()) - 1;
     // The floor of t clamped to the cells; compared in double first, since a damaged file may give
     // a huge or NaN t.
     const double t = (c - axis.start) * axis.inverse;
     index = t >= last ? last : (t >= 1.0 ? static_cast<int>(t) : 0);
-    span = axis.spans[static_cast<size_t>(index)];
+    span = &axis.spans[static_cast<size_t>(index)];
 }
 
 void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) const noexcept
 {
     const bool fresh = cell.grid != this;
-    if (fresh || x < cell.x.lo || x > cell.x.hi)
+    if (fresh || x < cell.x->lo || x > cell.x->hi)
         locate(x, xAxis, cell.ix, cell.x);
-    if (fresh || y < cell.y.lo || y > cell.y.hi)
+    if (fresh || y < cell.y->lo || y > cell.y->hi)
         locate(y, yAxis, cell.iy, cell.y);
-    if (fresh || z < cell.z.lo || z > cell.z.hi)
+    if (fresh || z < cell.z->lo || z > cell.z->hi)
         locate(z, zAxis, cell.iz, cell.z);
     cell.grid = this;
 }

@@ -46,12 +46,14 @@ public:
     {
         double lo = 0.0, hi = 0.0, scale = 0.0;
     };
-    /** The interpolation cell a reader last used; each reader keeps its own. */
+    /** The interpolation cell a reader last used; each reader keeps its own. Its spans are the
+        grid's own, pointed at rather than copied: a step that moves the cell stores three
+        pointers, not nine values to read back at once. */
     struct Cell
     {
         const triodecc_d3_interpolator* grid = nullptr;
         int ix = 0, iy = 0, iz = 0;
-        Span x, y, z;
+        const Span *x = nullptr, *y = nullptr, *z = nullptr;
     };
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
@@ -88,9 +90,10 @@ public:
     {
         const auto& g = *cell.grid;
         // Weighted by the cell's own extent, so that a grid point returns its stored value.
-        const double wx[2] = { (cell.x.hi - x) * cell.x.scale, (x - cell.x.lo) * cell.x.scale };
-        const double wy[2] = { (cell.y.hi - y) * cell.y.scale, (y - cell.y.lo) * cell.y.scale };
-        const double wz[2] = { (cell.z.hi - z) * cell.z.scale, (z - cell.z.lo) * cell.z.scale };
+        const Span &sx = *cell.x, &sy = *cell.y, &sz = *cell.z;
+        const double wx[2] = { (sx.hi - x) * sx.scale, (x - sx.lo) * sx.scale };
+        const double wy[2] = { (sy.hi - y) * sy.scale, (y - sy.lo) * sy.scale };
+        const double wz[2] = { (sz.hi - z) * sz.scale, (z - sz.lo) * sz.scale };
         const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
         const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
                                         static_cast<size_t>(cell.iz)];
@@ -127,7 +130,7 @@ private:
         std::vector<Span> spans;
     };
     /** One axis: the cell index and its span. */
-    static void locate(double c, const Axis& axis, int& index, Span& span) noexcept;
+    static void locate(double c, const Axis& axis, int& index, const Span*& span) noexcept;
     /** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
     static int cellIndex(double c, const Axis& axis, int cells) noexcept
     {
@@ -148,9 +151,9 @@ inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z,
     cell.ix = cellIndex(x, xAxis, nX - 1);
     cell.iy = cellIndex(y, yAxis, nY - 1);
     cell.iz = cellIndex(z, zAxis, nZ - 1);
-    cell.x = xAxis.spans[static_cast<size_t>(cell.ix)];
-    cell.y = yAxis.spans[static_cast<size_t>(cell.iy)];
-    cell.z = zAxis.spans[static_cast<size_t>(cell.iz)];
+    cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
+    cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
+    cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
     return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
 }
 
