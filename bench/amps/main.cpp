@@ -15,6 +15,14 @@
 // by chunk, so that a busy neighbour slows both alike; and the cost of an amp switch (both heads
 // running for 0.2 s) over the preamp's figure above. Each peer is told the block size it runs at;
 // a peer figure whose run shows no processing is dropped.
+//
+//   zorv-bench-amps --count [name]
+//
+// Runs each head's whole chain (at its defaults, both microphones) and the JCM800 preamp over the
+// same second of noise in blocks of 64 and 512, unpaced, for bench/amps/instructions.sh, which
+// counts their instructions under valgrind's callgrind: counts do not move from run to run as
+// times on a shared machine do. Prints what each count divides by, and a digest of the output: a
+// change meant only to save time must leave it as it was.
 
 #include "GuitarixHost.h"
 #include "WholeChain.h"
@@ -25,9 +33,16 @@
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZORV_HAS_CALLGRIND 1
+#else
+#define ZORV_HAS_CALLGRIND 0
+#endif
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 
@@ -342,11 +357,63 @@ void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::St
         std::fflush(stdout);
     }
 }
+/** One second of noise through the block in blocks of blockSize, as one counted case of its own. */
+void countCase(const char* label, const Block& block, int blockSize)
+{
+    juce::uint64 digest = 14695981039346656037ull; // FNV-1a over the output's bits
+    std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
+    float* channels[2] = { left.data(), right.data() };
+    juce::Random random(1);
+    const int blocks = static_cast<int>(rate) / blockSize;
+#if ZORV_HAS_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+#endif
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            left[static_cast<size_t>(i)] = right[static_cast<size_t>(i)] = 0.5f * (random.nextFloat() - 0.5f);
+        block(blockSize, channels);
+        for (const float* channel : channels)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                juce::uint32 bits;
+                std::memcpy(&bits, channel + i, sizeof bits);
+                digest = (digest ^ bits) * 1099511628211ull;
+            }
+    }
+#if ZORV_HAS_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(label);
+#endif
+    std::printf("case %s %d %d %016llx\n", label, blockSize, blocks * blockSize,
+                static_cast<unsigned long long>(digest));
+    std::fflush(stdout);
+}
+
+void countChains(LilvWorld* world, const juce::String& only)
+{
+    for (const int blockSize : blockSizes)
+    {
+        GuitarixHost peer(world, peers[0].stereo, rate, blockSize);
+        if (peer.ok())
+            countCase("peer", [&peer](int n, float* const* x) { peer.run(n, x); }, blockSize);
+        for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
+        {
+            const auto& name = NXAmpModule::ampTypeStrings_[head];
+            if (!name.contains(only))
+                continue;
+            WholeChain chain(rate, blockSize, head);
+            countCase(name.replace(" ", "_").toRawUTF8(), [&chain](int n, float* const* x) { chain.process(n, x); },
+                      blockSize);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const juce::String only = argc > 1 ? juce::String(argv[1]) : juce::String();
+    const bool count = argc > 1 && juce::String(argv[1]) == "--count";
+    const int nameAt = count ? 2 : 1;
+    const juce::String only = argc > nameAt ? juce::String(argv[nameAt]) : juce::String();
     // The amp module's parameter list reads and writes settings: keep them out of the user's folders.
     const auto home = juce::File::createTempFile("zorv-bench-amps");
     home.createDirectory();
@@ -354,6 +421,13 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceRunning;
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
+    if (count)
+    {
+        countChains(world, only);
+        lilv_world_free(world);
+        home.deleteRecursively();
+        return 0;
+    }
     std::printf("ns per frame at 44.1 kHz (best 4096-frame chunk of 5 s); ratio = ours / Guitarix JCM800 preamp\n");
     std::printf("%-34s  %7s  %7s  %7s  %7s  %5s  %5s  %5s  %5s\n", "", "64 mono", "64 st", "512 mono", "512 st", "r64m",
                 "r64s", "r512m", "r512s");

@@ -10,19 +10,15 @@
 set -euo pipefail
 build="${1:-build}"
 bench="$build/bench/voices/zorv-bench-voices"
-command -v valgrind > /dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/../common/callgrind.sh"
 
-valgrind --tool=callgrind --callgrind-out-file="$scratch/out" --collect-atstart=no \
-    --toggle-collect='NXInstrument::renderBlock(*' "$bench" --count > "$scratch/cases" 2> "$scratch/log" \
-    || { cat "$scratch/log" >&2; exit 1; }
+callgrind_cases 'NXInstrument::renderBlock(*' -- "$bench" --count
 
 printf "%-9s  %6s  %5s  %11s  %18s\n" voices poly block "mean voices" "instr/voice-frame"
 part=0
 while read -r mode voices block divisor mean; do
     part=$((part + 1))
-    ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$scratch/out.$part")
+    ir=$(case_instructions "$part")
     if [ "$mode" = idle ]; then
         printf "empty block of %4d frames: %.0f instructions\n" "$block" "$(echo "$ir / $divisor" | bc -l)"
     else

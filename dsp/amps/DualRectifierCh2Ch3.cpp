@@ -91,10 +91,15 @@ void DualRectifierCh2Ch3Common::setTables(const std::shared_ptr<TriodeTableSlot>
 float DualRectifierCh2Ch3Common::firstStageShape(float v) noexcept
 {
     const auto& tables = overdriveTables();
+    return firstStageShape(v, { tables.ch3V1aPos.get(), tables.ch3V1aNeg.get() });
+}
+
+inline float DualRectifierCh2Ch3Common::firstStageShape(float v, const Halves& halves) noexcept
+{
     if (v < -30.0f)
         return -21.0f;
     const bool negative = std::signbit(v);
-    const float r = static_cast<float>(shapingLookup(negative ? *tables.ch3V1aNeg : *tables.ch3V1aPos, std::abs(v)));
+    const float r = static_cast<float>(shapingLookup(negative ? *halves[1] : *halves[0], std::abs(v)));
     return negative ? -r : r;
 }
 
@@ -124,12 +129,14 @@ float DualRectifierCh2Ch3Common::secondTriodeToPlate(float y) noexcept
 // in turn lets the processor work on one side's sample while the other's is still in flight.
 template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* const* x) noexcept
 {
+    const auto& tables = overdriveTables();
+    const Halves halves { tables.ch3V1aPos.get(), tables.ch3V1aNeg.get() };
     for (int k = 0; k < n; ++k)
         for (int side = 0; side < Sides; ++side)
         {
             auto& stage = v1a[side];
             stage.tick(x[side][k]);
-            x[side][k] = firstStageShape(static_cast<float>(stage.output()));
+            x[side][k] = firstStageShape(static_cast<float>(stage.output()), halves);
         }
 }
 

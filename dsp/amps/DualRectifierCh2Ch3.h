@@ -20,6 +20,7 @@
 #include "dsp/amps/DualRectifierTubeStages.h"
 #include "dsp/framework/NXAmpGainWrap.h"
 #include "dsp/shapers/AntiderivativeCurve.h"
+#include <array>
 
 namespace MesaDouble3CH
 {
@@ -61,6 +62,10 @@ public:
     static const AntiderivativeCurve& toPlate();
 
 private:
+    /** A soft clip's positive and negative halves. */
+    using Halves = std::array<const LKTable*, 2>;
+    /** firstStageShape with its tables at hand. */
+    static float firstStageShape(float v, const Halves& halves) noexcept;
     template <int Sides> void runFirst(int numSamples, float* const* x) noexcept;
     template <int Sides> void runSecond(int numSamples, float* const* x) noexcept;
 

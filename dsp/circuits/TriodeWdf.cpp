@@ -48,54 +48,26 @@ triodecc_d3_interpolator::Axis::Axis(float first, float cellsPerUnit, const std:
         spans.push_back({ grid[k], grid[k + 1], 1.0 / (static_cast<double>(grid[k + 1]) - grid[k]) });
 }
 
-void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, Span& span) noexcept
+void triodecc_d3_interpolator::locate(double c, const Axis& axis, int& index, const Span*& span) noexcept
 {
     const int last = static_cast<int>(axis.spans.size()) - 1;
     // The floor of t clamped to the cells; compared in double first, since a damaged file may give
     // a huge or NaN t.
     const double t = (c - axis.start) * axis.inverse;
     index = t >= last ? last : (t >= 1.0 ? static_cast<int>(t) : 0);
-    span = axis.spans[static_cast<size_t>(index)];
+    span = &axis.spans[static_cast<size_t>(index)];
 }
 
 void triodecc_d3_interpolator::locate(double x, double y, double z, Cell& cell) const noexcept
 {
     const bool fresh = cell.grid != this;
-    if (fresh || x < cell.x.lo || x > cell.x.hi)
+    if (fresh || x < cell.x->lo || x > cell.x->hi)
         locate(x, xAxis, cell.ix, cell.x);
-    if (fresh || y < cell.y.lo || y > cell.y.hi)
+    if (fresh || y < cell.y->lo || y > cell.y->hi)
         locate(y, yAxis, cell.iy, cell.y);
-    if (fresh || z < cell.z.lo || z > cell.z.hi)
+    if (fresh || z < cell.z->lo || z > cell.z->hi)
         locate(z, zAxis, cell.iz, cell.z);
     cell.grid = this;
-}
-
-namespace
-{
-/** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
-int cellIndex(double c, double start, double inv, int cells) noexcept
-{
-    const double t = std::min(std::max(0.0, (c - start) * inv), static_cast<double>(cells - 1));
-    return static_cast<int>(t);
-}
-
-/** Whether an index lies off both faces: 0 < index < cells - 1. */
-bool offTheFaces(int index, int cells) noexcept
-{
-    return static_cast<unsigned>(index - 1) < static_cast<unsigned>(cells - 2);
-}
-} // namespace
-
-// Inline: only the triode below calls it, on every sample.
-inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
-{
-    cell.ix = cellIndex(x, xAxis.start, xAxis.inverse, nX - 1);
-    cell.iy = cellIndex(y, yAxis.start, yAxis.inverse, nY - 1);
-    cell.iz = cellIndex(z, zAxis.start, zAxis.inverse, nZ - 1);
-    cell.x = xAxis.spans[static_cast<size_t>(cell.ix)];
-    cell.y = yAxis.spans[static_cast<size_t>(cell.iy)];
-    cell.z = zAxis.spans[static_cast<size_t>(cell.iz)];
-    return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
 }
 
 void interpolator3d_node::addInterpolator(std::unique_ptr<triodecc_d3_interpolator> t)
@@ -466,11 +438,8 @@ void triode_cc::solveNumerically() noexcept
         solver->i = 0.0;
 }
 
-namespace
-{
-/** The grid holding the point, with the reader's cell moved onto it; null outside every grid. */
-const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
-                                         triodecc_d3_interpolator::Cell& cell) noexcept
+const triodecc_d3_interpolator* triode_cc::findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
+                                                   triodecc_d3_interpolator::Cell& cell) noexcept
 {
     const auto* grid = cell.grid;
     if (grid == nullptr || !grid->contains(ak, ap, ag))
@@ -479,50 +448,8 @@ const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double
         grid->locate(ak, ap, ag, cell);
     return grid;
 }
-} // namespace
 
 void triode_cc::process_ascending_wave() noexcept
 {
-    auto& s = *solver;
-    const double ag = a[0], ak = a[1], ap = a[2];
-    bool solved = false;
-    if (s.trackRanges)
-    {
-        s.agMin = std::min(s.agMin, ag);
-        s.agMax = std::max(s.agMax, ag);
-        s.apMin = std::min(s.apMin, ap);
-        s.apMax = std::max(s.apMax, ap);
-        s.akMin = std::min(s.akMin, ak);
-        s.akMax = std::max(s.akMax, ak);
-    }
-    else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
-    {
-        // A played signal moves little from one sample to the next: the grid of the last sample
-        // usually holds this one too, well inside, and the tree need not be searched.
-        const auto* grid = s.cell.grid;
-        if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
-            grid = findCell(*tree, ak, ap, ag, s.cell);
-        if (grid != nullptr)
-        {
-            const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
-            if (!std::isnan(x))
-            {
-                s.i = x;
-                s.Vg = ag;
-                s.Vp = ap + s.Rp * x;
-                s.Vk = ak - s.Rk * x;
-                if (s.Vg - s.Vk > s.W)
-                {
-                    s.Vg = s.minusRgcRk * x + s.Rgc * (s.W + ak) + s.Rk2000c * ag;
-                    s.Vk = ak + s.Rk * (-x - (s.Vg - ag) * s.invRg);
-                }
-                solved = true;
-            }
-        }
-    }
-    if (!solved)
-        solveNumerically();
-    b[0] = 2.0 * s.Vg - ag;
-    b[1] = 2.0 * s.Vk - ak;
-    b[2] = 2.0 * s.Vp - ap;
+    answer();
 }

@@ -46,12 +46,14 @@ public:
     {
         double lo = 0.0, hi = 0.0, scale = 0.0;
     };
-    /** The interpolation cell a reader last used; each reader keeps its own. */
+    /** The interpolation cell a reader last used; each reader keeps its own. Its spans are the
+        grid's own, pointed at rather than copied: a step that moves the cell stores three
+        pointers, not nine values to read back at once. */
     struct Cell
     {
         const triodecc_d3_interpolator* grid = nullptr;
         int ix = 0, iy = 0, iz = 0;
-        Span x, y, z;
+        const Span *x = nullptr, *y = nullptr, *z = nullptr;
     };
 
     triodecc_d3_interpolator(int nX, int nY, int nZ, const float bounds[6], std::vector<float> values);
@@ -88,9 +90,10 @@ public:
     {
         const auto& g = *cell.grid;
         // Weighted by the cell's own extent, so that a grid point returns its stored value.
-        const double wx[2] = { (cell.x.hi - x) * cell.x.scale, (x - cell.x.lo) * cell.x.scale };
-        const double wy[2] = { (cell.y.hi - y) * cell.y.scale, (y - cell.y.lo) * cell.y.scale };
-        const double wz[2] = { (cell.z.hi - z) * cell.z.scale, (z - cell.z.lo) * cell.z.scale };
+        const Span &sx = *cell.x, &sy = *cell.y, &sz = *cell.z;
+        const double wx[2] = { (sx.hi - x) * sx.scale, (x - sx.lo) * sx.scale };
+        const double wy[2] = { (sy.hi - y) * sy.scale, (y - sy.lo) * sy.scale };
+        const double wz[2] = { (sz.hi - z) * sz.scale, (z - sz.lo) * sz.scale };
         const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
         const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
                                         static_cast<size_t>(cell.iz)];
@@ -127,10 +130,32 @@ private:
         std::vector<Span> spans;
     };
     /** One axis: the cell index and its span. */
-    static void locate(double c, const Axis& axis, int& index, Span& span) noexcept;
+    static void locate(double c, const Axis& axis, int& index, const Span*& span) noexcept;
+    /** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
+    static int cellIndex(double c, const Axis& axis, int cells) noexcept
+    {
+        return static_cast<int>(std::min(std::max(0.0, (c - axis.start) * axis.inverse), static_cast<double>(cells - 1)));
+    }
+    /** Whether an index lies off both faces: 0 < index < cells - 1. */
+    static bool offTheFaces(int index, int cells) noexcept
+    {
+        return static_cast<unsigned>(index - 1) < static_cast<unsigned>(cells - 2);
+    }
 
     Axis xAxis, yAxis, zAxis;
 };
+
+// Here, so that the triode's every sample inlines it.
+inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z, Cell& cell) const noexcept
+{
+    cell.ix = cellIndex(x, xAxis, nX - 1);
+    cell.iy = cellIndex(y, yAxis, nY - 1);
+    cell.iz = cellIndex(z, zAxis, nZ - 1);
+    cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
+    cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
+    cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
+    return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
+}
 
 /** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a
     node of axis 3 holds one grid. */
@@ -244,9 +269,60 @@ public:
     /** Reads a/b followed by g, k or p; seeds the solver's Newton start from the plate port. */
     void set_xml_status(const juce::XmlElement* e) override;
     void process_ascending_wave() noexcept override;
+    /** The same, inline: for a tube stage's step, which knows its root is a triode. */
+    void answer() noexcept;
 
     triodecc_ip_solver* solver;
 
 private:
     void solveNumerically() noexcept;
+    /** The grid holding the point, with the reader's cell moved onto it; null outside every grid. */
+    static const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
+                                                    triodecc_d3_interpolator::Cell& cell) noexcept;
 };
+
+inline void triode_cc::answer() noexcept
+{
+    auto& s = *solver;
+    const double ag = a[0], ak = a[1], ap = a[2];
+    bool solved = false;
+    if (s.trackRanges)
+    {
+        s.agMin = std::min(s.agMin, ag);
+        s.agMax = std::max(s.agMax, ag);
+        s.apMin = std::min(s.apMin, ap);
+        s.apMax = std::max(s.apMax, ap);
+        s.akMin = std::min(s.akMin, ak);
+        s.akMax = std::max(s.akMax, ak);
+    }
+    else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
+    {
+        // A played signal moves little from one sample to the next: the grid of the last sample
+        // usually holds this one too, well inside, and the tree need not be searched.
+        const auto* grid = s.cell.grid;
+        if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
+            grid = findCell(*tree, ak, ap, ag, s.cell);
+        if (grid != nullptr)
+        {
+            const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
+            if (!std::isnan(x))
+            {
+                s.i = x;
+                s.Vg = ag;
+                s.Vp = ap + s.Rp * x;
+                s.Vk = ak - s.Rk * x;
+                if (s.Vg - s.Vk > s.W)
+                {
+                    s.Vg = s.minusRgcRk * x + s.Rgc * (s.W + ak) + s.Rk2000c * ag;
+                    s.Vk = ak + s.Rk * (-x - (s.Vg - ag) * s.invRg);
+                }
+                solved = true;
+            }
+        }
+    }
+    if (!solved)
+        solveNumerically();
+    b[0] = 2.0 * s.Vg - ag;
+    b[1] = 2.0 * s.Vk - ak;
+    b[2] = 2.0 * s.Vp - ap;
+}

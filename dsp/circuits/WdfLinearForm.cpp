@@ -1,6 +1,8 @@
 #include "dsp/circuits/WdfLinearForm.h"
+#include "dsp/circuits/TriodeWdf.h"
 #include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -41,14 +43,18 @@ template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port&
     return even + odd;
 }
 
-template <size_t Inputs, size_t PaddedRows> [[gnu::always_inline]] inline void scatterKernel(Port& p, double bPort) noexcept
+template <size_t Inputs, size_t PaddedRows, size_t Rows>
+[[gnu::always_inline]] inline void scatterKernel(Port& p, double bPort) noexcept
 {
     constexpr size_t width = PaddedRows == 0 ? 1 : (PaddedRows < 4 ? PaddedRows : 4);
+    // A shaped port's capacitors are all its inputs (its only driven source is the grid's, a bare
+    // port): its sizes are known here, and the loops below need not read them.
     const size_t n = Inputs > 0 ? Inputs : p.inputs, columns = n + 1;
     const size_t padded = Inputs > 0 ? PaddedRows : p.paddedRows;
+    const size_t states = Inputs > 0 ? Inputs : p.states, rows = Inputs > 0 ? Rows : p.rows;
     double* in = p.x.data();
     in[n] = bPort;
-    for (size_t i = 0; i < p.states; ++i)
+    for (size_t i = 0; i < states; ++i)
         *p.previousStates[i] = in[i];
     const double* down = p.down.data();
     // A few rows at a time, the even and the odd columns summed apart: each sum's chain is half
@@ -69,7 +75,7 @@ template <size_t Inputs, size_t PaddedRows> [[gnu::always_inline]] inline void s
         if (c < columns)
             for (size_t k = 0; k < width; ++k)
                 even[k] += column[c * padded + k] * in[c];
-        for (size_t k = 0; k < width && r + k < p.rows; ++k)
+        for (size_t k = 0; k < width && r + k < rows; ++k)
             *p.outputs[r + k] = even[k] + odd[k];
     }
 }
@@ -80,13 +86,16 @@ size_t padRows(size_t rows)
     return rows <= 4 ? rows : (rows + 3) / 4 * 4;
 }
 
-/** A port's sizes: its inputs and padded rows. A bare source (one input, no rows) reflects a
-    weighted voltage and takes nothing back. */
-template <size_t Inputs, size_t PaddedRows> struct Sizes
+/** A port's sizes: its inputs, padded rows and rows; every input but a bare port's is a capacitor.
+    A bare source (one input, no rows) reflects a weighted voltage and takes nothing back. */
+template <size_t Inputs, size_t PaddedRows, size_t Rows = PaddedRows> struct Sizes
 {
     static constexpr bool bare = Inputs == 1 && PaddedRows == 0;
 
-    static bool fits(const Port& p) noexcept { return p.inputs == Inputs && p.paddedRows == PaddedRows; }
+    static bool fits(const Port& p) noexcept
+    {
+        return p.inputs == Inputs && p.paddedRows == PaddedRows && p.rows == Rows && p.states == (bare ? 0 : Inputs);
+    }
     [[gnu::always_inline]] static double gather(Port& p) noexcept
     {
         if constexpr (bare)
@@ -97,7 +106,7 @@ template <size_t Inputs, size_t PaddedRows> struct Sizes
     [[gnu::always_inline]] static void scatter(Port& p, double bPort) noexcept
     {
         if constexpr (PaddedRows > 0)
-            scatterKernel<Inputs, PaddedRows>(p, bPort);
+            scatterKernel<Inputs, PaddedRows, Rows>(p, bPort);
     }
 };
 
@@ -115,61 +124,92 @@ void stepAnyTree(Port* port, WDFTree& tree) noexcept
     root.process_ascending_wave();
     for (size_t p = 0; p < count; ++p)
     {
-        scatterKernel<0, 0>(port[p], b[p]);
+        scatterKernel<0, 0, 0>(port[p], b[p]);
         // The node on the port reflected what the root received and took what it sent.
         nodes[p]->b = a[p];
         nodes[p]->a = b[p];
     }
 }
 
+/** The root's answer to the waves it received: a triode's inline, any other root's through its
+    virtual call. */
+template <class Root> [[gnu::always_inline]] inline void answer(WDFRoot& root) noexcept
+{
+    if constexpr (std::is_same_v<Root, triode_cc>)
+        static_cast<triode_cc&>(root).answer();
+    else
+        root.process_ascending_wave();
+}
+
 /** The same for a tree whose ports have these sizes, in one function: the same sums. */
-template <class... PortSizes, size_t... P> void stepShaped(Port* port, WDFTree& tree, std::index_sequence<P...>) noexcept
+template <class Root, class... PortSizes, size_t... P>
+void stepShaped(Port* port, WDFTree& tree, std::index_sequence<P...>) noexcept
 {
     auto& root = *tree.root;
     WDF* const* nodes = tree.subtrees.data();
     double* a = root.a.data();
     const double* b = root.b.data();
     ((a[P] = PortSizes::gather(port[P])), ...);
-    root.process_ascending_wave();
+    answer<Root>(root);
     ((PortSizes::scatter(port[P], b[P]), nodes[P]->b = a[P], nodes[P]->a = b[P]), ...);
 }
 
-template <class... PortSizes> void stepShaped(Port* port, WDFTree& tree) noexcept
+template <class Root, class... PortSizes> void stepShaped(Port* port, WDFTree& tree) noexcept
 {
-    stepShaped<PortSizes...>(port, tree, std::index_sequence_for<PortSizes...>());
+    stepShaped<Root, PortSizes...>(port, tree, std::index_sequence_for<PortSizes...>());
 }
 
 using TreeStep = void (*)(Port*, WDFTree&) noexcept;
 
 struct Shape
 {
-    bool (*fits)(const std::vector<Port>&) noexcept;
+    bool (*fits)(const WDFTree&, const std::vector<Port>&) noexcept;
     TreeStep step;
 };
 
-template <class... PortSizes> constexpr Shape shape()
+/** A tree of these port sizes whose root is a Root (WDFRoot: any root). */
+template <class Root, class... PortSizes> constexpr Shape shape()
 {
-    return { [](const std::vector<Port>& ports) noexcept
+    return { [](const WDFTree& tree, const std::vector<Port>& ports) noexcept
              {
                  size_t p = 0;
-                 return ports.size() == sizeof...(PortSizes) && (PortSizes::fits(ports[p++]) && ...);
+                 return ports.size() == sizeof...(PortSizes) && dynamic_cast<const Root*>(tree.root) != nullptr &&
+                        (PortSizes::fits(ports[p++]) && ...);
              },
-             &stepShaped<PortSizes...> };
+             &stepShaped<Root, PortSizes...> };
 }
 
-// The tube stages (grid source, cathode, plate) and the passive networks of our amps.
+template <class... PortSizes> constexpr Shape tubeStage()
+{
+    return shape<triode_cc, Sizes<1, 0>, PortSizes...>();
+}
+
+template <class... PortSizes> constexpr Shape network()
+{
+    return shape<WDFRoot, PortSizes...>();
+}
+
+// The tube stages (grid source, cathode, plate; a triode at the root) and the passive networks of
+// our amps.
 constexpr Shape shapes[] = {
-    shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<4, 4>>(),  shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<1, 3>>(),
-    shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<6, 12>>(), shape<Sizes<1, 0>, Sizes<1, 1>, Sizes<7, 12>>(),
-    shape<Sizes<1, 0>, Sizes<2, 2>, Sizes<3, 3>>(),  shape<Sizes<1, 0>, Sizes<2, 2>, Sizes<4, 4>>(),
-    shape<Sizes<2, 2>>(), shape<Sizes<3, 3>>(), shape<Sizes<4, 4>>(), shape<Sizes<2, 4>>(),
-    shape<Sizes<5, 8>>(), shape<Sizes<6, 8>>(),
+    tubeStage<Sizes<1, 1>, Sizes<4, 4>>(),
+    tubeStage<Sizes<1, 1>, Sizes<1, 3>>(),
+    tubeStage<Sizes<1, 1>, Sizes<6, 12, 10>>(),
+    tubeStage<Sizes<1, 1>, Sizes<7, 12, 11>>(),
+    tubeStage<Sizes<2, 2>, Sizes<3, 3>>(),
+    tubeStage<Sizes<2, 2>, Sizes<4, 4>>(),
+    network<Sizes<2, 2>>(),
+    network<Sizes<3, 3>>(),
+    network<Sizes<4, 4>>(),
+    network<Sizes<2, 4>>(),
+    network<Sizes<5, 8, 7>>(),
+    network<Sizes<6, 8>>(),
 };
 
-TreeStep treeStepFor(const std::vector<Port>& ports)
+TreeStep treeStepFor(const WDFTree& tree, const std::vector<Port>& ports)
 {
     for (const auto& s : shapes)
-        if (s.fits(ports))
+        if (s.fits(tree, ports))
             return s.step;
     return &stepAnyTree;
 }
@@ -180,7 +220,7 @@ WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, co
     ports.reserve(tree.subtrees.size());
     for (auto* subtree : tree.subtrees)
         ports.emplace_back(subtree, watched, driven);
-    stepTree = treeStepFor(ports);
+    stepTree = treeStepFor(tree, ports);
 }
 
 Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<WDF*>& driven)
