@@ -749,12 +749,16 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     writeRiffStateRows(*state);
     writeTabStateRow(*state);
     writeLearnRows(*state);
+    // A host asks for the state twice when it scans the plug-in: the row's names are looked up in
+    // JUCE's pool of names once, not four times for every parameter of every call.
+    static const juce::Identifier parameterTag("Parameter"), nameKey("Name"), valueKey("Value"), indexKey("Index");
     for (int id = 0; id < numParameters; ++id)
     {
-        auto* parameter = state->createNewChildElement("Parameter");
-        parameter->setAttribute("Name", params[static_cast<size_t>(id)]->shortName);
-        parameter->setAttribute("Value", convertParameterToString(id, getParameter(id)));
-        parameter->setAttribute("Index", id);
+        auto* parameter = new juce::XmlElement(parameterTag);
+        state->addChildElement(parameter);
+        parameter->setAttribute(nameKey, params[static_cast<size_t>(id)]->shortName);
+        parameter->setAttribute(valueKey, convertParameterToString(id, getParameter(id)));
+        parameter->setAttribute(indexKey, id);
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);
