@@ -43,12 +43,21 @@ target_link_libraries(ZORV
   PRIVATE ${ZORV_JUCE_MODULES} zorv_juce_base stk zorv_impulse_responses zorv_amp_states
   PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 
-# A host that destroys its last instance may close the binary, and the next instance then loads it
-# again with its relocations and static initialisers. The loader keeps a binary open whose unique
-# symbols (inline statics) are its own, but not one whose symbols a copy loaded first (the VST3
-# build beside the LV2 one) holds: every binary stays open once loaded.
+# Each binary exports its format's entry points and nothing else. A host's scan pays the loader for
+# every exported symbol that the binary's own code refers to (thousands of look-ups through every
+# library in the process), and two of our binaries loaded in one process (the VST3 build beside the
+# LV2 one) would bind each other's inline statics.
+set(ZORV_ENTRY_POINTS_VST3 GetPluginFactory ModuleEntry ModuleExit)
+set(ZORV_ENTRY_POINTS_VST VSTPluginMain main)
+set(ZORV_ENTRY_POINTS_LV2 lv2_descriptor lv2ui_descriptor)
+# A host that destroys its last instance may close the binary, and the next instance would then load
+# it again with its relocations and static initialisers: every binary stays open once loaded.
 foreach(format VST3 VST LV2)
-  target_link_options(ZORV_${format} PRIVATE -Wl,-z,nodelete)
+  list(JOIN ZORV_ENTRY_POINTS_${format} "; " entry_points)
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/ZORV_${format}.exports)
+  file(CONFIGURE OUTPUT ${exports} CONTENT "{\n  global: ${entry_points};\n  local: *;\n};\n")
+  target_link_options(ZORV_${format} PRIVATE -Wl,-z,nodelete -Wl,--version-script=${exports})
+  set_property(TARGET ZORV_${format} APPEND PROPERTY LINK_DEPENDS ${exports})
 endforeach()
 
 # The Standalone runs JUCE's application with our additions (shell/standalone): the wrapper takes it

@@ -82,10 +82,31 @@ juce::String appName()
 {
     return LocalAppInfo::getInstance().getAppName();
 }
+
+/** The short name of the row's k-th parameter. */
+juce::String shortNameOf(const QOMParameterRow& row, int k)
+{
+    return juce::String(row.shortName).replace("{n}", juce::String(row.firstNumber + k * row.numberStep));
+}
+
+/** The names are the table's, the same in every instance: they are mapped once per process. */
+const std::map<juce::String, int>& lowerCaseNames()
+{
+    static const auto names = []
+    {
+        std::map<juce::String, int> map;
+        for (const auto& row : QOMParameterTable::rows())
+            for (int k = 0; k < row.count; ++k)
+                if (row.firstId + k < NXParameterList::numParameters)
+                    map[shortNameOf(row, k).toLowerCase()] = row.firstId + k;
+        return map;
+    }();
+    return names;
+}
 } // namespace
 
 QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRLocalPluginController* ctrl)
-    : NXParameterList(api, owner), controller(ctrl)
+    : NXParameterList(api, owner), nameMap(lowerCaseNames()), controller(ctrl)
 {
     readPreferences([](const juce::String& key) { return NXProperty::readKey("info", appName(), key).toString(); });
     buildParameters();
@@ -103,8 +124,6 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
 
     assignDefaultControllers();
 
-    for (int id = 0; id < numParameters; ++id)
-        nameMap[params[id]->shortName.toLowerCase()] = id;
 
     effects[id::pan] = &QOMParameterList::applyPan;
     effects[id::strumTimingHuman] = &QOMParameterList::applyStrumHumanisation;
@@ -187,11 +206,10 @@ void QOMParameterList::buildParameters()
         for (int k = 0; k < row.count; ++k)
         {
             const int id = row.firstId + k;
-            const juce::String number(row.firstNumber + k * row.numberStep);
             auto param = makeParam(row);
             param->id = id;
-            param->shortName = juce::String(row.shortName).replace("{n}", number);
-            param->fullText = juce::String(row.fullText).replace("{n}", number);
+            param->shortName = shortNameOf(row, k);
+            param->fullText = juce::String(row.fullText).replace("{n}", juce::String(row.firstNumber + k * row.numberStep));
             param->setRange(row.minValue, row.maxValue);
             param->defaultValue = row.defaultValue;
             param->automatable = (row.flags & QOMParameterRow::automatable) != 0;
@@ -749,12 +767,16 @@ std::unique_ptr<juce::XmlElement> QOMParameterList::saveState() const
     writeRiffStateRows(*state);
     writeTabStateRow(*state);
     writeLearnRows(*state);
+    // A host asks for the state twice when it scans the plug-in: the row's names are looked up in
+    // JUCE's pool of names once, not four times for every parameter of every call.
+    static const juce::Identifier parameterTag("Parameter"), nameKey("Name"), valueKey("Value"), indexKey("Index");
     for (int id = 0; id < numParameters; ++id)
     {
-        auto* parameter = state->createNewChildElement("Parameter");
-        parameter->setAttribute("Name", params[static_cast<size_t>(id)]->shortName);
-        parameter->setAttribute("Value", convertParameterToString(id, getParameter(id)));
-        parameter->setAttribute("Index", id);
+        auto* parameter = new juce::XmlElement(parameterTag);
+        state->addChildElement(parameter);
+        parameter->setAttribute(nameKey, params[static_cast<size_t>(id)]->shortName);
+        parameter->setAttribute(valueKey, convertParameterToString(id, getParameter(id)));
+        parameter->setAttribute(indexKey, id);
     }
     state->createNewChildElement("DBName")->setAttribute("Value", juce::String(instrument->name));
     state->createNewChildElement("Tune-Path")->setAttribute("Value", tuneFilePath);

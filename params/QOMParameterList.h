@@ -308,7 +308,7 @@ public:
 
     /** Short name in lower case to id, for every id; the state and amp preset readers find
         parameters by name, letter case ignored. */
-    std::map<juce::String, int> nameMap;
+    const std::map<juce::String, int>& nameMap;
 
     // State of the guitar logic that the list keeps for the pages and the saved state. The audio
     // thread writes the articulation, hand position, forced string and capo-key state while the

@@ -2,6 +2,7 @@
 #include "tab/NXGP5Reader.h"
 #include "tab/NXGPXReader.h"
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace
@@ -17,6 +18,40 @@ bool upToIs(std::string_view v, char c, bool last, std::string_view expected)
 {
     const auto at = last ? v.rfind(c) : v.find(c);
     return v.substr(0, at == std::string_view::npos ? v.size() : at + 1) == expected;
+}
+
+NXTabFileReader::Result copyOf(const NXTabFileReader::Result& read)
+{
+    return { read.song != nullptr ? std::make_unique<NXTabSong>(*read.song) : nullptr, read.error, read.version };
+}
+
+/** A host's scan makes one instance after another, and each reads the same default tab: the last
+    file read is kept with what it gave, and the same bytes again give a copy of that instead of a
+    second parse (most of what a new instance cost to load its tab). Files no tab comes near in size
+    are not kept. */
+NXTabFileReader::Result readBytesOnce(const juce::String& extension, const juce::MemoryBlock& bytes)
+{
+    constexpr size_t maxKeptBytes = 1024 * 1024;
+    static std::mutex lock;
+    static juce::MemoryBlock lastBytes;
+    static juce::String lastExtension;
+    static NXTabFileReader::Result lastRead;
+    static bool kept = false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (kept && extension == lastExtension && bytes == lastBytes)
+            return copyOf(lastRead);
+    }
+    auto read = NXTabFileReader::readBytes(extension, static_cast<const uint8_t*>(bytes.getData()), bytes.getSize());
+    if (bytes.getSize() <= maxKeptBytes)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        lastRead = copyOf(read);
+        lastBytes = bytes;
+        lastExtension = extension;
+        kept = true;
+    }
+    return read;
 }
 } // namespace
 
@@ -117,5 +152,5 @@ NXTabFileReader::Result NXTabFileReader::readFile(const juce::File& file)
     const auto path = file.getFullPathName();
     const int dot = path.lastIndexOfChar('.');
     const auto extension = dot < 0 ? path : path.substring(dot + 1);
-    return readBytes(extension, static_cast<const uint8_t*>(bytes.getData()), bytes.getSize());
+    return readBytesOnce(extension, bytes);
 }

@@ -16,9 +16,10 @@
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan] <plug-in>...
 //
-// --memory measures the memory alone, and prints the resident size after each instance.
+// --memory measures the memory alone, and prints the resident size after each instance; --scan
+// measures the scan alone (quick enough to repeat, and to run under a profiler).
 
 #include "BenchLibrary.h"
 #include "shell/LocalAppInfo.h"
@@ -214,6 +215,17 @@ Footprint footprint(const juce::File& plugin, bool curve = false)
     return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
 }
 
+void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const juce::File& peer, const ScanCost* peerCost)
+{
+    std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
+              << " s CPU (" << juce::String(cost.first.wall, 3) << " s wall), median of " << runs << " more "
+              << juce::String(cost.median.cpu, 3) << " s CPU (" << juce::String(cost.median.wall, 3) << " s wall)\n";
+    if (peerCost != nullptr)
+        std::cout << "  against " << peer.getFileName() << " in the same host: first "
+                  << juce::String(cost.first.cpu / peerCost->first.cpu, 2) << "x, median "
+                  << juce::String(cost.median.cpu / peerCost->median.cpu, 2) << "x (goal 2x or less)\n";
+}
+
 void printFootprint(const Footprint& memory)
 {
     std::cout << "  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
@@ -226,6 +238,7 @@ int main(int argc, char* argv[])
 {
     int runs = 5;
     bool memoryOnly = false;
+    bool scanOnly = false;
     juce::StringArray plugins;
     juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
@@ -235,6 +248,8 @@ int main(int argc, char* argv[])
             runs = std::max(1, juce::String(argv[++i]).getIntValue());
         else if (arg == "--memory")
             memoryOnly = true;
+        else if (arg == "--scan")
+            scanOnly = true;
         else if (arg == "--peer" && i + 1 < argc)
             peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
@@ -242,7 +257,7 @@ int main(int argc, char* argv[])
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory] <plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan] <plug-in>...\n";
         return 2;
     }
 
@@ -264,6 +279,15 @@ int main(int argc, char* argv[])
         return 0;
     }
     const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
+    if (scanOnly)
+    {
+        if (hasPeer)
+            std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
+                      << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU\n";
+        for (const auto& path : plugins)
+            printScan(juce::File(path), scanCost(juce::File(path), runs), runs, peer, hasPeer ? &peerCost : nullptr);
+        return 0;
+    }
     OfflineHost peerHost(rate, blockSize);
     const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
     const auto peerFootprint = hasPeer ? footprint(peer) : Footprint {};
@@ -279,13 +303,7 @@ int main(int argc, char* argv[])
         const auto cost = scanCost(plugin, runs);
         OfflineHost host(rate, blockSize);
         const auto sound = firstSound(host, plugin);
-        std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
-                  << " s CPU (" << juce::String(cost.first.wall, 3) << " s wall), median of " << runs << " more "
-                  << juce::String(cost.median.cpu, 3) << " s CPU (" << juce::String(cost.median.wall, 3) << " s wall)\n";
-        if (hasPeer)
-            std::cout << "  against " << peer.getFileName() << " in the same host: first "
-                      << juce::String(cost.first.cpu / peerCost.first.cpu, 2) << "x, median "
-                      << juce::String(cost.median.cpu / peerCost.median.cpu, 2) << "x (goal 2x or less)\n";
+        printScan(plugin, cost, runs, peer, hasPeer ? &peerCost : nullptr);
         std::cout << "  offline render: created after " << juce::String(sound.created, 3)
                   << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
                   << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)

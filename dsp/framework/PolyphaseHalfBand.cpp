@@ -1,5 +1,7 @@
 #include "dsp/framework/PolyphaseHalfBand.h"
 #include <juce_dsp/juce_dsp.h>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -103,22 +105,53 @@ template <bool Up> Run runFor(const Paths& p) noexcept
            : HalfBandSizes<2, 2>::fits(p) ? (Up ? &upsampleRun<2, 2> : &downsampleRun<2, 2>)
                                           : (Up ? &upsampleRun<0, 0> : &downsampleRun<0, 0>);
 }
+
+/** The allpasses of one direction's design, as the paths step them. */
+struct HalfBandDesign
+{
+    int direct = 0, delayed = 0;
+    std::vector<Lanes> alpha;
+};
+
+HalfBandDesign designHalfBand(float transition, float stopband)
+{
+    auto structure =
+        juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transition, stopband);
+    HalfBandDesign design;
+    design.direct = structure.directPath.size();
+    // The delayed path's first section is its delay.
+    design.delayed = structure.delayedPath.size() - 1;
+    jassert(design.direct >= design.delayed && design.direct <= design.delayed + 1 && design.direct <= maxAllpassSteps);
+    for (int k = 0; k < design.direct; ++k)
+    {
+        const float a = structure.directPath.getObjectPointer(k)->coefficients[0];
+        const float b = k < design.delayed ? structure.delayedPath.getObjectPointer(k + 1)->coefficients[0] : 0.0f;
+        design.alpha.push_back(Lanes { a, a, b, b });
+    }
+    return design;
+}
+
+/** Every oversampler of every head uses the same few designs, and designing one is most of what an
+    oversampler costs to create: each is designed once per process and every stage copies it. */
+const HalfBandDesign& halfBandDesign(float transition, float stopband)
+{
+    static std::mutex lock;
+    static std::map<std::pair<float, float>, HalfBandDesign> designs;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_pair(transition, stopband);
+    auto found = designs.find(key);
+    if (found == designs.end())
+        found = designs.emplace(key, designHalfBand(transition, stopband)).first;
+    return found->second;
+}
 } // namespace
 
 PolyphaseHalfBand::Paths::Paths(float transition, float stopband)
 {
-    auto structure =
-        juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod(transition, stopband);
-    direct = structure.directPath.size();
-    // The delayed path's first section is its delay.
-    delayed = structure.delayedPath.size() - 1;
-    jassert(direct >= delayed && direct <= delayed + 1 && direct <= maxAllpassSteps);
-    for (int k = 0; k < direct; ++k)
-    {
-        const float a = structure.directPath.getObjectPointer(k)->coefficients[0];
-        const float b = k < delayed ? structure.delayedPath.getObjectPointer(k + 1)->coefficients[0] : 0.0f;
-        alpha.push_back(Lanes { a, a, b, b });
-    }
+    const auto& design = halfBandDesign(transition, stopband);
+    direct = design.direct;
+    delayed = design.delayed;
+    alpha = design.alpha;
     state.assign(static_cast<size_t>(direct), Lanes {});
 }
 
