@@ -27,11 +27,12 @@ NXTabFileReader::Result copyOf(const NXTabFileReader::Result& read)
 
 /** A host's scan makes one instance after another, and each reads the same default tab: the last
     file read is kept with what it gave, and the same bytes again give a copy of that instead of a
-    second parse (most of what a new instance cost to load its tab). Files no tab comes near in size
-    are not kept. */
+    second parse (most of what a new instance cost to load its tab). Only a file of a default tab's
+    size is kept: a song's model is some forty times its file, and what is kept stays after the last
+    instance has gone. */
 NXTabFileReader::Result readBytesOnce(const juce::String& extension, const juce::MemoryBlock& bytes)
 {
-    constexpr size_t maxKeptBytes = 1024 * 1024;
+    constexpr size_t maxKeptBytes = 64 * 1024;
     static std::mutex lock;
     static juce::MemoryBlock lastBytes;
     static juce::String lastExtension;
