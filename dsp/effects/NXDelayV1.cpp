@@ -3,6 +3,7 @@
 #include "dsp/framework/OfflineWait.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -55,6 +56,13 @@ void finishTap(DelayCutFilter& lowCut, DelayCutFilter& highCut, float leftGain, 
     std::copy(&l.state[0][0], &l.state[0][0] + 4, &lowCut.state[0][0]);
     std::copy(&h.state[0][0], &h.state[0][0] + 4, &highCut.state[0][0]);
 }
+
+/** Whether both lines hold length samples, backed when the tap that writes them is heard. */
+bool holds(const DelayLine& left, const DelayLine& right, int length, bool heard) noexcept
+{
+    const int backed = std::min(left.backedLength(), right.backedLength());
+    return left.size() >= length && right.size() >= length && (!heard || backed >= length);
+}
 } // namespace
 
 const std::array<double, 18> NXDelayCore::vecCoeffDelay_ = { 1.0,        0.5,       0.25,     0.125,    0.0625,
@@ -75,6 +83,8 @@ void NXDelayCore::setSampleRate(double rate)
     if (static_cast<float>(rate) == sampleRate)
         return;
     sampleRate = static_cast<float>(rate);
+    // Lines waiting for a retime were made for the old rate.
+    nextLeft = nextRight = nullptr;
     const int needed = lengthFor(units, grid, tempo, denominator);
     DelayLine(needed).swap(leftLine);
     DelayLine(needed).swap(rightLine);
@@ -103,6 +113,12 @@ void NXDelayCore::swapLines(DelayLine& left, DelayLine& right) noexcept
     leftLine.swap(left);
     rightLine.swap(right);
     reached = 0;
+}
+
+void NXDelayCore::swapLinesAtRetime(DelayLine& left, DelayLine& right) noexcept
+{
+    nextLeft = &left;
+    nextRight = &right;
 }
 
 void NXDelayCore::initLowCutFilter() noexcept
@@ -135,6 +151,11 @@ void NXDelayCore::setBPM(double bpm, int beatUnit) noexcept
 
 void NXDelayCore::retime() noexcept
 {
+    if (nextLeft != nullptr)
+    {
+        swapLines(*nextLeft, *nextRight);
+        nextLeft = nextRight = nullptr;
+    }
     const double fraction = vecCoeffDelay_[static_cast<size_t>(std::clamp(grid, 0, 17))];
     const double wanted = units * (denominator * fraction) * 60.0 / tempo;
     // An echo past the longest is cut to it, and so is one past lines that were not made longer
@@ -305,6 +326,7 @@ NXDelayV1::LineExchange::~LineExchange()
 {
     delete offered.load();
     delete retired.load();
+    delete incoming;
 }
 
 void NXDelayV1::reInit(float rate)
@@ -320,6 +342,9 @@ void NXDelayV1::reInit(float rate)
         delete exchanges[t].offered.exchange(nullptr);
         exchanges[t].offeredLength = 0;
         exchanges[t].offeredBacked = 0;
+        // Lines a tap still fading at this rate waits for stay; any others go.
+        if (!taps[t].awaitsLines())
+            delete std::exchange(exchanges[t].incoming, nullptr);
         publishLines(t);
     }
     preDelay.changeSampleRate(rate);
@@ -404,6 +429,9 @@ bool NXDelayV1::fitLines(size_t t, int length, bool heard) noexcept
 {
     auto& tap = taps[t];
     auto& exchange = exchanges[t];
+    // A retime while the tap fades to take longer lines has them, or waits for the fade's end.
+    if (exchange.incoming != nullptr)
+        return holds(exchange.incoming->left, exchange.incoming->right, length, heard);
     if (length <= tap.capacity())
         return !heard || tap.backedFor(length);
     // The worker frees what it was given back before the audio thread gives back more.
@@ -412,16 +440,34 @@ bool NXDelayV1::fitLines(size_t t, int length, bool heard) noexcept
     Lines* lines = exchange.offered.exchange(nullptr);
     if (lines == nullptr)
         return false;
-    const int backed = std::min(lines->left.backedLength(), lines->right.backedLength());
-    if (lines->left.size() < length || (heard && backed < length))
+    if (!holds(lines->left, lines->right, length, heard))
     {
         returnOffer(exchange, lines); // an older offer, or one not backed yet: the worker replaces it
         return false;
+    }
+    if (heard)
+    {
+        // Its echoes fade out of the lines it has, not out of these empty ones: that would cut
+        // them at once, a click.
+        exchange.incoming = lines;
+        tap.swapLinesAtRetime(lines->left, lines->right);
+        return true;
     }
     tap.swapLines(lines->left, lines->right);
     publishLines(t);
     exchange.retired = lines;
     return true;
+}
+
+void NXDelayV1::settleLines(size_t t) noexcept
+{
+    auto& exchange = exchanges[t];
+    if (exchange.incoming == nullptr || taps[t].awaitsLines())
+        return;
+    // Nothing was given back since the worker had freed the last before these were taken: the
+    // slot is free.
+    publishLines(t);
+    exchange.retired = std::exchange(exchange.incoming, nullptr);
 }
 
 void NXDelayV1::returnOffer(LineExchange& exchange, Lines* lines) noexcept
@@ -560,6 +606,8 @@ void NXDelayV1::applyTap(size_t t, bool retimeAll) noexcept
 
 void NXDelayV1::applySettings() noexcept
 {
+    for (size_t t = 0; t < taps.size(); ++t)
+        settleLines(t);
     const unsigned g = generation.load();
     const bool owed = std::find(retimeOwed.begin(), retimeOwed.end(), true) != retimeOwed.end();
     if (g == appliedGeneration && !owed)

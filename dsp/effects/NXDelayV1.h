@@ -69,6 +69,11 @@ public:
     bool backedFor(int n) const noexcept { return leftLine.backedLength() >= n && rightLine.backedLength() >= n; }
     /** Exchanges the lines for others (no allocation): the tap's old lines come back in them. */
     void swapLines(DelayLine& left, DelayLine& right) noexcept;
+    /** The same at the tap's next retime, so that a fade plays the echoes it has; the caller keeps
+        both lines until then. */
+    void swapLinesAtRetime(DelayLine& left, DelayLine& right) noexcept;
+    /** Whether lines wait for the next retime. */
+    bool awaitsLines() const noexcept { return nextLeft != nullptr; }
     void initLowCutFilter() noexcept;
     void initHighCutFilter() noexcept;
     /** Tempo limited to 1..300 (fractions kept); retimes (lines cleared). */
@@ -122,6 +127,9 @@ private:
     /** One sample of the fade; true when it was the last. */
     bool fadeSample(float& left, float& right) noexcept;
     int fadeLength() const noexcept;
+
+    DelayLine* nextLeft = nullptr;
+    DelayLine* nextRight = nullptr;
 };
 
 class NXDelayHistory
@@ -232,13 +240,19 @@ private:
         /** The pages of the tap's own lines, where the worker backs them while the audio thread
             writes them (published with capacity). */
         std::atomic<NXSampleMemory*> ownLeft { nullptr }, ownRight { nullptr };
+        /** Lines a heard tap takes once its echoes have faded, then its old ones until they are
+            given back (audio thread, or the preparing thread). */
+        Lines* incoming = nullptr;
         ~LineExchange();
     };
     void applyTap(size_t t, bool retimeAll) noexcept;
     /** Makes the tap's lines hold length samples with the offered ones, backed when the tap is
         heard (its echoes fade before the retime, so it writes them at once); false when there are
-        none such yet. */
+        none such yet. A heard tap takes them at its retime, when its echoes have faded out of the
+        lines it has. */
     bool fitLines(size_t t, int length, bool heard) noexcept;
+    /** Gives back the lines a tap left when it took the incoming ones at its retime. */
+    void settleLines(size_t t) noexcept;
     /** Gives an offer the audio thread took but cannot use back to the worker. */
     void returnOffer(LineExchange& exchange, Lines* lines) noexcept;
     /** The tap's own lines as the worker sees them (audio thread, or the preparing thread). */

@@ -327,7 +327,8 @@ TEST_F(EffectsRenderTest, AutomatingTheDelayTimeOrGridMakesNoClick)
 {
     // The default delay with its high-cuts off, so that nothing smooths a click away. While the
     // first echo sounds, the host moves the first tap's time (4 to 3 sixteenths) or the grid (to
-    // "8"): the echoes stop, but above 10 kHz the render stays as quiet as it is without the move.
+    // "8", or to "4": a bar, past the lines the taps have): the echoes stop, but above 10 kHz the
+    // render stays as quiet as it is without the move.
     const Rows state { { "FX-Bypassed", 1 },
                        { "FX-Reverb-Toggle", -1 },
                        { "FX-Delay-Toggle", 1 },
@@ -344,7 +345,8 @@ TEST_F(EffectsRenderTest, AutomatingTheDelayTimeOrGridMakesNoClick)
         loadWithState(state);
         const auto reference = renderNote(1.0, {}, c, {}, held);
         const std::vector<OfflineHost::AutomationPoint> moves { { movedAt, indexOf("FX-Delay-Time1"), 2.0f / 7.0f },
-                                                                { movedAt, indexOf("FX-Delay-Grid"), 3.0f / 17.0f } };
+                                                                { movedAt, indexOf("FX-Delay-Grid"), 3.0f / 17.0f },
+                                                                { movedAt, indexOf("FX-Delay-Grid"), 2.0f / 17.0f } };
         for (const auto& move : moves)
         {
             host.reset();

@@ -4,8 +4,11 @@
 #include "dsp/effects/NXDelayV1.h"
 #include "dsp/framework/NXWaveSimple.h"
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
@@ -386,6 +389,48 @@ TEST(NXDelayV1, ASoundingTapRetimedToALongerEchoWritesOnlyBackedLines)
         const ImpulseRun run = runInput(delay, std::vector<float>(110000, 0.5f));
         EXPECT_EQ(delay.taps[0].length, units * 24000);
         EXPECT_FLOAT_EQ(run.wetLeft.back(), 0.5f) << "the new echo sounds";
+        EXPECT_LE(run.faults, strayFaults) << units;
+    }
+}
+
+TEST(NXDelayV1, ASoundingTapRetimedPastItsLinesFadesItsEchoOutOfThemWithoutAClick)
+{
+    // A steady echo of an eighth at 120 bpm in lines of a second, heard; then half a bar (within the
+    // lines) or a whole bar (longer lines the worker makes, and frees the old ones meanwhile): the
+    // old echo falls in steps of the fade to zero and the new one starts its own time after it.
+    constexpr float rate = 48000.0f, level = 0.5f;
+    const int fade = static_cast<int>(NXDelayCore::fadeSeconds * rate);
+    for (const int units : { 4, 8 })
+    {
+        NXDelayV1 delay;
+        delay.reInit(rate);
+        delay.updateBPM(120.0, 4);
+        delay.setGrid(3);
+        switchOnFirstTap(delay, 1);
+        delay.service(true);
+        const std::vector<float> steady = runInput(delay, std::vector<float>(30000, level)).wetLeft;
+        ASSERT_EQ(steady.back(), level);
+        delay.setTapTime(0, units);
+        delay.service(true);
+        std::atomic<bool> stop { false };
+        std::thread worker(
+            [&]
+            {
+                while (!stop)
+                    delay.service(true);
+            });
+        const int length = units * 12000;
+        const ImpulseRun run = runInput(delay, std::vector<float>(static_cast<size_t>(fade + length + 1000), level));
+        stop = true;
+        worker.join();
+        float step = std::abs(run.wetLeft.front() - steady.back());
+        for (size_t i = 1; i < static_cast<size_t>(fade + length); ++i)
+            step = std::max(step, std::abs(run.wetLeft[i] - run.wetLeft[i - 1]));
+        RecordProperty("largestStep" + std::to_string(units), std::to_string(step));
+        EXPECT_LE(step, level / static_cast<float>(fade) * 1.001f) << units;
+        EXPECT_EQ(delay.taps[0].length, length);
+        EXPECT_EQ(run.wetLeft[static_cast<size_t>(fade + length - 1)], 0.0f) << units;
+        EXPECT_EQ(run.wetLeft[static_cast<size_t>(fade + length)], level) << units;
         EXPECT_LE(run.faults, strayFaults) << units;
     }
 }
