@@ -11,7 +11,7 @@ rm -rf "$work" && mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 
 . "$here/jack_server.sh"
-start_jack_server zorvgtk "$work"
+start_jack_server "$work"
 JACK_DEFAULT_SERVER="$server" jalv.gtk3 -n zorvgtk "$uri" > "$work/jalv.log" 2>&1 &
 client_pid=$!
 

@@ -12,7 +12,7 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 "$makelib" --tagged "$work/library" > /dev/null
 
 . "$here/jack_server.sh"
-start_jack_server zorvtest "$work"
+start_jack_server "$work"
 JACK_DEFAULT_SERVER="$server" sh -c "sleep 60 | exec jalv -x -n synth '$uri'" > "$work/jalv.log" 2>&1 &
 client_pid=$!
 

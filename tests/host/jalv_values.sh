@@ -15,7 +15,7 @@ fail() {
 }
 
 . "$(cd "$(dirname "$0")" && pwd)/jack_server.sh"
-start_jack_server zorvvalues "$work"
+start_jack_server "$work"
 
 "$probe" "$lv2_folder/ZORV.lv2" "$uri" save "$work/session" p002=0.25 p003=-40 p206=3 > "$work/probe.log" 2>&1 ||
     fail "lv2_probe did not save the session: $(tail -3 "$work/probe.log")"

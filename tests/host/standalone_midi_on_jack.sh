@@ -25,7 +25,7 @@ cat > "$HOME/.config/Kestro Zorv.settings" << 'XML'
 XML
 
 . "$here/jack_server.sh"
-start_jack_server zorvmidi "$work"
+start_jack_server "$work"
 JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a "$standalone" > "$work/standalone.log" 2>&1 &
 client_pid=$!
 

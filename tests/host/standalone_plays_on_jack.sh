@@ -31,7 +31,7 @@ XML
 fi
 
 . "$here/jack_server.sh"
-start_jack_server zorvstandalone "$work"
+start_jack_server "$work"
 # The shell in between tells the Standalone's own process id, which the signal must reach.
 JACK_DEFAULT_SERVER="$server" timeout 60 xvfb-run -a sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$standalone" \
   > "$work/standalone.log" 2>&1 &
