@@ -217,6 +217,14 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
         << "a plug-in wrapper closes the editor at once";
     EXPECT_EQ(chooser->getName(), "Load Tab");
     EXPECT_FALSE(chooser->browser.isSaveMode());
+    // On the screen in the dialogs' look: the white panel beside the browser, and without a
+    // compositor the dialogs' opaque backdrop outside it.
+    const auto shot = screenshot(chooser->getScreenBounds());
+    ASSERT_TRUE(shot.isValid());
+    const auto beside = shot.getPixelAt(15, chooser->getHeight() / 2);
+    EXPECT_TRUE(near(beside, juce::Colour(0xfff6f6f6), 3)) << beside.toDisplayString(true);
+    if (chooser->isOpaque())
+        EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8));
     const auto* page = e.currentPage;
     clickThroughPeer(e, ampCentre);
     EXPECT_EQ(e.currentPage, page) << "the editor takes no click while the chooser is open";
@@ -248,6 +256,49 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
     runFor(200);
     EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
+
+// A save chooser asks through the product's alert before it answers with a file that exists; the
+// question holds the chooser as well as the editor.
+TEST_F(EditorReach, ASaveChooserAsksBeforeReplacingAFile)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a chooser program is installed: it runs in a process of its own";
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto existing = folder.getFile().getChildFile("kept.tun");
+    ASSERT_TRUE(existing.replaceWithText("tune"));
+    NXPrompter::FileRequest request;
+    request.title = "Save to";
+    request.start = folder.getFile();
+    request.patterns = "*.tun";
+    request.saving = true;
+    std::vector<juce::File> answers;
+    NXPrompter::get().chooseFile(request, [&](juce::File file) { answers.push_back(file); });
+    runFor(300);
+    auto* chooser = desktopWindowOf<NXFileChooserWindow>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->browser.isSaveMode());
+    chooser->browser.setFileName(existing.getFileName());
+    runFor(100);
+    const auto click = [](juce::Component& window, juce::Component& c)
+    { clickThroughPeer(window, window.getLocalArea(&c, c.getLocalBounds()).getCentre()); };
+
+    for (const bool replace : { false, true })
+    {
+        click(*chooser, *chooser->okButton);
+        auto* question = desktopWindowOf<NXAlertWindow>();
+        ASSERT_NE(question, nullptr) << "the file exists: the chooser asks first";
+        EXPECT_TRUE(question->messageText.contains(existing.getFullPathName()));
+        click(*chooser, *chooser->cancelButton);
+        EXPECT_TRUE(answers.empty()) << "the question holds the chooser";
+        click(*question, replace ? static_cast<juce::Component&>(*question->okButton) : *question->cancelButton);
+        runFor(50);
+        EXPECT_EQ(desktopWindowOf<NXAlertWindow>(), nullptr);
+    }
+    EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
+    EXPECT_EQ(answers, std::vector<juce::File> { existing }) << "answered once, with the file, after yes";
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce)
