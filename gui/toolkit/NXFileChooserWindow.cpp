@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "shell/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
 
@@ -82,7 +83,9 @@ NXFileChooserWindow::~NXFileChooserWindow()
 void NXFileChooserWindow::paint(juce::Graphics& g)
 {
     WhiteComponent::paint(g);
-    g.setFont(NXLookAndFeelWhite::titleENFontInfo().getFont());
+    const auto& title = NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo()
+                                                            : NXLookAndFeelWhite::titleENFontInfo();
+    g.setFont(title.getFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
     g.drawText(title_, 25, 25, getWidth() - 80, 18, juce::Justification::centredLeft, true);
 }
