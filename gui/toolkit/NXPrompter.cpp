@@ -1,75 +1,12 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
-#include "gui/toolkit/NXModalShield.h"
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "gui/toolkit/NXEditorModal.h"
+#include "gui/toolkit/NXFileChooserWindow.h"
 #include <memory>
-#include <vector>
 
 namespace
 {
-/** The plug-in editor within a desktop window, if there is one. */
-juce::Component* editorIn(juce::Component& window)
-{
-    if (dynamic_cast<juce::AudioProcessorEditor*>(&window) != nullptr)
-        return &window;
-    for (auto* child : window.getChildren())
-        if (auto* editor = editorIn(*child))
-            return editor;
-    return nullptr;
-}
-
-/** A question or a message modal to the plug-in editors on the desktop, not through the framework's
-    global modal state: a VST2 wrapper asked to close its editor while a component is modal defers
-    deleting it, and a host that then removes the plug-in deletes that editor on its own thread while
-    the plug-in's message thread is still painting it. */
-class EditorModalAlert
-{
-public:
-    /** Shows window, gives answer the result of its first way out, then lets the window go. */
-    static void show(std::unique_ptr<juce::AlertWindow> window, std::function<void(int)> answer)
-    {
-        auto* alert = new EditorModalAlert(std::move(window), std::move(answer));
-        alert->window_->setVisible(true);
-        alert->window_->toFront(true);
-    }
-
-private:
-    EditorModalAlert(std::unique_ptr<juce::AlertWindow> window, std::function<void(int)> answer)
-        : window_(std::move(window)), answer_(std::move(answer))
-    {
-        const auto done = [this](int result) { finish(result); };
-        if (auto* own = dynamic_cast<NXAlertWindow*>(window_.get()))
-            own->onFinish = done;
-        else
-            for (auto* child : window_->getChildren())
-                if (auto* button = dynamic_cast<juce::Button*>(child))
-                    button->onClick = [done, button] { done(button->getCommandID()); };
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* editor = editorIn(*desktop.getComponent(i)))
-                shields_.push_back(std::make_unique<NXModalShield>(*editor, *window_));
-    }
-
-    void finish(int result)
-    {
-        if (finished_)
-            return;
-        finished_ = true;
-        shields_.clear();
-        window_->setVisible(false);
-        // The answer may come from one of the window's own buttons: it goes once that click has returned.
-        juce::MessageManager::callAsync([this] { delete this; });
-        if (answer_)
-            answer_(result);
-    }
-
-    std::unique_ptr<juce::AlertWindow> window_;
-    std::function<void(int)> answer_;
-    std::vector<std::unique_ptr<NXModalShield>> shields_;
-    bool finished_ = false;
-};
-
 /** JUCE's own dialogs, shown modal to the editors. */
 class NXJucePrompter : public NXPrompter
 {
@@ -85,7 +22,7 @@ public:
             const bool twoButtons = buttons.size() == 2;
             std::unique_ptr<juce::AlertWindow> window(associated->getLookAndFeel().createAlertWindow(
                 title, message, buttons[0], buttons[1], {}, juce::MessageBoxIconType::NoIcon, twoButtons ? 2 : 1, associated));
-            EditorModalAlert::show(std::move(window), [then, twoButtons](int result)
+            showAlert(std::move(window), [then, twoButtons](int result)
             {
                 if (then)
                     then(twoButtons && result == 0 ? 1 : 0);
@@ -96,7 +33,7 @@ public:
         // Button i returns i + 1, so that 0 (the window closed otherwise) stays "dismissed".
         for (int i = 0; i < buttons.size(); ++i)
             window->addButton(buttons[i], i + 1);
-        EditorModalAlert::show(std::move(window), [then](int result) { if (then) then(result - 1); });
+        showAlert(std::move(window), [then](int result) { if (then) then(result - 1); });
     }
 
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override
@@ -106,6 +43,10 @@ public:
 
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override
     {
+        // A chooser program runs in a process of its own; without one the framework's chooser would
+        // enter its modal state, so the product shows its own.
+        if (!juce::FileChooser::isPlatformDialogAvailable())
+            return chooseInWindow(request, std::move(then));
         auto chooser = std::make_shared<juce::FileChooser>(request.title, request.start, request.patterns);
         int flags = request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
         if (request.saving && request.warnOverwrite)
@@ -119,6 +60,40 @@ public:
     {
         juce::PopupMenu shown(menu);
         shown.showMenuAsync(options, [then](int result) { if (then) then(result); });
+    }
+
+private:
+    /** Shows an alert modal to the editors; answer gets the result of its first way out. */
+    static void showAlert(std::unique_ptr<juce::AlertWindow> window, std::function<void(int)> answer)
+    {
+        auto* alert = window.get();
+        auto& modal = NXEditorModal::show(std::move(window), std::move(answer));
+        const auto done = [&modal](int result) { modal.finish(result); };
+        if (auto* own = dynamic_cast<NXAlertWindow*>(alert))
+            own->onFinish = done;
+        else
+            for (auto* child : alert->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    button->onClick = [done, button] { done(button->getCommandID()); };
+    }
+
+    void chooseInWindow(const FileRequest& request, std::function<void(juce::File)> then)
+    {
+        auto window = std::make_unique<NXFileChooserWindow>(request);
+        auto& chooser = *window;
+        chooser.askOverwrite = [this](const juce::File& file, std::function<void()> replace)
+        {
+            ask(TRANS("File already exists"),
+                TRANS("There's already a file called: FLNM").replace("FLNM", file.getFullPathName()) + "\n\n" +
+                    TRANS("Are you sure you want to overwrite it?"),
+                { TRANS("Overwrite"), TRANS("Cancel") }, [replace](int button) { if (button == 0) replace(); });
+        };
+        auto& modal = NXEditorModal::show(std::move(window), [&chooser, then](int result)
+        {
+            if (then)
+                then(result == 1 ? chooser.chosenFile() : juce::File());
+        });
+        chooser.onFinish = [&modal](int result) { modal.finish(result); };
     }
 };
 } // namespace

@@ -11,8 +11,10 @@
 #include "gui/pages/fx/NXReverbUIV1.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
+#include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
+#include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStateButton.h"
@@ -171,6 +173,132 @@ TEST_F(EditorReach, AQuestionHoldsTheEditorUntilItIsAnswered)
     EXPECT_NE(e.sampleEditorWindow, nullptr) << "Cancel keeps the edits";
     clickThroughPeer(e, centreOf(*e.pageButtons[Zorv3AudioProcessorEditor::ampIndex]));
     EXPECT_NE(e.currentPage, page) << "once answered, the editor takes clicks again";
+}
+
+// Without a chooser program the product shows its own chooser, held modal to the editor the same
+// way: the tab page's load button opens it; a chosen file reaches the page, Cancel nothing, and the
+// host may close the plug-in's window while it is open.
+TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a chooser program is installed: it runs in a process of its own";
+    auto& e = *editor;
+    const auto centreOf = [](juce::Component& top, juce::Component& c)
+    { return top.getLocalArea(&c, c.getLocalBounds()).getCentre(); };
+    const auto ampCentre = centreOf(e, *e.pageButtons[Zorv3AudioProcessorEditor::ampIndex]);
+    const auto tabCentre = centreOf(e, *e.pageButtons[Zorv3AudioProcessorEditor::tabIndex]);
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto notATab = folder.getFile().getChildFile("not a tab.gp5");
+    ASSERT_TRUE(notATab.replaceWithText("plain text"));
+
+    const auto open = [&]() -> NXFileChooserWindow*
+    {
+        clickThroughPeer(e, tabCentre);
+        runFor(500); // the page slides in
+        auto& load = *dynamic_cast<NXTabPanelV1&>(*e.tabPage).loadButton;
+        clickThroughPeer(e, centreOf(e, load));
+        runFor(150);
+        auto* chooser = desktopWindowOf<NXFileChooserWindow>();
+        if (chooser != nullptr)
+        {
+            chooser->browser.setRoot(folder.getFile());
+            runFor(300); // the browser lists the folder on a thread of its own
+        }
+        return chooser;
+    };
+    const auto click = [](juce::Component& window, juce::Component& c)
+    { clickThroughPeer(window, window.getLocalArea(&c, c.getLocalBounds()).getCentre()); };
+
+    // Cancel: the window goes, nothing is loaded, the editor takes clicks again.
+    auto* chooser = open();
+    ASSERT_NE(chooser, nullptr) << "the load button opens the chooser";
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+        << "a plug-in wrapper closes the editor at once";
+    EXPECT_EQ(chooser->getName(), "Load Tab");
+    EXPECT_FALSE(chooser->browser.isSaveMode());
+    // On the screen in the dialogs' look: the white panel beside the browser, and without a
+    // compositor the dialogs' opaque backdrop outside it.
+    const auto shot = screenshot(chooser->getScreenBounds());
+    ASSERT_TRUE(shot.isValid());
+    const auto beside = shot.getPixelAt(15, chooser->getHeight() / 2);
+    EXPECT_TRUE(near(beside, juce::Colour(0xfff6f6f6), 3)) << beside.toDisplayString(true);
+    if (chooser->isOpaque())
+        EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8));
+    const auto* page = e.currentPage;
+    clickThroughPeer(e, ampCentre);
+    EXPECT_EQ(e.currentPage, page) << "the editor takes no click while the chooser is open";
+    click(*chooser, *chooser->cancelButton);
+    runFor(50);
+    EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
+    EXPECT_EQ(desktopWindowOf<NXAlertWindow>(), nullptr) << "Cancel answers with no file";
+    clickThroughPeer(e, ampCentre);
+    EXPECT_NE(e.currentPage, page) << "once answered, the editor takes clicks again";
+
+    // A chosen file reaches the page, which tells that it is no tab.
+    chooser = open();
+    ASSERT_NE(chooser, nullptr);
+    chooser->browser.setFileName(notATab.getFileName());
+    runFor(100);
+    ASSERT_TRUE(chooser->okButton->isEnabled()) << "a file of the patterns is selected";
+    EXPECT_EQ(chooser->chosenFile(), notATab);
+    click(*chooser, *chooser->okButton);
+    runFor(100);
+    EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
+    auto* failed = desktopWindowOf<NXAlertWindow>();
+    ASSERT_NE(failed, nullptr) << "the page got the file and could not read it";
+    click(*failed, *failed->okButton);
+    runFor(50);
+
+    // The host closes the plug-in's window while the chooser is open: the chooser goes with it.
+    ASSERT_NE(open(), nullptr);
+    editor.reset();
+    runFor(200);
+    EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
+}
+
+// A save chooser asks through the product's alert before it answers with a file that exists; the
+// question holds the chooser as well as the editor.
+TEST_F(EditorReach, ASaveChooserAsksBeforeReplacingAFile)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a chooser program is installed: it runs in a process of its own";
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto existing = folder.getFile().getChildFile("kept.tun");
+    ASSERT_TRUE(existing.replaceWithText("tune"));
+    NXPrompter::FileRequest request;
+    request.title = "Save to";
+    request.start = folder.getFile();
+    request.patterns = "*.tun";
+    request.saving = true;
+    std::vector<juce::File> answers;
+    NXPrompter::get().chooseFile(request, [&](juce::File file) { answers.push_back(file); });
+    runFor(300);
+    auto* chooser = desktopWindowOf<NXFileChooserWindow>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->browser.isSaveMode());
+    chooser->browser.setFileName(existing.getFileName());
+    runFor(100);
+    const auto click = [](juce::Component& window, juce::Component& c)
+    { clickThroughPeer(window, window.getLocalArea(&c, c.getLocalBounds()).getCentre()); };
+
+    for (const bool replace : { false, true })
+    {
+        click(*chooser, *chooser->okButton);
+        auto* question = desktopWindowOf<NXAlertWindow>();
+        ASSERT_NE(question, nullptr) << "the file exists: the chooser asks first";
+        EXPECT_TRUE(question->messageText.contains(existing.getFullPathName()));
+        click(*chooser, *chooser->cancelButton);
+        EXPECT_TRUE(answers.empty()) << "the question holds the chooser";
+        click(*question, replace ? static_cast<juce::Component&>(*question->okButton) : *question->cancelButton);
+        runFor(50);
+        EXPECT_EQ(desktopWindowOf<NXAlertWindow>(), nullptr);
+    }
+    EXPECT_EQ(desktopWindowOf<NXFileChooserWindow>(), nullptr);
+    EXPECT_EQ(answers, std::vector<juce::File> { existing }) << "answered once, with the file, after yes";
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce)
