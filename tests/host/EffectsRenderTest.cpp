@@ -162,6 +162,18 @@ TEST_F(EffectsRenderTest, AQuarterNoteDelayEchoesThePlayedNoteHalfASecondLater)
     const auto x = renderNote(1.5);
     const size_t best = echoLag(x, onsetOf(x));
     EXPECT_EQ(best, static_cast<size_t>(0.5 * rate)); // 24000 frames at 48 kHz
+
+    // The session reopened: the restored tap has its lines again and echoes as before.
+    reopenWith(host->saveState());
+    const auto reopened = renderNote(1.5);
+    ASSERT_EQ(reopened.size(), x.size());
+    std::vector<float> difference(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        difference[i] = reopened[i] - x[i];
+    const size_t echoAt = onsetOf(x) + best;
+    const auto echo = static_cast<size_t>(0.2 * rate);
+    EXPECT_GT(zorvtest::rmsDb(reopened.data() + echoAt, echo), -60.0) << "the reopened session echoes";
+    EXPECT_LT(zorvtest::peakDb(difference.data(), difference.size()), -100.0) << "and plays as the session did";
 }
 
 TEST_F(EffectsRenderTest, TheDefaultTapsEchoOnTheBeatOnTheLeftAndTheirRightInputSevenMillisecondsLater)
