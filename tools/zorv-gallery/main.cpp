@@ -37,6 +37,7 @@
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXAutomationWindowV1.h"
 #include "gui/toolkit/NXAlertWindow.h"
+#include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXFontInfo.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
@@ -1247,6 +1248,29 @@ void addRiffWindows(Gallery& gallery)
     folder.deleteRecursively();
 }
 
+/** The product's own file chooser, as the tab page opens it over a scratch folder of tabs, one chosen. */
+void addFileChooser(Gallery& gallery)
+{
+    const auto scratch = juce::File::createTempFile("gallery");
+    const auto folder = scratch.getChildFile("Tabs");
+    folder.getChildFile("Songs").createDirectory();
+    for (const char* name : { "Blues In E.gp5", "Canon Rock.gpx", "Open Chords.gp4" })
+        folder.getChildFile(name).replaceWithText("tab");
+    NXFileChooserWindow chooser({ "Load Tab", folder, "*.gp3;*.gp4;*.gp5;*.gpx" });
+    chooser.setSize(NXFileChooserWindow::defaultWidth, NXFileChooserWindow::defaultHeight);
+    chooser.browser.setFileName("Canon Rock.gpx");
+    // The browser lists the folder on its own thread.
+    for (int wait = 0; wait < 50; ++wait)
+    {
+        juce::Thread::sleep(10);
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    }
+    gallery.add("dialogs", "NXFileChooserWindow.png", chooser.createComponentSnapshot(chooser.getLocalBounds(), true, 1.0f));
+    scratch.deleteRecursively();
+}
+
 int main(int argc, char* argv[])
 {
     if (argc != 2)
@@ -1282,6 +1306,7 @@ int main(int argc, char* argv[])
     addRiffGrid(gallery);
     addRiffWindows(gallery);
     addSettingsWindow(gallery);
+    addFileChooser(gallery);
     addSampleEditor(gallery);
     gallery.writeIndex();
     std::cout << "Gallery: " << gallery.folder.getChildFile("index.html").getFullPathName() << "\n";
