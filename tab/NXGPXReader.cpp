@@ -181,7 +181,12 @@ std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8
         const bool isScore = nameIs(image, p + 4, "score.gpif");
         const int32_t fileSize = int32At(image, p + sizeField);
         if (isScore)
+        {
+            // Room for the whole entry at once (the sectors are copied in one by one), never more than
+            // the image could give.
             score.clear();
+            score.reserve(static_cast<size_t>(juce::jlimit<int64_t>(0, static_cast<int64_t>(image.size()), fileSize)));
+        }
         size_t lastSector = 0;
         // The list ends at a zero or at the end of the image, whichever comes first.
         for (size_t at = p + listField; at + 4 <= image.size(); at += 4)

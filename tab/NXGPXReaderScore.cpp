@@ -574,19 +574,50 @@ struct ScoreReader
         beats.push_back(std::move(beat));
     }
 
-    template <typename Record, typename IdOf>
-    static std::unordered_map<int, const Record*> index(const std::vector<Record>& records, IdOf id)
+    /** A record of a section and how many places still name it. */
+    template <typename Record> struct Named
     {
-        std::unordered_map<int, const Record*> byId;
+        Record* record;
+        int uses = 0;
+
+        /** The record for one place that names it: a copy while others still do, the record itself
+            for the last (a record named once, as most are, is moved instead of copied). */
+        Record take() { return --uses == 0 ? std::move(*record) : *record; }
+    };
+
+    /** The records by id (the first record with an id wins), with the uses that the ids of the
+        placeholders give them. */
+    template <typename Record, typename IdOf>
+    static std::unordered_map<int, Named<Record>> index(std::vector<Record>& records, IdOf id,
+                                                        const std::vector<int>& references)
+    {
+        std::unordered_map<int, Named<Record>> byId;
         byId.reserve(records.size());
-        for (const auto& record : records)
-            byId.emplace(id(record), &record); // the first record with an id wins
+        for (auto& record : records)
+            byId.emplace(id(record), Named<Record> { &record });
+        for (const int reference : references)
+        {
+            const auto found = byId.find(reference);
+            if (found != byId.end())
+                ++found->second.uses;
+        }
         return byId;
+    }
+
+    /** Every note placeholder of every beat, in order. */
+    std::vector<int> noteReferences() const
+    {
+        std::vector<int> ids;
+        ids.reserve(notes.size());
+        for (const auto& beat : beats)
+            for (const auto& placeholder : beat.firstVoice().notes)
+                ids.push_back(placeholder.effect.sourceId);
+        return ids;
     }
 
     void linkNotesIntoBeats()
     {
-        const auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; });
+        auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; }, noteReferences());
         for (auto& beat : beats)
         {
             auto& placeholders = beat.firstVoice().notes;
@@ -597,7 +628,7 @@ struct ScoreReader
                 const auto found = noteById.find(placeholder.effect.sourceId);
                 if (found == noteById.end())
                     continue; // a note id that names nothing plays nothing
-                NXTabNote note = *found->second;
+                NXTabNote note = found->second.take();
                 note.velocity = velocityOf(beat);
                 if (beat.tremoloPicking)
                 {
@@ -638,14 +669,18 @@ struct ScoreReader
 
     void linkBeatsIntoVoices()
     {
-        const auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; });
+        std::vector<int> references;
+        for (const auto& voice : voices)
+            for (const auto& placeholder : voice.beats)
+                references.push_back(placeholder.sourceId);
+        auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; }, references);
         for (auto& voice : voices)
         {
             for (auto& placeholder : voice.beats)
             {
                 const auto found = beatById.find(placeholder.sourceId);
                 if (found != beatById.end())
-                    placeholder = *found->second;
+                    placeholder = found->second.take();
             }
             foldGraceBeats(voice.beats);
         }
@@ -653,13 +688,17 @@ struct ScoreReader
 
     void linkVoicesIntoMeasures()
     {
-        const auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; });
+        std::vector<int> references;
+        for (const auto& track : song.tracks)
+            for (const auto& measure : track.measures)
+                references.push_back(measure.sourceId);
+        auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; }, references);
         for (auto& track : song.tracks)
             for (auto& measure : track.measures)
             {
                 const auto found = voiceById.find(measure.sourceId);
                 if (found != voiceById.end())
-                    measure.beats = found->second->beats;
+                    measure.beats = found->second.take().beats;
             }
     }
 
