@@ -521,12 +521,13 @@ struct ScoreReader
     {
         NXTabMeasure voice;
         voice.sourceId = idOf(element);
-        if (const auto* ids = child(&element, "Beats"))
-            for (int id : numbersOf(ids))
-            {
-                voice.beats.emplace_back();
-                voice.beats.back().sourceId = id;
-            }
+        if (const auto* beatList = child(&element, "Beats"))
+        {
+            const auto ids = numbersOf(beatList);
+            voice.beats.resize(ids.size());
+            for (size_t i = 0; i < ids.size(); ++i)
+                voice.beats[i].sourceId = ids[i];
+        }
         voices.push_back(std::move(voice));
     }
 
@@ -539,11 +540,14 @@ struct ScoreReader
         {
             const auto& tag = c->getTagName();
             if (tag == "Notes")
-                for (int id : numbersOf(c))
-                {
-                    beat.firstVoice().notes.emplace_back();
-                    beat.firstVoice().notes.back().effect.sourceId = id;
-                }
+            {
+                const auto ids = numbersOf(c);
+                auto& placeholders = beat.firstVoice().notes;
+                const size_t first = placeholders.size(); // a beat may list its notes in more than one list
+                placeholders.resize(first + ids.size());
+                for (size_t i = 0; i < ids.size(); ++i)
+                    placeholders[first + i].effect.sourceId = ids[i];
+            }
             else if (tag == "Rhythm")
             {
                 const auto found = rhythms.find(parseNumber(c->getStringAttribute("ref")));
@@ -820,7 +824,10 @@ struct ScoreReader
             else if (tag == "Tracks")
                 forEachNamed(*section, "Track", [this](const Element& e, int) { readTrack(e); });
             else if (tag == "MasterBars")
+            {
+                reserveFor(song.measureHeaders, *section);
                 forEachNamed(*section, "MasterBar", [this](const Element& e, int i) { readMasterBar(e, i); });
+            }
             else if (tag == "Bars")
                 dealBars(*section);
             else if (tag == "Voices")
