@@ -231,10 +231,10 @@ juce::String NXGPXReader::readSong(NXTabSong& song)
         image.assign(data + 4, data + juce::jmin(end, maxImageBytes + 4));
     if (image.empty())
         return "damaged Guitar Pro 6 file: its container is empty or cut short";
+    // The image is kept until the song is built. Given back before the parse, as the largest block at
+    // the top of the heap it went back to the system, and the parse took fresh pages again, each one
+    // faulted in.
     const auto score = readUncompressedBuffer(image);
-    // Given back before the document is parsed: the parse's many small allocations can reuse its
-    // memory, and the peak stays lower.
-    std::vector<uint8_t>().swap(image);
     if (score.empty())
         return "damaged Guitar Pro 6 file: no score inside its container (cut short?)";
     if (!parseSong(song, score.data(), score.size()))
