@@ -98,20 +98,16 @@ std::vector<uint8_t> NXGPXReader::decompress()
     // The bit reader runs on a copy held in locals: written through the output's bytes, the members
     // could be changed as far as the compiler knows, and every field read would reload them.
     NXGPXReader in = *this;
-    // The output is written before it is read, so its room is never cleared; it grows only when the
+    // The output is made in the image it becomes, so that no second block of its size is taken and
+    // copied into at the end (a fresh block faulted its pages in on every read). It grows only when the
     // size field understated it. The slack is for the block copies below, which write past their count.
     constexpr size_t block = 16;
-    size_t room = juce::jmin<size_t>(target, (end - position) * 16 + 16) + block;
-    std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
+    std::vector<uint8_t> out(juce::jmin<size_t>(target, (end - position) * 16 + 16) + block);
     size_t size = 0; // bytes of out produced
-    const auto makeRoom = [&out, &room, &size](size_t count)
+    const auto makeRoom = [&out, &size](size_t count)
     {
-        if (room - size >= count)
-            return;
-        room = juce::jmax(room * 2, size + count);
-        std::unique_ptr<uint8_t[]> larger(new uint8_t[room]);
-        std::memcpy(larger.get(), out.get(), size);
-        out = std::move(larger);
+        if (out.size() - size < count)
+            out.resize(juce::jmax(out.size() * 2, size + count));
     };
     while (size < target && !in.exhausted)
     {
@@ -132,7 +128,7 @@ std::vector<uint8_t> NXGPXReader::decompress()
             const auto count = static_cast<size_t>(juce::jmin(offset, length));
             const bool asBlock = count <= block && static_cast<size_t>(offset) >= block;
             makeRoom(asBlock ? block : count);
-            uint8_t* to = out.get() + size;
+            uint8_t* to = out.data() + size;
             const uint8_t* from = to - offset;
             if (asBlock)
             {
@@ -162,7 +158,9 @@ std::vector<uint8_t> NXGPXReader::decompress()
     *this = in;
     if (size < 4)
         return {};
-    return { out.get() + 4, out.get() + size }; // without the inner "BCFS" magic
+    out.resize(size);
+    out.erase(out.begin(), out.begin() + 4); // the inner "BCFS" magic
+    return out;
 }
 
 std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8_t>& image)
