@@ -625,11 +625,10 @@ struct ScoreReader
         for (auto& beat : beats)
         {
             auto& placeholders = beat.firstVoice().notes;
-            std::vector<NXTabNote> linked;
-            linked.reserve(placeholders.size());
-            for (const auto& placeholder : placeholders)
+            size_t linked = 0; // each placeholder's id is read before its place is taken
+            for (size_t i = 0; i < placeholders.size(); ++i)
             {
-                const auto found = noteById.find(placeholder.effect.sourceId);
+                const auto found = noteById.find(placeholders[i].effect.sourceId);
                 if (found == noteById.end())
                     continue; // a note id that names nothing plays nothing
                 NXTabNote note = found->second.take();
@@ -642,9 +641,9 @@ struct ScoreReader
                 if (note.effect.tapped)
                     beat.effect.tapping = true;
                 NXGP3Reader::sumBeatEffect(note, beat);
-                linked.push_back(std::move(note));
+                keepAt(placeholders, linked++, std::move(note));
             }
-            placeholders = std::move(linked);
+            placeholders.resize(linked);
         }
     }
 
@@ -728,19 +727,27 @@ struct ScoreReader
     {
         const int stringCount = static_cast<int>(track.strings.size());
         auto& beatNotes = beat.firstVoice().notes;
-        std::vector<NXTabNote> kept;
-        kept.reserve(beatNotes.size());
-        for (auto& note : beatNotes)
+        size_t kept = 0;
+        for (size_t i = 0; i < beatNotes.size(); ++i)
         {
+            auto& note = beatNotes[i];
             const int number = stringCount - note.string;
             if (note.string < 0 || number < 1 || number > stringCount)
                 continue;
             note.string = number;
             if (note.effect.trill)
                 note.effect.trillFret -= track.strings[static_cast<size_t>(number - 1)].value;
-            kept.push_back(std::move(note));
+            keepAt(beatNotes, kept++, std::move(note));
         }
-        beatNotes = std::move(kept);
+        beatNotes.resize(kept);
+    }
+
+    /** Puts a kept record in place k of the records it is taken from (k at most its own place): lists
+        are filtered where they stand, without a second list for every beat. */
+    static void keepAt(std::vector<NXTabNote>& records, size_t k, NXTabNote&& record)
+    {
+        if (&records[k] != &record) // a vector moved into itself would be left empty
+            records[k] = std::move(record);
     }
 
     void finishTrack(NXTabTrack& track)
