@@ -145,7 +145,22 @@ std::vector<uint8_t> NXGPXReader::decompress()
             int count = 0;
             if (!in.readBitsLowFirst(2, count))
                 break;
-            makeRoom(static_cast<size_t>(count));
+            makeRoom(3);
+            if (in.bitCount < 24)
+                in.refill();
+            if (in.bitCount >= 24)
+            {
+                // Nearly every run is of three bytes: they are taken in one field, and all three are
+                // written (past a shorter run's end they are room, written again later).
+                const auto run = static_cast<uint32_t>(in.bits >> (in.bitCount - 24));
+                in.bitCount -= 8 * count;
+                uint8_t* to = out.data() + size;
+                to[0] = static_cast<uint8_t>(run >> 16);
+                to[1] = static_cast<uint8_t>(run >> 8);
+                to[2] = static_cast<uint8_t>(run);
+                size += static_cast<size_t>(count);
+                continue;
+            }
             for (int i = 0; i < count; ++i)
             {
                 int value = 0;
