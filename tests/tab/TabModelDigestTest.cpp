@@ -270,7 +270,8 @@ TEST(TabModelDigestTest, EveryInputReadsIntoTheSongItAlwaysGave)
         if (line.containsChar('\t') && !line.startsWith("#"))
             expected[line.upToFirstOccurrenceOf("\t", false, false)] = line.fromFirstOccurrenceOf("\t", false, false);
     ASSERT_GE(expected.size(), 20u) << table.getFullPathName();
+    const char* const rewrite = " (after a change meant to alter songs, ZORV_WRITE_TAB_DIGESTS=1 writes the table again)";
     for (const auto& [name, digest] : digests)
-        EXPECT_EQ(digest, expected[name]) << name;
-    EXPECT_EQ(digests.size(), expected.size());
+        EXPECT_EQ(digest, expected[name]) << name << rewrite;
+    EXPECT_EQ(digests.size(), expected.size()) << rewrite;
 }
