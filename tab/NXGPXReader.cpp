@@ -98,20 +98,16 @@ std::vector<uint8_t> NXGPXReader::decompress()
     // The bit reader runs on a copy held in locals: written through the output's bytes, the members
     // could be changed as far as the compiler knows, and every field read would reload them.
     NXGPXReader in = *this;
-    // The output is written before it is read, so its room is never cleared; it grows only when the
+    // The output is made in the image it becomes, so that no second block of its size is taken and
+    // copied into at the end (a fresh block faulted its pages in on every read). It grows only when the
     // size field understated it. The slack is for the block copies below, which write past their count.
     constexpr size_t block = 16;
-    size_t room = juce::jmin<size_t>(target, (end - position) * 16 + 16) + block;
-    std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
+    std::vector<uint8_t> out(juce::jmin<size_t>(target, (end - position) * 16 + 16) + block);
     size_t size = 0; // bytes of out produced
-    const auto makeRoom = [&out, &room, &size](size_t count)
+    const auto makeRoom = [&out, &size](size_t count)
     {
-        if (room - size >= count)
-            return;
-        room = juce::jmax(room * 2, size + count);
-        std::unique_ptr<uint8_t[]> larger(new uint8_t[room]);
-        std::memcpy(larger.get(), out.get(), size);
-        out = std::move(larger);
+        if (out.size() - size < count)
+            out.resize(juce::jmax(out.size() * 2, size + count));
     };
     while (size < target && !in.exhausted)
     {
@@ -132,7 +128,7 @@ std::vector<uint8_t> NXGPXReader::decompress()
             const auto count = static_cast<size_t>(juce::jmin(offset, length));
             const bool asBlock = count <= block && static_cast<size_t>(offset) >= block;
             makeRoom(asBlock ? block : count);
-            uint8_t* to = out.get() + size;
+            uint8_t* to = out.data() + size;
             const uint8_t* from = to - offset;
             if (asBlock)
             {
@@ -149,7 +145,22 @@ std::vector<uint8_t> NXGPXReader::decompress()
             int count = 0;
             if (!in.readBitsLowFirst(2, count))
                 break;
-            makeRoom(static_cast<size_t>(count));
+            makeRoom(3);
+            if (in.bitCount < 24)
+                in.refill();
+            if (in.bitCount >= 24)
+            {
+                // Nearly every run is of three bytes: they are taken in one field, and all three are
+                // written (past a shorter run's end they are room, written again later).
+                const auto run = static_cast<uint32_t>(in.bits >> (in.bitCount - 24));
+                in.bitCount -= 8 * count;
+                uint8_t* to = out.data() + size;
+                to[0] = static_cast<uint8_t>(run >> 16);
+                to[1] = static_cast<uint8_t>(run >> 8);
+                to[2] = static_cast<uint8_t>(run);
+                size += static_cast<size_t>(count);
+                continue;
+            }
             for (int i = 0; i < count; ++i)
             {
                 int value = 0;
@@ -162,7 +173,9 @@ std::vector<uint8_t> NXGPXReader::decompress()
     *this = in;
     if (size < 4)
         return {};
-    return { out.get() + 4, out.get() + size }; // without the inner "BCFS" magic
+    out.resize(size);
+    out.erase(out.begin(), out.begin() + 4); // the inner "BCFS" magic
+    return out;
 }
 
 std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8_t>& image)
@@ -181,7 +194,12 @@ std::vector<uint8_t> NXGPXReader::readUncompressedBuffer(const std::vector<uint8
         const bool isScore = nameIs(image, p + 4, "score.gpif");
         const int32_t fileSize = int32At(image, p + sizeField);
         if (isScore)
+        {
+            // Room for the whole entry at once (the sectors are copied in one by one), never more than
+            // the image could give.
             score.clear();
+            score.reserve(static_cast<size_t>(juce::jlimit<int64_t>(0, static_cast<int64_t>(image.size()), fileSize)));
+        }
         size_t lastSector = 0;
         // The list ends at a zero or at the end of the image, whichever comes first.
         for (size_t at = p + listField; at + 4 <= image.size(); at += 4)
@@ -226,10 +244,10 @@ juce::String NXGPXReader::readSong(NXTabSong& song)
         image.assign(data + 4, data + juce::jmin(end, maxImageBytes + 4));
     if (image.empty())
         return "damaged Guitar Pro 6 file: its container is empty or cut short";
+    // The image is kept until the song is built. Given back before the parse, as the largest block at
+    // the top of the heap it went back to the system, and the parse took fresh pages again, each one
+    // faulted in.
     const auto score = readUncompressedBuffer(image);
-    // Given back before the document is parsed: the parse's many small allocations can reuse its
-    // memory, and the peak stays lower.
-    std::vector<uint8_t>().swap(image);
     if (score.empty())
         return "damaged Guitar Pro 6 file: no score inside its container (cut short?)";
     if (!parseSong(song, score.data(), score.size()))

@@ -521,12 +521,13 @@ struct ScoreReader
     {
         NXTabMeasure voice;
         voice.sourceId = idOf(element);
-        if (const auto* ids = child(&element, "Beats"))
-            for (int id : numbersOf(ids))
-            {
-                voice.beats.emplace_back();
-                voice.beats.back().sourceId = id;
-            }
+        if (const auto* beatList = child(&element, "Beats"))
+        {
+            const auto ids = numbersOf(beatList);
+            voice.beats.resize(ids.size());
+            for (size_t i = 0; i < ids.size(); ++i)
+                voice.beats[i].sourceId = ids[i];
+        }
         voices.push_back(std::move(voice));
     }
 
@@ -539,11 +540,14 @@ struct ScoreReader
         {
             const auto& tag = c->getTagName();
             if (tag == "Notes")
-                for (int id : numbersOf(c))
-                {
-                    beat.firstVoice().notes.emplace_back();
-                    beat.firstVoice().notes.back().effect.sourceId = id;
-                }
+            {
+                const auto ids = numbersOf(c);
+                auto& placeholders = beat.firstVoice().notes;
+                const size_t first = placeholders.size(); // a beat may list its notes in more than one list
+                placeholders.resize(first + ids.size());
+                for (size_t i = 0; i < ids.size(); ++i)
+                    placeholders[first + i].effect.sourceId = ids[i];
+            }
             else if (tag == "Rhythm")
             {
                 const auto found = rhythms.find(parseNumber(c->getStringAttribute("ref")));
@@ -574,30 +578,60 @@ struct ScoreReader
         beats.push_back(std::move(beat));
     }
 
-    template <typename Record, typename IdOf>
-    static std::unordered_map<int, const Record*> index(const std::vector<Record>& records, IdOf id)
+    /** A record of a section and how many places still name it. */
+    template <typename Record> struct Named
     {
-        std::unordered_map<int, const Record*> byId;
+        Record* record;
+        int uses = 0;
+
+        /** The record for one place that names it: a copy while others still do, the record itself
+            for the last (a record named once, as most are, is moved instead of copied). */
+        Record take() { return --uses == 0 ? std::move(*record) : *record; }
+    };
+
+    /** The records by id (the first record with an id wins), with the uses that the ids of the
+        placeholders give them. */
+    template <typename Record, typename IdOf>
+    static std::unordered_map<int, Named<Record>> index(std::vector<Record>& records, IdOf id,
+                                                        const std::vector<int>& references)
+    {
+        std::unordered_map<int, Named<Record>> byId;
         byId.reserve(records.size());
-        for (const auto& record : records)
-            byId.emplace(id(record), &record); // the first record with an id wins
+        for (auto& record : records)
+            byId.emplace(id(record), Named<Record> { &record });
+        for (const int reference : references)
+        {
+            const auto found = byId.find(reference);
+            if (found != byId.end())
+                ++found->second.uses;
+        }
         return byId;
+    }
+
+    /** Every note placeholder of every beat, in order. */
+    std::vector<int> noteReferences() const
+    {
+        std::vector<int> ids;
+        ids.reserve(notes.size());
+        for (const auto& beat : beats)
+            for (const auto& placeholder : beat.firstVoice().notes)
+                ids.push_back(placeholder.effect.sourceId);
+        return ids;
     }
 
     void linkNotesIntoBeats()
     {
-        const auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; });
+        auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; }, noteReferences());
         for (auto& beat : beats)
         {
             auto& placeholders = beat.firstVoice().notes;
-            std::vector<NXTabNote> linked;
-            linked.reserve(placeholders.size());
-            for (const auto& placeholder : placeholders)
+            size_t linked = 0; // each placeholder's id is read before its place is taken
+            for (size_t i = 0; i < placeholders.size(); ++i)
             {
-                const auto found = noteById.find(placeholder.effect.sourceId);
+                const auto found = noteById.find(placeholders[i].effect.sourceId);
                 if (found == noteById.end())
                     continue; // a note id that names nothing plays nothing
-                NXTabNote note = *found->second;
+                NXTabNote note = found->second.take();
                 note.velocity = velocityOf(beat);
                 if (beat.tremoloPicking)
                 {
@@ -607,9 +641,9 @@ struct ScoreReader
                 if (note.effect.tapped)
                     beat.effect.tapping = true;
                 NXGP3Reader::sumBeatEffect(note, beat);
-                linked.push_back(std::move(note));
+                keepAt(placeholders, linked++, std::move(note));
             }
-            placeholders = std::move(linked);
+            placeholders.resize(linked);
         }
     }
 
@@ -638,14 +672,18 @@ struct ScoreReader
 
     void linkBeatsIntoVoices()
     {
-        const auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; });
+        std::vector<int> references;
+        for (const auto& voice : voices)
+            for (const auto& placeholder : voice.beats)
+                references.push_back(placeholder.sourceId);
+        auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; }, references);
         for (auto& voice : voices)
         {
             for (auto& placeholder : voice.beats)
             {
                 const auto found = beatById.find(placeholder.sourceId);
                 if (found != beatById.end())
-                    placeholder = *found->second;
+                    placeholder = found->second.take();
             }
             foldGraceBeats(voice.beats);
         }
@@ -653,13 +691,17 @@ struct ScoreReader
 
     void linkVoicesIntoMeasures()
     {
-        const auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; });
+        std::vector<int> references;
+        for (const auto& track : song.tracks)
+            for (const auto& measure : track.measures)
+                references.push_back(measure.sourceId);
+        auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; }, references);
         for (auto& track : song.tracks)
             for (auto& measure : track.measures)
             {
                 const auto found = voiceById.find(measure.sourceId);
                 if (found != voiceById.end())
-                    measure.beats = found->second->beats;
+                    measure.beats = found->second.take().beats;
             }
     }
 
@@ -685,19 +727,27 @@ struct ScoreReader
     {
         const int stringCount = static_cast<int>(track.strings.size());
         auto& beatNotes = beat.firstVoice().notes;
-        std::vector<NXTabNote> kept;
-        kept.reserve(beatNotes.size());
-        for (auto& note : beatNotes)
+        size_t kept = 0;
+        for (size_t i = 0; i < beatNotes.size(); ++i)
         {
+            auto& note = beatNotes[i];
             const int number = stringCount - note.string;
             if (note.string < 0 || number < 1 || number > stringCount)
                 continue;
             note.string = number;
             if (note.effect.trill)
                 note.effect.trillFret -= track.strings[static_cast<size_t>(number - 1)].value;
-            kept.push_back(std::move(note));
+            keepAt(beatNotes, kept++, std::move(note));
         }
-        beatNotes = std::move(kept);
+        beatNotes.resize(kept);
+    }
+
+    /** Puts a kept record in place k of the records it is taken from (k at most its own place): lists
+        are filtered where they stand, without a second list for every beat. */
+    static void keepAt(std::vector<NXTabNote>& records, size_t k, NXTabNote&& record)
+    {
+        if (&records[k] != &record) // a vector moved into itself would be left empty
+            records[k] = std::move(record);
     }
 
     void finishTrack(NXTabTrack& track)
@@ -781,7 +831,10 @@ struct ScoreReader
             else if (tag == "Tracks")
                 forEachNamed(*section, "Track", [this](const Element& e, int) { readTrack(e); });
             else if (tag == "MasterBars")
+            {
+                reserveFor(song.measureHeaders, *section);
                 forEachNamed(*section, "MasterBar", [this](const Element& e, int i) { readMasterBar(e, i); });
+            }
             else if (tag == "Bars")
                 dealBars(*section);
             else if (tag == "Voices")

@@ -102,6 +102,63 @@ TEST(GpxContainer, BackReferencesCopyAtMostTheirOffset)
     EXPECT_TRUE(NXGPXReader(backwards.data(), backwards.size()).decompress().empty());
 }
 
+TEST(GpxContainer, LiteralRunsOfEveryLengthUnpackInOrder)
+{
+    // Runs of three, one, two, none and one byte, a back-reference over the last three, and a run of
+    // three that ends the stream.
+    BitWriter bits;
+    const auto literals = [&bits](const std::string& run)
+    {
+        bits.bits(0, 1, true);
+        bits.bits(static_cast<int>(run.size()), 2, false);
+        for (char c : run)
+            bits.byte(static_cast<uint8_t>(c));
+    };
+    for (const char* run : { "BCF", "S", "ab", "", "c" })
+        literals(run);
+    bits.bits(1, 1, true);
+    bits.bits(2, 4, true);
+    bits.bits(3, 2, false);
+    bits.bits(3, 2, false);
+    literals("xyz");
+    std::vector<uint8_t> stream { 13, 0, 0, 0 };
+    const auto body = bits.finish();
+    stream.insert(stream.end(), body.begin(), body.end());
+    const auto out = NXGPXReader(stream.data(), stream.size()).decompress();
+    EXPECT_EQ(std::string(out.begin(), out.end()), "abcabcxyz");
+}
+
+TEST(GpxContainer, AnImageFarLargerThanItsStreamUnpacksWhole)
+{
+    // "BCFSab", then back-references that each copy all the output so far: the image doubles with every
+    // few bits of input, far past the room the input's size suggests.
+    BitWriter bits;
+    for (const char* literals : { "BCF", "Sab" })
+    {
+        bits.bits(0, 1, true);
+        bits.bits(3, 2, false);
+        for (const char* c = literals; *c != 0; ++c)
+            bits.byte(static_cast<uint8_t>(*c));
+    }
+    constexpr int doublings = 11;
+    for (int made = 6, k = 0; k < doublings; ++k, made *= 2)
+    {
+        bits.bits(1, 1, true);
+        bits.bits(15, 4, true);
+        bits.bits(made, 15, false);
+        bits.bits(made, 15, false);
+    }
+    constexpr uint32_t imageBytes = 6u << doublings;
+    std::vector<uint8_t> stream { imageBytes & 0xFF, (imageBytes >> 8) & 0xFF, 0, 0 };
+    const auto body = bits.finish();
+    stream.insert(stream.end(), body.begin(), body.end());
+    const auto out = NXGPXReader(stream.data(), stream.size()).decompress();
+    std::string expected;
+    for (uint32_t i = 0; i < imageBytes / 6; ++i)
+        expected += "BCFSab";
+    EXPECT_EQ(std::string(out.begin(), out.end()), expected.substr(4));
+}
+
 TEST(GpxContainer, ScoreEntryIsTakenFromItsSectorsUpToItsSize)
 {
     std::vector<uint8_t> image(13 * 4096 + 4096, 0);
