@@ -63,6 +63,8 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
 {
     for (int side = 0; side < 2; ++side)
         toPlateMemory[side] = toPlate().restingAt(secondTriodeOutput(v2a[side]));
+    v1a[0].pairWith(v1a[1]);
+    v2a[0].pairWith(v2a[1]);
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
@@ -125,32 +127,29 @@ float DualRectifierCh2Ch3Common::secondTriodeToPlate(float y) noexcept
     return plate(Ch3V2b::shape(secondStageShape(y)));
 }
 
-// The sides share nothing, and each sample of a stage waits on the one before: stepping the sides
-// in turn lets the processor work on one side's sample while the other's is still in flight.
+// Each sample of a stage waits on the one before: the sides' stages step side by side.
 template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* const* x) noexcept
 {
     const auto& tables = overdriveTables();
     const Halves halves { tables.ch3V1aPos.get(), tables.ch3V1aNeg.get() };
     for (int k = 0; k < n; ++k)
+    {
+        TriodeStage::tick<Sides>(v1a, x, k);
         for (int side = 0; side < Sides; ++side)
-        {
-            auto& stage = v1a[side];
-            stage.tick(x[side][k]);
-            x[side][k] = firstStageShape(static_cast<float>(stage.output()), halves);
-        }
+            x[side][k] = firstStageShape(static_cast<float>(v1a[side].output()), halves);
+    }
 }
 
 template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* const* x) noexcept
 {
     const auto& curve = toPlate();
     for (int k = 0; k < n; ++k)
+    {
+        TriodeStage::tick<Sides>(v2a, x, k);
+        // The third stage and the plate have no state: only their curves, in the same pass.
         for (int side = 0; side < Sides; ++side)
-        {
-            auto& stage = v2a[side];
-            stage.tick(x[side][k]);
-            // The third stage and the plate have no state: only their curves, in the same pass.
-            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(stage)));
-        }
+            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(v2a[side])));
+    }
 }
 
 void DualRectifierCh2Ch3Common::process(int n, float* x) noexcept
