@@ -170,6 +170,7 @@ template <bool Modern>
 Ch3ToneStackPair<Modern>::Ch3ToneStackPair(float rate)
     : stack { Ch3ToneStack<Modern>(rate), Ch3ToneStack<Modern>(rate) }
 {
+    stack[0].pairWith(stack[1]);
 }
 
 template <bool Modern> double Ch3ToneStackPair<Modern>::settleAt(double plateVolts)
@@ -188,10 +189,26 @@ template <bool Modern> void Ch3ToneStackPair<Modern>::run(int side, int n, float
         x[k] = static_cast<float>(s.process(x[k]));
 }
 
+template <bool Modern> void Ch3ToneStackPair<Modern>::process(int n, float* const* x) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+        juce::FloatVectorOperations::add(x[side], toneStackOffset, n);
+    for (int k = 0; k < n; ++k)
+    {
+        double y[2];
+        processSides(stack, x, k, y);
+        for (int side = 0; side < 2; ++side)
+            x[side][k] = static_cast<float>(y[side]);
+    }
+}
+
 template class Ch3ToneStackPair<true>;
 template class Ch3ToneStackPair<false>;
 
-Ch3MasterModernWrapped::Ch3MasterModernWrapped(float rate) : master { Ch3MasterModern(rate), Ch3MasterModern(rate) } {}
+Ch3MasterModernWrapped::Ch3MasterModernWrapped(float rate) : master { Ch3MasterModern(rate), Ch3MasterModern(rate) }
+{
+    master[0].pairWith(master[1]);
+}
 
 void Ch3MasterModernWrapped::settleAt(double volts)
 {
@@ -204,6 +221,17 @@ void Ch3MasterModernWrapped::run(int side, int n, float* x) noexcept
     auto& m = master[side];
     for (int k = 0; k < n; ++k)
         x[k] = -static_cast<float>(m.process(x[k]));
+}
+
+void Ch3MasterModernWrapped::process(int n, float* const* x) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        double y[2];
+        processSides(master, x, k, y);
+        for (int side = 0; side < 2; ++side)
+            x[side][k] = -static_cast<float>(y[side]);
+    }
 }
 
 namespace

@@ -2,7 +2,7 @@
 // every Mesa Double circuit, driven hard enough that its triode conducts grid current and clips,
 // gives the same output and keeps the same state either way.
 
-#include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/amps/DualRectifierCh2Ch3.h"
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -230,5 +230,44 @@ TEST(WdfLinearForm, TheStereoSidesOfAStageSteppedSideBySideGiveTheSamplesOfEachA
             EXPECT_GT(inTable, 0) << row.name << ": the sides read the table";
             EXPECT_GT(outside, 0) << row.name << ": and leave it";
         }
+    }
+}
+
+TEST(WdfLinearForm, TheStereoSidesOfEveryPassiveNetworkRunSideBySideAsEachAlone)
+{
+    // Each network's stereo run against two mono runs of networks of their own, one per side.
+    struct Network
+    {
+        const char* name;
+        std::function<std::unique_ptr<AmpProcessor>()> make;
+        float offset, swing; // of the drive, volts
+    };
+    const Network rows[] = {
+        { "channel 3 tone stack", [] { return std::make_unique<Ch3ToneStackNonModern>(hostRate); }, 180.0f, 120.0f },
+        { "channel 2 tone stack", [] { return std::make_unique<Ch3ToneStackModern>(hostRate); }, 180.0f, 120.0f },
+        { "channel 2 master network", [] { return std::make_unique<Ch3MasterModernWrapped>(hostRate); }, 0.0f, 60.0f },
+    };
+    for (const auto& row : rows)
+    {
+        auto stereo = row.make(), left = row.make(), right = row.make();
+        const Circuit loud { row.name, {}, {}, row.offset, row.swing }, soft { row.name, {}, {}, row.offset, 0.1 * row.swing };
+        std::vector<float> l(4096), r(4096);
+        for (size_t n = 0; n < l.size(); ++n)
+        {
+            l[n] = static_cast<float>(signal(loud, static_cast<int>(n)));
+            r[n] = static_cast<float>(signal(soft, static_cast<int>(n) + 1234));
+        }
+        auto leftAlone = l, rightAlone = r;
+        float* channels[2] = { l.data(), r.data() };
+        for (int start = 0; start < 4096; start += 256)
+        {
+            float* block[2] = { channels[0] + start, channels[1] + start };
+            stereo->process(256, block);
+            left->process(256, leftAlone.data() + start);
+            right->process(256, rightAlone.data() + start);
+        }
+        EXPECT_EQ(l, leftAlone) << row.name;
+        EXPECT_EQ(r, rightAlone) << row.name;
+        EXPECT_GT(std::abs(l[4000] - l[3900]), 1.0f) << row.name << ": the drive reaches the output";
     }
 }
