@@ -12,6 +12,7 @@
 #define ZORV_SIDE_PAIR_SSE2 1
 #else
 #define ZORV_SIDE_PAIR_SSE2 0
+#include <algorithm>
 #endif
 
 class SidePair
@@ -45,6 +46,13 @@ public:
     }
     /** True when either side is NaN. */
     friend bool eitherNaN(SidePair x) noexcept { return _mm_movemask_pd(_mm_cmpunord_pd(x.v, x.v)) != 0; }
+    /** Per side, std::min(std::max(0.0, x), top) (a NaN gives 0) truncated to an int. */
+    friend void clampAndTruncate(SidePair x, double top, int& left, int& right) noexcept
+    {
+        const __m128i i = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x.v, _mm_setzero_pd()), _mm_set1_pd(top)));
+        left = _mm_cvtsi128_si32(i);
+        right = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+    }
 
 private:
     explicit SidePair(__m128d lanes) noexcept : v(lanes) {}
@@ -69,6 +77,11 @@ private:
         return { x.l > y.l ? whenThen.l : otherwise.l, x.r > y.r ? whenThen.r : otherwise.r };
     }
     friend bool eitherNaN(SidePair x) noexcept { return x.l != x.l || x.r != x.r; }
+    friend void clampAndTruncate(SidePair x, double top, int& left, int& right) noexcept
+    {
+        left = static_cast<int>(std::min(std::max(0.0, x.l), top));
+        right = static_cast<int>(std::min(std::max(0.0, x.r), top));
+    }
 
 private:
     double l, r;

@@ -85,6 +85,9 @@ public:
         no face of the new cell lies on a face of the grid. The point then lies well inside the
         grid, where the tree would file it too, so the reader need not ask the tree. */
     bool locateInside(double x, double y, double z, Cell& cell) const noexcept;
+    /** The same for the points of both stereo sides, each reader's cell in this grid, side by
+        side: bit 0 set when the left point lies well inside, bit 1 the right. */
+    int locateInside(SidePair x, SidePair y, SidePair z, Cell& left, Cell& right) const noexcept;
     /** Both stereo sides' cells, for an interpolation of twin stages side by side. */
     struct CellPair
     {
@@ -165,10 +168,25 @@ private:
     {
         return static_cast<int>(std::min(std::max(0.0, (c - axis.start) * axis.inverse), static_cast<double>(cells - 1)));
     }
+    /** The same on both sides at once. */
+    static void cellIndices(SidePair c, const Axis& axis, int cells, int& left, int& right) noexcept
+    {
+        clampAndTruncate((c - SidePair(axis.start)) * SidePair(axis.inverse), static_cast<double>(cells - 1), left,
+                         right);
+    }
     /** Whether an index lies off both faces: 0 < index < cells - 1. */
     static bool offTheFaces(int index, int cells) noexcept
     {
         return static_cast<unsigned>(index - 1) < static_cast<unsigned>(cells - 2);
+    }
+    /** Points the cell at the spans of its indices; true when no face of it lies on a face of
+        the grid. */
+    bool spanCell(Cell& cell) const noexcept
+    {
+        cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
+        cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
+        cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
+        return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
     }
 
     Axis xAxis, yAxis, zAxis;
@@ -180,10 +198,16 @@ inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z,
     cell.ix = cellIndex(x, xAxis, nX - 1);
     cell.iy = cellIndex(y, yAxis, nY - 1);
     cell.iz = cellIndex(z, zAxis, nZ - 1);
-    cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
-    cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
-    cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
-    return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
+    return spanCell(cell);
+}
+
+inline int triodecc_d3_interpolator::locateInside(SidePair x, SidePair y, SidePair z, Cell& left,
+                                                  Cell& right) const noexcept
+{
+    cellIndices(x, xAxis, nX - 1, left.ix, right.ix);
+    cellIndices(y, yAxis, nY - 1, left.iy, right.iy);
+    cellIndices(z, zAxis, nZ - 1, left.iz, right.iz);
+    return (spanCell(left) ? 1 : 0) | (spanCell(right) ? 2 : 0);
 }
 
 /** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a
@@ -317,6 +341,9 @@ private:
     /** Points the solver's cell at the grid of its table holding the point; false without a
         table or outside every grid. */
     bool locate(double ak, double ap, double ag) noexcept;
+    /** The same for twins, both sides at once where their cells share a grid; false when either
+        side finds no grid. */
+    static bool locate(triode_cc& left, triode_cc& right, SidePair ak, SidePair ap, SidePair ag) noexcept;
     /** The port voltages at a plate-current variable read from a table: the grid's own unless it
         leads the cathode by more than W, where it draws current. */
     template <class Value> Voltages<Value> voltagesAt(Value x, Value ag, Value ak, Value ap) const noexcept;
@@ -338,6 +365,21 @@ inline bool triode_cc::locate(double ak, double ap, double ag) noexcept
     if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
         grid = findCell(*tree, ak, ap, ag, s.cell);
     return grid != nullptr;
+}
+
+inline bool triode_cc::locate(triode_cc& left, triode_cc& right, SidePair ak, SidePair ap, SidePair ag) noexcept
+{
+    auto &s = *left.solver, &t = *right.solver;
+    const auto* grid = s.cell.grid;
+    if (grid == nullptr || grid != t.cell.grid)
+        return left.locate(ak.left(), ap.left(), ag.left()) && right.locate(ak.right(), ap.right(), ag.right());
+    const auto* leftTree = s.table != nullptr ? s.table->get() : nullptr;
+    const auto* rightTree = t.table != nullptr ? t.table->get() : nullptr;
+    if (leftTree == nullptr || rightTree == nullptr)
+        return false;
+    const int inside = grid->locateInside(ak, ap, ag, s.cell, t.cell);
+    return ((inside & 1) != 0 || findCell(*leftTree, ak.left(), ap.left(), ag.left(), s.cell) != nullptr) &&
+           ((inside & 2) != 0 || findCell(*rightTree, ak.right(), ap.right(), ag.right(), t.cell) != nullptr);
 }
 
 template <class Value>
@@ -396,8 +438,7 @@ inline void triode_cc::answer(triode_cc& left, triode_cc& right, const SidePair*
         a[p].store(&left.a[p], &right.a[p]);
     auto &s = *left.solver, &t = *right.solver;
     const SidePair ag = a[0], ak = a[1], ap = a[2];
-    if (!s.trackRanges && !t.trackRanges && left.locate(ak.left(), ap.left(), ag.left()) &&
-        right.locate(ak.right(), ap.right(), ag.right()))
+    if (!s.trackRanges && !t.trackRanges && locate(left, right, ak, ap, ag))
     {
         const SidePair x =
             triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, triodecc_d3_interpolator::CellPair { s.cell, t.cell });
