@@ -15,6 +15,7 @@
 #include "dsp/circuits/SidePair.h"
 #include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -104,10 +105,11 @@ public:
         const Value wx[2] = { (sx.hi - x) * sx.scale, (x - sx.lo) * sx.scale };
         const Value wy[2] = { (sy.hi - y) * sy.scale, (y - sy.lo) * sy.scale };
         const Value wz[2] = { (sz.hi - z) * sz.scale, (z - sz.lo) * sz.scale };
+        const auto values = corners(cells);
         Value sum = Value(0.0);
         for (size_t i = 0; i < 2; ++i)
             for (size_t j = 0; j < 2; ++j)
-                sum += wx[i] * wy[j] * (wz[0] * corner(cells, i, j, 0) + wz[1] * corner(cells, i, j, 1));
+                sum += wx[i] * wy[j] * (wz[0] * corner(values, i, j, 0) + wz[1] * corner(values, i, j, 1));
         return sum;
     }
     float valueAt(int ix, int iy, int iz) const noexcept
@@ -140,17 +142,32 @@ private:
         const Span &l = *(cells.left.*axis), &r = *(cells.right.*axis);
         return { { l.lo, r.lo }, { l.hi, r.hi }, { l.scale, r.scale } };
     }
-    /** The value at corner (i, j, k) of the cell, counted from its lowest. */
-    static double corner(const Cell& cell, size_t i, size_t j, size_t k) noexcept
+    /** A cell's values: its lowest corner's, and the steps to the next plane and row. */
+    struct Corners
+    {
+        const float* lowest;
+        size_t plane, row;
+    };
+    static Corners corners(const Cell& cell) noexcept
     {
         const auto& g = *cell.grid;
         const size_t row = static_cast<size_t>(g.nZ), plane = static_cast<size_t>(g.nY) * row;
-        return static_cast<double>(g.values[(static_cast<size_t>(cell.ix) + i) * plane +
-                                            (static_cast<size_t>(cell.iy) + j) * row + static_cast<size_t>(cell.iz) + k]);
+        return { &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
+                           static_cast<size_t>(cell.iz)],
+                 plane, row };
     }
-    static SidePair corner(const CellPair& cells, size_t i, size_t j, size_t k) noexcept
+    static std::array<Corners, 2> corners(const CellPair& cells) noexcept
     {
-        return { corner(cells.left, i, j, k), corner(cells.right, i, j, k) };
+        return { corners(cells.left), corners(cells.right) };
+    }
+    /** The value at corner (i, j, k) of the cell, counted from its lowest. */
+    static double corner(const Corners& c, size_t i, size_t j, size_t k) noexcept
+    {
+        return static_cast<double>(c.lowest[i * c.plane + j * c.row + k]);
+    }
+    static SidePair corner(const std::array<Corners, 2>& c, size_t i, size_t j, size_t k) noexcept
+    {
+        return { corner(c[0], i, j, k), corner(c[1], i, j, k) };
     }
 
     /** One axis as a reader's step reads it, in double: its start, cells per unit and each cell's span. */
