@@ -154,36 +154,38 @@ DualRectifierCh1Voicing::DualRectifierCh1Voicing(float rate, bool clean, SingleV
                                                        { rate, gainKnob, GainHelperV2(0, 5, 10, -60, -30, 0) } },
       v2a { { rate, clean }, { rate, clean } }, v1b { { rate, clean }, { rate, clean, &v1b[0] } }
 {
+    v1a[0].pairWith(v1a[1]);
+    v2a[0].pairWith(v2a[1]);
 }
 
 namespace
 {
-template <class Stage> void runStage(Stage& stage, int n, float* x) noexcept
+/** The stage of each of the first sides, side by side. */
+template <int Sides, class Stage> void runStage(Stage (&stages)[2], int n, float* const* x) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
-        stage.tick(x[k]);
-        x[k] = static_cast<float>(stage.output());
+        TriodeStage::tick<Sides>(stages, x, k);
+        for (int side = 0; side < Sides; ++side)
+            x[side][k] = static_cast<float>(stages[side].output());
     }
 }
 } // namespace
 
 void DualRectifierCh1Voicing::process(int n, float* x) noexcept
 {
-    runStage(v1a[0], n, x);
+    runStage<1>(v1a, n, &x);
     gain[0].process(n, x);
-    runStage(v2a[0], n, x);
+    runStage<1>(v2a, n, &x);
     v1b[0].process(n, x);
 }
 
 void DualRectifierCh1Voicing::process(int n, float* const* x) noexcept
 {
-    runStage(v1a[0], n, x[0]);
-    runStage(v1a[1], n, x[1]);
+    runStage<2>(v1a, n, x);
     gain[0].process(n, x[0]);
     gain[1].process(n, x[1]);
-    runStage(v2a[0], n, x[0]);
-    runStage(v2a[1], n, x[1]);
+    runStage<2>(v2a, n, x);
     v1b[0].process(n, x[0]);
     v1b[1].process(n, x[1]);
 }

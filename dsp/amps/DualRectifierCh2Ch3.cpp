@@ -63,6 +63,8 @@ DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common(float rate, SingleValueCont
 {
     for (int side = 0; side < 2; ++side)
         toPlateMemory[side] = toPlate().restingAt(secondTriodeOutput(v2a[side]));
+    v1a[0].pairWith(v1a[1]);
+    v2a[0].pairWith(v2a[1]);
     gain.setSampleRate(rate);
     gain.getGain().setSampleRate(rate); // starts at the knob's level, not ramping from 1.0
 }
@@ -125,32 +127,29 @@ float DualRectifierCh2Ch3Common::secondTriodeToPlate(float y) noexcept
     return plate(Ch3V2b::shape(secondStageShape(y)));
 }
 
-// The sides share nothing, and each sample of a stage waits on the one before: stepping the sides
-// in turn lets the processor work on one side's sample while the other's is still in flight.
+// Each sample of a stage waits on the one before: the sides' stages step side by side.
 template <int Sides> void DualRectifierCh2Ch3Common::runFirst(int n, float* const* x) noexcept
 {
     const auto& tables = overdriveTables();
     const Halves halves { tables.ch3V1aPos.get(), tables.ch3V1aNeg.get() };
     for (int k = 0; k < n; ++k)
+    {
+        TriodeStage::tick<Sides>(v1a, x, k);
         for (int side = 0; side < Sides; ++side)
-        {
-            auto& stage = v1a[side];
-            stage.tick(x[side][k]);
-            x[side][k] = firstStageShape(static_cast<float>(stage.output()), halves);
-        }
+            x[side][k] = firstStageShape(static_cast<float>(v1a[side].output()), halves);
+    }
 }
 
 template <int Sides> void DualRectifierCh2Ch3Common::runSecond(int n, float* const* x) noexcept
 {
     const auto& curve = toPlate();
     for (int k = 0; k < n; ++k)
+    {
+        TriodeStage::tick<Sides>(v2a, x, k);
+        // The third stage and the plate have no state: only their curves, in the same pass.
         for (int side = 0; side < Sides; ++side)
-        {
-            auto& stage = v2a[side];
-            stage.tick(x[side][k]);
-            // The third stage and the plate have no state: only their curves, in the same pass.
-            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(stage)));
-        }
+            x[side][k] = static_cast<float>(curve.mean(toPlateMemory[side], secondTriodeOutput(v2a[side])));
+    }
 }
 
 void DualRectifierCh2Ch3Common::process(int n, float* x) noexcept
@@ -171,6 +170,7 @@ template <bool Modern>
 Ch3ToneStackPair<Modern>::Ch3ToneStackPair(float rate)
     : stack { Ch3ToneStack<Modern>(rate), Ch3ToneStack<Modern>(rate) }
 {
+    stack[0].pairWith(stack[1]);
 }
 
 template <bool Modern> double Ch3ToneStackPair<Modern>::settleAt(double plateVolts)
@@ -189,10 +189,26 @@ template <bool Modern> void Ch3ToneStackPair<Modern>::run(int side, int n, float
         x[k] = static_cast<float>(s.process(x[k]));
 }
 
+template <bool Modern> void Ch3ToneStackPair<Modern>::process(int n, float* const* x) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+        juce::FloatVectorOperations::add(x[side], toneStackOffset, n);
+    for (int k = 0; k < n; ++k)
+    {
+        double y[2];
+        processSides(stack, x, k, y);
+        for (int side = 0; side < 2; ++side)
+            x[side][k] = static_cast<float>(y[side]);
+    }
+}
+
 template class Ch3ToneStackPair<true>;
 template class Ch3ToneStackPair<false>;
 
-Ch3MasterModernWrapped::Ch3MasterModernWrapped(float rate) : master { Ch3MasterModern(rate), Ch3MasterModern(rate) } {}
+Ch3MasterModernWrapped::Ch3MasterModernWrapped(float rate) : master { Ch3MasterModern(rate), Ch3MasterModern(rate) }
+{
+    master[0].pairWith(master[1]);
+}
 
 void Ch3MasterModernWrapped::settleAt(double volts)
 {
@@ -205,6 +221,17 @@ void Ch3MasterModernWrapped::run(int side, int n, float* x) noexcept
     auto& m = master[side];
     for (int k = 0; k < n; ++k)
         x[k] = -static_cast<float>(m.process(x[k]));
+}
+
+void Ch3MasterModernWrapped::process(int n, float* const* x) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        double y[2];
+        processSides(master, x, k, y);
+        for (int side = 0; side < 2; ++side)
+            x[side][k] = -static_cast<float>(y[side]);
+    }
 }
 
 namespace

@@ -78,11 +78,7 @@ template <bool Modern> class Ch3ToneStackPair : public AmpProcessor
 public:
     explicit Ch3ToneStackPair(float sampleRate);
     void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
-    void process(int numSamples, float* const* channels) noexcept override
-    {
-        run(0, numSamples, channels[0]);
-        run(1, numSamples, channels[1]);
-    }
+    void process(int numSamples, float* const* channels) noexcept override;
     /** Brings both stacks to rest for a constant plate voltage; returns their output then. */
     double settleAt(double plateVolts);
 
@@ -106,11 +102,7 @@ class Ch3MasterModernWrapped : public AmpProcessor
 public:
     explicit Ch3MasterModernWrapped(float sampleRate);
     void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
-    void process(int numSamples, float* const* channels) noexcept override
-    {
-        run(0, numSamples, channels[0]);
-        run(1, numSamples, channels[1]);
-    }
+    void process(int numSamples, float* const* channels) noexcept override;
     void settleAt(double volts);
 
     Ch3MasterModern master[2];

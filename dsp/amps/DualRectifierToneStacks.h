@@ -113,8 +113,14 @@ public:
     /** One sample with the source at x (volts); returns the output the channel reads. */
     double process(double x) noexcept
     {
-        Vsrc.Vs = 2.0 * x;
+        drive(x);
         step();
+        return output(x);
+    }
+    void drive(double x) noexcept { Vsrc.Vs = 2.0 * x; }
+    /** What the channel reads after a step with the source at x. */
+    double output(double x) const noexcept
+    {
         const double trebleTap = (1.0 - treblePosition) * arms.Rt->voltage();
         // Both networks read the wiper of the treble pot: the input less the drop across the treble
         // network ("C1" alone, or "C2" bridging "C1" and 10 MΩ) and the upper part of the pot.
@@ -143,10 +149,12 @@ public:
     explicit Ch3MasterModern(float sampleRate);
     double process(double x) noexcept
     {
-        src.Vs = 2.0 * x;
+        drive(x);
         step();
-        return Pm->voltage();
+        return output(x);
     }
+    void drive(double x) noexcept { src.Vs = 2.0 * x; }
+    double output(double) const noexcept { return Pm->voltage(); }
     double settleAt(double x, int maxSamples) noexcept
     {
         src.Vs = 2.0 * x;
@@ -162,4 +170,15 @@ private:
     Parallel* Pm;
     IdealVoltageSource src { "src" };
 };
+/** One sample of a network (driven by drive(), read by output()) on both stereo sides, side by
+    side once the two are paired (WDFTree::pairWith): sample k of each side's x in, each side's
+    output into y. */
+template <class Network> void processSides(Network (&networks)[2], const float* const* x, int k, double (&y)[2]) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+        networks[side].drive(x[side][k]);
+    WDFTree::step(networks[0], networks[1]);
+    for (int side = 0; side < 2; ++side)
+        y[side] = networks[side].output(x[side][k]);
+}
 } // namespace MesaDouble3CH

@@ -45,6 +45,22 @@ public:
         input->Vs = x;
         step();
     }
+    /** One sample of the stages of both stereo sides, each with its grid source at its x: side by
+        side once the stages are paired (WDFTree::pairWith). */
+    static void tick(TriodeStage& left, double x, TriodeStage& right, double y) noexcept
+    {
+        left.input->Vs = x;
+        right.input->Vs = y;
+        step(left, right);
+    }
+    /** One sample of the first sides stages (one or both stereo sides), stage s fed with x[s][k]. */
+    template <int Sides, class Stage> static void tick(Stage (&stages)[2], const float* const* x, int k) noexcept
+    {
+        if constexpr (Sides == 2)
+            tick(stages[0], x[0][k], stages[1], x[1][k]);
+        else
+            stages[0].tick(x[0][k]);
+    }
     /** Points the solver at a shared table (off the audio thread); the cell of the old one is
         forgotten, as that table may go with its slot. */
     void setTable(std::shared_ptr<TriodeTableSlot> slot)

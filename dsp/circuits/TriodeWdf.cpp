@@ -449,6 +449,13 @@ const triodecc_d3_interpolator* triode_cc::findCell(const interpolator3d_node& t
     return grid;
 }
 
+bool triode_cc::twins(const triode_cc& other) const noexcept
+{
+    const auto &s = *solver, &t = *other.solver;
+    return s.Rk == t.Rk && s.Rp == t.Rp && s.W == t.W && s.minusRgcRk == t.minusRgcRk && s.Rgc == t.Rgc &&
+           s.Rk2000c == t.Rk2000c && s.invRg == t.invRg;
+}
+
 void triode_cc::process_ascending_wave() noexcept
 {
     answer();

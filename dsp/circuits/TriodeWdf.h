@@ -12,8 +12,10 @@
 // is published once (atomically) by whoever loads or computes it; until then the stage solves
 // every sample. Computing and writing tables runs off the audio thread (TriodeTableCache).
 
+#include "dsp/circuits/SidePair.h"
 #include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -84,26 +86,30 @@ public:
         no face of the new cell lies on a face of the grid. The point then lies well inside the
         grid, where the tree would file it too, so the reader need not ask the tree. */
     bool locateInside(double x, double y, double z, Cell& cell) const noexcept;
-    /** The interpolation in the cell the reader holds, which must hold the point. Here, so that
-        the triode's every sample inlines it. */
-    static double interpolateInCell(double x, double y, double z, const Cell& cell) noexcept
+    /** The same for the points of both stereo sides, each reader's cell in this grid, side by
+        side: bit 0 set when the left point lies well inside, bit 1 the right. */
+    int locateInside(SidePair x, SidePair y, SidePair z, Cell& left, Cell& right) const noexcept;
+    /** Both stereo sides' cells, for an interpolation of twin stages side by side. */
+    struct CellPair
     {
-        const auto& g = *cell.grid;
+        const Cell &left, &right;
+    };
+    /** The interpolation in the cell the reader holds, which must hold the point; with a
+        CellPair, each side's in its own cell at once (SidePair values), with the same rounding.
+        Here, so that the triode's every sample inlines it. */
+    template <class Value, class Cells>
+    static Value interpolateInCell(Value x, Value y, Value z, const Cells& cells) noexcept
+    {
         // Weighted by the cell's own extent, so that a grid point returns its stored value.
-        const Span &sx = *cell.x, &sy = *cell.y, &sz = *cell.z;
-        const double wx[2] = { (sx.hi - x) * sx.scale, (x - sx.lo) * sx.scale };
-        const double wy[2] = { (sy.hi - y) * sy.scale, (y - sy.lo) * sy.scale };
-        const double wz[2] = { (sz.hi - z) * sz.scale, (z - sz.lo) * sz.scale };
-        const size_t plane = static_cast<size_t>(g.nY) * static_cast<size_t>(g.nZ), row = static_cast<size_t>(g.nZ);
-        const float* corner = &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
-                                        static_cast<size_t>(cell.iz)];
-        double sum = 0.0;
+        const auto sx = extent(cells, &Cell::x), sy = extent(cells, &Cell::y), sz = extent(cells, &Cell::z);
+        const Value wx[2] = { (sx.hi - x) * sx.scale, (x - sx.lo) * sx.scale };
+        const Value wy[2] = { (sy.hi - y) * sy.scale, (y - sy.lo) * sy.scale };
+        const Value wz[2] = { (sz.hi - z) * sz.scale, (z - sz.lo) * sz.scale };
+        const auto values = corners(cells);
+        Value sum = Value(0.0);
         for (size_t i = 0; i < 2; ++i)
             for (size_t j = 0; j < 2; ++j)
-            {
-                const float* r = corner + i * plane + j * row;
-                sum += wx[i] * wy[j] * (wz[0] * static_cast<double>(r[0]) + wz[1] * static_cast<double>(r[1]));
-            }
+                sum += wx[i] * wy[j] * (wz[0] * corner(values, i, j, 0) + wz[1] * corner(values, i, j, 1));
         return sum;
     }
     float valueAt(int ix, int iy, int iz) const noexcept
@@ -121,6 +127,49 @@ public:
     std::vector<float> values;
 
 private:
+    /** A span's values on one side (double) or both (SidePair). */
+    template <class Value> struct Extent
+    {
+        Value lo, hi, scale;
+    };
+    static Extent<double> extent(const Cell& cell, const Span* Cell::*axis) noexcept
+    {
+        const Span& s = *(cell.*axis);
+        return { s.lo, s.hi, s.scale };
+    }
+    static Extent<SidePair> extent(const CellPair& cells, const Span* Cell::*axis) noexcept
+    {
+        const Span &l = *(cells.left.*axis), &r = *(cells.right.*axis);
+        return { { l.lo, r.lo }, { l.hi, r.hi }, { l.scale, r.scale } };
+    }
+    /** A cell's values: its lowest corner's, and the steps to the next plane and row. */
+    struct Corners
+    {
+        const float* lowest;
+        size_t plane, row;
+    };
+    static Corners corners(const Cell& cell) noexcept
+    {
+        const auto& g = *cell.grid;
+        const size_t row = static_cast<size_t>(g.nZ), plane = static_cast<size_t>(g.nY) * row;
+        return { &g.values[static_cast<size_t>(cell.ix) * plane + static_cast<size_t>(cell.iy) * row +
+                           static_cast<size_t>(cell.iz)],
+                 plane, row };
+    }
+    static std::array<Corners, 2> corners(const CellPair& cells) noexcept
+    {
+        return { corners(cells.left), corners(cells.right) };
+    }
+    /** The value at corner (i, j, k) of the cell, counted from its lowest. */
+    static double corner(const Corners& c, size_t i, size_t j, size_t k) noexcept
+    {
+        return static_cast<double>(c.lowest[i * c.plane + j * c.row + k]);
+    }
+    static SidePair corner(const std::array<Corners, 2>& c, size_t i, size_t j, size_t k) noexcept
+    {
+        return { corner(c[0], i, j, k), corner(c[1], i, j, k) };
+    }
+
     /** One axis as a reader's step reads it, in double: its start, cells per unit and each cell's span. */
     struct Axis
     {
@@ -136,10 +185,25 @@ private:
     {
         return static_cast<int>(std::min(std::max(0.0, (c - axis.start) * axis.inverse), static_cast<double>(cells - 1)));
     }
+    /** The same on both sides at once. */
+    static void cellIndices(SidePair c, const Axis& axis, int cells, int& left, int& right) noexcept
+    {
+        clampAndTruncate((c - SidePair(axis.start)) * SidePair(axis.inverse), static_cast<double>(cells - 1), left,
+                         right);
+    }
     /** Whether an index lies off both faces: 0 < index < cells - 1. */
     static bool offTheFaces(int index, int cells) noexcept
     {
         return static_cast<unsigned>(index - 1) < static_cast<unsigned>(cells - 2);
+    }
+    /** Points the cell at the spans of its indices; true when no face of it lies on a face of
+        the grid. */
+    bool spanCell(Cell& cell) const noexcept
+    {
+        cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
+        cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
+        cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
+        return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
     }
 
     Axis xAxis, yAxis, zAxis;
@@ -151,10 +215,16 @@ inline bool triodecc_d3_interpolator::locateInside(double x, double y, double z,
     cell.ix = cellIndex(x, xAxis, nX - 1);
     cell.iy = cellIndex(y, yAxis, nY - 1);
     cell.iz = cellIndex(z, zAxis, nZ - 1);
-    cell.x = &xAxis.spans[static_cast<size_t>(cell.ix)];
-    cell.y = &yAxis.spans[static_cast<size_t>(cell.iy)];
-    cell.z = &zAxis.spans[static_cast<size_t>(cell.iz)];
-    return offTheFaces(cell.ix, nX - 1) & offTheFaces(cell.iy, nY - 1) & offTheFaces(cell.iz, nZ - 1);
+    return spanCell(cell);
+}
+
+inline int triodecc_d3_interpolator::locateInside(SidePair x, SidePair y, SidePair z, Cell& left,
+                                                  Cell& right) const noexcept
+{
+    cellIndices(x, xAxis, nX - 1, left.ix, right.ix);
+    cellIndices(y, yAxis, nY - 1, left.iy, right.iy);
+    cellIndices(z, zAxis, nZ - 1, left.iz, right.iz);
+    return (spanCell(left) ? 1 : 0) | (spanCell(right) ? 2 : 0);
 }
 
 /** The table tree: axis 0 splits on the cathode wave, 1 on the plate wave, 2 on the grid wave; a
@@ -271,15 +341,79 @@ public:
     void process_ascending_wave() noexcept override;
     /** The same, inline: for a tube stage's step, which knows its root is a triode. */
     void answer() noexcept;
+    /** The answers of twins (twins()) to the waves a (grid, cathode, plate) of each side, into
+        b: both sides at once, as answer() of each gives them. */
+    static void answer(triode_cc& left, triode_cc& right, const SidePair* a, SidePair* b) noexcept;
+    /** True when the other's solver reads a table with the same constants as this one's: the
+        triode of the same stage, on the other stereo side. */
+    bool twins(const triode_cc& other) const noexcept;
 
     triodecc_ip_solver* solver;
 
 private:
+    template <class Value> struct Voltages
+    {
+        Value grid, cathode, plate;
+    };
+    /** Points the solver's cell at the grid of its table holding the point; false without a
+        table or outside every grid. */
+    bool locate(double ak, double ap, double ag) noexcept;
+    /** The same for twins, both sides at once where their cells share a grid; false when either
+        side finds no grid. */
+    static bool locate(triode_cc& left, triode_cc& right, SidePair ak, SidePair ap, SidePair ag) noexcept;
+    /** The port voltages at a plate-current variable read from a table: the grid's own unless it
+        leads the cathode by more than W, where it draws current. */
+    template <class Value> Voltages<Value> voltagesAt(Value x, Value ag, Value ak, Value ap) const noexcept;
     void solveNumerically() noexcept;
     /** The grid holding the point, with the reader's cell moved onto it; null outside every grid. */
     static const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
                                                     triodecc_d3_interpolator::Cell& cell) noexcept;
 };
+
+inline bool triode_cc::locate(double ak, double ap, double ag) noexcept
+{
+    auto& s = *solver;
+    const auto* tree = s.table != nullptr ? s.table->get() : nullptr;
+    if (tree == nullptr)
+        return false;
+    // A played signal moves little from one sample to the next: the grid of the last sample
+    // usually holds this one too, well inside, and the tree need not be searched.
+    const auto* grid = s.cell.grid;
+    if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
+        grid = findCell(*tree, ak, ap, ag, s.cell);
+    return grid != nullptr;
+}
+
+inline bool triode_cc::locate(triode_cc& left, triode_cc& right, SidePair ak, SidePair ap, SidePair ag) noexcept
+{
+    auto &s = *left.solver, &t = *right.solver;
+    const auto* grid = s.cell.grid;
+    if (grid == nullptr || grid != t.cell.grid)
+        return left.locate(ak.left(), ap.left(), ag.left()) && right.locate(ak.right(), ap.right(), ag.right());
+    const auto* leftTree = s.table != nullptr ? s.table->get() : nullptr;
+    const auto* rightTree = t.table != nullptr ? t.table->get() : nullptr;
+    if (leftTree == nullptr || rightTree == nullptr)
+        return false;
+    const int inside = grid->locateInside(ak, ap, ag, s.cell, t.cell);
+    return ((inside & 1) != 0 || findCell(*leftTree, ak.left(), ap.left(), ag.left(), s.cell) != nullptr) &&
+           ((inside & 2) != 0 || findCell(*rightTree, ak.right(), ap.right(), ag.right(), t.cell) != nullptr);
+}
+
+template <class Value>
+inline triode_cc::Voltages<Value> triode_cc::voltagesAt(Value x, Value ag, Value ak, Value ap) const noexcept
+{
+    const auto& s = *solver;
+    Voltages<Value> v { ag, ak - Value(s.Rk) * x, ap + Value(s.Rp) * x };
+    const Value W(s.W), lead = v.grid - v.cathode;
+    if (eitherGreater(lead, W))
+    {
+        const Value grid = Value(s.minusRgcRk) * x + Value(s.Rgc) * (W + ak) + Value(s.Rk2000c) * ag;
+        const Value cathode = ak + Value(s.Rk) * (-x - (grid - ag) * Value(s.invRg));
+        v.grid = whereGreater(lead, W, grid, v.grid);
+        v.cathode = whereGreater(lead, W, cathode, v.cathode);
+    }
+    return v;
+}
 
 inline void triode_cc::answer() noexcept
 {
@@ -295,29 +429,17 @@ inline void triode_cc::answer() noexcept
         s.akMin = std::min(s.akMin, ak);
         s.akMax = std::max(s.akMax, ak);
     }
-    else if (const auto* tree = s.table != nullptr ? s.table->get() : nullptr)
+    else if (locate(ak, ap, ag))
     {
-        // A played signal moves little from one sample to the next: the grid of the last sample
-        // usually holds this one too, well inside, and the tree need not be searched.
-        const auto* grid = s.cell.grid;
-        if (grid == nullptr || !grid->locateInside(ak, ap, ag, s.cell))
-            grid = findCell(*tree, ak, ap, ag, s.cell);
-        if (grid != nullptr)
+        const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
+        if (!std::isnan(x))
         {
-            const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
-            if (!std::isnan(x))
-            {
-                s.i = x;
-                s.Vg = ag;
-                s.Vp = ap + s.Rp * x;
-                s.Vk = ak - s.Rk * x;
-                if (s.Vg - s.Vk > s.W)
-                {
-                    s.Vg = s.minusRgcRk * x + s.Rgc * (s.W + ak) + s.Rk2000c * ag;
-                    s.Vk = ak + s.Rk * (-x - (s.Vg - ag) * s.invRg);
-                }
-                solved = true;
-            }
+            const auto v = voltagesAt(x, ag, ak, ap);
+            s.i = x;
+            s.Vg = v.grid;
+            s.Vk = v.cathode;
+            s.Vp = v.plate;
+            solved = true;
         }
     }
     if (!solved)
@@ -325,4 +447,38 @@ inline void triode_cc::answer() noexcept
     b[0] = 2.0 * s.Vg - ag;
     b[1] = 2.0 * s.Vk - ak;
     b[2] = 2.0 * s.Vp - ap;
+}
+
+inline void triode_cc::answer(triode_cc& left, triode_cc& right, const SidePair* a, SidePair* b) noexcept
+{
+    for (size_t p = 0; p < 3; ++p)
+        a[p].store(&left.a[p], &right.a[p]);
+    auto &s = *left.solver, &t = *right.solver;
+    const SidePair ag = a[0], ak = a[1], ap = a[2];
+    if (!s.trackRanges && !t.trackRanges && locate(left, right, ak, ap, ag))
+    {
+        const SidePair x =
+            triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, triodecc_d3_interpolator::CellPair { s.cell, t.cell });
+        if (!eitherNaN(x))
+        {
+            const auto v = left.voltagesAt(x, ag, ak, ap);
+            x.store(&s.i, &t.i);
+            v.grid.store(&s.Vg, &t.Vg);
+            v.cathode.store(&s.Vk, &t.Vk);
+            v.plate.store(&s.Vp, &t.Vp);
+            const SidePair two(2.0);
+            b[0] = two * v.grid - ag;
+            b[1] = two * v.cathode - ak;
+            b[2] = two * v.plate - ap;
+            for (size_t p = 0; p < 3; ++p)
+                b[p].store(&left.b[p], &right.b[p]);
+            return;
+        }
+    }
+    // A side the tables cannot answer solves alone; each side then finds its cell again, where
+    // it already is.
+    left.answer();
+    right.answer();
+    for (size_t p = 0; p < 3; ++p)
+        b[p] = { left.b[p], right.b[p] };
 }

@@ -174,6 +174,11 @@ void WDFTree::compile(const std::vector<WDF*>& watched, const std::vector<WDF*>&
     linear = std::make_unique<WdfLinearForm>(*this, watched, driven);
 }
 
+bool WDFTree::pairWith(const WDFTree& other)
+{
+    return linear != nullptr && other.linear != nullptr && linear->pairWith(*this, *other.linear, other);
+}
+
 std::unique_ptr<juce::XmlElement> WDFTree::get_xml_status() const
 {
     auto doc = std::make_unique<juce::XmlElement>(name);

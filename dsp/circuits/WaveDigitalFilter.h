@@ -193,6 +193,18 @@ public:
         else
             walk();
     }
+    /** One sample of each tree, as step() of each would compute it: side by side when the trees
+        are twins (pairWith). */
+    static void step(WDFTree& tree, WDFTree& other) noexcept
+    {
+        if (tree.linear != nullptr && other.linear != nullptr)
+            tree.linear->step(tree, *other.linear, other);
+        else
+        {
+            tree.step();
+            other.step();
+        }
+    }
     /** One sample through every node: waves up from every port, the root scatters, waves down
         into every port. Afterwards every wave of the tree is current, not only the state. */
     void walk() noexcept
@@ -209,6 +221,11 @@ public:
         current is read after a step (capacitors stay current), driven the resistive sources whose
         voltage may change afterwards (the others keep theirs). Not on the audio thread. */
     void compile(const std::vector<WDF*>& watched = {}, const std::vector<WDF*>& driven = {});
+    /** Lets step(*this, other) run both compiled trees side by side, when other is the same
+        circuit (the other stereo side of a stage): its matrices and its root's constants are this
+        tree's. False when they differ, or a tree has no compiled form of a shape of ours; then
+        they step one after the other. Not on the audio thread. */
+    bool pairWith(const WDFTree& other);
 
     /** Steps with the sources as they are until no wave at the root moves by more than tolerance
         for 16 samples in a row (or maxSamples pass): the circuit at rest for its present inputs.

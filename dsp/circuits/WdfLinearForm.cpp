@@ -2,6 +2,8 @@
 #include "dsp/circuits/TriodeWdf.h"
 #include "dsp/circuits/WaveDigitalFilter.h"
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -21,17 +23,69 @@ void collect(WDF* node, std::vector<WDF*>& nodes)
 
 // The kernels take the sizes as template arguments for the shapes of our circuits (Inputs,
 // PaddedRows), so that their loops unroll and the sums stay in registers; 0 reads the sizes from
-// the port, for any other tree.
+// the port, for any other tree. They run one tree (double) or a tree and its twin side by side
+// (SidePair), each wave of the twins summed in the same order as a tree's alone.
 
-template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port& p) noexcept
+using Waves = std::vector<double*> Port::*;
+
+/** One tree's ports as the kernels read and write them. */
+struct OneTree
 {
-    const size_t n = Inputs > 0 ? Inputs : p.inputs;
-    double* in = p.x.data();
-    const double* u = p.up.data();
+    using Value = double;
+    Port* port;
+    WDFTree& tree;
+
+    const Port& form(size_t p) const noexcept { return port[p]; }
+    const double* up(size_t p) const noexcept { return port[p].up.data(); }
+    const double* down(size_t p) const noexcept { return port[p].down.data(); }
+    double get(size_t p, Waves waves, size_t i) const noexcept { return *(port[p].*waves)[i]; }
+    void set(size_t p, Waves waves, size_t i, double v) const noexcept { *(port[p].*waves)[i] = v; }
+    template <class Root, size_t Ports> void answer(const double* a, double* b) const noexcept;
+    /** The node on the port reflected what the root received and took what it sent. */
+    void meet(size_t p, double a, double b) const noexcept
+    {
+        tree.subtrees[p]->b = a;
+        tree.subtrees[p]->a = b;
+    }
+};
+
+/** A tree's and its twin's ports: the twin's matrices are the tree's, each weight kept twice. */
+struct TwinTrees
+{
+    using Value = SidePair;
+    Port *port, *twinPort;
+    WDFTree &tree, &twin;
+
+    const Port& form(size_t p) const noexcept { return port[p]; }
+    const SidePair* up(size_t p) const noexcept { return port[p].upBoth.data(); }
+    const SidePair* down(size_t p) const noexcept { return port[p].downBoth.data(); }
+    SidePair get(size_t p, Waves waves, size_t i) const noexcept
+    {
+        return { *(port[p].*waves)[i], *(twinPort[p].*waves)[i] };
+    }
+    void set(size_t p, Waves waves, size_t i, SidePair v) const noexcept
+    {
+        v.store((port[p].*waves)[i], (twinPort[p].*waves)[i]);
+    }
+    template <class Root, size_t Ports> void answer(const SidePair* a, SidePair* b) const noexcept;
+    void meet(size_t p, SidePair a, SidePair b) const noexcept
+    {
+        a.store(&tree.subtrees[p]->b, &twin.subtrees[p]->b);
+        b.store(&tree.subtrees[p]->a, &twin.subtrees[p]->a);
+    }
+};
+
+template <size_t Inputs, class Trees>
+[[gnu::always_inline]] inline typename Trees::Value gatherKernel(const Trees& trees, size_t p,
+                                                                 typename Trees::Value* in) noexcept
+{
+    using Value = typename Trees::Value;
+    const size_t n = Inputs > 0 ? Inputs : trees.form(p).inputs;
+    const auto* u = trees.up(p);
     for (size_t c = 0; c < n; ++c)
-        in[c] = *p.inputWaves[c];
+        in[c] = trees.get(p, &Port::inputWaves, c);
     // The wave going up is on the path from one sample to the next: two sums halve its chain.
-    double even = u[n], odd = 0.0;
+    Value even = u[n], odd = Value(0.0);
     size_t c = 0;
     for (; c + 1 < n; c += 2)
     {
@@ -43,28 +97,33 @@ template <size_t Inputs> [[gnu::always_inline]] inline double gatherKernel(Port&
     return even + odd;
 }
 
-template <size_t Inputs, size_t PaddedRows, size_t Rows>
-[[gnu::always_inline]] inline void scatterKernel(Port& p, double bPort) noexcept
+template <size_t Inputs, size_t PaddedRows, size_t Rows, class Trees>
+[[gnu::always_inline]] inline void scatterKernel(const Trees& trees, size_t p, typename Trees::Value* in,
+                                                 typename Trees::Value bPort) noexcept
 {
+    using Value = typename Trees::Value;
     constexpr size_t width = PaddedRows == 0 ? 1 : (PaddedRows < 4 ? PaddedRows : 4);
     // A shaped port's capacitors are all its inputs (its only driven source is the grid's, a bare
     // port): its sizes are known here, and the loops below need not read them.
-    const size_t n = Inputs > 0 ? Inputs : p.inputs, columns = n + 1;
-    const size_t padded = Inputs > 0 ? PaddedRows : p.paddedRows;
-    const size_t states = Inputs > 0 ? Inputs : p.states, rows = Inputs > 0 ? Rows : p.rows;
-    double* in = p.x.data();
+    const Port& form = trees.form(p);
+    const size_t n = Inputs > 0 ? Inputs : form.inputs, columns = n + 1;
+    const size_t padded = Inputs > 0 ? PaddedRows : form.paddedRows;
+    const size_t states = Inputs > 0 ? Inputs : form.states, rows = Inputs > 0 ? Rows : form.rows;
     in[n] = bPort;
     for (size_t i = 0; i < states; ++i)
-        *p.previousStates[i] = in[i];
-    const double* down = p.down.data();
+        trees.set(p, &Port::previousStates, i, in[i]);
+    const auto* down = trees.down(p);
     // A few rows at a time, the even and the odd columns summed apart: each sum's chain is half
     // as long as the row.
     for (size_t r = 0; r < padded; r += width)
     {
-        const double* column = down + r;
-        double even[width], odd[width] = {};
+        const auto* column = down + r;
+        Value even[width], odd[width];
         for (size_t k = 0; k < width; ++k)
+        {
             even[k] = column[columns * padded + k];
+            odd[k] = Value(0.0);
+        }
         size_t c = 0;
         for (; c + 1 < columns; c += 2)
             for (size_t k = 0; k < width; ++k)
@@ -76,7 +135,7 @@ template <size_t Inputs, size_t PaddedRows, size_t Rows>
             for (size_t k = 0; k < width; ++k)
                 even[k] += column[c * padded + k] * in[c];
         for (size_t k = 0; k < width && r + k < rows; ++k)
-            *p.outputs[r + k] = even[k] + odd[k];
+            trees.set(p, &Port::outputs, r + k, even[k] + odd[k]);
     }
 }
 
@@ -96,17 +155,27 @@ template <size_t Inputs, size_t PaddedRows, size_t Rows = PaddedRows> struct Siz
     {
         return p.inputs == Inputs && p.paddedRows == PaddedRows && p.rows == Rows && p.states == (bare ? 0 : Inputs);
     }
-    [[gnu::always_inline]] static double gather(Port& p) noexcept
+    /** Room for a step's [s, u, b_port]. */
+    template <class Value> using Scratch = std::array<Value, Inputs + 1>;
+
+    template <class Trees>
+    [[gnu::always_inline]] static typename Trees::Value gather(const Trees& trees, size_t p,
+                                                               Scratch<typename Trees::Value>& in) noexcept
     {
         if constexpr (bare)
-            return p.up[0] * *p.inputWaves[0] + p.up[1];
+        {
+            const auto* u = trees.up(p);
+            return u[0] * trees.get(p, &Port::inputWaves, 0) + u[1];
+        }
         else
-            return gatherKernel<Inputs>(p);
+            return gatherKernel<Inputs>(trees, p, in.data());
     }
-    [[gnu::always_inline]] static void scatter(Port& p, double bPort) noexcept
+    template <class Trees>
+    [[gnu::always_inline]] static void scatter(const Trees& trees, size_t p, Scratch<typename Trees::Value>& in,
+                                               typename Trees::Value bPort) noexcept
     {
         if constexpr (PaddedRows > 0)
-            scatterKernel<Inputs, PaddedRows, Rows>(p, bPort);
+            scatterKernel<Inputs, PaddedRows, Rows>(trees, p, in.data(), bPort);
     }
 };
 
@@ -115,56 +184,79 @@ void stepAnyTree(Port* port, WDFTree& tree) noexcept
 {
     // Read once: the calls below could, for all the compiler knows, move any of them.
     auto& root = *tree.root;
-    WDF* const* nodes = tree.subtrees.data();
     double* a = root.a.data();
     const double* b = root.b.data();
     const size_t count = tree.subtrees.size();
+    const OneTree trees { port, tree };
     for (size_t p = 0; p < count; ++p)
-        a[p] = gatherKernel<0>(port[p]);
+        a[p] = gatherKernel<0>(trees, p, port[p].x.data());
     root.process_ascending_wave();
     for (size_t p = 0; p < count; ++p)
     {
-        scatterKernel<0, 0, 0>(port[p], b[p]);
-        // The node on the port reflected what the root received and took what it sent.
-        nodes[p]->b = a[p];
-        nodes[p]->a = b[p];
+        scatterKernel<0, 0, 0>(trees, p, port[p].x.data(), b[p]);
+        trees.meet(p, a[p], b[p]);
     }
 }
 
-/** The root's answer to the waves it received: a triode's inline, any other root's through its
-    virtual call. */
-template <class Root> [[gnu::always_inline]] inline void answer(WDFRoot& root) noexcept
+template <class Root, size_t Ports> void OneTree::answer(const double* a, double* b) const noexcept
 {
+    auto& root = *tree.root;
+    std::copy(a, a + Ports, root.a.begin());
+    // A triode's answer inline, any other root's through its virtual call.
     if constexpr (std::is_same_v<Root, triode_cc>)
         static_cast<triode_cc&>(root).answer();
     else
         root.process_ascending_wave();
+    std::copy(root.b.begin(), root.b.begin() + Ports, b);
 }
 
-/** The same for a tree whose ports have these sizes, in one function: the same sums. */
-template <class Root, class... PortSizes, size_t... P>
-void stepShaped(Port* port, WDFTree& tree, std::index_sequence<P...>) noexcept
+template <class Root, size_t Ports> void TwinTrees::answer(const SidePair* a, SidePair* b) const noexcept
 {
-    auto& root = *tree.root;
-    WDF* const* nodes = tree.subtrees.data();
-    double* a = root.a.data();
-    const double* b = root.b.data();
-    ((a[P] = PortSizes::gather(port[P])), ...);
-    answer<Root>(root);
-    ((PortSizes::scatter(port[P], b[P]), nodes[P]->b = a[P], nodes[P]->a = b[P]), ...);
+    if constexpr (std::is_same_v<Root, triode_cc>)
+        triode_cc::answer(static_cast<triode_cc&>(*tree.root), static_cast<triode_cc&>(*twin.root), a, b);
+    else
+    {
+        for (size_t p = 0; p < Ports; ++p)
+            a[p].store(&tree.root->a[p], &twin.root->a[p]);
+        tree.root->process_ascending_wave();
+        twin.root->process_ascending_wave();
+        for (size_t p = 0; p < Ports; ++p)
+            b[p] = { tree.root->b[p], twin.root->b[p] };
+    }
+}
+
+/** The step of a tree, or of twins, whose ports have these sizes, in one function: the same sums. */
+template <class Root, class... PortSizes, class Trees, size_t... P>
+[[gnu::always_inline]] inline void stepTrees(const Trees& trees, std::index_sequence<P...>) noexcept
+{
+    using Value = typename Trees::Value;
+    constexpr size_t ports = sizeof...(P);
+    std::tuple<typename PortSizes::template Scratch<Value>...> in;
+    Value a[ports], b[ports];
+    ((a[P] = PortSizes::gather(trees, P, std::get<P>(in))), ...);
+    trees.template answer<Root, ports>(a, b);
+    ((PortSizes::scatter(trees, P, std::get<P>(in), b[P]), trees.meet(P, a[P], b[P])), ...);
 }
 
 template <class Root, class... PortSizes> void stepShaped(Port* port, WDFTree& tree) noexcept
 {
-    stepShaped<Root, PortSizes...>(port, tree, std::index_sequence_for<PortSizes...>());
+    stepTrees<Root, PortSizes...>(OneTree { port, tree }, std::index_sequence_for<PortSizes...>());
+}
+
+template <class Root, class... PortSizes>
+void stepShapedTwins(Port* port, WDFTree& tree, Port* twinPort, WDFTree& twin) noexcept
+{
+    stepTrees<Root, PortSizes...>(TwinTrees { port, twinPort, tree, twin }, std::index_sequence_for<PortSizes...>());
 }
 
 using TreeStep = void (*)(Port*, WDFTree&) noexcept;
+using TwinStep = void (*)(Port*, WDFTree&, Port*, WDFTree&) noexcept;
 
 struct Shape
 {
     bool (*fits)(const WDFTree&, const std::vector<Port>&) noexcept;
     TreeStep step;
+    TwinStep twinStep;
 };
 
 /** A tree of these port sizes whose root is a Root (WDFRoot: any root). */
@@ -176,7 +268,7 @@ template <class Root, class... PortSizes> constexpr Shape shape()
                  return ports.size() == sizeof...(PortSizes) && dynamic_cast<const Root*>(tree.root) != nullptr &&
                         (PortSizes::fits(ports[p++]) && ...);
              },
-             &stepShaped<Root, PortSizes...> };
+             &stepShaped<Root, PortSizes...>, &stepShapedTwins<Root, PortSizes...> };
 }
 
 template <class... PortSizes> constexpr Shape tubeStage()
@@ -206,12 +298,13 @@ constexpr Shape shapes[] = {
     network<Sizes<6, 8>>(),
 };
 
-TreeStep treeStepFor(const WDFTree& tree, const std::vector<Port>& ports)
+/** The shape of the tree, or null for one of no shape of ours. */
+const Shape* shapeOf(const WDFTree& tree, const std::vector<Port>& ports)
 {
     for (const auto& s : shapes)
         if (s.fits(tree, ports))
-            return s.step;
-    return &stepAnyTree;
+            return &s;
+    return nullptr;
 }
 } // namespace
 
@@ -220,7 +313,23 @@ WdfLinearForm::WdfLinearForm(WDFTree& tree, const std::vector<WDF*>& watched, co
     ports.reserve(tree.subtrees.size());
     for (auto* subtree : tree.subtrees)
         ports.emplace_back(subtree, watched, driven);
-    stepTree = treeStepFor(tree, ports);
+    const auto* shape = shapeOf(tree, ports);
+    stepTree = shape != nullptr ? shape->step : &stepAnyTree;
+    stepTwins = shape != nullptr ? shape->twinStep : nullptr;
+}
+
+bool WdfLinearForm::pairWith(const WDFTree& tree, const WdfLinearForm& other, const WDFTree& otherTree)
+{
+    auto sameForm = [](const Port& p, const Port& q)
+    { return p.inputs == q.inputs && p.states == q.states && p.rows == q.rows && p.up == q.up && p.down == q.down; };
+    const auto* triode = dynamic_cast<const triode_cc*>(tree.root);
+    const auto* otherTriode = dynamic_cast<const triode_cc*>(otherTree.root);
+    bool same = stepTwins != nullptr && other.stepTree == stepTree && other.ports.size() == ports.size() &&
+                (triode == nullptr ? otherTriode == nullptr : otherTriode != nullptr && triode->twins(*otherTriode));
+    for (size_t p = 0; same && p < ports.size(); ++p)
+        same = sameForm(ports[p], other.ports[p]);
+    twin = same ? &other : nullptr;
+    return same;
 }
 
 Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<WDF*>& driven)
@@ -289,6 +398,10 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<
         sources[j]->Vs = voltages[j];
     for (const auto& f : fixed)
         *f.wave = f.value;
+    auto onBothSides = [](const std::vector<double>& weights)
+    { return std::vector<SidePair>(weights.begin(), weights.end()); };
+    upBoth = onBothSides(up);
+    downBoth = onBothSides(down);
 }
 
 /** Runs the subtree once with only that column of [s, u, b_port, 1] at 1: results gets the wave it

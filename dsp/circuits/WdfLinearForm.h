@@ -19,9 +19,14 @@
 // the capacitors, the root, the nodes on its ports and the watched nodes hold the waves a walk
 // through the tree would have left; the other nodes keep those of the last walk.
 //
-// Threads: made off the audio thread, after the tree is built and before it runs; a tree whose
-// element values change must be compiled again. step() allocates nothing.
+// Two trees of the same circuit (the stereo sides of a stage) share their matrices: paired, they
+// step side by side, each wave of both in one SidePair, with the sums of a tree alone.
+//
+// Threads: made and paired off the audio thread, after the tree is built and before it runs; a
+// tree whose element values change must be compiled (and paired) again. The steps allocate
+// nothing.
 
+#include "dsp/circuits/SidePair.h"
 #include <cstddef>
 #include <vector>
 
@@ -39,6 +44,21 @@ public:
 
     /** One sample of the tree, as WDFTree::walk would compute it. */
     void step(WDFTree& tree) noexcept { stepTree(ports.data(), tree); }
+    /** One sample of the tree and of the other's, as a step of each would compute them: side by
+        side when the other is this form's twin (pairWith), else one after the other. */
+    void step(WDFTree& tree, WdfLinearForm& other, WDFTree& otherTree) noexcept
+    {
+        if (twin == &other)
+            stepTwins(ports.data(), tree, other.ports.data(), otherTree);
+        else
+        {
+            step(tree);
+            other.step(otherTree);
+        }
+    }
+    /** Makes other this form's twin when its tree has the same matrices and an equal root, and
+        the shape has a step for twins; false when it cannot. */
+    bool pairWith(const WDFTree& tree, const WdfLinearForm& other, const WDFTree& otherTree);
 
     /** The form of the subtree on one port of the root. The down matrix is kept column by
         column, a column of more than four rows padded with zeros to whole runs of four, so that
@@ -54,6 +74,7 @@ public:
         std::vector<double> up;              // [s, u], then the constant
         std::vector<double> down;            // columns [s, u, b_port, 1] of paddedRows each
         std::vector<double> x;               // one step's [s, u, b_port]
+        std::vector<SidePair> upBoth, downBoth; // up and down, each weight on both sides
 
     private:
         /** A wave the constant is made of: a resistor's b, an undriven source's voltage. */
@@ -70,4 +91,7 @@ private:
     /** The whole step in one function for the shapes our circuits have (every port's kernel
         inlined, the sizes known), else one that calls each port's kernels. */
     void (*stepTree)(Port* ports, WDFTree& tree) noexcept = nullptr;
+    /** The same for twins; null for a tree of no shape of ours. */
+    void (*stepTwins)(Port* ports, WDFTree& tree, Port* twinPorts, WDFTree& twinTree) noexcept = nullptr;
+    const WdfLinearForm* twin = nullptr;
 };
