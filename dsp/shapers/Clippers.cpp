@@ -1,5 +1,6 @@
 #include "dsp/shapers/Clippers.h"
 #include "dsp/framework/GainHelperV2.h"
+#include "dsp/shapers/SolvedClipperTables.h"
 #include <cmath>
 #include <limits>
 #include <map>
@@ -7,15 +8,32 @@
 
 namespace
 {
+/** The table the build solved for a threshold, or null. */
+std::unique_ptr<const LKTable> builtTable(float thresholdDb)
+{
+    const auto* built = SolvedClipperTables::find(thresholdDb);
+    if (built == nullptr)
+        return nullptr;
+    auto table = std::make_unique<LKTable>();
+    table->values.assign(built->values, built->values + built->size);
+    table->firstX = built->firstX;
+    table->step = built->step;
+    table->invStep = built->invStep;
+    return table;
+}
+
 /** A clipper's curve depends on its threshold alone, and most heads clip every band at the same
     one: each threshold's table is solved once per process (the root finding is most of what an
-    instance costs to create) and every model at it starts from a copy. */
+    instance costs to create), or when the product was built for the heads' own thresholds, and
+    every model at it starts from a copy. */
 const LKTable& solvedTable(float thresholdDb, AmpUtilities::PivotPointCollection& curve)
 {
     static std::mutex lock;
     static std::map<float, std::unique_ptr<const LKTable>> tables;
     const std::lock_guard<std::mutex> guard(lock);
     auto& table = tables[thresholdDb];
+    if (table == nullptr)
+        table = builtTable(thresholdDb);
     if (table == nullptr)
         table = curve.genLKTable();
     return *table;
@@ -37,11 +55,8 @@ template <class Shape> void shapeChannels(int numSamples, float* const* channels
 
 // ---- CMModel ----
 
-CMModel::CMModel(float t, float)
+CMModel::CMModel(float t, float) : curve(t)
 {
-    curve.addPoint({ -60.0f, -60.0f });
-    curve.addPoint({ t, t });
-    curve.addPoint({ 0.0f, t });
     if (t < 0.0f)
     {
         enabled = true;

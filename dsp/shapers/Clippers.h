@@ -50,7 +50,7 @@ private:
     float shape(float x, float level) const noexcept;
     void processChannels(int numSamples, float* const* channels, int numChannels) noexcept;
 
-    AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 0.02f, 60.0f };
+    AmpUtilities::ClipperCurve curve;
     std::atomic<LKTable*> pending { nullptr };
     std::atomic<LKTable*> retired { nullptr };
 };

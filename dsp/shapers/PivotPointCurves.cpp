@@ -351,4 +351,10 @@ std::unique_ptr<LKTable> PivotPointCollection::genLKTableV1()
 {
     return sample(*this, true);
 }
+
+ClipperCurve::ClipperCurve(float t) : PivotPointCollection(-60.0f, 0.0f, -60.0f, 0.0f, 0.02f, 60.0f)
+{
+    for (const auto& point : { std::pair<float, float> { -60.0f, -60.0f }, { t, t }, { 0.0f, t } })
+        addPoint(point);
+}
 } // namespace AmpUtilities

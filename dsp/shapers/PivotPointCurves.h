@@ -153,4 +153,11 @@ public:
 private:
     void sortPoints();
 };
+
+/** The amp clippers' soft-knee dB curve at a threshold t: unity from -60 dB, knee about t, t from 0 dB. */
+class ClipperCurve : public PivotPointCollection
+{
+public:
+    explicit ClipperCurve(float thresholdDb);
+};
 } // namespace AmpUtilities

@@ -10,6 +10,7 @@
 //     wrapper writes them as 0..1 fractions while the range it writes is the real one), whole-number
 //     parameters as lv2:integer, and numbers with more than a dozen values, or choices of more than
 //     24, without scale points (a stepped slider, not a menu of hundreds of entries);
+//   - each distinct scale point once, named, instead of a blank node in every port's list;
 //   - the licence, and the author's e-mail as a mailto: address (the wrapper writes it bare, which
 //     Turtle reads as a file next to the description);
 //   - that the plug-in is a project, which its maintainer and release describe;
@@ -123,6 +124,86 @@ void simplifyChoices(Lines& port)
     port.erase(first, last == port.end() ? last : last + 1);
 }
 
+/** A scale point as a host reads it: its value and its label, as written (the label quoted). */
+struct ScalePoint
+{
+    std::string value, label;
+
+    bool operator<(const ScalePoint& other) const
+    {
+        const float a = std::stof(value), b = std::stof(other.value);
+        return a != b ? a < b : label < other.label;
+    }
+};
+
+using ScalePointNames = std::map<ScalePoint, std::string>;
+
+/** The scale points of a port's list, in value order. */
+std::vector<ScalePoint> scalePointsOf(const Lines& port)
+{
+    static const std::regex label(R"re(^\t\t\trdfs:label (".*") ;$)re");
+    static const std::regex value(R"(^\t\t\trdf:value (\S+) ;$)");
+    std::vector<ScalePoint> points;
+    std::smatch match;
+    for (const auto& line : port)
+    {
+        if (std::regex_match(line, match, label))
+            points.push_back({ {}, match[1] });
+        else if (std::regex_match(line, match, value) && !points.empty())
+            points.back().value = match[1];
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+/** Names the points in value order and returns their statements. */
+Lines describeScalePoints(ScalePointNames& names)
+{
+    int rank = 0;
+    Lines statements;
+    for (auto& [point, name] : names)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "plug:scalePoint%04d", rank++);
+        name = text;
+        statements.insert(statements.end(), { "", name, "\ta lv2:ScalePoint ;", "\trdfs:label " + point.label + " ;",
+                                              "\trdf:value " + point.value + " ." });
+    }
+    return statements;
+}
+
+/** Replaces the port's list of blank scale points by its points' names. */
+void referToScalePoints(Lines& port, const std::vector<ScalePoint>& points, const ScalePointNames& names)
+{
+    const auto first = std::find(port.begin(), port.end(), "\t\tlv2:scalePoint [");
+    if (first == port.end())
+        return;
+    const auto last = std::find(first, port.end(), "\t\t] ;");
+    std::string list;
+    for (const auto& point : points)
+        list += (list.empty() ? "\t\tlv2:scalePoint " : " , ") + names.at(point);
+    *first = list + " ;";
+    port.erase(first + 1, last == port.end() ? last : last + 1);
+}
+
+/** The menus' scale points, each described once as a named resource that every port offering it
+    refers to: a host's reader pays for each statement it stores, and the parameters' 537 points are
+    about a hundred distinct label and value pairs (the switches' Off and On alone are 160 of them).
+    Names follow value order, the order of the points within each port's list, so that lilv hands a
+    host each port's points as it handed the blank nodes. Returns the points' statements. */
+Lines shareScalePoints(std::vector<Lines>& ports)
+{
+    std::vector<std::vector<ScalePoint>> offered;
+    ScalePointNames names;
+    for (const auto& port : ports)
+        for (const auto& point : offered.emplace_back(scalePointsOf(port)))
+            names[point];
+    const auto statements = describeScalePoints(names);
+    for (size_t p = 0; p < ports.size(); ++p)
+        referToScalePoints(ports[p], offered[p], names);
+    return statements;
+}
+
 /** One parameter's statement, from its "plug:p007" line to the line that ends it, as the body of an
     input control port (indented for the port list, each line ending in ";"). */
 Lines portOf(int id, int index, Lines::const_iterator begin, Lines::const_iterator end)
@@ -184,7 +265,7 @@ void completeDescription(const std::string& path, const std::string& licence)
     const auto lines = readLines(path);
     const int firstPort = lastPortIndex(lines) + 1;
     std::vector<Lines> ports;
-    Lines out;
+    Lines out, scalePoints;
     bool inPortList = false;
     for (auto line = lines.begin(); line != lines.end(); ++line)
     {
@@ -210,6 +291,7 @@ void completeDescription(const std::string& path, const std::string& licence)
             inPortList = true;
         if (inPortList && *line == "\t] ;")
         {
+            scalePoints = shareScalePoints(ports);
             for (const auto& port : ports)
             {
                 out.push_back("\t] , [");
@@ -226,6 +308,7 @@ void completeDescription(const std::string& path, const std::string& licence)
         if (line->rfind("\tdoap:name ", 0) == 0)
             out.push_back("\tdoap:license <" + licence + "> ;");
     }
+    out.insert(out.end(), scalePoints.begin(), scalePoints.end());
     writeLines(path, out);
 }
 

@@ -82,15 +82,20 @@ TEST(CMModel, SoftKneeLimiterAtMinusTwentyDecibels)
 
 TEST(CMModel, ModelsAtOneThresholdTakeTheTableItsOwnCurveGives)
 {
-    // The table is solved once per threshold and copied: a later model, and a model after one at
-    // another threshold, must still hold exactly what solving its own curve gives.
-    for (float t : { -18.0f, -9.0f, -18.0f })
+    // The table is solved once per threshold, or was solved when the product was built for the
+    // heads' thresholds, and copied: a later model, and a model after one at another threshold, must
+    // still hold exactly what solving its own curve gives (-12 dB is no head's threshold).
+    for (float t : { -18.0f, -9.0f, -18.0f, -3.0f, -6.0f, -12.0f })
     {
         const CMModel model(t);
         AmpUtilities::PivotPointCollection curve(-60, 0, -60, 0, 0.02f, 60);
         for (const auto& p : { std::pair<float, float> { -60, -60 }, { t, t }, { 0, t } })
             curve.addPoint(p);
-        EXPECT_EQ(model.getTable()->values, curve.genLKTable()->values) << t;
+        const auto solved = curve.genLKTable();
+        EXPECT_EQ(model.getTable()->values, solved->values) << t;
+        EXPECT_EQ(model.getTable()->firstX, solved->firstX) << t;
+        EXPECT_EQ(model.getTable()->step, solved->step) << t;
+        EXPECT_EQ(model.getTable()->invStep, solved->invStep) << t;
     }
 }
 
