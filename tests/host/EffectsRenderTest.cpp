@@ -9,7 +9,9 @@
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
 #include "tools/zorv-render/OfflineHost.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace
@@ -99,6 +101,17 @@ protected:
         return 20.0 * std::log10(std::max(peak, 1e-10f));
     }
 
+    /** Peak, in dBFS, of the difference of two renders of one length over frames from to to. */
+    static double differencePeakDb(const std::vector<float>& a, const std::vector<float>& b, size_t from = 0,
+                                   size_t to = SIZE_MAX)
+    {
+        to = std::min(to, a.size());
+        std::vector<float> difference(to - from);
+        for (size_t i = 0; i < difference.size(); ++i)
+            difference[i] = a[from + i] - b[from + i];
+        return zorvtest::peakDb(difference.data(), difference.size());
+    }
+
     /** The first sample louder than −60 dBFS. */
     static size_t onsetOf(const std::vector<float>& x)
     {
@@ -167,13 +180,10 @@ TEST_F(EffectsRenderTest, AQuarterNoteDelayEchoesThePlayedNoteHalfASecondLater)
     reopenWith(host->saveState());
     const auto reopened = renderNote(1.5);
     ASSERT_EQ(reopened.size(), x.size());
-    std::vector<float> difference(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        difference[i] = reopened[i] - x[i];
     const size_t echoAt = onsetOf(x) + best;
     const auto echo = static_cast<size_t>(0.2 * rate);
     EXPECT_GT(zorvtest::rmsDb(reopened.data() + echoAt, echo), -60.0) << "the reopened session echoes";
-    EXPECT_LT(zorvtest::peakDb(difference.data(), difference.size()), -100.0) << "and plays as the session did";
+    EXPECT_LT(differencePeakDb(reopened, x), -100.0) << "and plays as the session did";
 }
 
 TEST_F(EffectsRenderTest, TheDefaultTapsEchoOnTheBeatOnTheLeftAndTheirRightInputSevenMillisecondsLater)
@@ -209,10 +219,7 @@ TEST_F(EffectsRenderTest, ATapSwitchedOnBeforeANoteEchoesItAsATapThatWasAlwaysOn
     const auto switched = renderNote(1.5, {}, 0, { { switchedAt, index, 1.0f } });
     ASSERT_EQ(switched.size(), always.size());
     const auto from = static_cast<size_t>(switchedAt * rate);
-    std::vector<float> difference(switched.size() - from);
-    for (size_t i = 0; i < difference.size(); ++i)
-        difference[i] = switched[from + i] - always[from + i];
-    EXPECT_LT(zorvtest::peakDb(difference.data(), difference.size()), -200.0);
+    EXPECT_LT(differencePeakDb(switched, always, from), -200.0);
     EXPECT_NEAR(double(echoLag(switched, onsetOf(switched))), 0.5 * rate, 2.0);
 }
 
@@ -364,10 +371,7 @@ TEST_F(EffectsRenderTest, AutomatingTheDelayTimeOrGridMakesNoClick)
             host.reset();
             loadWithState(state);
             const auto moved = renderNote(1.0, {}, c, { move }, held);
-            std::vector<float> difference(moved.size());
-            for (size_t i = 0; i < difference.size(); ++i)
-                difference[i] = moved[i] - reference[i];
-            EXPECT_GT(zorvtest::peakDb(difference.data() + from, to - from), -50.0) << "the move stops the echoes";
+            EXPECT_GT(differencePeakDb(moved, reference, from, to), -50.0) << "the move stops the echoes";
             EXPECT_LT(highFrequencyPeakDb(moved, from, to), highFrequencyPeakDb(reference, from, to) + 1.0)
                 << "parameter " << move.parameterIndex << ", channel " << c;
         }
