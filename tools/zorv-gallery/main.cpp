@@ -591,6 +591,14 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
+/** Delivers the messages waiting now: asynchronous layouts and list changes. */
+void dispatchPendingMessages()
+{
+    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+    {
+    }
+}
+
 void addPresetBrowser(Gallery& gallery)
 {
     // A scratch folder of effect and global presets, as a musician's folders might look.
@@ -612,8 +620,7 @@ void addPresetBrowser(Gallery& gallery)
         body.setSize(width, 420);
         body.table_->selectRow(1);
         // The tree lays its rows out asynchronously.
-        for (int i = 0; i < 50; ++i)
-            juce::dispatchNextMessageOnSystemQueue(true);
+        dispatchPendingMessages();
         gallery.add("dialogs", name, render(width + 20, 440, [&](juce::Graphics& g)
         {
             g.fillAll(juce::Colour(0xff2a2e35));
@@ -800,9 +807,7 @@ void addAmpPage(Gallery& gallery)
     {
         page.headPanel->selectorButtons[k]->setToggleState(true, juce::sendNotificationSync);
         // The head's default cabinet arrives as an asynchronous list change.
-        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
-        {
-        }
+        dispatchPendingMessages();
         gallery.add("pages", "NXAmpPanel-head" + juce::String(static_cast<int>(k)) + ".png", page.createComponentSnapshot(page.getLocalBounds()));
     }
     page.cabTab->setToggleState(true, juce::sendNotificationSync);
@@ -843,9 +848,7 @@ void addFxPage(Gallery& gallery)
     eq.updateControls();
     eq.soloSwitch->setToggleState(true, juce::sendNotificationSync);
     eq.typeButton->triggerClick();
-    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
-    {
-    }
+    dispatchPendingMessages();
     gallery.add("pages", "NXFXPanel-EQ-solo-types.png", frame.createComponentSnapshot(frame.getLocalBounds()));
     eq.soloSwitch->setToggleState(false, juce::sendNotificationSync);
     for (const char* message : { "EnableComp", "EnableDelay", "EnableReverb" })
@@ -1009,9 +1012,7 @@ void addTabPage(Gallery& gallery)
     {
         NXTabPanelV1 page(player, &processor, &list, &processor.getController(), nullptr);
         page.setVisible(true);
-        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
-        {
-        }
+        dispatchPendingMessages();
         gallery.add("pages", name, page.createComponentSnapshot(page.getLocalBounds()));
     };
     shoot("NXTabPanelV1-empty.png");
@@ -1143,9 +1144,7 @@ void addSettingsWindow(Gallery& gallery)
                                              0.0f, 0.0f, 0.0f, &curve, &curve, juce::Time::getCurrentTime(), at,
                                              juce::Time::getCurrentTime(), 0, false));
         }
-        for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
-        {
-        }
+        dispatchPendingMessages();
         gallery.add("pages", juce::String("NXSettingsPanelV1-") + names[i] + ".png",
                     window.createComponentSnapshot(window.getLocalBounds()));
     }
@@ -1178,9 +1177,7 @@ void addSampleEditor(Gallery& gallery)
     editor.table->selectRow(1, false, false);
     editor.table->selectRow(3, false, false);
     editor.setVisible(true);
-    for (int guard = 0; guard < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
-    {
-    }
+    dispatchPendingMessages();
     gallery.add("pages", "NXSampleEditor.png", editor.createComponentSnapshot(editor.getLocalBounds()));
 }
 
@@ -1233,8 +1230,7 @@ void addRiffWindows(Gallery& gallery)
         body.searchLabel_->setText("*", juce::dontSendNotification);
         body.doFiltering();
         body.table_->selectRow(1);
-        for (int i = 0; i < 50; ++i)
-            juce::dispatchNextMessageOnSystemQueue(true);
+        dispatchPendingMessages();
         gallery.add("dialogs", "RiffBrowser.png", body.createComponentSnapshot(body.getLocalBounds(), true, 1.0f));
         body.setLookAndFeel(nullptr);
     }
@@ -1263,9 +1259,7 @@ void addFileChooser(Gallery& gallery)
     for (int wait = 0; wait < 50; ++wait)
     {
         juce::Thread::sleep(10);
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
+        dispatchPendingMessages();
     }
     gallery.add("dialogs", "NXFileChooserWindow.png", chooser.createComponentSnapshot(chooser.getLocalBounds(), true, 1.0f));
     scratch.deleteRecursively();
