@@ -181,25 +181,18 @@ template <bool Modern> double Ch3ToneStackPair<Modern>::settleAt(double plateVol
     return out;
 }
 
-template <bool Modern> void Ch3ToneStackPair<Modern>::run(int side, int n, float* x) noexcept
+template <bool Modern> void Ch3ToneStackPair<Modern>::process(int n, float* x) noexcept
 {
     juce::FloatVectorOperations::add(x, toneStackOffset, n);
-    auto& s = stack[side];
     for (int k = 0; k < n; ++k)
-        x[k] = static_cast<float>(s.process(x[k]));
+        x[k] = static_cast<float>(stack[0].process(x[k]));
 }
 
 template <bool Modern> void Ch3ToneStackPair<Modern>::process(int n, float* const* x) noexcept
 {
     for (int side = 0; side < 2; ++side)
         juce::FloatVectorOperations::add(x[side], toneStackOffset, n);
-    for (int k = 0; k < n; ++k)
-    {
-        double y[2];
-        processSides(stack, x, k, y);
-        for (int side = 0; side < 2; ++side)
-            x[side][k] = static_cast<float>(y[side]);
-    }
+    processSides<false>(stack, n, x);
 }
 
 template class Ch3ToneStackPair<true>;
@@ -216,22 +209,15 @@ void Ch3MasterModernWrapped::settleAt(double volts)
         m.settleAt(volts, static_cast<int>(sampleRate) * 4);
 }
 
-void Ch3MasterModernWrapped::run(int side, int n, float* x) noexcept
+void Ch3MasterModernWrapped::process(int n, float* x) noexcept
 {
-    auto& m = master[side];
     for (int k = 0; k < n; ++k)
-        x[k] = -static_cast<float>(m.process(x[k]));
+        x[k] = -static_cast<float>(master[0].process(x[k]));
 }
 
 void Ch3MasterModernWrapped::process(int n, float* const* x) noexcept
 {
-    for (int k = 0; k < n; ++k)
-    {
-        double y[2];
-        processSides(master, x, k, y);
-        for (int side = 0; side < 2; ++side)
-            x[side][k] = -static_cast<float>(y[side]);
-    }
+    processSides<true>(master, n, x);
 }
 
 namespace

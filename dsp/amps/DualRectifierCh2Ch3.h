@@ -77,15 +77,12 @@ template <bool Modern> class Ch3ToneStackPair : public AmpProcessor
 {
 public:
     explicit Ch3ToneStackPair(float sampleRate);
-    void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
+    void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
     /** Brings both stacks to rest for a constant plate voltage; returns their output then. */
     double settleAt(double plateVolts);
 
     Ch3ToneStack<Modern> stack[2];
-
-private:
-    void run(int side, int numSamples, float* x) noexcept;
 };
 
 struct Ch3ToneStackNonModern : Ch3ToneStackPair<false>
@@ -101,14 +98,11 @@ class Ch3MasterModernWrapped : public AmpProcessor
 {
 public:
     explicit Ch3MasterModernWrapped(float sampleRate);
-    void process(int numSamples, float* channel) noexcept override { run(0, numSamples, channel); }
+    void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
     void settleAt(double volts);
 
     Ch3MasterModern master[2];
-
-private:
-    void run(int side, int numSamples, float* x) noexcept;
 };
 
 /** Channel 3's core: the preamp and the vintage-style tone stack. */

@@ -129,7 +129,7 @@ public:
     /** Brings the stack to rest for a constant input; returns its output there. */
     double settleAt(double x, int maxSamples) noexcept
     {
-        Vsrc.Vs = 2.0 * x;
+        drive(x);
         settle(maxSamples);
         return process(x);
     }
@@ -157,7 +157,7 @@ public:
     double output(double) const noexcept { return Pm->voltage(); }
     double settleAt(double x, int maxSamples) noexcept
     {
-        src.Vs = 2.0 * x;
+        drive(x);
         settle(maxSamples);
         return process(x);
     }
@@ -170,15 +170,21 @@ private:
     Parallel* Pm;
     IdealVoltageSource src { "src" };
 };
-/** One sample of a network (driven by drive(), read by output()) on both stereo sides, side by
-    side once the two are paired (WDFTree::pairWith): sample k of each side's x in, each side's
-    output into y. */
-template <class Network> void processSides(Network (&networks)[2], const float* const* x, int k, double (&y)[2]) noexcept
+/** A block of a network (driven by drive(), read by output()) on both stereo sides, side by side
+    once the two are paired (WDFTree::pairWith): each side's x is replaced by its output, sign
+    inverted when Inverted. */
+template <bool Inverted, class Network> void processSides(Network (&networks)[2], int n, float* const* x) noexcept
 {
-    for (int side = 0; side < 2; ++side)
-        networks[side].drive(x[side][k]);
-    WDFTree::step(networks[0], networks[1]);
-    for (int side = 0; side < 2; ++side)
-        y[side] = networks[side].output(x[side][k]);
+    for (int k = 0; k < n; ++k)
+    {
+        for (int side = 0; side < 2; ++side)
+            networks[side].drive(x[side][k]);
+        WDFTree::step(networks[0], networks[1]);
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto y = static_cast<float>(networks[side].output(x[side][k]));
+            x[side][k] = Inverted ? -y : y;
+        }
+    }
 }
 } // namespace MesaDouble3CH

@@ -219,7 +219,8 @@ public:
     /** Makes step() run the tree's linear part as matrices (WdfLinearForm): once the tree is built,
         its root and subtrees set; watched are the other nodes below the ports whose voltage or
         current is read after a step (capacitors stay current), driven the resistive sources whose
-        voltage may change afterwards (the others keep theirs). Not on the audio thread. */
+        voltage may change afterwards (the others keep theirs). Compiling a tree of a pair again
+        ends the pairing: pair the two again after. Not on the audio thread. */
     void compile(const std::vector<WDF*>& watched = {}, const std::vector<WDF*>& driven = {});
     /** Lets step(*this, other) run both compiled trees side by side, when other is the same
         circuit (the other stereo side of a stage): its matrices and its root's constants are this

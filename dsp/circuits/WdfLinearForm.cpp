@@ -329,6 +329,14 @@ bool WdfLinearForm::pairWith(const WDFTree& tree, const WdfLinearForm& other, co
     for (size_t p = 0; same && p < ports.size(); ++p)
         same = sameForm(ports[p], other.ports[p]);
     twin = same ? &other : nullptr;
+    // Twins step on the first tree's matrices alone, each weight held for both sides.
+    auto onBothSides = [same](const std::vector<double>& weights)
+    { return same ? std::vector<SidePair>(weights.begin(), weights.end()) : std::vector<SidePair>(); };
+    for (auto& port : ports)
+    {
+        port.upBoth = onBothSides(port.up);
+        port.downBoth = onBothSides(port.down);
+    }
     return same;
 }
 
@@ -398,10 +406,6 @@ Port::Port(WDF* subtree, const std::vector<WDF*>& allWatched, const std::vector<
         sources[j]->Vs = voltages[j];
     for (const auto& f : fixed)
         *f.wave = f.value;
-    auto onBothSides = [](const std::vector<double>& weights)
-    { return std::vector<SidePair>(weights.begin(), weights.end()); };
-    upBoth = onBothSides(up);
-    downBoth = onBothSides(down);
 }
 
 /** Runs the subtree once with only that column of [s, u, b_port, 1] at 1: results gets the wave it

@@ -74,7 +74,7 @@ public:
         std::vector<double> up;              // [s, u], then the constant
         std::vector<double> down;            // columns [s, u, b_port, 1] of paddedRows each
         std::vector<double> x;               // one step's [s, u, b_port]
-        std::vector<SidePair> upBoth, downBoth; // up and down, each weight on both sides
+        std::vector<SidePair> upBoth, downBoth; // up and down, each weight on both sides, once paired
 
     private:
         /** A wave the constant is made of: a resistor's b, an undriven source's voltage. */

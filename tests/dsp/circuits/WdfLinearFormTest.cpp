@@ -241,15 +241,21 @@ TEST(WdfLinearForm, TheStereoSidesOfEveryPassiveNetworkRunSideBySideAsEachAlone)
         const char* name;
         std::function<std::unique_ptr<AmpProcessor>()> make;
         float offset, swing; // of the drive, volts
+        std::function<bool(AmpProcessor&)> paired; // the sides step side by side, not in turn
     };
+    const auto pairedSides = [](auto& sides) { return sides[0].pairWith(sides[1]); };
     const Network rows[] = {
-        { "channel 3 tone stack", [] { return std::make_unique<Ch3ToneStackNonModern>(hostRate); }, 180.0f, 120.0f },
-        { "channel 2 tone stack", [] { return std::make_unique<Ch3ToneStackModern>(hostRate); }, 180.0f, 120.0f },
-        { "channel 2 master network", [] { return std::make_unique<Ch3MasterModernWrapped>(hostRate); }, 0.0f, 60.0f },
+        { "channel 3 tone stack", [] { return std::make_unique<Ch3ToneStackNonModern>(hostRate); }, 180.0f, 120.0f,
+          [&](AmpProcessor& p) { return pairedSides(dynamic_cast<Ch3ToneStackNonModern&>(p).stack); } },
+        { "channel 2 tone stack", [] { return std::make_unique<Ch3ToneStackModern>(hostRate); }, 180.0f, 120.0f,
+          [&](AmpProcessor& p) { return pairedSides(dynamic_cast<Ch3ToneStackModern&>(p).stack); } },
+        { "channel 2 master network", [] { return std::make_unique<Ch3MasterModernWrapped>(hostRate); }, 0.0f, 60.0f,
+          [&](AmpProcessor& p) { return pairedSides(dynamic_cast<Ch3MasterModernWrapped&>(p).master); } },
     };
     for (const auto& row : rows)
     {
         auto stereo = row.make(), left = row.make(), right = row.make();
+        EXPECT_TRUE(row.paired(*stereo)) << row.name;
         const Circuit loud { row.name, {}, {}, row.offset, row.swing }, soft { row.name, {}, {}, row.offset, 0.1 * row.swing };
         std::vector<float> l(4096), r(4096);
         for (size_t n = 0; n < l.size(); ++n)
