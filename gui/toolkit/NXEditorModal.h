@@ -22,8 +22,6 @@ public:
     /** Answers with result, the first time only, and lets the window go. */
     void finish(int result);
 
-    juce::Component& window() { return *window_; }
-
 private:
     NXEditorModal(std::unique_ptr<juce::Component> window, std::function<void(int)> answer);
     ~NXEditorModal() override;

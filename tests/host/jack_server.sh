@@ -44,7 +44,12 @@ await_own_jack_server() {
   fi
   for _ in $(seq 1 300); do
     kill -0 "$jackd_pid" 2> /dev/null || return 1
-    jack_server_answers "$server" && return 0
+    # A server of a test beside, under the same name, can answer while ours is still ending.
+    if jack_server_answers "$server"; then
+      sleep 0.2
+      kill -0 "$jackd_pid" 2> /dev/null
+      return
+    fi
     sleep 0.1
   done
   return 1

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,20 +26,18 @@ std::string exact(double value)
     return text;
 }
 
-void writeTable(std::ostream& out, int index, float thresholdDb)
+void writeTable(std::ostream& out, int index, const LKTable& table)
 {
-    const auto table = AmpUtilities::ClipperCurve(thresholdDb).genLKTable();
     out << "const double values" << index << "[] = {";
-    for (size_t k = 0; k < table->values.size(); ++k)
-        out << (k % 4 == 0 ? "\n    " : " ") << exact(table->values[k]) << ",";
+    for (size_t k = 0; k < table.values.size(); ++k)
+        out << (k % 4 == 0 ? "\n    " : " ") << exact(table.values[k]) << ",";
     out << "\n};\n\n";
 }
 
-void writeEntry(std::ostream& out, int index, float thresholdDb)
+void writeEntry(std::ostream& out, int index, float thresholdDb, const LKTable& table)
 {
-    const auto table = AmpUtilities::ClipperCurve(thresholdDb).genLKTable();
-    out << "    { " << exact(thresholdDb) << "f, " << exact(table->firstX) << ", " << exact(table->step) << ", "
-        << exact(table->invStep) << ", values" << index << ", " << table->values.size() << " },\n";
+    out << "    { " << exact(thresholdDb) << "f, " << exact(table.firstX) << ", " << exact(table.step) << ", "
+        << exact(table.invStep) << ", values" << index << ", " << table.values.size() << " },\n";
 }
 } // namespace
 
@@ -52,13 +52,15 @@ int main(int argc, char* argv[])
     out << "// Written by zorv-clippertables when the product is built.\n"
         << "#include \"dsp/shapers/SolvedClipperTables.h\"\n\n"
         << "namespace SolvedClipperTables\n{\nnamespace\n{\n";
-    int index = 0;
+    // Solved once each: finding the corners' roots is the work this moves out of the product.
+    std::vector<std::unique_ptr<LKTable>> tables;
     for (float thresholdDb : thresholds)
-        writeTable(out, index++, thresholdDb);
+        tables.push_back(AmpUtilities::ClipperCurve(thresholdDb).genLKTable());
+    for (size_t k = 0; k < tables.size(); ++k)
+        writeTable(out, static_cast<int>(k), *tables[k]);
     out << "const Table tables[] = {\n";
-    index = 0;
-    for (float thresholdDb : thresholds)
-        writeEntry(out, index++, thresholdDb);
+    for (size_t k = 0; k < tables.size(); ++k)
+        writeEntry(out, static_cast<int>(k), thresholds[k], *tables[k]);
     out << "};\n} // namespace\n\n"
         << "const Table* find(float thresholdDb)\n{\n"
         << "    for (const auto& table : tables)\n"
