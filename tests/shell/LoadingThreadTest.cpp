@@ -415,14 +415,14 @@ TEST_F(LoadingThreadTest, ADestroyOrARestoredStateDuringALoadStopsItAtOnce)
 {
     // A host scanning plug-ins creates an instance and destroys it at once: the destroy must not
     // wait for the sample set to load. Nor must a host that restores its state right after it
-    // prepared the instance: the state's set loads instead. 192 samples of 32768 frames: a whole
+    // prepared the instance: the state's set loads instead. 768 samples of 32768 frames: a whole
     // load takes long enough that waiting for it stands out of a busy machine's scheduling.
     installSettings(false);
     zorvtest::SampleSetSpec spec;
     spec.groups = 2;
     spec.notes = 12;
     spec.layers = 2;
-    spec.cycles = 4;
+    spec.cycles = 16;
     spec.frames = 32768;
     sets.writeSet(spec);
     auto* pool = NXSamplePool::getInstance();
