@@ -2,7 +2,8 @@
 // Tells the host of parameter changes made on the audio thread. The framework's host notification
 // takes its listeners' lock, which the audio thread must never wait for: the audio thread only
 // queues the change (queue, lock-free, from any thread) and a short timer on the message thread tells the host
-// (flush); after half a second without changes the timer ticks ten times a second only. A change that finds the queue full reaches the host with the next change of its parameter.
+// (flush); after half a second without changes the timer ticks ten times a second only. A change
+// that finds the queue full reaches the host with the next change of its parameter.
 
 #include "platform/NXLockFreeQueue.h"
 #include <functional>

@@ -18,7 +18,7 @@ std::string PlainLv2Host::loadBundle(LilvWorld* world, const std::string& bundle
     lilv_world_load_bundle(world, bundle);
     std::string uri;
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
-    LILV_FOREACH (plugins, i, plugins)
+    LILV_FOREACH(plugins, i, plugins)
     {
         const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
         if (lilv_node_equals(lilv_plugin_get_bundle_uri(plugin), bundle))
@@ -175,9 +175,9 @@ bool PlainLv2Host::saveState()
     const LV2_Feature mapFeature { LV2_URID__map, &uridMap };
     const LV2_Feature unmapFeature { LV2_URID__unmap, &uridUnmap };
     const LV2_Feature* features[] = { &mapFeature, &unmapFeature, nullptr };
-    LilvState* state = lilv_state_new_from_instance(plugin, instance, &uridMap, nullptr, nullptr, nullptr, nullptr,
-                                                     nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                                     features);
+    LilvState* state =
+        lilv_state_new_from_instance(plugin, instance, &uridMap, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
     if (state == nullptr)
         return false;
     // As a session is written: the state serialised to Turtle.

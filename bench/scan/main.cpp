@@ -480,8 +480,8 @@ int main(int argc, char* argv[])
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan | --instances | --idle] "
-                     "<plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
+                     "[--memory | --scan | --instances | --idle] <plug-in>...\n";
         return 2;
     }
 
