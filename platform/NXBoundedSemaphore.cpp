@@ -27,3 +27,11 @@ bool NXBoundedSemaphore::tryWait() noexcept
     outstanding.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
+
+bool NXBoundedSemaphore::waitFor(int milliseconds) noexcept
+{
+    if (!wakeUps.waitFor(milliseconds))
+        return false;
+    outstanding.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
+}

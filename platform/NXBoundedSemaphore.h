@@ -15,6 +15,8 @@ public:
     bool release() noexcept override;
     void wait() noexcept override;
     bool tryWait() noexcept override;
+    /** As wait, for at most the given milliseconds; false when no wake-up came in that time. */
+    bool waitFor(int milliseconds) noexcept;
 
     /** False when the system refused the underlying semaphore. */
     bool isValid() const noexcept { return wakeUps.isValid(); }

@@ -1,5 +1,6 @@
 #include "platform/NXSemaphore.h"
 #include <cerrno>
+#include <ctime>
 
 NXSemaphore::NXSemaphore() noexcept : valid(sem_init(&semaphore, 0, 0) == 0) {}
 
@@ -26,6 +27,20 @@ bool NXSemaphore::tryWait() noexcept
 {
     int result;
     while ((result = sem_trywait(&semaphore)) != 0 && errno == EINTR)
+    {
+    }
+    return result == 0;
+}
+
+bool NXSemaphore::waitFor(int milliseconds) noexcept
+{
+    timespec deadline {};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    const long nanoseconds = deadline.tv_nsec + static_cast<long>(milliseconds % 1000) * 1000000L;
+    deadline.tv_sec += milliseconds / 1000 + nanoseconds / 1000000000L;
+    deadline.tv_nsec = nanoseconds % 1000000000L;
+    int result;
+    while ((result = sem_timedwait(&semaphore, &deadline)) != 0 && errno == EINTR)
     {
     }
     return result == 0;

@@ -19,6 +19,8 @@ public:
     void wait() noexcept;
     /** Takes one from the count when it is above 0; false (at once) when it is 0. */
     bool tryWait() noexcept;
+    /** As wait, for at most the given milliseconds; false when none came in that time. */
+    bool waitFor(int milliseconds) noexcept;
     /** False when the system refused the semaphore (then nothing of it may be used). */
     bool isValid() const noexcept { return valid; }
 

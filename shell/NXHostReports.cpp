@@ -4,11 +4,27 @@ namespace
 {
 // Short enough that automation a host records from the plug-in stays close to the played change.
 constexpr int flushIntervalMs = 10;
+// While nothing comes the timer slows down, so that an idle instance seldom wakes the message
+// thread; the first report after a quiet spell speeds it up again.
+constexpr int quietIntervalMs = 100;
+constexpr int quietFlushesBeforeSlowing = 50;
 } // namespace
 
 NXHostReports::NXHostReports(Reporter reporter) : report(std::move(reporter))
 {
-    startTimer(flushIntervalMs);
+    startTimer(quietIntervalMs);
+}
+
+void NXHostReports::timerCallback()
+{
+    if (flush())
+    {
+        quietFlushes = 0;
+        if (getTimerInterval() != flushIntervalMs)
+            startTimer(flushIntervalMs);
+    }
+    else if (++quietFlushes == quietFlushesBeforeSlowing)
+        startTimer(quietIntervalMs);
 }
 
 NXHostReports::~NXHostReports()
@@ -21,7 +37,14 @@ void NXHostReports::queue(int id, float normalisedValue, bool withGesture) noexc
     reports.push({ id, normalisedValue, withGesture });
 }
 
-void NXHostReports::flush()
+bool NXHostReports::flush()
 {
-    reports.drain([this](const Report& r) { report(r.id, r.normalisedValue, r.withGesture); });
+    bool reported = false;
+    reports.drain(
+        [this, &reported](const Report& r)
+        {
+            report(r.id, r.normalisedValue, r.withGesture);
+            reported = true;
+        });
+    return reported;
 }

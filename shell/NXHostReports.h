@@ -2,7 +2,8 @@
 // Tells the host of parameter changes made on the audio thread. The framework's host notification
 // takes its listeners' lock, which the audio thread must never wait for: the audio thread only
 // queues the change (queue, lock-free, from any thread) and a short timer on the message thread tells the host
-// (flush). A change that finds the queue full reaches the host with the next change of its parameter.
+// (flush); after half a second without changes the timer ticks ten times a second only. A change
+// that finds the queue full reaches the host with the next change of its parameter.
 
 #include "platform/NXLockFreeQueue.h"
 #include <functional>
@@ -22,8 +23,8 @@ public:
     /** Message thread (or under its lock): no report is made after this. */
     void stop() { stopTimer(); }
 
-    /** Message thread: reports everything queued, oldest first. */
-    void flush();
+    /** Message thread: reports everything queued, oldest first; false when nothing was queued. */
+    bool flush();
 
 private:
     struct Report
@@ -33,8 +34,9 @@ private:
         bool withGesture = false;
     };
 
-    void timerCallback() override { flush(); }
+    void timerCallback() override;
 
     Reporter report;
     NXLockFreeQueue<Report, 512> reports;
+    int quietFlushes = 0;
 };

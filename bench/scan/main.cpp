@@ -13,19 +13,37 @@
 //     15 MiB, and the memory given back);
 //   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
+// An LV2 bundle and the peer are scanned in a plain lilv host (PlainLv2Host), as an LV2 host scans:
+// each instantiation opens the plug-in's library afresh and each free closes it. A VST3 or VST2
+// build is scanned through the offline host.
+//
+// --instances measures, in the plain lilv host, what one instance playing costs against each of
+// sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
+// thread) and of the run() calls alone, per instance and frame (goal: sixteen cost at most 1.3x
+// one each at 64 frames); the peer beside it in the same way.
+//
+// --idle measures four stopped tracks in the plain lilv host: four instances run silent 128-frame
+// blocks at the pace of real time for 10 s, as a stopped DAW runs them; it prints the share of a
+// core the process takes and how often the threads other than the host's wake (goal: under 0.1
+// core, at most about 20 wake-ups a second per instance).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan | --instances | --idle] <plug-in>...
 //
 // --memory measures the memory alone, and prints the resident size after each instance; --scan
 // measures the scan alone (quick enough to repeat, and to run under a profiler).
 
 #include "BenchLibrary.h"
+#include "PlainLv2Host.h"
 #include "shell/LocalAppInfo.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <thread>
 #include <iostream>
 #include <cstdio>
 #include <malloc.h>
@@ -84,16 +102,215 @@ struct ScanCost
     Cost first, median;
 };
 
+/** The plain host's world: what an LV2 host loads once, before it scans anything. */
+LilvWorld* lilvWorld()
+{
+    static LilvWorld* world = []
+    {
+        LilvWorld* w = lilv_world_new();
+        lilv_world_load_all(w);
+        return w;
+    }();
+    return world;
+}
+
+bool isLv2Bundle(const juce::File& plugin)
+{
+    return plugin.isDirectory() && plugin.hasFileExtension("lv2");
+}
+
+std::string lv2Uri(const juce::File& bundle)
+{
+    const auto uri = PlainLv2Host::loadBundle(lilvWorld(), bundle.getFullPathName().toStdString());
+    if (uri.empty())
+    {
+        std::cerr << "no LV2 plug-in in " << bundle.getFullPathName() << "\n";
+        std::exit(1);
+    }
+    return uri;
+}
+
+Cost lilvScanOnce(const std::string& uri)
+{
+    const double cpu = processCpuSeconds();
+    const double wall = wallSeconds();
+    {
+        PlainLv2Host host(lilvWorld(), uri, rate, blockSize);
+        if (!host.ok())
+        {
+            std::cerr << "cannot instantiate " << uri << "\n";
+            std::exit(1);
+        }
+        host.saveState();
+    }
+    return { processCpuSeconds() - cpu, wallSeconds() - wall };
+}
+
 ScanCost scanCost(const juce::File& plugin, int runs)
 {
-    OfflineHost host(rate, blockSize);
-    ScanCost cost { scanOnce(host, plugin), {} };
+    std::function<Cost()> once;
+    std::unique_ptr<OfflineHost> host;
+    if (isLv2Bundle(plugin))
+        once = [uri = lv2Uri(plugin)] { return lilvScanOnce(uri); };
+    else
+    {
+        host = std::make_unique<OfflineHost>(rate, blockSize);
+        once = [&host, plugin] { return scanOnce(*host, plugin); };
+    }
+    ScanCost cost { once(), {} };
     std::vector<Cost> next;
     for (int r = 0; r < runs; ++r)
-        next.push_back(scanOnce(host, plugin));
+        next.push_back(once());
     std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
     cost.median = next[next.size() / 2];
     return cost;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct InstanceCost
+{
+    double process = 0.0, run = 0.0; // microseconds per instance and frame
+};
+
+/** Runs the hosts for the seconds of audio, each striking a chord every second and releasing it
+    half a second later. */
+void playChords(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block, double seconds)
+{
+    const int second = static_cast<int>(rate) / block;
+    const int blocks = static_cast<int>(seconds * rate) / block;
+    for (int b = 0; b < blocks; ++b)
+        for (auto& host : hosts)
+        {
+            if (b % second == 0 || b % second == second / 2)
+                for (int note : { 40, 47, 52, 55, 59, 64 })
+                    host->queueNote(note, b % second == 0 ? 100 : 0);
+            host->run(block);
+        }
+}
+
+/** Waits, running blocks as a host does, until a note sounds in every host (their sample sets have
+    loaded); false when one stays silent for 60 s. */
+bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
+{
+    for (auto& host : hosts)
+    {
+        bool sounded = false;
+        for (int round = 0; round < 600 && !sounded; ++round)
+        {
+            host->queueNote(64, 100);
+            for (int b = 0; b < 40 && !sounded; ++b)
+            {
+                host->run(block);
+                sounded = host->outputPeak(block) > 1.0e-4f;
+            }
+            host->queueNote(64, 0);
+            host->run(block);
+            if (!sounded)
+                juce::Thread::sleep(100);
+        }
+        if (!sounded)
+            return false;
+    }
+    return true;
+}
+
+InstanceCost instanceCost(const std::string& uri, int count, int block, bool instrument)
+{
+    constexpr double seconds = 6.0;
+    std::vector<std::unique_ptr<PlainLv2Host>> hosts;
+    for (int k = 0; k < count; ++k)
+        if (!hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, block))->ok())
+            return {};
+    if (instrument && !awaitSound(hosts, block))
+        return {};
+    playChords(hosts, block, 2.0); // the voices and the tails settle
+    const double process = processCpuSeconds();
+    const double run = threadCpuSeconds();
+    playChords(hosts, block, seconds);
+    const double frames = static_cast<double>(count) * seconds * rate;
+    return { (processCpuSeconds() - process) / frames * 1e6, (threadCpuSeconds() - run) / frames * 1e6 };
+}
+
+/** Context switches of every thread of the process but the calling one, by thread id. */
+std::map<juce::String, long> otherThreadsSwitches()
+{
+    std::map<juce::String, long> switches;
+    const auto self = juce::String(static_cast<long>(gettid()));
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+    {
+        if (task.getFileName() == self)
+            continue;
+        long count = 0;
+        juce::StringArray lines;
+        lines.addLines(task.getChildFile("status").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.contains("ctxt_switches:"))
+                count += line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+        switches[task.getFileName()] = count;
+    }
+    return switches;
+}
+
+void printIdle(const juce::File& plugin, bool instrument)
+{
+    constexpr int count = 4, block = 128;
+    constexpr double seconds = 10.0;
+    const auto uri = lv2Uri(plugin);
+    std::vector<std::unique_ptr<PlainLv2Host>> hosts;
+    for (int k = 0; k < count; ++k)
+        if (!hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, block))->ok())
+            return;
+    if (instrument && !awaitSound(hosts, block))
+        return;
+    const auto period = std::chrono::duration<double>(block / rate);
+    const auto runPaced = [&](double length)
+    {
+        auto next = std::chrono::steady_clock::now();
+        for (int b = 0; b < static_cast<int>(length * rate / block); ++b)
+        {
+            for (auto& host : hosts)
+                host->run(block);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    };
+    runPaced(3.0); // the tails die away
+    const auto before = otherThreadsSwitches();
+    const double cpu = processCpuSeconds();
+    runPaced(seconds);
+    const double share = (processCpuSeconds() - cpu) / seconds;
+    long wakeUps = 0;
+    for (const auto& [task, switches] : otherThreadsSwitches())
+        if (const auto earlier = before.find(task); earlier != before.end())
+            wakeUps += switches - earlier->second;
+    std::cout << plugin.getFileName() << ": four stopped tracks (plain lilv host, 128 frames in real time) take "
+              << juce::String(share, 3) << " of a core (goal under 0.1); the threads beside the host's wake "
+              << juce::String(static_cast<double>(wakeUps) / seconds / count, 1)
+              << " times a second per instance (goal about 20 or less)\n";
+}
+
+void printInstances(const juce::File& plugin, bool instrument)
+{
+    const auto uri = lv2Uri(plugin);
+    std::cout << plugin.getFileName() << " (plain lilv host, " << (instrument ? "chords playing" : "silence")
+              << "; microseconds per instance and frame, whole process / run() alone):\n";
+    for (int block : { 64, 128, 512 })
+    {
+        const auto one = instanceCost(uri, 1, block, instrument);
+        const auto sixteen = instanceCost(uri, 16, block, instrument);
+        std::cout << "  " << block << " frames: 1 instance " << juce::String(one.process, 3) << " / "
+                  << juce::String(one.run, 3) << ", each of 16 " << juce::String(sixteen.process, 3) << " / "
+                  << juce::String(sixteen.run, 3) << ": " << juce::String(sixteen.process / one.process, 2)
+                  << "x per instance (goal 1.3x or less at 64 frames), background "
+                  << juce::String(one.process - one.run, 3) << " -> " << juce::String(sixteen.process - sixteen.run, 3)
+                  << "\n";
+    }
 }
 
 /** Loads the plug-in and prepares it for an offline render; null when it does not load. */
@@ -239,6 +456,8 @@ int main(int argc, char* argv[])
     int runs = 5;
     bool memoryOnly = false;
     bool scanOnly = false;
+    bool instancesOnly = false;
+    bool idleOnly = false;
     juce::StringArray plugins;
     juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
@@ -250,6 +469,10 @@ int main(int argc, char* argv[])
             memoryOnly = true;
         else if (arg == "--scan")
             scanOnly = true;
+        else if (arg == "--instances")
+            instancesOnly = true;
+        else if (arg == "--idle")
+            idleOnly = true;
         else if (arg == "--peer" && i + 1 < argc)
             peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
@@ -257,7 +480,8 @@ int main(int argc, char* argv[])
     }
     if (plugins.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan] <plug-in>...\n";
+        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
+                     "[--memory | --scan | --instances | --idle] <plug-in>...\n";
         return 2;
     }
 
@@ -276,6 +500,22 @@ int main(int argc, char* argv[])
             std::cout << juce::File(path).getFileName() << ":\n";
             printFootprint(footprint(juce::File(path), true));
         }
+        return 0;
+    }
+    if (idleOnly)
+    {
+        if (hasPeer)
+            printIdle(peer, false);
+        for (const auto& path : plugins)
+            printIdle(juce::File(path), true);
+        return 0;
+    }
+    if (instancesOnly)
+    {
+        if (hasPeer)
+            printInstances(peer, false);
+        for (const auto& path : plugins)
+            printInstances(juce::File(path), true);
         return 0;
     }
     const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};

@@ -38,7 +38,7 @@ TriodeTableCache::~TriodeTableCache()
             current->store(true);
         pendingLoads = 0;
     }
-    wake.notify_all();
+    wakeUp.release();
     if (worker.joinable())
         worker.join();
 }
@@ -134,6 +134,7 @@ std::shared_ptr<TriodeTableSlot> TriodeTableCache::acquire(const juce::String& f
     }
     auto slot = std::make_shared<TriodeTableSlot>();
     slots[file.getFullPathName()] = slot;
+    slot->wakeOnWish(&wakeUp);
     // Only an existing file counts as a load an offline render waits for; the size check is one
     // stat, the reading and validation happen on the worker.
     const bool loadable = file.existsAsFile() && file.getSize() == expectedSize(ranges);
@@ -147,7 +148,7 @@ std::shared_ptr<TriodeTableSlot> TriodeTableCache::acquire(const juce::String& f
                      computeMissingTables.load(), loadable });
     if (!worker.joinable())
         worker = std::thread([this] { run(); });
-    wake.notify_all();
+    wakeUp.release();
     return slot;
 }
 
@@ -171,12 +172,11 @@ void TriodeTableCache::run()
         {
             busy = false;
             idle.notify_all();
-            // A wish comes from the audio thread, which never notifies: jobs not yet wanted are
-            // looked at again every few milliseconds.
-            if (jobs.empty())
-                wake.wait(guard, [this] { return stopping || !jobs.empty(); });
-            else
-                wake.wait_for(guard, std::chrono::milliseconds(3));
+            // New jobs and wishes (the audio thread's too: a post takes no lock) wake the worker;
+            // a wake-up kept from before costs one more look.
+            guard.unlock();
+            wakeUp.wait();
+            guard.lock();
             continue;
         }
         busy = true;

@@ -92,7 +92,8 @@ private:
                                                           const std::atomic<bool>* cancel = nullptr);
 
     std::mutex lock;
-    std::condition_variable wake, idle;
+    std::condition_variable idle;
+    NXBoundedSemaphore wakeUp { 1 };
     std::map<juce::String, std::weak_ptr<TriodeTableSlot>> slots;
     std::deque<Job> jobs;
     bool busy = false;

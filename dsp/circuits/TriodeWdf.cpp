@@ -215,6 +215,8 @@ void TriodeTableSlot::want() noexcept
     // Another stage of the slot may have asked meanwhile: one count per slot.
     if (wanted->exchange(true, std::memory_order_acq_rel) && pendingLoads != nullptr)
         pendingLoads->fetch_sub(1, std::memory_order_acq_rel);
+    if (wishWake != nullptr)
+        wishWake->release();
 }
 
 void TriodeTableSlot::publish(std::unique_ptr<interpolator3d_node> t)

@@ -14,6 +14,7 @@
 
 #include "dsp/circuits/SidePair.h"
 #include "dsp/circuits/WaveDigitalFilter.h"
+#include "platform/NXBoundedSemaphore.h"
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -281,11 +282,14 @@ public:
     /** Set by the cache before it hands the slot out: the count of loads to raise when the table
         is asked for, or null when asking starts no load an offline render waits for. */
     void countLoadsIn(std::atomic<int>* loads) noexcept { pendingLoads = loads; }
+    /** Set by the cache before it hands the slot out: what a wish wakes. */
+    void wakeOnWish(NXBoundedSemaphore* worker) noexcept { wishWake = worker; }
 
 private:
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> wanted = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int>* pendingLoads = nullptr;
+    NXBoundedSemaphore* wishWake = nullptr;
     std::atomic<const interpolator3d_node*> tree { nullptr };
     std::unique_ptr<interpolator3d_node> owned;
 };

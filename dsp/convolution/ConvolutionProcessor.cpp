@@ -1,16 +1,15 @@
 #include "dsp/convolution/ConvolutionProcessor.h"
+#include "dsp/convolution/ConvolutionLoader.h"
 #include "dsp/framework/OfflineWait.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
-/** How often the loader looks for a new request or an engine to free. */
-constexpr int loaderPollMs = 5;
 constexpr int defaultScratch = 512;
 } // namespace
 
 ConvolutionProcessor::ConvolutionProcessor(const void* data, int sizeInBytes, Build when)
-    : juce::Thread("convolution loader"), requestedData(data), requestedSize(sizeInBytes)
+    : requestedData(data), requestedSize(sizeInBytes)
 {
     scratch.setSize(2, defaultScratch);
     fadeLength = juce::roundToInt(crossfadeSeconds * sampleRate);
@@ -32,12 +31,12 @@ ConvolutionProcessor::~ConvolutionProcessor()
 void ConvolutionProcessor::startLoader()
 {
     built = current->response;
-    startThread();
+    ConvolutionLoader::add(*this);
 }
 
 void ConvolutionProcessor::stopLoader()
 {
-    stopThread(-1);
+    ConvolutionLoader::remove(*this);
     delete pending.exchange(nullptr);
     delete retired.exchange(nullptr);
     delete previous;
@@ -73,6 +72,7 @@ void ConvolutionProcessor::request(const void* data, int sizeInBytes) noexcept
     requestedData.store(data, std::memory_order_relaxed);
     requestedSize.store(sizeInBytes, std::memory_order_relaxed);
     requestSequence.store(sequence + 2, std::memory_order_release);
+    ConvolutionLoader::wake();
 }
 
 ConvolutionProcessor::Response ConvolutionProcessor::readRequest() const noexcept
@@ -108,7 +108,7 @@ void ConvolutionProcessor::awaitRequestOffline() noexcept
             return current->response == wanted ||
                    (next != nullptr && (next->response == wanted || previous != nullptr));
         },
-        [this] { notify(); });
+        [] { ConvolutionLoader::wake(); });
 }
 
 std::unique_ptr<ConvolutionProcessor::Engine> ConvolutionProcessor::build(const Response& response) const
@@ -127,19 +127,15 @@ std::unique_ptr<ConvolutionProcessor::Engine> ConvolutionProcessor::build(const 
     return engine;
 }
 
-void ConvolutionProcessor::run()
+void ConvolutionProcessor::serveLoads()
 {
-    while (!threadShouldExit())
+    delete retired.exchange(nullptr);
+    const auto wanted = readRequest();
+    // Only the latest request is built, and one engine waits at most.
+    if (!(wanted == built) && pending.load() == nullptr)
     {
-        delete retired.exchange(nullptr);
-        const auto wanted = readRequest();
-        // Only the latest request is built, and one engine waits at most.
-        if (!(wanted == built) && pending.load() == nullptr)
-        {
-            pending = build(wanted).release();
-            built = wanted;
-        }
-        wait(loaderPollMs);
+        pending = build(wanted).release();
+        built = wanted;
     }
 }
 
@@ -153,6 +149,7 @@ void ConvolutionProcessor::takePending() noexcept
     previous = current.release();
     current.reset(next);
     fadePosition = 0;
+    ConvolutionLoader::wake(); // a later request may have waited for the slot
 }
 
 void ConvolutionProcessor::process(int numSamples, float* channel) noexcept
@@ -208,5 +205,6 @@ void ConvolutionProcessor::crossfade(int n, float* const* channels, int numChann
     {
         retired = previous;
         previous = nullptr;
+        ConvolutionLoader::wake();
     }
 }

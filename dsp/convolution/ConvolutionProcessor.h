@@ -2,9 +2,10 @@
 // A convolution with an embedded impulse response, run in place on blocks of any length on the
 // partitioned engine the reverb uses (no latency; a one-sample block costs no transform).
 //
-// A newly requested response is built on the loader thread (decoding, resampling and transforming
-// allocate) and handed over through an atomic slot; the audio thread crossfades from the engine it
-// played to the new one over 50 ms, then hands the old one back to the loader, which frees it:
+// A newly requested response is built on the process's loader thread (ConvolutionLoader: decoding,
+// resampling and transforming allocate) and handed over through an atomic slot; the audio thread
+// crossfades from the engine it played to the new one over 50 ms, then hands the old one back to
+// the loader, which frees it. Each step that leaves the loader work wakes it:
 //
 //   request --> loader: build --> [pending] --> audio: crossfade old -> new --> [retired] --> loader: free
 //
@@ -17,7 +18,7 @@
 #include <atomic>
 #include <juce_core/juce_core.h>
 
-class ConvolutionProcessor : public AmpProcessor, private juce::Thread
+class ConvolutionProcessor : public AmpProcessor
 {
 public:
     /** Prepared for 44100 Hz, with the response in place; or, built at preparation, with nothing
@@ -59,12 +60,15 @@ private:
         Response response;
     };
 
-    void run() override;
+    friend class ConvolutionLoader;
+    /** Loader thread: frees the engine handed back and builds the latest request when the slot is free. */
+    void serveLoads();
     Response readRequest() const noexcept;
     std::unique_ptr<Engine> build(const Response& response) const;
     void takePending() noexcept;
     void processBlock(int numSamples, float* const* channels, int numChannels) noexcept;
     void crossfade(int numSamples, float* const* channels, int numChannels) noexcept;
+    /** Has the loader serve this processor (or no longer, once no pass of it runs). */
     void startLoader();
     void stopLoader();
     void buildAndStartLoader();

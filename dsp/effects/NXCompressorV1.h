@@ -110,6 +110,8 @@ public:
     void publishCurve() noexcept { curveDue = true; }
     /** Worker: builds and publishes the table when one is due; frees a table the audio thread let go. */
     void serviceCurve();
+    /** Whether serviceCurve has work: a table asked for, or one to free (any thread, lock-free). */
+    bool needsService() const noexcept { return curveDue.load() || retiredTable.load() != nullptr; }
     /** Offline renders only (it may wait): returns once the worker has built every table asked for,
         so that a render hears a new curve at the same sample every time. */
     void awaitCurveOffline() noexcept;

@@ -373,6 +373,15 @@ void NXDelayV1::service(bool heard)
     for (size_t t = 0; t < taps.size(); ++t)
         serviceTap(t, heard && switchedOn(t));
     servedGeneration = seen;
+    servedHeard = heard;
+}
+
+bool NXDelayV1::needsService(bool heard) const noexcept
+{
+    if (generation.load() != servedGeneration.load() || heard != servedHeard.load())
+        return true;
+    return std::any_of(exchanges.begin(), exchanges.end(),
+                       [](const auto& exchange) { return exchange.retired.load() != nullptr; });
 }
 
 void NXDelayV1::serviceTap(size_t t, bool sounds)

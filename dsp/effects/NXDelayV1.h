@@ -180,6 +180,9 @@ public:
         the taps switched on backed while heard (the effects chain runs the delay), and frees the
         lines the audio thread gave back. */
     void service(bool heard);
+    /** Whether service(heard) has work: settings or hearing changed since the last pass, or lines
+        to free (any thread, lock-free). */
+    bool needsService(bool heard) const noexcept;
     /** Offline renders only (it may wait): returns once every tap has lines for its stored
         settings, backed where it sounds, so that neither a retime nor a tap is put off. */
     void awaitLinesOffline(bool heard) noexcept;
@@ -281,6 +284,8 @@ private:
     std::atomic<unsigned> generation { 1 };
     /** The generation the worker's last whole pass began from. */
     std::atomic<unsigned> servedGeneration { 0 };
+    /** Whether the worker's last pass had the taps heard. */
+    std::atomic<bool> servedHeard { false };
     unsigned appliedGeneration = 0;
     int appliedGrid = 1;
     double appliedTempo = 60.0;

@@ -3,7 +3,6 @@
 #include "guitar/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -12,6 +11,9 @@ namespace
 constexpr float highestRate = 192000.0f;
 constexpr float stereoDelaySeconds = 0.002f;
 constexpr float longestDoublingSeconds = 0.05f;
+/** How long the worker sleeps when nobody wakes it: settings stored while the host runs no blocks
+    are served within it. */
+constexpr int workerIdlePollMs = 250;
 } // namespace
 
 NXFxModuleV1::NXFxModuleV1(NXInstrument* owner, NXParameterList* params)
@@ -33,6 +35,7 @@ NXFxModuleV1::NXFxModuleV1(NXInstrument* owner, NXParameterList* params)
 NXFxModuleV1::~NXFxModuleV1()
 {
     stopping = true;
+    workerWake.release();
     worker.join();
 }
 
@@ -48,12 +51,18 @@ void NXFxModuleV1::workerLoop()
     while (!stopping.load())
     {
         serviceNow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        workerWake.waitFor(workerIdlePollMs);
     }
+}
+
+bool NXFxModuleV1::needsService() const noexcept
+{
+    return compressor.needsService() || delay.needsService(isDelayHeard()) || reverb.needsService();
 }
 
 void NXFxModuleV1::serviceNow()
 {
+    const std::lock_guard<std::mutex> guard(serviceLock);
     compressor.serviceCurve();
     delay.service(isDelayHeard());
     reverb.service();
@@ -139,6 +148,10 @@ bool NXFxModuleV1::isRackActive() const noexcept
 
 void NXFxModuleV1::process(float** channels, int numChannels, int numFrames) noexcept
 {
+    // What the last block or a setter left due is served while this block plays (or, offline,
+    // while the waits below look for it).
+    if (needsService())
+        workerWake.release();
     if (numChannels >= 2 && parameters->isOn(QOMParamId::doublingToggle))
         runDoubling(channels[1], numFrames);
     if (instrument->rendersOffline())

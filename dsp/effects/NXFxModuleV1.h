@@ -12,9 +12,11 @@
 // Threads: setters only store settings (they may run on the audio callback under host
 // automation); the audio thread applies them at the start of each block; what allocates (the
 // compressor's gain table, the delay's longer lines and the backing of their pages, the reverb's
-// responses) runs on the module's worker thread, which polls every 2 ms. The audio thread neither allocates nor frees nor locks:
-// blocks are processed in slices of at most maxSlice frames, for which every buffer is sized in
-// advance.
+// responses) runs on the module's worker thread. The worker sleeps until the audio thread finds
+// work due at the start of a block and wakes it (a semaphore post: no lock), or, for settings
+// stored while the host runs no blocks, until a slow poll; an idle instance so costs a few
+// wake-ups a second. The audio thread neither allocates nor frees nor locks: blocks are processed
+// in slices of at most maxSlice frames, for which every buffer is sized in advance.
 
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/framework/CircularBuffer.h"
@@ -23,7 +25,9 @@
 #include "dsp/effects/NXDelayV1.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXReverbV1.h"
+#include "platform/NXBoundedSemaphore.h"
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 class NXInstrument;
@@ -55,7 +59,9 @@ public:
         length at its next block (doublingChanged). */
     void setDoublingDelay(float milliseconds) noexcept;
     /** Runs what the worker would run, at once: the gain table, the delay's lines and the reverb's
-        reloads. Tests and tools that have no time to wait for the worker call it. */
+        reloads. A pass the worker is in the middle of ends first, so that on return everything
+        asked for before the call has been served. Tests and tools that have no time to wait for
+        the worker call it. */
     void serviceNow();
 
     // Written by parameter changes on any thread, read by the audio thread.
@@ -87,6 +93,8 @@ private:
     bool isDelayHeard() const noexcept;
     void processSlice(float* left, float* right, int n) noexcept;
     void workerLoop();
+    /** Whether the worker has anything to do (any thread, lock-free). */
+    bool needsService() const noexcept;
 
     const NXInstrument* instrument;
     NXParameterList* parameters;
@@ -94,5 +102,9 @@ private:
     CircularBufferMono doublingLine;
     juce::AudioBuffer<float> wetBuffer, sendBuffer, reverbInput;
     std::atomic<bool> stopping { false };
+    /** One wake-up at most is kept: posts while the worker has not yet woken cost no system call. */
+    NXBoundedSemaphore workerWake { 1 };
+    /** One pass at a time: the worker's and serviceNow's. */
+    std::mutex serviceLock;
     std::thread worker;
 };

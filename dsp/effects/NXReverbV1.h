@@ -58,6 +58,8 @@ public:
 
     /** Worker: reads a named user file and reloads the response when asked. */
     void service();
+    /** Whether service has work: a user file to read or a reload asked for (any thread, lock-free). */
+    bool needsService() const noexcept { return userFileDue.load() || reloadDue.load(); }
     /** Offline renders only (it may wait): returns once the worker has served every reload asked
         for, so that a render places a response change at the same sample every time. */
     void awaitServiceOffline() noexcept;

@@ -3,10 +3,15 @@
 // the reverb's pre-delay and fades, and what the rack leaves alone.
 
 #include "../../guitar/GuitarRig.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "guitar/QOMParamIds.h"
+#include <ZorvImpulseResponses.h>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <thread>
+#include <unistd.h>
 #include <tuple>
 #include <gtest/gtest.h>
 
@@ -450,6 +455,62 @@ TEST_P(EffectsRackTest, CompressorTimeConstantsFollowTheirParameters)
     EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.attack.getTc(), 20.0);
     EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.release.getTc(), 1250.0);
     EXPECT_NEAR(fx.compressor.peakDetector.attack.getTc(), 0.2, 1e-6);
+}
+
+/** Context switches of every thread of the process but the caller's, by thread id. */
+std::map<juce::String, long> otherThreadsSwitches()
+{
+    std::map<juce::String, long> switches;
+    const auto self = juce::String(static_cast<long>(gettid()));
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+    {
+        juce::StringArray lines;
+        lines.addLines(task.getChildFile("status").loadFileAsString());
+        long count = 0;
+        for (const auto& line : lines)
+            if (line.contains("ctxt_switches:"))
+                count += line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+        if (task.getFileName() != self)
+            switches[task.getFileName()] = count;
+    }
+    return switches;
+}
+
+TEST_P(EffectsRackTest, AnIdleRackAndItsConvolutionLoaderSleepBetweenBlocks)
+{
+    // An instance that plays nothing: the rack with every effect on, three convolutions that have
+    // built their responses, blocks coming at the pace of 256 frames. Only what is due wakes a
+    // worker, so their threads wake a few times a second, not hundreds.
+    for (const int on : { id::fxOn, id::reverbOn, id::compressorOn, id::delayOn, id::eqOn })
+        set(on, 1.0f);
+    std::vector<std::unique_ptr<ConvolutionProcessor>> convolutions;
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& c = *convolutions.emplace_back(
+            std::make_unique<ConvolutionProcessor>(ZorvIR::RoomRecto87_wav, ZorvIR::RoomRecto87_wavSize));
+        c.setSampleRate(static_cast<float>(GetParam()));
+        c.setMaximumBlockSize(256);
+    }
+    auto block = silence(256);
+    const auto playIdle = [&](double seconds)
+    {
+        for (int b = 0; b < static_cast<int>(seconds * GetParam() / 256); ++b)
+        {
+            run(block, 256);
+            for (auto& c : convolutions)
+                c->process(256, block[0].data());
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(256e6 / GetParam())));
+        }
+    };
+    fx.serviceNow();
+    playIdle(0.3);
+    const auto before = otherThreadsSwitches();
+    playIdle(1.0);
+    long wakeUps = 0;
+    for (const auto& [task, switches] : otherThreadsSwitches())
+        if (const auto earlier = before.find(task); earlier != before.end())
+            wakeUps += switches - earlier->second;
+    EXPECT_LE(wakeUps, 20) << "wake-ups in a second of idle blocks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EffectsRackTest, ::testing::Values(44100.0, 48000.0));
