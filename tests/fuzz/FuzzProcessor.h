@@ -27,8 +27,11 @@ inline Zorv3AudioProcessor& preparedProcessor()
         ZorvLibraryMaker::make(library, options);
         NXProperty::setKey("inst", "ZORV", "InstDir", library.getFullPathName());
         auto* made = new Zorv3AudioProcessor(); // never deleted: libFuzzer leaves through exit()
-        made->prepareToPlay(44100.0, blockFrames);
+        // Prepared as far as the instrument goes: the amp's tables stay unmade, no input reaches them.
+        made->getInstrument().setSampleRate(44100.0f);
+        made->getInstrument().setSamplesPerBlock(blockFrames);
         made->waitUntilLoaded();
+        made->getParameterList().firstPreparation = 1;
         // The clocks run at a fast host's pace (a quarter note in four blocks), so that a bend curve,
         // a strum or a note's length plays whole within the few blocks an input gets.
         made->getParameterList().timing.ppqPerSample = 1.0 / (4.0 * blockFrames);
