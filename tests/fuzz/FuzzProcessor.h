@@ -1,7 +1,7 @@
 #pragma once
 // One prepared processor per fuzz target, built on first use, for targets that feed a reader of
 // the parameter list: the chord bank and pattern readers act as they do once a host has prepared.
-// It plays a small generated library (the sustained notes of the six strings), so that whatever a
+// It plays a small generated library (tagged sustained notes of the six strings), so that whatever a
 // target loaded reaches the voices: playStep renders a block of the instrument after each step of
 // a player, and a block that hangs is a timeout, one that leaves a value of no number a crash.
 
@@ -22,10 +22,17 @@ inline Zorv3AudioProcessor& preparedProcessor()
     {
         const auto library = initialise().getChildFile("library");
         ZorvMakeOptions options;
+        options.tagged = true; // half-second takes written without the synthesiser: made at once
         options.sets = { "ZORVNk" };
         options.onlyGroups = { 83, 84, 85, 86, 87, 88 };
         ZorvLibraryMaker::make(library, options);
-        NXProperty::setKey("inst", "ZORV", "InstDir", library.getFullPathName());
+        juce::XmlElement settings("plist");
+        auto* keys = settings.createNewChildElement("dict");
+        keys->createNewChildElement("key")->addTextElement("InstDir");
+        keys->createNewChildElement("string")->addTextElement(library.getFullPathName());
+        const auto settingsFile = NXProperty::getSettingsFile("inst", "ZORV");
+        settingsFile.getParentDirectory().createDirectory();
+        settings.writeTo(settingsFile, {});
         auto* made = new Zorv3AudioProcessor(); // never deleted: libFuzzer leaves through exit()
         // Prepared as far as the instrument goes: the amp's tables stay unmade, no input reaches them.
         made->getInstrument().setSampleRate(44100.0f);
