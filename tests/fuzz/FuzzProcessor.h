@@ -11,6 +11,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace zorvfuzz
 {
@@ -44,6 +45,14 @@ inline Zorv3AudioProcessor& preparedProcessor()
         made->getParameterList().timing.ppqPerSample = 1.0 / (4.0 * blockFrames);
         return made;
     }();
+    // libFuzzer leaves through exit(): a sample set still loading then would read the framework's
+    // statics as they are destroyed.
+    static const bool waitsAtExit = []
+    {
+        std::atexit([] { preparedProcessor().waitUntilLoaded(); });
+        return true;
+    }();
+    juce::ignoreUnused(waitsAtExit);
     return *processor;
 }
 
