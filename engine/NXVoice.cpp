@@ -27,6 +27,11 @@ constexpr float stealFadeSeconds = 0.001f;
 constexpr float silentLevel = 1.0e-7f;
 constexpr uint64_t prefetchFrames = 64;
 constexpr uint64_t floatsPerLine = 16;
+// The range of a voice's step, in sample frames per output frame: six octaves either way of a sample
+// at the host's rate, far beyond what any bend, transpose or rate ratio asks. A voice then always
+// moves on and reaches its sample's end, and a streaming one crosses no more than a window a frame.
+constexpr double maxStep = 64.0;
+constexpr double minStep = 1.0 / maxStep;
 
 float coefficient(float seconds, float sampleRate) noexcept
 {
@@ -98,7 +103,10 @@ double NXVoice::currentStep() const noexcept
     constexpr auto relaxed = std::memory_order_relaxed;
     const float bend = config.followsBend ? instrument.bendFactor.load(relaxed) : 1.0f;
     const float factor = instrument.modWheelFactor.load(relaxed) * instrument.octaverFactor.load(relaxed) * bend;
-    return static_cast<double>(factor) * (static_cast<double>(pitchRatio) * rateRatio);
+    // A factor that is no number (a damaged bend curve, a host's NaN) leaves the note unbent.
+    const double bent = std::isnan(factor) ? 1.0 : static_cast<double>(factor);
+    const double wanted = bent * (static_cast<double>(pitchRatio) * rateRatio);
+    return std::isnan(wanted) ? 1.0 : std::clamp(wanted, minStep, maxStep);
 }
 
 bool NXVoice::advanceEnvelope() noexcept

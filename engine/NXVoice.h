@@ -155,7 +155,7 @@ protected:
                                                       -0.24618500f, 0.24614027f, -0.36030924f, 0.10174986f };
 
     void updateStep() noexcept;
-    /** The step from the instrument's current pitch factors. */
+    /** The step from the instrument's current pitch factors, within the range every voice keeps. */
     double currentStep() const noexcept;
     /** One envelope step; false when the level has reached silence. */
     bool advanceEnvelope() noexcept;

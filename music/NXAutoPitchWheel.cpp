@@ -38,9 +38,12 @@ bool NXAutoPitchWheel::onHit()
             instrument->bendFactor = pitchRatio(semitones(points.back().value));
         else if (static_cast<long>(eventIndex) % 8 == 0)
         {
+            // Points out of order or at no number (only a damaged riff has them) may leave no point
+            // after t: the curve then holds.
             const auto next = std::find_if(points.begin() + 1, points.end(),
                                            [t](const NXBendPoint& point) { return point.position > t; });
-            instrument->bendFactor = pitchRatio(between(*(next - 1), *next, t));
+            if (next != points.end())
+                instrument->bendFactor = pitchRatio(between(*(next - 1), *next, t));
         }
     }
     eventIndex += 1.0;

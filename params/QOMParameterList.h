@@ -275,6 +275,8 @@ public:
     static void loadRiffAttribute(const juce::XmlElement* xml, NXRiff& riff);
     /** Replaces the current riff with a "Riff" element's notes; its undo history starts anew. */
     void loadRiffFromXml(const juce::XmlElement* xml);
+    /** "<folder>/<name>.griff", or no file for a folder or name that cannot name one. */
+    static juce::File riffFileOf(const NXRiff& riff);
     /** Writes "<folder>/<name>.griff"; the riff is marked saved first. */
     static bool saveRiff(NXRiff& riff);
     /** Reads the file a riff record names into the current riff; a file that cannot be read leaves

@@ -14,6 +14,7 @@
 #include "shell/NXSafeXml.h"
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -26,6 +27,9 @@ constexpr int maxNotesPerRow = 4096;
 constexpr size_t maxBendPoints = 64;
 constexpr int maxStep = 1 << 20;
 constexpr int maxDurationPercentage = 1000;
+/** The bend heights the bend editor offers, in quarter tones. */
+constexpr int lowestBend = 0;
+constexpr int highestBend = 4;
 
 template <size_t N> int indexIn(const std::array<const char*, N>& table, const juce::String& text, int fallback)
 {
@@ -44,7 +48,26 @@ int velocityOf(const juce::XmlElement& note, const char* attribute)
     return std::clamp(note.getIntAttribute(attribute), 0, 127);
 }
 
-NXRiffNote readStringNote(const juce::XmlElement& element)
+/** A note's bend curve as the bend editor makes it: heights it offers, at places within the note, in
+    order. False for any other point: a riff holding one is refused, since a curve of no number or
+    thousands of quarter tones high plays no pitch a guitar could. */
+bool readBendPoints(const juce::XmlElement& element, std::vector<NXBendPoint>& points)
+{
+    for (const auto* point : element.getChildIterator())
+    {
+        const double position = point->getStringAttribute("Position").getDoubleValue();
+        const int value = NXSafeXml::readInt(*point, "Value", 0);
+        const double previous = points.empty() ? 0.0 : points.back().position;
+        if (!(position >= previous && position <= 1.0) || value < lowestBend || value > highestBend)
+            return false;
+        if (points.size() < maxBendPoints)
+            points.push_back({ position, value });
+    }
+    return true;
+}
+
+/** A string note, or none when its bend curve is none the bend editor could make. */
+std::optional<NXRiffNote> readStringNote(const juce::XmlElement& element)
 {
     NXRiffNote note;
     note.articulation = indexIn(QEFRiffer::articulationAcronyms_, element.getStringAttribute("Articulation"), 0);
@@ -57,11 +80,8 @@ NXRiffNote readStringNote(const juce::XmlElement& element)
     note.end = stepOf(element, "End");
     note.legato = indexIn(NXRiffNote::legatoNames_, element.getStringAttribute("Legato"), 0);
     note.bendType = indexIn(NXRiffNote::bendTypeNames_, element.getStringAttribute("Bend-Type"), 0);
-    if (note.bendType != 0)
-        for (const auto* point : element.getChildIterator())
-            if (note.bendPoints.size() < maxBendPoints)
-                note.bendPoints.push_back(
-                    { point->getStringAttribute("Position").getDoubleValue(), point->getIntAttribute("Value") });
+    if (note.bendType != 0 && !readBendPoints(element, note.bendPoints))
+        return std::nullopt;
     note.vibratoType = indexIn(NXRiffNote::vibratoTypeNames_, element.getStringAttribute("Vibrato-Type"), 0);
     note.vibratoPercentage = element.getIntAttribute("Vibrato-Percentage");
     // Past 100 % a note sounds its whole length; the bound keeps its length in ticks within an int.
@@ -97,8 +117,9 @@ NXRiffNote readOtherNote(const juce::XmlElement& element)
     return note;
 }
 
-/** Reads the notes of a riff element; false when a row would hold more notes than a riff can. */
-bool readRiffNotes(const juce::XmlElement& root, NXRiff& riff)
+/** Reads the notes of a riff element; fails, saying why, when a row would hold more notes than a riff
+    can or a note's bend curve is none the bend editor could make. */
+juce::Result readRiffNotes(const juce::XmlElement& root, NXRiff& riff)
 {
     const juce::XmlElement* container = &root;
     for (const auto* child : root.getChildIterator())
@@ -107,6 +128,7 @@ bool readRiffNotes(const juce::XmlElement& root, NXRiff& riff)
             container = child;
             break;
         }
+    const auto tooManyNotes = juce::Result::fail("too many notes");
     auto append = [&riff](int row, NXRiffNote note)
     {
         auto& notes = riff.rows[static_cast<size_t>(row)];
@@ -125,18 +147,25 @@ bool readRiffNotes(const juce::XmlElement& root, NXRiff& riff)
             // Strings are numbered 6 (lowest) to 1; anything else names no string.
             if (stringId < 1 || stringId > 6)
                 continue;
-            for (const auto* note : child->getChildIterator())
-                if (!append(6 - stringId, readStringNote(*note)))
-                    return false;
+            for (const auto* element : child->getChildIterator())
+            {
+                auto note = readStringNote(*element);
+                if (!note.has_value())
+                    return juce::Result::fail("a bend point out of range (places 0 to 1 along the note, in order; "
+                                              "heights 0 to " +
+                                              juce::String(highestBend) + " quarter tones)");
+                if (!append(6 - stringId, std::move(*note)))
+                    return tooManyNotes;
+            }
         }
         else if (child->getTagName().equalsIgnoreCase("Note"))
         {
             NXRiffNote note = readOtherNote(*child);
             if (!append(note.kind == NXRiffNote::FxNote ? NXRiff::fxRow : NXRiff::chordRow, std::move(note)))
-                return false;
+                return tooManyNotes;
         }
     }
-    return true;
+    return juce::Result::ok();
 }
 
 void writeStepSpan(juce::XmlElement& element, const NXRiffNote& note)
@@ -402,7 +431,7 @@ void QOMParameterList::loadRiffFromXml(const juce::XmlElement* xml)
     NXRiff loaded = riffCopy();
     loadRiffAttribute(xml, loaded);
     loaded.clear();
-    if (readRiffNotes(*xml, loaded))
+    if (readRiffNotes(*xml, loaded).wasOk())
         commitRiff(std::move(loaded));
 }
 
@@ -415,8 +444,9 @@ juce::Result QOMParameterList::readRiffFile(const juce::File& file, NXRiff& into
         return juce::Result::fail("Riff not loaded: damaged or not a riff: " + file.getFullPathName());
     loadRiffAttribute(document.get(), into);
     into.clear();
-    if (!readRiffNotes(*document, into))
-        return juce::Result::fail("Riff not loaded: too many notes: " + file.getFullPathName());
+    const auto notes = readRiffNotes(*document, into);
+    if (notes.failed())
+        return juce::Result::fail("Riff not loaded: " + notes.getErrorMessage() + ": " + file.getFullPathName());
     into.ownsFile = true;
     return juce::Result::ok();
 }
@@ -475,14 +505,19 @@ juce::Result QOMParameterList::convertPatternToRiff()
     return juce::Result::ok();
 }
 
+juce::File QOMParameterList::riffFileOf(const NXRiff& riff)
+{
+    const juce::String name(riff.name);
+    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(riff.folder))
+        return {};
+    return juce::File(riff.folder).getChildFile(name + riffExtension);
+}
+
 bool QOMParameterList::saveRiff(NXRiff& riff)
 {
     riff.setSaveState(true);
-    const juce::String name(riff.name);
-    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(riff.folder))
-        return false;
-    const juce::File folder(riff.folder);
-    if (!NXSafeFile::replaceWithXml(folder.getChildFile(name + riffExtension), *createRiffXml(riff)).wasOk())
+    const auto file = riffFileOf(riff);
+    if (file == juce::File() || !NXSafeFile::replaceWithXml(file, *createRiffXml(riff)).wasOk())
         return false;
     riff.ownsFile = true;
     return true;
@@ -491,10 +526,10 @@ bool QOMParameterList::saveRiff(NXRiff& riff)
 juce::Result QOMParameterList::loadRiff(NXRiff record)
 {
     NXRiff loaded = record;
-    const juce::String name(record.name);
-    if (!NXSafeFile::isPlainFileName(name) || !juce::File::isAbsolutePath(record.folder))
-        return juce::Result::fail("Riff not loaded: not a riff file name: " + name);
-    const auto result = readRiffFile(juce::File(record.folder).getChildFile(name + riffExtension), loaded);
+    const auto file = riffFileOf(record);
+    if (file == juce::File())
+        return juce::Result::fail("Riff not loaded: not a riff file name: " + juce::String(record.name));
+    const auto result = readRiffFile(file, loaded);
     if (result.failed())
         return result;
     commitRiff(std::move(loaded));
@@ -557,7 +592,7 @@ bool QOMParameterList::readRiffStateRow(const juce::XmlElement& row)
     loaded.ownsFile = false;
     loadRiffAttribute(&row, loaded);
     loaded.clear();
-    if (readRiffNotes(row, loaded))
+    if (readRiffNotes(row, loaded).wasOk())
         commitRiff(std::move(loaded), !name.endsWithChar('*'));
     return true;
 }

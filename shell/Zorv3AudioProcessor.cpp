@@ -107,7 +107,10 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
     parameterList.initParams();
     loadDefaults();
     parameterList.loadStartUpChordsAndPatterns();
-    parameterList.loadRiff(parameterList.riff);
+    // A start-up riff that is there but refused says why; a fresh folder has none.
+    const auto riffLoaded = parameterList.loadRiff(parameterList.riff);
+    if (riffLoaded.failed() && QOMParameterList::riffFileOf(parameterList.riff).existsAsFile())
+        juce::Logger::writeToLog(riffLoaded.getErrorMessage());
     // The riff page's list shows the riff in use selected, as the chord and pattern lists do.
     auto& riffs = *parameterList.riffManager;
     riffs.usePreset(juce::String(parameterList.riff.folder) + "/" + juce::String(parameterList.riff.name) + "." +

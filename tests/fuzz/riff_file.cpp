@@ -3,7 +3,6 @@
 #include "FuzzProcessor.h"
 #include "guitar/QOMParamIds.h"
 #include "shell/NXSafeXml.h"
-#include <algorithm>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -19,15 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (document == nullptr)
         return 0;
     params.loadRiffFromXml(document.get());
-    auto& riffer = processor->getControlModule().riffer;
     QOMParameterList::createRiffXml(params.riff);
-    // Some steps through the guitar logic, across the loop point.
-    for (int n = 0; n < std::min(2 * riffer.totalSteps, 96); ++n)
-    {
-        riffer.eventIndex = n;
-        riffer.onHit();
-    }
-    processor->getInstrument().reset();
-    riffer.generateFile();
+    zorvfuzz::playRiff(*processor);
+    processor->getControlModule().riffer.generateFile();
     return 0;
 }

@@ -1,5 +1,5 @@
 // MIDI files dropped on the riff editor or imported into it come from users: any bytes must
-// import as a riff or leave it empty, never crash or hang, and the riff must export again.
+// import as a riff or leave it empty, never crash or hang, and the riff must play and export again.
 #include "FuzzProcessor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool chordTrack = size % 2 == 1;
     riffer.convertMidiToRiff(file, static_cast<int>(size % 3), chordTrack, static_cast<int>(size % 7), chordTrack);
     riffer.setTimeSignature(riffer.timeSignature);
+    zorvfuzz::playRiff(*processor);
     riffer.generateFile();
     return 0;
 }

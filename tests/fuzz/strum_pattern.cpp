@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto& sequencer = processor->getControlModule().sequencer;
     params.setParameter(QOMParamId::sequencerSync, 0.0f); // the pattern's own grid and tempo
     QOMParameterList::createPatternXml(params.patterns[0]);
-    // Two loops of steps, through the guitar logic.
+    // Two loops of steps, through the guitar logic and the voices.
     for (int n = 0; n < 2 * sequencer.stepCount; ++n)
     {
         sequencer.eventIndex = n;
         sequencer.onHit();
+        zorvfuzz::playStep(*processor);
     }
     processor->getInstrument().reset();
     sequencer.generateFile();

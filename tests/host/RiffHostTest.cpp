@@ -1,12 +1,16 @@
 // A riff heard through the built plug-in: the riff file the plug-in loads at start-up plays once
 // the riff key (A#6) starts it, its notes falling on the frames its own tempo implies whatever the
-// host's, each with the string and fret the riff asks for.
+// host's, each with the string and fret the riff asks for. A start-up riff whose bend curves no editor
+// makes renders in bounded time in every format, and the host's next note sounds.
 
+#include "Builds.h"
 #include "HostLibrary.h"
 #include "HostStates.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "tools/zorv-render/OfflineHost.h"
+#include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -21,6 +25,25 @@ constexpr int riffSteps[] = { 0, 4, 8, 12 };
 constexpr int riffPitches[] = { 64, 66, 67, 69 };
 constexpr double toleranceSeconds = 0.001;
 
+/** A riff of two notes on the high E string, the first bent along the given points. */
+juce::String riffText(const juce::String& bendPoints)
+{
+    const juce::String note = "<Note FX=\"0\" Velocity=\"100\" Off-Velocity=\"65\" Articulation=\"Sus\" "
+                              "Legato=\"No Legato\" Vibrato-Type=\"NV\" Vibrato-Percentage=\"100\" "
+                              "Duration-Percentage=\"100\" ";
+    return "<Riff Author=\"Test\" Category=\"Rock\" Measures=\"1\" Time-Signature=\"4/4\" Quantize=\"1/16\" "
+           "Tempo=\"120\" Key=\"E\" Type=\"Riff\" Chord=\"\" Rating=\"0\"><String ID=\"1\">" +
+           note + "Begin=\"1\" End=\"8\" Fret=\"0\" Bend-Type=\"Bend\">" + bendPoints + "</Note>" + note +
+           "Begin=\"9\" End=\"12\" Fret=\"2\" Bend-Type=\"No Bend\"/></String></Riff>";
+}
+
+juce::File defaultRiffFile()
+{
+    const auto folder = zorvtest::makerFolder().getChildFile("Riffs/Guitar");
+    folder.createDirectory();
+    return folder.getChildFile("Default.griff");
+}
+
 void writeDefaultRiff()
 {
     juce::String text = "<Riff Author=\"Test\" Category=\"Rock\" Measures=\"1\" Time-Signature=\"4/4\" "
@@ -32,9 +55,7 @@ void writeDefaultRiff()
              << "\" Legato=\"No Legato\" Bend-Type=\"No Bend\" Vibrato-Type=\"NV\" Vibrato-Percentage=\"100\" "
                 "Duration-Percentage=\"100\"/>";
     text << "</String></Riff>";
-    const auto folder = zorvtest::makerFolder().getChildFile("Riffs/Guitar");
-    folder.createDirectory();
-    ASSERT_TRUE(folder.getChildFile("Default.griff").replaceWithText(text));
+    ASSERT_TRUE(defaultRiffFile().replaceWithText(text));
 }
 } // namespace
 
@@ -147,3 +168,47 @@ TEST_F(RiffHostTest, WithRiffSyncTheStepsFallOnTheHostsGridWhenTheKeyComesMidBlo
     for (size_t k = 0; k < played.size(); ++k)
         EXPECT_NEAR(played[k], keyAt + riffSteps[k] * sixteenth, 0.0005) << "step " << riffSteps[k];
 }
+
+class HostileDefaultRiffTest : public ::testing::TestWithParam<zorvtest::Build>
+{
+protected:
+    void SetUp() override { zorvtest::installMidiOutSettings("ZORVNk"); }
+    void TearDown() override { zorvtest::removeSettings(); }
+};
+
+TEST_P(HostileDefaultRiffTest, RendersInBoundedTimeAndTheNextNoteSounds)
+{
+    // A bend of 3000 quarter tones, then a place of no number: each once stopped a host or silenced it.
+    for (const char* points : { "<Bend-Point Position=\"0\" Value=\"0\"/><Bend-Point Position=\"0.5\" Value=\"3000\"/>",
+                                "<Bend-Point Position=\"0\" Value=\"0\"/><Bend-Point Position=\"nan\" Value=\"4\"/>" })
+    {
+        SCOPED_TRACE(points);
+        ASSERT_TRUE(defaultRiffFile().replaceWithText(riffText(points)));
+        OfflineHost host(rate, blockSize);
+        ASSERT_TRUE(host.load(juce::File(GetParam().path)).wasOk());
+        constexpr double laterNoteSeconds = 2.5;
+        juce::MidiMessageSequence track;
+        track.addEvent(zorvtest::tempoAt(0, riffBpm));
+        track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, riffKey, static_cast<juce::uint8>(100))));
+        track.addEvent(zorvtest::at(10, juce::MidiMessage::noteOff(1, riffKey)));
+        track.addEvent(zorvtest::at(2 * 2 * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(1))));
+        const double laterTick = laterNoteSeconds * 2 * ticksPerQuarter;
+        track.addEvent(zorvtest::at(laterTick, juce::MidiMessage::noteOn(1, 64, static_cast<juce::uint8>(100))));
+        track.addEvent(zorvtest::at(laterTick + 2 * ticksPerQuarter, juce::MidiMessage::noteOff(1, 64)));
+        RenderResult result;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(host.render(zorvtest::songFrom(track), 0.5, result).wasOk());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took.count(), 30.0) << "four seconds of audio";
+
+        const auto& audio = result.audio;
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE(std::isfinite(audio.getSample(channel, i))) << "frame " << i;
+        const int later = static_cast<int>((laterNoteSeconds + 0.05) * rate);
+        EXPECT_GT(audio.getRMSLevel(0, later, static_cast<int>(0.3 * rate)), 0.01f) << "the next note sounds";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, HostileDefaultRiffTest, ::testing::ValuesIn(zorvtest::builds),
+                         [](const auto& info) { return std::string(info.param.format); });
