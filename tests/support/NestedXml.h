@@ -1,0 +1,23 @@
+#pragma once
+// Documents nested deeper than any of ours: a real document with elements nested inside its root.
+
+#include <juce_core/juce_core.h>
+#include <string>
+
+namespace zorvtest
+{
+/** The document with "<Nest>" elements nested inside its root until it is depth levels deep. */
+inline std::string nestedInside(const juce::String& document, int depth)
+{
+    std::string text = document.toStdString();
+    auto root = text.find('<');
+    while (text.compare(root, 2, "<?") == 0 || text.compare(root, 4, "<!--") == 0)
+        root = text.find('<', root + 1);
+    std::string inner;
+    for (int i = 1; i < depth; ++i)
+        inner += "<Nest>";
+    for (int i = 1; i < depth; ++i)
+        inner += "</Nest>";
+    return text.insert(text.find('>', root) + 1, inner);
+}
+} // namespace zorvtest
