@@ -303,7 +303,8 @@ void Zorv3AudioProcessor::run()
     loadStatusText = status;
     // Said where a musician running a host from a terminal (or a batch render) sees it: which file
     // to look at, not only a code.
-    const auto why = problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; ");
+    const auto why =
+        problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; ");
     // Without the common set the selected set still plays: only the sounds the common set holds are missing.
     if (total != 0 && ownCode == 0 && !threadShouldExit())
         std::cout << "Common sample set not loaded (" << status << "): " << why << "; " << instrument.name

@@ -36,18 +36,6 @@ double peakOf(const juce::String& output)
     return line.isEmpty() ? -1000.0 : line.upToFirstOccurrenceOf(" ", false, false).getDoubleValue();
 }
 
-/** The text framed as the plug-in frames its state (written by hand: the framework's writer would
-    recurse through a tree this deep). */
-juce::MemoryBlock framed(const std::string& text)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out(blob, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.size() + 1));
-    out.write(text.data(), text.size() + 1);
-    return blob;
-}
-
 class NestedStateRenderTest : public ::testing::Test
 {
 protected:
@@ -111,14 +99,15 @@ TEST_F(NestedStateRenderTest, AVst3StateNestedOrDamagedInEitherLayerIsRefusedAnd
     // The plug-in's own state nested: the plug-in refuses it.
     auto inner = std::make_unique<juce::XmlElement>(*wrapper);
     inner->getChildByName("IComponent")->deleteAllTextElements();
-    inner->getChildByName("IComponent")->addTextElement(framed(zorvtest::nestedInside(ownState->toString(), deep)).toBase64Encoding());
+    inner->getChildByName("IComponent")
+        ->addTextElement(zorvtest::framedState(zorvtest::nestedInside(ownState->toString(), deep)).toBase64Encoding());
     juce::MemoryBlock innerBlob;
     NXStateFraming::frame(*inner, innerBlob);
     expectRefusedAndPlaying(ZORV_VST3_PATH, write("inner.vst3state", innerBlob.getData(), innerBlob.getSize()),
                             "saved state for this instance is " + nestedReason);
 
     // The host's wrapper nested, or cut short: the host never hands it over, and says so.
-    const auto outer = framed(zorvtest::nestedInside(wrapper->toString(), deep));
+    const auto outer = zorvtest::framedState(zorvtest::nestedInside(wrapper->toString(), deep));
     expectRefusedAndPlaying(ZORV_VST3_PATH, write("outer.vst3state", outer.getData(), outer.getSize()),
                             "VST3 host state that is " + nestedReason);
     expectRefusedAndPlaying(ZORV_VST3_PATH, write("cut.vst3state", blob.getData(), blob.getSize() / 2),
@@ -136,10 +125,17 @@ TEST_F(NestedStateRenderTest, AnLv2StateNestedOrDamagedIsRefusedAndTheNotePlays)
     const auto ownState = NXStateFraming::unframe(own.getData(), own.getSize());
     ASSERT_NE(ownState, nullptr);
 
-    const auto nested = text.substring(0, valueStart) + framed(zorvtest::nestedInside(ownState->toString(), deep)).toBase64Encoding() +
+    const auto nested = text.substring(0, valueStart) +
+                        zorvtest::framedState(zorvtest::nestedInside(ownState->toString(), deep)).toBase64Encoding() +
                         text.substring(valueEnd);
     expectRefusedAndPlaying(ZORV_LV2_PATH, write("inner.lv2state", nested.toRawUTF8(), nested.getNumBytesAsUTF8()),
                             "saved state for this instance is " + nestedReason);
+    // Blank nodes nested in the host's own text: the Turtle reader calls itself once a level.
+    const auto blankNodes = text + "\n<urn:s> <urn:p> " + juce::String::repeatedString("[ <urn:p> ", deep * 4) +
+                            juce::String::repeatedString("]", deep * 4) + " .\n";
+    expectRefusedAndPlaying(ZORV_LV2_PATH,
+                            write("blank-nodes.lv2state", blankNodes.toRawUTF8(), blankNodes.getNumBytesAsUTF8()),
+                            "it is an LV2 state text that is " + nestedReason);
     const auto cut = text.substring(0, text.length() / 2);
     expectRefusedAndPlaying(ZORV_LV2_PATH, write("cut.lv2state", cut.toRawUTF8(), cut.getNumBytesAsUTF8()),
                             "refused, the plug-in keeps its sound: it is an LV2 state text that is damaged");
@@ -155,7 +151,7 @@ TEST_F(NestedStateRenderTest, AVst2StateNestedIsRefusedAndTheNotePlays)
     ASSERT_NE(chunkAt, std::string_view::npos);
     const auto ownState = NXStateFraming::unframe(bytes + chunkAt, bank.getSize() - chunkAt);
     ASSERT_NE(ownState, nullptr);
-    const auto chunk = framed(zorvtest::nestedInside(ownState->toString(), deep));
+    const auto chunk = zorvtest::framedState(zorvtest::nestedInside(ownState->toString(), deep));
 
     juce::MemoryOutputStream nested;
     nested.write(bytes, chunkAt);
@@ -166,7 +162,7 @@ TEST_F(NestedStateRenderTest, AVst2StateNestedIsRefusedAndTheNotePlays)
         const auto word = juce::ByteOrder::swapIfLittleEndian(static_cast<juce::uint32>(value));
         std::memcpy(header + at, &word, sizeof word);
     };
-    putBigEndian(4, nested.getDataSize() - 8); // the bank's byte size
+    putBigEndian(4, nested.getDataSize() - 8);  // the bank's byte size
     putBigEndian(chunkAt - 4, chunk.getSize()); // the chunk's
     expectRefusedAndPlaying(ZORV_VST2_PATH, write("inner.vst2state", nested.getData(), nested.getDataSize()),
                             "saved state for this instance is " + nestedReason);
@@ -175,15 +171,16 @@ TEST_F(NestedStateRenderTest, AVst2StateNestedIsRefusedAndTheNotePlays)
 TEST_F(NestedStateRenderTest, AStateNamingANestedOrMissingTabKeepsTheTabAndThePlayingAndSaysWhy)
 {
     const auto score = zorvtest::nestedInside("<GPIF><Score><Title>Nested</Title></Score></GPIF>", deep);
-    const auto container =
-        gpfixture::storedContainer(gpfixture::gpxImage({ { "score.gpif", std::vector<uint8_t>(score.begin(), score.end()) } }));
+    const auto container = gpfixture::storedContainer(
+        gpfixture::gpxImage({ { "score.gpif", std::vector<uint8_t>(score.begin(), score.end()) } }));
     const auto tab = write("nested.gpx", container.data(), container.size());
 
     auto host = zorvtest::hostWithLibrary(zorvtest::hostLibraryOf("ZORVNk"), juce::File(ZORV_VST3_PATH), 48000.0);
     const auto ownState = zorvtest::ownState(*host);
     ASSERT_NE(ownState, nullptr);
     for (const auto& [name, path, words] :
-         { std::make_tuple("nested-tab", tab.getFullPathName(), "its score is not a readable document (" + nestedReason),
+         { std::make_tuple("nested-tab", tab.getFullPathName(),
+                           "its score is not a readable document (" + nestedReason),
            std::make_tuple("missing-tab", folder.getChildFile("gone.gpx").getFullPathName(),
                            juce::String("(named by the saved state, no such file); the tab in use is kept")) })
     {
@@ -197,8 +194,8 @@ TEST_F(NestedStateRenderTest, AStateNamingANestedOrMissingTabKeepsTheTabAndThePl
         wrapper->getChildByName("IComponent")->deleteAllTextElements();
         wrapper->getChildByName("IComponent")->addTextElement(own.toBase64Encoding());
         NXStateFraming::frame(*wrapper, blob);
-        expectRefusedAndPlaying(ZORV_VST3_PATH, write(juce::String(name) + ".vst3state", blob.getData(), blob.getSize()),
-                                words);
+        expectRefusedAndPlaying(ZORV_VST3_PATH,
+                                write(juce::String(name) + ".vst3state", blob.getData(), blob.getSize()), words);
     }
 
     const auto info = run({ ZORV_TABINFO_PATH, tab.getFullPathName() });

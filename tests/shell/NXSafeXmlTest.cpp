@@ -127,7 +127,8 @@ TEST(NXSafeXmlTest, CountsNestingAsTheParserNests)
     const Case cases[] = {
         { "a lone root", "<r/>", 1 },
         { "no element", "just text", 0 },
-        { "declaration, DOCTYPE and comments", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ELEMENT r ANY>]><!-- <x><x> --><r/>", 1 },
+        { "declaration, DOCTYPE and comments",
+          "<?xml version=\"1.0\"?><!DOCTYPE r [<!ELEMENT r ANY>]><!-- <x><x> --><r/>", 1 },
         { "self-closing children", "<r><a/><a x='1'/><a><b/></a></r>", 3 },
         { "markup inside a comment", "<r><!-- <a><a><a> --></r>", 1 },
         { "markup inside CDATA", "<r><![CDATA[<a><a><a>]]></r>", 1 },
@@ -151,8 +152,9 @@ TEST(NXSafeXmlTest, CountsNestingAsTheParserNests)
         EXPECT_EQ(depthOf(c.text), c.depth) << c.what;
 
     // On well-formed documents the count is the depth of the tree the parser builds.
-    for (const std::string& text : std::vector<std::string> {
-             "<r><a><b><c/></b></a><a/></r>", "<r>" + repeated("<a x=\"&amp;>\">", 40) + repeated("</a>", 40) + "</r>" })
+    const auto quotedMarkup = repeated("<a x=\"&amp;>\">", 40) + repeated("</a>", 40);
+    const std::vector<std::string> wellFormed { "<r><a><b><c/></b></a><a/></r>", "<r>" + quotedMarkup + "</r>" };
+    for (const auto& text : wellFormed)
     {
         const auto tree = juce::parseXML(juce::String(text));
         ASSERT_NE(tree, nullptr) << text;

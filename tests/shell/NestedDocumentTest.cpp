@@ -18,8 +18,8 @@
 
 namespace
 {
-const juce::File starter = juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile(
-    "resources/starter/Norvox");
+const juce::File starter =
+    juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile("resources/starter/Norvox");
 
 /** Collects what the plug-in logs while a reader runs. */
 class LogCapture : public juce::Logger
@@ -47,7 +47,8 @@ private:
 class SmallStackThread : public juce::Thread
 {
 public:
-    explicit SmallStackThread(std::function<void()> toRun) : juce::Thread("small stack", 512 * 1024), work(std::move(toRun))
+    explicit SmallStackThread(std::function<void()> toRun)
+        : juce::Thread("small stack", 512 * 1024), work(std::move(toRun))
     {
     }
     void run() override { work(); }
@@ -66,16 +67,6 @@ void runOnSmallStack(std::function<void()> work)
         zorvtest::pumpMessages();
         juce::Thread::sleep(1);
     }
-}
-
-juce::MemoryBlock framed(const std::string& text)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out(blob, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.size() + 1));
-    out.write(text.data(), text.size() + 1);
-    return blob;
 }
 
 class NestedDocumentTest : public ::testing::Test
@@ -140,14 +131,15 @@ TEST_F(NestedDocumentTest, EveryReaderRefusesADocumentNestedPastTheBoundSayingWh
     };
     const Reader readers[] = {
         { "host state (VST3, LV2 and VST2 alike)",
-          [this] {
+          [this]
+          {
               const auto blob = state();
               return juce::String::fromUTF8(static_cast<const char*>(blob.getData()) + 8,
                                             static_cast<int>(blob.getSize()) - 9);
           },
           [this](const std::string& text)
           {
-              const auto blob = framed(text);
+              const auto blob = zorvtest::framedState(text);
               processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
               return processor->getStateNotice();
           } },
@@ -182,18 +174,17 @@ TEST_F(NestedDocumentTest, EveryReaderRefusesADocumentNestedPastTheBoundSayingWh
               bank.name = "nested";
               return list().loadChords(bank).getErrorMessage();
           } },
-        { "tune file",
-          [] {
-              return NXSamplePool::getInstance()->createTuningXml({})->toString();
-          },
+        { "tune file", [] { return NXSamplePool::getInstance()->createTuningXml({})->toString(); },
           [this](const std::string& text)
           {
               LogCapture log;
-              NXSamplePool::getInstance()->loadTuning(write("Tune_nested.ZORVNk", text).getFullPathName().toStdString());
+              NXSamplePool::getInstance()->loadTuning(
+                  write("Tune_nested.ZORVNk", text).getFullPathName().toStdString());
               return log.text();
           } },
         { "settings file \"info\"",
-          [] {
+          []
+          {
               zorvtest::writeSettings("info", {});
               return NXProperty::getSettingsFile("info", "ZORV").loadFileAsString();
           },

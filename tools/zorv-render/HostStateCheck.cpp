@@ -2,6 +2,7 @@
 #include "shell/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
 #include <juce_audio_processors/format_types/LV2_SDK/serd/serd/serd.h>
+#include <string_view>
 
 namespace HostStateCheck
 {
@@ -47,12 +48,49 @@ SerdStatus noteStatement(void* handle, SerdStatementFlags, const SerdNode*, cons
     return SERD_SUCCESS;
 }
 
+/** How deep the Turtle text nests blank nodes ("[") and collections ("("), which the Turtle reader
+    reads by calling itself: brackets inside strings, IRIs and comments, and escaped ones, do not count.
+    An escape outside a string (in a name) counts as its own character, so no bracket is missed. */
+int turtleNesting(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (c == '\\')
+            ++at;
+        else if (c == '#')
+            at = std::min(text.find('\n', at), text.size());
+        else if (c == '<')
+            at = std::min(text.find('>', at), text.size());
+        else if (c == '"' || c == '\'')
+        {
+            const bool isLong = text.compare(at, 3, std::string(3, c)) == 0;
+            const std::string close = isLong ? std::string(3, c) : std::string(1, c);
+            for (at += close.size(); at < text.size() && text.compare(at, close.size(), close) != 0; ++at)
+                if (text[at] == '\\')
+                    ++at;
+            at += close.size() - 1;
+        }
+        else if (c == '[' || c == '(')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == ')')
+            --depth;
+    }
+    return deepest;
+}
+
+// Our own state text nests two levels; the Turtle reader, like the XML parser, takes stack a level.
+constexpr int maxTurtleNesting = NXSafeXml::maxNestingDepth;
+
 /** JUCE's LV2 hosting reads the state text with lilv, as Turtle. */
 juce::String lv2Refusal(const juce::MemoryBlock& state)
 {
     if (!NXSafeXml::isStrictUtf8(state.getData(), state.getSize()) ||
         std::memchr(state.getData(), 0, state.getSize()) != nullptr)
         return "an LV2 state text that is not UTF-8 text";
+    if (turtleNesting({ static_cast<const char*>(state.getData()), state.getSize() }) > maxTurtleNesting)
+        return "an LV2 state text that is nested deeper than " + juce::String(maxTurtleNesting) + " levels";
     const auto text = state.toString();
     TurtleReading reading;
     auto* reader = serd_reader_new(SERD_TURTLE, &reading, nullptr, nullptr, nullptr, noteStatement, nullptr);

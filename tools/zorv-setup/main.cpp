@@ -44,7 +44,8 @@ void createFolder(const juce::String& folder)
 {
     const auto made = juce::File(folder).createDirectory();
     if (made.failed())
-        throw SetupFailure("cannot make the folder " + folder.toStdString() + ": " + made.getErrorMessage().toStdString());
+        throw SetupFailure("cannot make the folder " + folder.toStdString() + ": " +
+                           made.getErrorMessage().toStdString());
 }
 
 void createEmptySettings(const juce::File& file)
