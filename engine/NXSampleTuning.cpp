@@ -70,9 +70,17 @@ void NXSamplePool::loadTuning(const std::string& path)
 {
     if (!juce::File::isAbsolutePath(path))
         return;
-    const auto root = NXSafeXml::parseFile(juce::File(juce::String(path)), maxTuneFileBytes);
+    const juce::File file { juce::String(path) };
+    juce::String why;
+    const auto root = NXSafeXml::parseFile(file, maxTuneFileBytes, &why);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase("Infos"))
+    {
+        // A tune file that is not there is no refusal: each set may or may not have one.
+        if (file.exists())
+            juce::Logger::writeToLog("Tune file not applied, the tuning in use is kept: " + file.getFullPathName() +
+                                     " is " + (root == nullptr ? why : juce::String("not a tune file")));
         return;
+    }
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     if (auto* sampleInfo = findChildIgnoringCase(*root, "SampleInfo"))
         for (auto* entry : sampleInfo->getChildIterator())

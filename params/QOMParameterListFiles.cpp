@@ -40,9 +40,10 @@ juce::Result parseDocument(const juce::File& file, size_t maxBytes, std::unique_
         return juce::Result::fail("File not found: " + file.getFullPathName());
     if (file.getSize() > static_cast<juce::int64>(maxBytes))
         return juce::Result::fail("File too large: " + file.getFullPathName());
-    document = NXSafeXml::parseFile(file, maxBytes);
+    juce::String why;
+    document = NXSafeXml::parseFile(file, maxBytes, &why);
     if (document == nullptr)
-        return juce::Result::fail("Damaged or not an XML document: " + file.getFullPathName());
+        return juce::Result::fail("Damaged or not an XML document (" + why + "): " + file.getFullPathName());
     return juce::Result::ok();
 }
 

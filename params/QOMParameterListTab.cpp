@@ -86,11 +86,20 @@ bool QOMParameterList::readTabStateRow(const juce::XmlElement& row)
     const auto file = juce::File::isAbsolutePath(path)
                           ? juce::File(path)
                           : juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile(path);
+    // The session plays on with the tab in use; the musician learns why the session's tab is not there.
+    const auto refuse = [&path](const char* why)
+    {
+        juce::Logger::writeToLog("Tab not loaded: " + path + " (named by the saved state, " + why +
+                                 "); the tab in use is kept");
+        return true;
+    };
     if (!juce::File::isAbsolutePath(path) && juce::File::createLegalFileName(path) != path)
-        return true;
+        return refuse("a relative path outside the tab folder");
     // A device or folder in its place is no tab (and a device may never end).
+    if (!file.exists())
+        return refuse("no such file");
     if (!NXSafeXml::isRegularFile(file))
-        return true;
+        return refuse("not a regular file");
     {
         // A playing tab keeps its song: the restored one waits until the player stops.
         const std::lock_guard<std::mutex> guard(pendingTabLock);

@@ -1,5 +1,6 @@
 #include "shell/NXPlistSettings.h"
 #include "shell/LocalAppInfo.h"
+#include "shell/NXSafeFile.h"
 #include "shell/NXSafeXml.h"
 
 namespace
@@ -27,7 +28,11 @@ juce::XmlElement* findKeyElement(juce::XmlElement& dict, const juce::String& key
 
 std::unique_ptr<juce::XmlElement> loadSettings(const juce::File& file)
 {
-    return NXSafeXml::parseFile(file, maxSettingsBytes);
+    juce::String why;
+    auto root = NXSafeXml::parseFile(file, maxSettingsBytes, &why);
+    if (root == nullptr)
+        NXSettingsBackend::reportRefused(file, why);
+    return root;
 }
 
 void setValueText(juce::XmlElement& valueElement, const juce::String& value)
@@ -89,8 +94,6 @@ NXSettingsBackend::Status NXPlistSettings::setKey(const juce::String& fileName, 
         dict->createNewChildElement("string")->addTextElement(value);
     }
 
-    juce::TemporaryFile temp(file);
-    if (root->writeTo(temp.getFile(), {}) && temp.overwriteTargetFileWithTemporary())
-        return Status::ok;
-    return Status::notWritten;
+    // Written through a checked temporary file: a full disk leaves the file as it was, and says so.
+    return NXSafeFile::replaceWithXml(file, *root).wasOk() ? Status::ok : Status::notWritten;
 }

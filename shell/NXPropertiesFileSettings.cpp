@@ -18,7 +18,10 @@ std::mutex& processLock()
     document passes, and a file of another kind is neither read nor replaced. */
 bool holdsProperties(const juce::File& file)
 {
-    const auto root = NXSafeXml::parseFile(file, maxSettingsBytes);
+    juce::String why;
+    const auto root = NXSafeXml::parseFile(file, maxSettingsBytes, &why);
+    if (root == nullptr)
+        NXSettingsBackend::reportRefused(file, why);
     return root != nullptr && root->hasTagName("PROPERTIES");
 }
 

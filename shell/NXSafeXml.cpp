@@ -1,4 +1,5 @@
 #include "shell/NXSafeXml.h"
+#include "shell/NXXmlNesting.h"
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -117,14 +118,26 @@ bool isStrictUtf8(const void* data, size_t numBytes)
     return true;
 }
 
+juce::String refusalOf(const void* data, size_t numBytes, size_t maxBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return "empty";
+    if (numBytes > maxBytes)
+        return "larger than " + juce::String(static_cast<juce::uint64>(maxBytes)) + " bytes";
+    const auto* bytes = static_cast<const char*>(data);
+    if (std::memchr(bytes, 0, numBytes) != nullptr || !isStrictUtf8(bytes, numBytes))
+        return "not UTF-8 text";
+    if (hasRefusedMarkup(bytes, numBytes))
+        return "written with markup no file of ours has (an entity or a processing instruction)";
+    // Counted after the markup checks: the count takes entities as they are, never expanded.
+    if (NXXmlNesting::depthOf(bytes, numBytes, maxNestingDepth) > maxNestingDepth)
+        return "nested deeper than " + juce::String(maxNestingDepth) + " levels";
+    return {};
+}
+
 bool isAcceptable(const void* data, size_t numBytes, size_t maxBytes)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > maxBytes)
-        return false;
-    const auto* bytes = static_cast<const char*>(data);
-    if (std::memchr(bytes, 0, numBytes) != nullptr || hasRefusedMarkup(bytes, numBytes))
-        return false;
-    return isStrictUtf8(bytes, numBytes);
+    return refusalOf(data, numBytes, maxBytes).isEmpty();
 }
 
 namespace
@@ -139,26 +152,40 @@ bool endsLikeADocument(const char* bytes, size_t numBytes)
     return last != std::string_view::npos && text[last] == '>';
 }
 
-std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes, size_t maxBytes, bool outerOnly)
+std::unique_ptr<juce::XmlElement> refuse(juce::String* why, const juce::String& reason)
 {
-    if (!isAcceptable(data, numBytes, maxBytes) || !endsLikeADocument(static_cast<const char*>(data), numBytes))
-        return nullptr;
-    // The bytes carry no terminator: the text is built from their count, never by scanning for one.
-    const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
-    return juce::XmlDocument(text).getDocumentElement(outerOnly);
+    if (why != nullptr)
+        *why = reason;
+    return nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> parseFileChecked(const juce::File& file, size_t maxBytes, bool outerOnly)
+std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes, size_t maxBytes, bool outerOnly,
+                                               juce::String* why)
 {
-    if (!isRegularFile(file) || file.getSize() > static_cast<juce::int64>(maxBytes))
-        return nullptr;
+    if (const auto refusal = refusalOf(data, numBytes, maxBytes); refusal.isNotEmpty())
+        return refuse(why, refusal);
+    if (!endsLikeADocument(static_cast<const char*>(data), numBytes))
+        return refuse(why, "cut short");
+    // The bytes carry no terminator: the text is built from their count, never by scanning for one.
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
+    auto document = juce::XmlDocument(text).getDocumentElement(outerOnly);
+    return document != nullptr ? std::move(document) : refuse(why, "not XML");
+}
+
+std::unique_ptr<juce::XmlElement> parseFileChecked(const juce::File& file, size_t maxBytes, bool outerOnly,
+                                                   juce::String* why)
+{
+    if (!isRegularFile(file))
+        return refuse(why, "not a regular file");
+    if (file.getSize() > static_cast<juce::int64>(maxBytes))
+        return refuse(why, "larger than " + juce::String(static_cast<juce::uint64>(maxBytes)) + " bytes");
     // Never more than the cap, even when the file grows while it is read.
     juce::MemoryBlock bytes;
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
-        return nullptr;
+        return refuse(why, "unreadable");
     stream.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maxBytes) + 1);
-    return parseChecked(bytes.getData(), bytes.getSize(), maxBytes, outerOnly);
+    return parseChecked(bytes.getData(), bytes.getSize(), maxBytes, outerOnly, why);
 }
 } // namespace
 
@@ -169,19 +196,19 @@ bool isRegularFile(const juce::File& file)
            std::filesystem::is_regular_file(file.getFullPathName().toStdString(), error);
 }
 
-std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> parse(const void* data, size_t numBytes, size_t maxBytes, juce::String* why)
 {
-    return parseChecked(data, numBytes, maxBytes, false);
+    return parseChecked(data, numBytes, maxBytes, false, why);
 }
 
-std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file, size_t maxBytes, juce::String* why)
 {
-    return parseFileChecked(file, maxBytes, false);
+    return parseFileChecked(file, maxBytes, false, why);
 }
 
-std::unique_ptr<juce::XmlElement> parseFileOuterElement(const juce::File& file, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> parseFileOuterElement(const juce::File& file, size_t maxBytes, juce::String* why)
 {
-    return parseFileChecked(file, maxBytes, true);
+    return parseFileChecked(file, maxBytes, true, why);
 }
 
 int readInt(const juce::XmlElement& element, const juce::Identifier& name, int fallback)

@@ -1,6 +1,8 @@
 #include "shell/NXSettingsBackend.h"
 #include "shell/NXPlistSettings.h"
 #include "shell/NXPropertiesFileSettings.h"
+#include <mutex>
+#include <set>
 
 const NXSettingsBackend& NXSettingsBackend::forThisPlatform()
 {
@@ -17,4 +19,18 @@ juce::String NXSettingsBackend::productFolderName(const juce::String& productNam
     if (productName.containsIgnoreCase("_ext"))
         return productName.upToFirstOccurrenceOf("_", false, false);
     return productName;
+}
+
+void NXSettingsBackend::reportRefused(const juce::File& file, const juce::String& why)
+{
+    // Every key is read anew from the file: one line says it, not one for each key.
+    static std::mutex lock;
+    static std::set<juce::String> reported;
+    const auto report = file.getFullPathName() + " is " + why;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(report).second)
+            return;
+    }
+    juce::Logger::writeToLog("Settings file refused, its keys read as missing and it is not changed: " + report);
 }

@@ -42,6 +42,10 @@ public:
     /** The form of the platform this build is for. */
     static const NXSettingsBackend& forThisPlatform();
 
+    /** Says once per file and reason (in the log) that a settings file is refused: its keys then read
+        as missing, and it is not written. */
+    static void reportRefused(const juce::File& file, const juce::String& why);
+
     /** The folder a product's settings live under: an extension product ("_ext" anywhere in its
         name, in any case) uses the folder of the product it extends, the part before its first "_". */
     static juce::String productFolderName(const juce::String& productName);

@@ -10,6 +10,7 @@ namespace NXStateFraming
 {
 void frame(const juce::XmlElement& state, juce::MemoryBlock& destination);
 
-/** The state element of a blob, or null when the blob is damaged, unsafe or not framed. */
-std::unique_ptr<juce::XmlElement> unframe(const void* data, size_t numBytes);
+/** The state element of a blob, or null when the blob is damaged, unsafe or not framed; then why, worded
+    to follow "is" ("cut short", "nested deeper than 256 levels"), goes to *why when it is given. */
+std::unique_ptr<juce::XmlElement> unframe(const void* data, size_t numBytes, juce::String* why = nullptr);
 } // namespace NXStateFraming

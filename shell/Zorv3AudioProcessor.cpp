@@ -472,14 +472,15 @@ void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
+    juce::String why;
+    auto state = NXStateFraming::unframe(data, static_cast<size_t>(std::max(sizeInBytes, 0)), &why);
     // A refused state changes nothing: the instance keeps its sound, and the musician learns why
     // the session's sound did not come back.
     if (state == nullptr)
         return setStateNotice(sizeInBytes <= 0
                                   ? juce::String("The host's saved state for this instance is empty: nothing was "
                                                  "restored, the sound in use is kept.")
-                                  : "The host's saved state for this instance is damaged or cut short (" +
+                                  : "The host's saved state for this instance is " + why + " (" +
                                         juce::String(sizeInBytes) +
                                         " bytes): nothing was restored, the sound in use is kept.");
     // The state names the set to load: the set being loaded goes on loading, another one stops it

@@ -303,10 +303,14 @@ void Zorv3AudioProcessor::run()
     loadStatusText = status;
     // Said where a musician running a host from a terminal (or a batch render) sees it: which file
     // to look at, not only a code.
-    if (total != 0 && !threadShouldExit())
-        std::cout << "Sample library not loaded (" << status << "): "
-                  << (problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; "))
-                  << std::endl;
+    const auto why =
+        problems.isEmpty() ? juce::String("see the library folder setting") : problems.joinIntoString("; ");
+    // Without the common set the selected set still plays: only the sounds the common set holds are missing.
+    if (total != 0 && ownCode == 0 && !threadShouldExit())
+        std::cout << "Common sample set not loaded (" << status << "): " << why << "; " << instrument.name
+                  << " plays without the sounds of the common set" << std::endl;
+    else if (total != 0 && !threadShouldExit())
+        std::cout << "Sample library not loaded (" << status << "): " << why << std::endl;
     else if (total == 0)
         std::cout << "Sample library loaded: " << instrument.name << std::endl;
     setLoadingSuspension(false);

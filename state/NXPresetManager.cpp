@@ -511,8 +511,9 @@ juce::String NXPresetManager::refusalOf(const juce::String& path) const
     const juce::File file(path);
     if (!file.existsAsFile())
         return "file not found: " + path;
-    if (NXSafeXml::parseFile(file) == nullptr)
-        return "damaged or not a preset file (cut short, too large or not XML): " + path;
+    juce::String why;
+    if (NXSafeXml::parseFile(file, NXSafeXml::maxDocumentBytes, &why) == nullptr)
+        return "damaged or not a preset file (" + why + "): " + path;
     return "not a preset of this kind: " + path;
 }
 

@@ -250,7 +250,7 @@ juce::String NXGPXReader::readSong(NXTabSong& song)
     const auto score = readUncompressedBuffer(image);
     if (score.empty())
         return "damaged Guitar Pro 6 file: no score inside its container (cut short?)";
-    if (!parseSong(song, score.data(), score.size()))
-        return "damaged Guitar Pro 6 file: its score is not a readable document (cut short?)";
+    if (juce::String why; !parseSong(song, score.data(), score.size(), &why))
+        return "damaged Guitar Pro 6 file: its score is not a readable document (" + why + ")";
     return {};
 }

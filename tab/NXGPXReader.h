@@ -31,8 +31,9 @@ public:
         its "BCFS" magic); empty when there is none. */
     static std::vector<uint8_t> readUncompressedBuffer(const std::vector<uint8_t>& image);
 
-    /** Builds the song from a GPIF document; false when the document is no readable XML. */
-    static bool parseSong(NXTabSong& song, const uint8_t* document, size_t size);
+    /** Builds the song from a GPIF document; false when the document is no readable XML, and then why
+        (as NXSafeXml words it) goes to *why when it is given. */
+    static bool parseSong(NXTabSong& song, const uint8_t* document, size_t size, juce::String* why = nullptr);
 
     /** Unpacks a "BCFZ" bit stream (the bytes after the magic) into its file-system image, without the
         inner magic. Stops at the end of the input, at the size cap, or at a back-reference that points

@@ -881,9 +881,9 @@ struct ScoreReader
 
 } // namespace
 
-bool NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size)
+bool NXGPXReader::parseSong(NXTabSong& song, const uint8_t* document, size_t size, juce::String* why)
 {
-    const auto root = NXSafeXml::parse(document, size, maxImageBytes);
+    const auto root = NXSafeXml::parse(document, size, maxImageBytes, why);
     if (root == nullptr)
         return false;
     ScoreReader(song).read(*root);

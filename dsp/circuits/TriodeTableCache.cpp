@@ -1,8 +1,78 @@
 #include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/framework/OfflineWait.h"
+#include <set>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
+// A partial file younger than this may be one whose writer has created it and not yet locked it.
+constexpr juce::int64 partialGraceMs = 60 * 1000;
+
+/** An advisory lock on a table's temporary file, held from its creation to its rename. It tells every
+    other writer that the file is being written, in this process or another; the system drops it with
+    the process, so a host killed in the middle leaves an unlocked file behind. (On Windows a file open
+    for writing cannot be deleted, which says the same.) */
+class PartialFileLock
+{
+public:
+    explicit PartialFileLock(const juce::File& file)
+    {
+#if !JUCE_WINDOWS
+        descriptor = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor >= 0)
+            ::flock(descriptor, LOCK_EX);
+#else
+        juce::ignoreUnused(file);
+#endif
+    }
+    ~PartialFileLock()
+    {
+#if !JUCE_WINDOWS
+        if (descriptor >= 0)
+            ::close(descriptor);
+#endif
+    }
+    PartialFileLock(const PartialFileLock&) = delete;
+    PartialFileLock& operator=(const PartialFileLock&) = delete;
+
+    static bool isHeld(const juce::File& file)
+    {
+#if !JUCE_WINDOWS
+        const int probe = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (probe < 0)
+            return false;
+        const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        return held;
+#else
+        juce::ignoreUnused(file);
+        return false;
+#endif
+    }
+
+private:
+    int descriptor = -1;
+};
+
+/** Deletes the temporary table files that killed writers left: an old one nobody holds. A file being
+    written is locked (or young enough to be about to be). */
+void removeStalePartials(const juce::File& folder)
+{
+    const auto now = juce::Time::getCurrentTime().toMilliseconds();
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(folder, false, "*.lktable.dat.part*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        if (!file.isSymbolicLink() && now - entry.getModificationTime().toMilliseconds() > partialGraceMs &&
+            !PartialFileLock::isHeld(file))
+            file.deleteFile();
+    }
+}
 juce::String defaultCacheDir()
 {
     auto base = juce::SystemStats::getEnvironmentVariable("XDG_CACHE_HOME", {});
@@ -109,6 +179,7 @@ juce::String TriodeTableCache::computeTable(const juce::File& file, const Triode
     // A unique temporary name: another instance or process may compute the same table meanwhile;
     // the rename makes whichever finishes last the one on disk, always complete.
     const auto temporary = folder.getNonexistentChildFile(file.getFileName() + ".part", "", false);
+    const PartialFileLock writing(temporary);
     triodecc_ip_solver solver(&params_triodek_model::array_params_triodek_struct[1], nullptr, portResistances,
                               file.getFileName());
     const bool written = solver.export_table(temporary, ranges, cancel);
@@ -164,6 +235,7 @@ void TriodeTableCache::awaitLoadsOffline() const noexcept
 
 void TriodeTableCache::run()
 {
+    std::set<juce::String> sweptFolders; // each folder once a process, when its first job comes
     std::unique_lock<std::mutex> guard(lock);
     while (!stopping)
     {
@@ -184,6 +256,8 @@ void TriodeTableCache::run()
         jobs.erase(due);
         current = job.abandoned;
         guard.unlock();
+        if (const auto folder = job.file.getParentDirectory(); sweptFolders.insert(folder.getFullPathName()).second)
+            removeStalePartials(folder);
 
         std::unique_ptr<interpolator3d_node> tree;
         juce::String error;

@@ -19,6 +19,10 @@
 // recomputed. A failure (folder not writable, disk full) is kept as an error message for the
 // owner to report; the stages keep working without the table.
 //
+// A temporary file is locked (an advisory lock) while it is written. A host killed in the middle
+// leaves one of tens of megabytes: the worker deletes those that are unlocked and over a minute old
+// when its first job for their folder comes, once a process.
+//
 // Threads: acquire() runs on the thread that builds a model (never the audio thread); the worker
 // is one background thread owned by the cache; slots and loadsPending() are read lock-free on the
 // audio thread.

@@ -340,10 +340,9 @@ float triodecc_ip_solver::tablePoint(double ag, double ak, double ap) noexcept
 bool triodecc_ip_solver::export_table(const juce::File& path, const TriodeRanges& ranges,
                                       const std::atomic<bool>* cancel)
 {
-    if (path.existsAsFile())
-        path.deleteFile();
+    // Written over from its start, never replaced: the cache creates the file first and holds a lock on it.
     juce::FileOutputStream out(path);
-    if (!out.openedOk())
+    if (!out.openedOk() || !out.setPosition(0) || out.truncate().failed())
         return false;
     bool ok = out.writeInt(0);
     for (const auto& r : ranges)

@@ -1,8 +1,9 @@
-// The Standalone application: JUCE's own, with three additions a musician expects on Linux.
+// The Standalone application: JUCE's own, with four additions a musician expects on Linux.
 //  - The audio device type chosen in the settings file opens even when the file names no device of
 //    it: a settings file asking for JACK by the type alone reaches the JACK server.
 //  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
 //  - On JACK it has a JACK MIDI input port and plays what arrives there (NXJackMidiInput).
+//  - A settings file unsafe to read (damaged, nested too deep) is put aside, not read.
 //
 // Compiled into the Standalone only: its wrapper is built with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 // and takes the application from juce_CreateApplication below. Here JUCE's application class itself
@@ -10,11 +11,47 @@
 #undef JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
 
+#include "shell/NXSafeXml.h"
 #include "shell/NXStandaloneSignals.h"
 #include "shell/standalone/NXJackMidiInput.h"
 
 namespace
 {
+/** Why the settings file cannot be read safely (the framework reads it, and the XML texts some of its
+    values hold, with its recursive parser), or empty. */
+juce::String refusalOfSettings(const juce::File& file)
+{
+    juce::String why;
+    const auto root = NXSafeXml::parseFile(file, NXSafeXml::maxDocumentBytes, &why);
+    if (root == nullptr)
+        return why;
+    for (auto* value : root->getChildIterator())
+    {
+        const auto text = value->getStringAttribute("val").trimStart();
+        const auto refusal = text.startsWithChar('<') ? NXSafeXml::refusalOf(text.toRawUTF8(), text.getNumBytesAsUTF8())
+                                                      : juce::String();
+        if (refusal.isNotEmpty())
+            return "holding a value that is " + refusal;
+    }
+    return {};
+}
+
+/** A settings file that cannot be read safely is put aside under another name, where the musician
+    still has it, and the application starts with its defaults. */
+void setAsideUnsafeSettings(const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return;
+    const auto why = refusalOfSettings(file);
+    if (why.isEmpty())
+        return;
+    const auto aside = file.getParentDirectory().getNonexistentChildFile(file.getFileName() + ".refused", "", false);
+    const bool moved = file.moveFileTo(aside);
+    juce::Logger::writeToLog("Settings file refused, the application starts with its defaults: " +
+                             file.getFullPathName() + " is " + why +
+                             (moved ? "; it is kept as " + aside.getFullPathName() : juce::String()));
+}
+
 // A saved setup that names a device type but no device ("deviceType" alone) gets that type's default
 // devices, as a type chosen in the audio settings gets them. JUCE itself opens no device at all for
 // such a setup. A type without devices (a JACK server that is not running) leaves it as it is.
@@ -55,6 +92,7 @@ public:
         // answered once it stands, by the event loop, and not by JUCE's own SIGINT handler, which
         // quits without saving the plug-in's state.
         NXStandaloneSignals::quitOnTerminationSignals();
+        setAsideUnsafeSettings(appProperties.getStorageParameters().getDefaultFile());
         if (auto* settings = appProperties.getUserSettings())
             openSavedDeviceType(*settings);
         juce::StandaloneFilterApp::initialise(commandLine);

@@ -26,8 +26,12 @@ XML
 
 . "$here/jack_server.sh"
 start_jack_server "$work"
-JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a "$standalone" > "$work/standalone.log" 2>&1 &
-client_pid=$!
+# The shell in between tells the Standalone's own process id: the test ends the Standalone itself, so
+# that xvfb-run ends on its own and removes its temporary folder (a signal to xvfb-run leaves it behind).
+JACK_DEFAULT_SERVER="$server" timeout 90 xvfb-run -a sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$standalone" \
+  > "$work/standalone.log" 2>&1 &
+xvfb_pid=$!
+client_pid=$xvfb_pid
 
 # Its MIDI port, and its sample set loaded (it says so on its output).
 ready=""
@@ -43,6 +47,7 @@ print(' '.join(port.name for port in client.get_ports()))
   esac
   sleep 0.25
 done
+[ -s "$work/pid" ] && client_pid=$(cat "$work/pid")
 if [ -z "$ready" ]; then
   echo "the Standalone shows no JACK MIDI input, or did not load its samples; the server has: ${ports:-nothing}"
   tail -5 "$work/standalone.log"
@@ -50,4 +55,7 @@ if [ -z "$ready" ]; then
 fi
 JACK_DEFAULT_SERVER="$server" /usr/bin/python3 "$here/jalv_probe.py" "$server" "Kestro Zorv MIDI:midi_in" \
   "Kestro Zorv:out_1" "Kestro Zorv:out_2" || { echo "the notes sent to the JACK MIDI port were not played"; exit 1; }
+kill "$client_pid" 2> /dev/null || true
+client_pid=""
+wait "$xvfb_pid" || true
 echo "the Standalone plays the notes sent to its JACK MIDI port"

@@ -1,5 +1,11 @@
+#include "GpTestData.h"
 #include "shell/NXSafeXml.h"
+#include "shell/NXXmlNesting.h"
+#include "tab/NXGPXReader.h"
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <tuple>
 
 TEST(NXSafeXmlTest, RefusesWhatTheParserCannotTakeSafely)
 {
@@ -74,4 +80,143 @@ TEST(NXSafeXmlTest, TakesOnlyStrictUtf8)
     for (const auto& c : cases)
         EXPECT_EQ(NXSafeXml::isStrictUtf8(c.bytes.data(), c.bytes.size()), c.strict) << c.what;
     EXPECT_EQ(NXSafeXml::parse("<a>\xe0\x9e\x8c</a>", 12), nullptr);
+}
+
+namespace
+{
+std::string repeated(const std::string& unit, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+int depthOf(const std::string& text)
+{
+    return NXXmlNesting::depthOf(text.data(), text.size(), 100000);
+}
+
+/** The depth of a parsed tree, walked without recursion. */
+int treeDepth(const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> open { { &root, 1 } };
+    while (!open.empty())
+    {
+        const auto [element, level] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, level);
+        for (auto* child : element->getChildIterator())
+            if (!child->isTextElement())
+                open.emplace_back(child, level + 1);
+    }
+    return deepest;
+}
+} // namespace
+
+TEST(NXSafeXmlTest, CountsNestingAsTheParserNests)
+{
+    const std::string fifty = repeated("<a>", 50);
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int depth;
+    };
+    const Case cases[] = {
+        { "a lone root", "<r/>", 1 },
+        { "no element", "just text", 0 },
+        { "declaration, DOCTYPE and comments",
+          "<?xml version=\"1.0\"?><!DOCTYPE r [<!ELEMENT r ANY>]><!-- <x><x> --><r/>", 1 },
+        { "self-closing children", "<r><a/><a x='1'/><a><b/></a></r>", 3 },
+        { "markup inside a comment", "<r><!-- <a><a><a> --></r>", 1 },
+        { "markup inside CDATA", "<r><![CDATA[<a><a><a>]]></r>", 1 },
+        { "'>' and '<' in quoted values", "<r x=\">\" y='<a><a>'><b z=\"/>\"/></r>", 2 },
+        { "a gap after '<'", "<r>< a>< b/></a></r>", 3 },
+        { "a comment inside a tag", "<r <!-- > --> ><a/></r>", 2 },
+        // After an error the parser goes on: these are what a count of tags or quotes alone misses.
+        { "a quote that starts no value", "<r><a \"" + fifty + "\"", 51 },
+        { "a named entity reads to its ';' across close tags", "<r>" + repeated("<a>&x</a>;", 50) + "</r>", 51 },
+        { "a hexadecimal entity takes the '<' after it", "<r>" + repeated("<a>&#x</a>", 50) + "</r>", 51 },
+        { "a decimal entity reads to its ';'", "<r>" + repeated("<a>&#1</a>;", 50) + "</r>", 51 },
+        { "markup after '<!' that is no comment", "<r><p><!x" + fifty + ">", 51 },
+        { "a tag ended by an illegal character", "<r><a %>" + fifty, 51 },
+        { "a close tag that ends at the next '>'", "<r><a></a" + fifty, 50 },
+        { "an unterminated comment ends it", "<r><a><!--" + fifty, 2 },
+        { "an unterminated CDATA ends it", "<r><![CDATA[" + fifty, 1 },
+        { "a DOCTYPE that never closes", "<!DOCTYPE r [<x>" + fifty, 0 },
+        { "a declaration that never closes", "<?xml " + fifty, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(depthOf(c.text), c.depth) << c.what;
+
+    // On well-formed documents the count is the depth of the tree the parser builds.
+    const auto quotedMarkup = repeated("<a x=\"&amp;>\">", 40) + repeated("</a>", 40);
+    const std::vector<std::string> wellFormed { "<r><a><b><c/></b></a><a/></r>", "<r>" + quotedMarkup + "</r>" };
+    for (const auto& text : wellFormed)
+    {
+        const auto tree = juce::parseXML(juce::String(text));
+        ASSERT_NE(tree, nullptr) << text;
+        EXPECT_EQ(depthOf(text), treeDepth(*tree)) << text;
+    }
+    EXPECT_EQ(NXXmlNesting::depthOf(fifty.data(), fifty.size(), 10), 11) << "the scan stops past its limit";
+}
+
+TEST(NXSafeXmlTest, RefusesADocumentNestedDeeperThanTheBoundWithItsReason)
+{
+    for (const int depth : { NXSafeXml::maxNestingDepth, NXSafeXml::maxNestingDepth + 1, 30000 })
+    {
+        const auto text = "<r>" + repeated("<a>", depth - 1) + repeated("</a>", depth - 1) + "</r>";
+        juce::String why;
+        const auto document = NXSafeXml::parse(text.data(), text.size(), NXSafeXml::maxDocumentBytes, &why);
+        EXPECT_EQ(document != nullptr, depth <= NXSafeXml::maxNestingDepth) << depth;
+        EXPECT_EQ(why, depth <= NXSafeXml::maxNestingDepth ? juce::String() : "nested deeper than 256 levels") << depth;
+    }
+}
+
+TEST(NXSafeXmlTest, OurDocumentsAndTheGuitarProScoresNestFarLessDeepThanTheBound)
+{
+    // The bound must never refuse a real file: every file we ship and every score of the Guitar Pro
+    // files we have nests far less deep.
+    const auto root = juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getParentDirectory();
+    int deepest = 0;
+    juce::String deepestName;
+    const auto measure = [&](const juce::String& name, const void* data, size_t size)
+    {
+        const int depth = NXXmlNesting::depthOf(static_cast<const char*>(data), size, NXSafeXml::maxNestingDepth);
+        if (depth > deepest)
+            std::tie(deepest, deepestName) = std::make_tuple(depth, name);
+    };
+    int documents = 0;
+    for (const auto& file : root.getChildFile("resources").findChildFiles(juce::File::findFiles, true))
+    {
+        juce::MemoryBlock bytes;
+        if (file.getSize() < 16 * 1024 * 1024 && file.loadFileAsData(bytes) &&
+            NXSafeXml::parse(bytes.getData(), bytes.getSize()) != nullptr)
+        {
+            measure(file.getFileName(), bytes.getData(), bytes.getSize());
+            ++documents;
+        }
+    }
+    auto scores = root.getChildFile("resources").findChildFiles(juce::File::findFiles, true, "*.gpx");
+    if (const auto corpus = gpTestDataFolder(); corpus != juce::File())
+        scores.addArray(corpus.findChildFiles(juce::File::findFiles, true, "*.gpx"));
+    for (const auto& file : scores)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(file.loadFileAsData(bytes));
+        ASSERT_GT(bytes.getSize(), 4u);
+        const auto* data = static_cast<const uint8_t*>(bytes.getData());
+        NXGPXReader reader(data + 4, bytes.getSize() - 4);
+        const auto image = std::memcmp(data, "BCFZ", 4) == 0 ? reader.decompress()
+                                                             : std::vector<uint8_t>(data + 4, data + bytes.getSize());
+        const auto score = NXGPXReader::readUncompressedBuffer(image);
+        ASSERT_FALSE(score.empty()) << file.getFullPathName();
+        measure(file.getFileName(), score.data(), score.size());
+        ++documents;
+    }
+    EXPECT_GT(documents, 40);
+    std::cout << "deepest of " << documents << " documents: " << deepest << " levels (" << deepestName << ")\n";
+    EXPECT_LE(deepest, 20) << deepestName;
 }

@@ -8,16 +8,38 @@
 
 namespace
 {
+// The folder of the process that made it. GoogleTest runs a death test's statement in a fresh run of
+// the binary, which ends inside the test (by exit) and never reaches TearDown: it inherits its
+// parent's folder, and the parent, which made it, removes it.
+constexpr const char* inheritedHomeVariable = "ZORV_TEST_DATA_HOME";
+
+struct DataHome
+{
+    juce::File folder;
+    bool made = false;
+};
+
+DataHome& dataHomeRecord()
+{
+    static DataHome home = [] {
+        const juce::String inherited(std::getenv(inheritedHomeVariable));
+        if (juce::File::isAbsolutePath(inherited))
+            return DataHome { juce::File(inherited), false };
+        return DataHome { juce::File::createTempFile("zorv-test-data"), true };
+    }();
+    return home;
+}
+
 juce::File& dataHome()
 {
-    static juce::File folder = juce::File::createTempFile("zorv-test-data");
-    return folder;
+    return dataHomeRecord().folder;
 }
 
 // Named before main so that the process-wide folder record is created with it; made only once tests
 // run, so that listing the tests (as the build does) leaves nothing behind.
 const bool environmentReady = [] {
     setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
+    setenv(inheritedHomeVariable, dataHome().getFullPathName().toRawUTF8(), 1);
     return true;
 }();
 
@@ -37,7 +59,8 @@ public:
     void TearDown() override
     {
         initialiser.reset();
-        dataHome().deleteRecursively();
+        if (dataHomeRecord().made)
+            dataHome().deleteRecursively();
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "tools/zorv-render/OfflineHost.h"
+#include "tools/zorv-render/HostStateCheck.h"
 #include "tools/zorv-render/RenderPlayHead.h"
 #include "shell/NXSafeFile.h"
 #include <algorithm>
@@ -179,7 +180,7 @@ juce::Result OfflineHost::saveStateFile(const juce::File& file) const
     return NXSafeFile::replaceWithData(file, state.getData(), state.getSize());
 }
 
-juce::Result OfflineHost::loadStateFile(const juce::File& file)
+juce::Result OfflineHost::loadStateFile(const juce::File& file, juce::String* refusal)
 {
     const auto fail = [&file](const juce::String& why)
     { return juce::Result::fail("cannot read state file " + file.getFullPathName() + ": " + why); };
@@ -192,6 +193,13 @@ juce::Result OfflineHost::loadStateFile(const juce::File& file)
         return fail("unreadable");
     if (state.isEmpty())
         return fail("empty");
+    if (const auto why = HostStateCheck::refusalOf(plugin->getPluginDescription().pluginFormatName, state);
+        why.isNotEmpty())
+    {
+        if (refusal != nullptr)
+            *refusal = "state file " + file.getFullPathName() + " refused, the plug-in keeps its sound: it is " + why;
+        return juce::Result::ok();
+    }
     plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     startedLoadingAtMs = juce::Time::getMillisecondCounterHiRes();
     return juce::Result::ok();

@@ -30,7 +30,10 @@ public:
 
     juce::MemoryBlock saveState() const;
     juce::Result saveStateFile(const juce::File& file) const;
-    juce::Result loadStateFile(const juce::File& file);
+    /** Fails when the file cannot be read. A state the host library would drop unread (its wrapper is
+        damaged, or unsafe to parse) is not handed over: the plug-in keeps its sound, the result is ok
+        and *refusal (when given) says why. */
+    juce::Result loadStateFile(const juce::File& file, juce::String* refusal = nullptr);
 
     /** Sets a host parameter before a render and keeps it set: some hosting (JUCE's LV2) replaces the
         plug-in instance when it prepares it, restoring only what the plug-in saved, so the host sets

@@ -285,7 +285,12 @@ void run(const Options& options)
         return;
     }
     if (options.has("--load-state"))
-        check(host.loadStateFile(options.file("--load-state")));
+    {
+        juce::String refusal;
+        check(host.loadStateFile(options.file("--load-state"), &refusal));
+        if (refusal.isNotEmpty())
+            std::cerr << "zorv-render: " << refusal << "\n";
+    }
     applyParams(options, host);
     if (options.has("--midi"))
         renderSong(options, host, rate);

@@ -4,9 +4,14 @@
 // exist are pointed at this data folder's own.
 //
 //   zorv-setup [--library <sample library folder>]
+//
+// Exit status: 0 when everything is in place, 1 when something could not be written (a full disk, a
+// read-only folder: it says what and why; what was there before is kept), 2 on wrong usage.
 
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
+#include "shell/NXSafeFile.h"
+#include "shell/NXSettingsBackend.h"
 #include "state/NXPresetManager.h"
 #include <iostream>
 
@@ -14,21 +19,49 @@ namespace
 {
 const juce::String product = "ZORV";
 
+/** What could not be written ends the setup: an installation that believes it worked is worse. */
+struct SetupFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+void check(const juce::Result& result)
+{
+    if (result.failed())
+        throw SetupFailure(result.getErrorMessage().toStdString());
+}
+
+/** Copies a file of the product, checked through the same save as the user's own files. */
+void install(const juce::File& source, const juce::File& target)
+{
+    juce::MemoryBlock bytes;
+    if (!source.loadFileAsData(bytes))
+        throw SetupFailure("cannot read " + source.getFullPathName().toStdString());
+    check(NXSafeFile::replaceWithData(target, bytes.getData(), bytes.getSize()));
+}
+
+void createFolder(const juce::String& folder)
+{
+    const auto made = juce::File(folder).createDirectory();
+    if (made.failed())
+        throw SetupFailure("cannot make the folder " + folder.toStdString() + ": " +
+                           made.getErrorMessage().toStdString());
+}
+
 void createEmptySettings(const juce::File& file)
 {
     if (file.existsAsFile())
         return;
-    file.getParentDirectory().createDirectory();
     juce::XmlElement plist("plist");
     plist.setAttribute("version", "1.0");
     plist.createNewChildElement("dict");
-    plist.writeTo(file, {});
+    check(NXSafeFile::replaceWithXml(file, plist));
 }
 
 void installTranslations(const juce::File& localisation)
 {
     for (const auto& table : juce::File(ZORV_LOCALISATION_SOURCE).findChildFiles(juce::File::findFiles, false, "Translation_*.txt"))
-        table.copyFileTo(localisation.getChildFile(table.getFileName()));
+        install(table, localisation.getChildFile(table.getFileName()));
 }
 
 /** The demo riff, unless the user has a default riff of their own. */
@@ -36,7 +69,15 @@ void installDemoRiff(const juce::File& riffs)
 {
     const auto target = riffs.getChildFile("Default.griff");
     if (!target.exists())
-        juce::File(ZORV_DEMO_RIFF).copyFileTo(target);
+        install(juce::File(ZORV_DEMO_RIFF), target);
+}
+
+void setKey(const juce::String& fileName, const juce::String& key, const juce::String& value)
+{
+    if (NXSettingsBackend::forThisPlatform().setKey(fileName, product, key, value) != NXSettingsBackend::Status::ok)
+        throw SetupFailure("cannot write " + key.toStdString() + " into " +
+                           NXProperty::getSettingsFile(fileName, product).getFullPathName().toStdString() +
+                           " (a full disk, a read-only folder, or the file is damaged)");
 }
 
 /** A preset folder key that names a folder which is gone (the data folder moved, a home was
@@ -49,7 +90,7 @@ void repointMissingPresetFolders()
         if (folder.contains("NotFound") || juce::File(folder).isDirectory())
             continue;
         const auto replacement = NXPresetManager::defaultFolderOf(static_cast<PresetType>(kind));
-        NXProperty::setKey("info", product, key, replacement);
+        setKey("info", key, replacement);
         std::cout << key << ": " << folder << " does not exist; now " << replacement << "\n";
     }
 }
@@ -57,7 +98,39 @@ void repointMissingPresetFolders()
 void setDefault(const juce::String& fileName, const juce::String& key, const juce::String& value)
 {
     if (NXProperty::readKey(fileName, product, key).toString().contains("NotFound"))
-        NXProperty::setKey(fileName, product, key, value);
+        setKey(fileName, key, value);
+}
+
+void setUp(const juce::String& library)
+{
+    auto& info = LocalAppInfo::getInstance();
+    for (const auto& folder : { info.getPresetsPath(), info.getTunePath(), info.getLocalisationPath(),
+                                info.getRiffPath(), info.getPatternPath(), info.getChordPath(), info.getTabPath() })
+        createFolder(folder);
+
+    installTranslations(juce::File(info.getLocalisationPath()));
+    installDemoRiff(juce::File(info.getRiffPath()));
+    createEmptySettings(NXProperty::getSettingsFile("info", product));
+    createEmptySettings(NXProperty::getSettingsFile("inst", product));
+
+    setDefault("info", "BufSize", "8192");
+    setDefault("info", "Language", "English");
+    setDefault("info", "PurgeAtStart", "0");
+    setDefault("info", "HasCmInst", "1");
+    setDefault("info", "GLEnabled", "true");
+    setDefault("info", "AnimationEnabled", "true");
+    setDefault("info", "DlgAlwaysOnTop", "false");
+    setDefault("info", "midiOut", "false");
+    setDefault("inst", "SampleVersion", "1");
+    if (library.isNotEmpty())
+        setKey("inst", "InstDir", library);
+    else
+        setDefault("inst", "InstDir", info.getRootPath() + "/Library");
+    repointMissingPresetFolders();
+
+    std::cout << "Product folder: " << info.getRootPath() << "\n"
+              << "Settings:       " << NXProperty::getSettingsFile("info", product).getFullPathName() << "\n"
+              << "Sample library: " << NXProperty::readKey("inst", product, "InstDir").toString() << "\n";
 }
 } // namespace
 
@@ -76,33 +149,14 @@ int main(int argc, char* argv[])
         }
     }
 
-    auto& info = LocalAppInfo::getInstance();
-    for (const auto& folder : { info.getPresetsPath(), info.getTunePath(), info.getLocalisationPath(),
-                                info.getRiffPath(), info.getPatternPath(), info.getChordPath(), info.getTabPath() })
-        juce::File(folder).createDirectory();
-
-    installTranslations(juce::File(info.getLocalisationPath()));
-    installDemoRiff(juce::File(info.getRiffPath()));
-    createEmptySettings(NXProperty::getSettingsFile("info", product));
-    createEmptySettings(NXProperty::getSettingsFile("inst", product));
-
-    setDefault("info", "BufSize", "8192");
-    setDefault("info", "Language", "English");
-    setDefault("info", "PurgeAtStart", "0");
-    setDefault("info", "HasCmInst", "1");
-    setDefault("info", "GLEnabled", "true");
-    setDefault("info", "AnimationEnabled", "true");
-    setDefault("info", "DlgAlwaysOnTop", "false");
-    setDefault("info", "midiOut", "false");
-    setDefault("inst", "SampleVersion", "1");
-    if (library.isNotEmpty())
-        NXProperty::setKey("inst", product, "InstDir", library);
-    else
-        setDefault("inst", "InstDir", info.getRootPath() + "/Library");
-    repointMissingPresetFolders();
-
-    std::cout << "Product folder: " << info.getRootPath() << "\n"
-              << "Settings:       " << NXProperty::getSettingsFile("info", product).getFullPathName() << "\n"
-              << "Sample library: " << NXProperty::readKey("inst", product, "InstDir").toString() << "\n";
+    try
+    {
+        setUp(library);
+    }
+    catch (const SetupFailure& failure)
+    {
+        std::cerr << "zorv-setup: " << failure.what() << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -4,6 +4,9 @@
 #include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -307,6 +310,39 @@ TEST(TriodeTableCache, AnUnwritableFolderIsReportedAndTheStageKeepsSolving)
     stage.setTable(slot);
     stage.tick(0.1);
     EXPECT_TRUE(std::isfinite(stage.output()));
+}
+
+TEST(TriodeTableCache, PartialFilesThatKilledWritersLeftAreSweptAndALiveWritersFileIsKept)
+{
+    TemporaryCache cache;
+    cache.folder.createDirectory();
+    const auto partial = [&](const char* name, int minutesOld)
+    {
+        const auto file = cache.folder.getChildFile(name);
+        EXPECT_TRUE(file.replaceWithData("partial", 7));
+        file.setLastModificationTime(juce::Time::getCurrentTime() - juce::RelativeTime::minutes(minutesOld));
+        return file;
+    };
+    const auto killed = partial("a.r00.lktable.dat.part", 10);
+    const auto killedAgain = partial("a.r00.lktable.dat.part2", 10);
+    const auto justCreated = partial("b.r00.lktable.dat.part", 0);
+    const auto beingWritten = partial("c.r00.lktable.dat.part", 10);
+    const auto notOurs = partial("notes.part", 10);
+    // Another process writing a table holds its lock (as the cache's own writer does) and has stalled.
+    const int writer = ::open(beingWritten.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    auto& tables = TriodeTableCache::instance();
+    auto slot = tables.acquire("small.lktable.dat", smallRanges, ch3Ports);
+    ASSERT_TRUE(tables.waitUntilIdle(60000));
+    ::close(writer);
+    EXPECT_FALSE(killed.exists());
+    EXPECT_FALSE(killedAgain.exists());
+    EXPECT_TRUE(justCreated.exists()) << "its writer may not have locked it yet";
+    EXPECT_TRUE(beingWritten.exists()) << "a live writer's file is kept";
+    EXPECT_TRUE(notOurs.exists());
+    EXPECT_NE(slot->get(), nullptr) << "the table is computed as before";
 }
 
 TEST(TriodeTableCache, TheFullTableSetHasTheDesignedFilesAndIsComputedOnce)
