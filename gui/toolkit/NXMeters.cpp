@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXMeters.h"
 #include "engine/NXInstrument.h"
+#include "gui/toolkit/NXOpenGLHost.h"
 
 #include <BinaryData.h>
 #include <cmath>
@@ -59,7 +60,7 @@ void FXMeter::show(float left, float right)
         return;
     levels_[0] = left;
     levels_[1] = right;
-    repaint();
+    OpenGLComponent::repaintPaced(*this);
 }
 
 void FXMeter::paint(juce::Graphics& g)

@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXOpenGLHost.h"
+#include "gui/toolkit/NXWindowSight.h"
 #include <array>
 #include <cmath>
 
@@ -368,13 +369,52 @@ void OpenGLComponent::checkAndUpdateScale()
         sub->selectTexture(renderScale);
 }
 
+bool OpenGLComponent::isSeen()
+{
+    auto* peer = getPeer();
+    return isShowing() && peer != nullptr && NXWindowSight::isMapped(*peer);
+}
+
 void OpenGLComponent::paceFrame()
 {
     bool wanted = frameWanted.exchange(false, std::memory_order_acq_rel);
     for (auto* sub : subComponents)
         wanted = sub->takeFrameRequest() || wanted;
-    if (wanted && isShowing() && openGLContext.isAttached())
+    // An unseen page looks again at every tick: its editors rest and ask for nothing meanwhile.
+    if (!wanted && pacedRepaints.empty() && lastSeen)
+        return;
+    const bool seen = isSeen();
+    lastSeen = seen;
+    for (auto* sub : subComponents)
+        sub->setUnseen(!seen);
+    if (!seen || !openGLContext.isAttached())
+    {
+        // Kept for the first tick that sees the page again.
+        if (wanted)
+            requestFrame();
+        return;
+    }
+    // Repaints made in this one message-thread turn are painted into the frame triggered with them.
+    for (auto& control : pacedRepaints)
+        if (control != nullptr)
+            control->repaint();
+    pacedRepaints.clear();
+    if (wanted)
         openGLContext.triggerRepaint();
+}
+
+void OpenGLComponent::repaintPaced(juce::Component& control)
+{
+    auto* page = control.findParentComponentOfClass<OpenGLComponent>();
+    if (page == nullptr || !page->openGLContext.isAttached())
+    {
+        control.repaint();
+        return;
+    }
+    for (auto& pending : page->pacedRepaints)
+        if (pending == &control)
+            return;
+    page->pacedRepaints.emplace_back(&control);
 }
 
 void OpenGLComponent::renderOpenGL()
@@ -414,6 +454,11 @@ void OpenGLComponent::disableOpenGL()
     pacer.stopTimer();
     if (openGLContext.isAttached())
         openGLContext.detach();
+    // The software look paints them from now on.
+    for (auto& control : pacedRepaints)
+        if (control != nullptr)
+            control->repaint();
+    pacedRepaints.clear();
     openGLEnabled = false;
     for (auto* sub : subComponents)
     {

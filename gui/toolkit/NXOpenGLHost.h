@@ -108,12 +108,14 @@ public:
     void requestFrame() noexcept { frameWanted.store(true, std::memory_order_release); }
     /** Whether a frame was asked for since the last call. */
     bool takeFrameRequest() noexcept { return frameWanted.exchange(false, std::memory_order_acq_rel); }
-    /** Whether its window is minimised: nothing it shows is seen, so its display may rest. */
+    /** Whether nothing it shows is seen (its window minimised or unmapped), so its display may rest. */
     bool inMinimisedWindow() const
     {
         const auto* peer = getPeer();
-        return peer != nullptr && peer->isMinimised();
+        return (peer != nullptr && peer->isMinimised()) || unseen.load(std::memory_order_relaxed);
     }
+    /** Set by the page at each pacer tick. */
+    void setUnseen(bool isUnseen) noexcept { unseen.store(isUnseen, std::memory_order_relaxed); }
 
     void finishGLInitialization() noexcept { glInitialised = true; }
     void resetGLInitialization() noexcept { glInitialised = false; }
@@ -128,6 +130,7 @@ public:
 
 private:
     std::atomic<bool> frameWanted { false };
+    std::atomic<bool> unseen { false };
 };
 
 class OpenGLComponent : public juce::Component,
@@ -151,7 +154,10 @@ public:
     /** Any thread: draw a frame at the next tick of the pacer. */
     void requestFrame() noexcept { frameWanted.store(true, std::memory_order_release); }
     /** The most frames a second the page draws, however often its content changes. */
-    static constexpr int maxFramesPerSecond = 60;
+    static constexpr int maxFramesPerSecond = 30;
+    /** Repaints a painted control of a page at its next paced frame (at once where no page draws it
+        with OpenGL): every repaint of a child makes the framework draw a whole frame. */
+    static void repaintPaced(juce::Component& control);
     /** Frames the render thread drew since the page was built. */
     int getFramesRendered() const noexcept { return framesRendered.load(std::memory_order_relaxed); }
     /** Render thread: follows the frame buffer's scale, making entries for a new one. */
@@ -177,9 +183,11 @@ protected:
 private:
     void uploadNewest(GLTexturePool& pool);
     /** A frame only when something asked for one and the page is on screen (not hidden, not in a
-        minimised window): Mesa's software renderer has no vertical sync, so an unpaced context draws
-        as fast as a core allows. */
+        minimised or unmapped window): Mesa's software renderer has no vertical sync, so an unpaced
+        context draws as fast as a core allows. */
     void paceFrame();
+    /** Whether the page's pixels reach the screen: shown, and its window mapped. */
+    bool isSeen();
 
     struct FramePacer : juce::Timer
     {
@@ -188,6 +196,8 @@ private:
         OpenGLComponent& owner;
     };
     FramePacer pacer { *this };
+    bool lastSeen = true;
+    std::vector<juce::Component::SafePointer<juce::Component>> pacedRepaints;
     std::atomic<bool> frameWanted { false };
     std::atomic<int> framesRendered { 0 };
 };

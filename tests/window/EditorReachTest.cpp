@@ -323,7 +323,7 @@ TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce
     // Nothing moves (no audio runs): no frame is due, whatever the display could do.
     EXPECT_LE(framesDuring(1000), 2) << "an idle page draws nothing";
     const auto pace = OpenGLComponent::maxFramesPerSecond;
-    EXPECT_EQ(pace, 60);
+    EXPECT_EQ(pace, 30);
 
     // Another page shown, or the host's window hidden: no frame at all.
     show(Zorv3AudioProcessorEditor::mainIndex);

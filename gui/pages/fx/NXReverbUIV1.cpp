@@ -500,10 +500,8 @@ void NXReverbUIV1::timerCallback()
     auto& [inL, inR, outL, outR] = reverb.histories;
     if (inL.getSize() <= 0)
         return;
-    inputMeter->levels_[0] = inL.getValue();
-    inputMeter->levels_[1] = inR.getValue();
-    outputMeter->levels_[0] = outL.getValue();
-    outputMeter->levels_[1] = outR.getValue();
-    inputMeter->repaint();
-    outputMeter->repaint();
+    const float inLeft = inL.getValue(), inRight = inR.getValue();
+    inputMeter->show(inLeft, inRight);
+    const float outLeft = outL.getValue(), outRight = outR.getValue();
+    outputMeter->show(outLeft, outRight);
 }
