@@ -1,0 +1,23 @@
+# Runs the Windows test program under Wine in a fresh prefix of its own, so that no run sees another's
+# registry or files, and ends that prefix's Wine server afterwards.
+#   cmake -DPROGRAM=<exe> -DWINE=<wine64> -DWINESERVER=<wineserver> -DPREFIX=<folder> -P RunUnderWine.cmake
+# Without the program (no cross compiler) or without Wine it says it skipped.
+if(NOT PROGRAM OR NOT EXISTS "${PROGRAM}")
+  message("Skipped: no Windows test program (the MinGW-w64 cross compiler, package g++-mingw-w64-x86-64-posix)")
+  return()
+endif()
+if(NOT WINE OR NOT EXISTS "${WINE}")
+  message("Skipped: no Wine (package wine64)")
+  return()
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
+set(ENV{WINEPREFIX} "${PREFIX}")
+set(ENV{WINEDEBUG} "-all")
+execute_process(COMMAND "${WINE}" "${PROGRAM}" RESULT_VARIABLE result)
+if(WINESERVER)
+  execute_process(COMMAND "${WINESERVER}" -k ERROR_QUIET)
+endif()
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "The Windows tests failed under Wine: ${result}")
+endif()
