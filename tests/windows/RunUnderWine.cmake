@@ -3,7 +3,8 @@
 #   cmake -DPROGRAM=<exe> -DWINE=<wine64> -DWINESERVER=<wineserver> -DPREFIX=<folder> -P RunUnderWine.cmake
 # Without the program (no cross compiler) or without Wine it says it skipped.
 if(NOT PROGRAM OR NOT EXISTS "${PROGRAM}")
-  message("Skipped: no Windows test program (the MinGW-w64 cross compiler, package g++-mingw-w64-x86-64-posix)")
+  message("Skipped: no Windows test program (the MinGW-w64 cross compiler and its zlib, packages "
+          "g++-mingw-w64-x86-64-posix and libz-mingw-w64-dev)")
   return()
 endif()
 if(NOT WINE OR NOT EXISTS "${WINE}")
