@@ -5,7 +5,7 @@
 // called by the loader, by voices on the audio thread and by the disk-streaming thread; each takes
 // this file's own short lock. acquire opens the file (a blocking system call) only for the first
 // user; release closes it when the last user leaves. readAt takes no lock of this file: its callers
-// hold the file.
+// hold the file (the Windows form holds its stream's own lock from the position to the read's end).
 // Owns: the handle, open exactly while at least one user holds the file: a POSIX descriptor
 // (NXDBFilePosix.cpp), or on Windows a C stream opened for shared reading (windows/NXDBFileWin32.cpp).
 

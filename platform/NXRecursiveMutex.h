@@ -6,14 +6,10 @@
 
 #if defined(_WIN32)
 #include <juce_core/juce_core.h>
-#else
-#include <pthread.h>
-#endif
 
 class NXRecursiveMutex
 {
 public:
-#if defined(_WIN32)
     NXRecursiveMutex() noexcept = default;
     NXRecursiveMutex(const NXRecursiveMutex&) = delete;
     NXRecursiveMutex& operator=(const NXRecursiveMutex&) = delete;
@@ -24,7 +20,13 @@ public:
 
 private:
     juce::CriticalSection section;
+};
 #else
+#include <pthread.h>
+
+class NXRecursiveMutex
+{
+public:
     NXRecursiveMutex() noexcept
     {
         pthread_mutexattr_t attributes;
@@ -44,5 +46,5 @@ private:
 
 private:
     pthread_mutex_t mutex;
-#endif
 };
+#endif

@@ -2,7 +2,8 @@
 #include <climits>
 #include <windows.h>
 
-NXSemaphore::NXSemaphore() noexcept : semaphore(CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)), valid(semaphore != nullptr)
+NXSemaphore::NXSemaphore() noexcept
+    : semaphore(CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)), valid(semaphore != nullptr)
 {
 }
 

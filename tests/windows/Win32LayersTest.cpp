@@ -146,7 +146,8 @@ TEST(Win32PackedFileTest, ThreadsReadingOneStreamAtOnceEachGetTheirOwnBytes)
         for (int i = 0; i < 2000; ++i)
         {
             const int64_t at = (first + i * 97) % 60000;
-            if (file.readAt(read, sizeof(read), at) != sizeof(read) || read[0] != at % 256 || read[63] != (at + 63) % 256)
+            if (file.readAt(read, sizeof(read), at) != sizeof(read) || read[0] != at % 256 ||
+                read[63] != (at + 63) % 256)
                 ++wrong;
         }
     };
@@ -224,8 +225,7 @@ void install(bool withValue, DWORD type, const std::vector<BYTE>& data)
               ERROR_SUCCESS);
     if (withValue)
     {
-        EXPECT_EQ(RegSetValueExW(key, valueName, 0, type, data.data(), static_cast<DWORD>(data.size())),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, valueName, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
     }
     RegCloseKey(key);
 }
