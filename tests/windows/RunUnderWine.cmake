@@ -1,5 +1,5 @@
 # Runs the Windows test program under Wine in a fresh prefix of its own, so that no run sees another's
-# registry or files, and ends that prefix's Wine server afterwards.
+# registry or files, and ends that prefix's Wine server afterwards. A passing run removes its prefix.
 #   cmake -DPROGRAM=<exe> -DWINE=<wine64> -DWINESERVER=<wineserver> -DPREFIX=<folder> -P RunUnderWine.cmake
 # Without the program (no cross compiler) or without Wine it says it skipped.
 if(NOT PROGRAM OR NOT EXISTS "${PROGRAM}")
@@ -20,5 +20,7 @@ if(WINESERVER)
   execute_process(COMMAND "${WINESERVER}" -k ERROR_QUIET)
 endif()
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "The Windows tests failed under Wine: ${result}")
+  message(FATAL_ERROR "The Windows tests failed under Wine: ${result} (their prefix stays in ${PREFIX})")
 endif()
+# A prefix holds a copy of Wine's Windows (about 700 MB): the next run makes its own anyway.
+file(REMOVE_RECURSE "${PREFIX}")
