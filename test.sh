@@ -54,7 +54,9 @@ await_beside() {
   report "$beside_name" "$beside_budget" $((SECONDS - beside_from))
 }
 stage "packages" 60 scripts/deps.sh
-stage "release build" 600 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+# The release build also cross-compiles the Windows test program (about a minute on two cores, in
+# parallel with the rest of it), which the release tests run under Wine.
+stage "release build" 660 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
 beside "address build" 720 scripts/sanitize.sh address build
 stage "release tests" 330 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside

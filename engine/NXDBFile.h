@@ -4,13 +4,16 @@
 // Threads: the sample pool creates and deletes it on the loading thread. acquire and release are
 // called by the loader, by voices on the audio thread and by the disk-streaming thread; each takes
 // this file's own short lock. acquire opens the file (a blocking system call) only for the first
-// user; release closes it when the last user leaves. readAt never locks: its callers hold the file.
-// Owns: the POSIX descriptor, open exactly while at least one user holds the file.
+// user; release closes it when the last user leaves. readAt takes no lock of this file: its callers
+// hold the file (the Windows form holds its stream's own lock from the position to the read's end).
+// Owns: the handle, open exactly while at least one user holds the file: a POSIX descriptor
+// (NXDBFilePosix.cpp), or on Windows a C stream opened for shared reading (windows/NXDBFileWin32.cpp).
 
 #include "platform/NXRecursiveMutex.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class NXDBFile
@@ -47,12 +50,22 @@ public:
     static bool isPlainFileName(const std::string& name);
 
 private:
+#if defined(_WIN32)
+    using Handle = std::FILE*;
+    static constexpr Handle closed = nullptr;
+#else
+    using Handle = int;
+    static constexpr Handle closed = -1;
+#endif
+
+    /** The platform's open of fullPath for reading; closed when it fails. */
+    Handle openHandle() const;
     void closeHandle();
 
     std::string dbName;
     std::string fileName;
     std::string fullPath;
-    int handle = -1;
+    Handle handle = closed;
     int openCount = 0;
     mutable NXRecursiveMutex lock;
 };

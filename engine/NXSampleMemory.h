@@ -3,6 +3,9 @@
 // mapping instead of thousands of small allocations, so that the memory it holds is the data written
 // into it and little more.
 //
+// The block is anonymous memory of the system's (NXSampleMemoryPosix.cpp, windows/
+// NXSampleMemoryWin32.cpp): its pages arrive cleared and are backed only once written.
+//
 // Threads: made and carved up by the loader on the loading thread, freed by the sample pool when the
 // set is removed; the voices and the disk-streaming thread read the samples' parts without a lock.
 //

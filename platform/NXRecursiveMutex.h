@@ -1,8 +1,27 @@
 #pragma once
 // A recursive mutex with priority inheritance: a low-priority thread holding a lock that the audio
-// thread waits for is raised to the audio thread's priority for as long as it holds it.
+// thread waits for is raised to the audio thread's priority for as long as it holds it. On Windows it
+// is a critical section (the framework's), whose owner the system's priority boost lifts instead.
 // Meets the standard Lockable requirements, so std::lock_guard and std::unique_lock work with it.
 
+#if defined(_WIN32)
+#include <juce_core/juce_core.h>
+
+class NXRecursiveMutex
+{
+public:
+    NXRecursiveMutex() noexcept = default;
+    NXRecursiveMutex(const NXRecursiveMutex&) = delete;
+    NXRecursiveMutex& operator=(const NXRecursiveMutex&) = delete;
+
+    void lock() noexcept { section.enter(); }
+    void unlock() noexcept { section.exit(); }
+    bool try_lock() noexcept { return section.tryEnter(); }
+
+private:
+    juce::CriticalSection section;
+};
+#else
 #include <pthread.h>
 
 class NXRecursiveMutex
@@ -28,3 +47,4 @@ public:
 private:
     pthread_mutex_t mutex;
 };
+#endif

@@ -15,10 +15,3 @@ juce::String NXRegistryStore::readString(const juce::String& path, const juce::S
         return fallback;
     }
 }
-
-#if !JUCE_WINDOWS
-NXRegistryStore* NXRegistryStore::forThisPlatform()
-{
-    return nullptr;
-}
-#endif

@@ -1,9 +1,12 @@
 #pragma once
 // A counting semaphore: every signal lets one wait through, signals sent while nobody waits are
 // kept. signal never blocks and never allocates, so the audio thread may call it; wait blocks the
-// calling thread until a signal is there.
+// calling thread until a signal is there. POSIX builds use a POSIX semaphore (NXSemaphorePosix.cpp),
+// Windows builds a Win32 one (windows/NXSemaphoreWin32.cpp).
 
+#if !defined(_WIN32)
 #include <semaphore.h>
+#endif
 
 class NXSemaphore
 {
@@ -25,6 +28,10 @@ public:
     bool isValid() const noexcept { return valid; }
 
 private:
+#if defined(_WIN32)
+    void* semaphore; // its handle: the system's header stays out of the product's headers
+#else
     sem_t semaphore;
+#endif
     bool valid;
 };

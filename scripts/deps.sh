@@ -11,6 +11,7 @@ PACKAGES=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libgtk-3-dev
   libgl1-mesa-dri imagemagick xdotool python3-fonttools libfftw3-dev g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
   fonts-roboto-unhinted fonts-liberation2 fonts-wqy-microhei fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
 )
 

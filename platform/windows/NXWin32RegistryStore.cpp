@@ -1,6 +1,6 @@
 // The current user's registry, through the framework's Windows registry helpers, in the default
-// registry view of the process (Windows builds only; the Linux build does not compile this folder
-// and keeps no registry values). NXFileRegistryStore stands in for it in the tests.
+// registry view of the process (Windows builds only; other builds keep no registry values,
+// NXRegistryStorePosix.cpp). NXFileRegistryStore stands in for it in the Linux tests.
 
 #include "platform/NXRegistryStore.h"
 #include <windows.h>

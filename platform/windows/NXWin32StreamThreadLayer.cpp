@@ -1,6 +1,6 @@
-// The Win32 form of the disk-streaming thread's platform layer (Windows builds only; the Linux
-// build does not compile this folder). Every call here maps one-to-one onto the POSIX form, whose
-// behaviour the tests check.
+// The Win32 form of the disk-streaming thread's platform layer (Windows builds only; other builds
+// compile the POSIX form). Every call here maps one-to-one onto the POSIX form: the disk thread's
+// tests run on both (the Windows ones under Wine).
 
 #include "platform/NXStreamThreadLayer.h"
 #include <cstdio>

@@ -1,12 +1,12 @@
 // The disk-streaming thread as the platform layer starts it: the real thread, its semaphore with a
-// ceiling, and streaming voices over temporary packed files. A recording layer wraps the POSIX one
-// to see what the thread asks of the platform and to refuse it what a failing system would.
+// ceiling, and streaming voices over temporary packed files. A recording layer wraps the platform's
+// own (POSIX here, Win32 in the Windows test program) to see what the thread asks of the platform
+// and to refuse it what a failing system would.
 #include "FakeHost.h"
 #include "VoiceTestRig.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXDSVoice.h"
 #include "engine/NXSample.h"
-#include "platform/NXPosixStreamThreadLayer.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +99,7 @@ public:
         ceiling = maxWakeUps;
         if (refuseSemaphore)
             return nullptr;
-        auto made = std::make_unique<RecordingSemaphore>(posix.createSemaphore(maxWakeUps));
+        auto made = std::make_unique<RecordingSemaphore>(platform.createSemaphore(maxWakeUps));
         semaphore = made.get();
         return made;
     }
@@ -108,9 +108,9 @@ public:
         ++threads;
         if (refuseThread)
             return nullptr;
-        return std::make_unique<RecordingThread>(posix.startThread(routine), joins);
+        return std::make_unique<RecordingThread>(platform.startThread(routine), joins);
     }
-    void raiseOpenFileLimit(int files) override { posix.raiseOpenFileLimit(files); }
+    void raiseOpenFileLimit(int files) override { platform.raiseOpenFileLimit(files); }
 
     bool refuseSemaphore = false;
     bool refuseThread = false;
@@ -121,7 +121,7 @@ public:
     RecordingSemaphore* semaphore = nullptr;
 
 private:
-    NXPosixStreamThreadLayer posix;
+    NXStreamThreadLayer& platform = NXStreamThreadLayer::forThisPlatform();
 };
 
 /** Replaces the process's disk thread with one started through a recording layer for the test, and

@@ -267,7 +267,7 @@ TEST(NXDBFileTest, TheLastReleaseClosesTheFile)
     ASSERT_TRUE(folder.createDirectory());
     folder.getChildFile("a.pack").replaceWithText("x");
     NXDBFile file("DB", "a.pack", folder.getFullPathName().toStdString());
-    EXPECT_EQ(file.getFullPath(), folder.getChildFile("a.pack").getFullPathName().toStdString());
+    EXPECT_EQ(juce::File(file.getFullPath()), folder.getChildFile("a.pack"));
 
     EXPECT_TRUE(file.acquire());
     EXPECT_TRUE(file.acquire());

@@ -1,7 +1,6 @@
 #include "TestEnvironment.h"
 #include "dsp/circuits/TriodeTableCache.h"
 #include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -72,32 +71,6 @@ private:
 
 namespace zorvtest
 {
-juce::File makerFolder()
-{
-    return juce::File(LocalAppInfo::getInstance().getNXPath());
-}
-
-juce::File productFolder()
-{
-    return juce::File(LocalAppInfo::getInstance().getRootPath());
-}
-
-juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys)
-{
-    juce::XmlElement plist("plist");
-    plist.setAttribute("version", "1.0");
-    auto* dict = plist.createNewChildElement("dict");
-    for (auto& key : keys.getAllKeys())
-    {
-        dict->createNewChildElement("key")->addTextElement(key);
-        dict->createNewChildElement("string")->addTextElement(keys[key]);
-    }
-    auto file = NXProperty::getSettingsFile(fileName, "ZORV");
-    file.getParentDirectory().createDirectory();
-    plist.writeTo(file, {});
-    return file;
-}
-
 juce::File defaultTab()
 {
     return makerFolder().getChildFile("Tabs/Guitar/Welcome to Ziruvi Zad Odorud.gpx");
@@ -107,11 +80,5 @@ void installDefaultTab()
 {
     defaultTab().getParentDirectory().createDirectory();
     juce::File(ZORV_DEMO_TAB).copyFileTo(defaultTab());
-}
-
-void removeSettings()
-{
-    NXProperty::getSettingsFile("info", "ZORV").deleteFile();
-    NXProperty::getSettingsFile("inst", "ZORV").deleteFile();
 }
 } // namespace zorvtest
