@@ -27,3 +27,8 @@ bool NXSemaphore::tryWait() noexcept
 {
     return WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0;
 }
+
+bool NXSemaphore::waitFor(int milliseconds) noexcept
+{
+    return WaitForSingleObject(semaphore, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+}
