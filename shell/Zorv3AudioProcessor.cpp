@@ -459,6 +459,7 @@ void Zorv3AudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
     deliverMidiOut(midiMessages);
     controller.processProcUpdate();
+    controlModule.strummer.publishChord();
 }
 
 void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)

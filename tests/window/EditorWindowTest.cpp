@@ -97,10 +97,8 @@ TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
     const SustainLibrary library;
     ASSERT_TRUE(library.made);
     Zorv3AudioProcessor processor;
-    processor.waitUntilLoaded();
-    ASSERT_EQ(processor.getLoadStatusText(), "Success");
     constexpr int blockSize = 512;
-    processor.prepareToPlay(48000.0, blockSize);
+    ASSERT_TRUE(loadedAndPrepared(processor, 48000.0, blockSize));
     auto editor = editorOnScreen(processor, { 0, 0 });
     editor->editorButton->triggerClick();
     runFor(200);
