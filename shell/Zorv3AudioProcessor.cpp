@@ -74,6 +74,14 @@ juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
         .withOutput("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+bool Zorv3AudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1 &&
+           layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (input.isDisabled() || input == juce::AudioChannelSet::stereo());
+}
+
 Zorv3AudioProcessor::Zorv3AudioProcessor()
     : juce::AudioProcessor(stereoBuses()), juce::Thread(loadingThreadName()), hostKind(NXHostKind::detect(wrapperType)),
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),

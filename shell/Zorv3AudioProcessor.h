@@ -39,6 +39,9 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Stereo out, and the stereo input the processor declares or none: an instrument renders two
+        channels, and a host offered more would route silence to all of them. */
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     const juce::String getName() const override { return "Kestro Zorv"; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
