@@ -82,13 +82,14 @@ bool Zorv3AudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
            (input.isDisabled() || input == juce::AudioChannelSet::stereo());
 }
 
-Zorv3AudioProcessor::Zorv3AudioProcessor()
+Zorv3AudioProcessor::Zorv3AudioProcessor(Purpose purpose)
     : juce::AudioProcessor(stereoBuses()), juce::Thread(loadingThreadName()), hostKind(NXHostKind::detect(wrapperType)),
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
       configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
       fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
-      hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
+      hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); }),
+      describingOnly(purpose == Purpose::describing)
 {
     instrument.configurator = &configurator;
     parameterList.ctrlModule = &controlModule;
@@ -123,7 +124,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
                     true);
 
     auto& tabPlayer = controlModule.getTabPlayer();
-    if (!tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
+    if (!describingOnly && !tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
         juce::Logger::writeToLog("Tab file not loaded: " + parameterList.tabPath + " (" + tabPlayer.lastLoadError() +
                                  "); the tab player stays silent until a tab is opened");
     instrument.sampleVersion = NXProperty::readIntKey("inst", appName(), "SampleVersion");

@@ -28,7 +28,15 @@ class Zorv3AudioProcessor : public juce::AudioProcessor,
                             public juce::ChangeBroadcaster
 {
 public:
-    Zorv3AudioProcessor();
+    /** What an instance is made for: a host plays it; a build step only reads its description (the
+        LV2 bundle's), and such an instance loads no sample library and no tab. */
+    enum class Purpose
+    {
+        playing,
+        describing
+    };
+
+    explicit Zorv3AudioProcessor(Purpose purpose = Purpose::playing);
     ~Zorv3AudioProcessor() override;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -192,6 +200,8 @@ private:
     // then loads only its own set.
     bool loadingAllowed = false;
     bool loadDeferred = false;
+    /** An instance made only for its description never loads. */
+    const bool describingOnly;
     /** LV2: set by the host's first activation. */
     bool lv2Activated = false;
     /** Set while setStateInformation applies the host's own state. */

@@ -166,7 +166,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 void Zorv3AudioProcessor::allowLoading()
 {
     std::lock_guard<std::mutex> serialised(changeDBLock);
-    if (loadingAllowed)
+    if (loadingAllowed || describingOnly)
         return;
     loadingAllowed = true;
     if (loadDeferred)
