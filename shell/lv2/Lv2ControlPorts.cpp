@@ -158,13 +158,17 @@ int describeQuietly(int (*describe)(const char*), const char* libraryPath)
     return result;
 }
 
-const TurtleRecall quietRecall { [](const char* libraryPath) {
+/** JUCE's description step, run quietly and with instances made only to be described. */
+int describeBundle(const char* libraryPath)
+{
     const auto* client = static_cast<const TurtleRecall*>(juceLv2Descriptor(0)->extension_data(turtleRecallUri));
     if (client == nullptr || client->doRecall == nullptr)
         return 1;
     const ScopedDescribingOnly describing;
     return describeQuietly(client->doRecall, libraryPath);
-} };
+}
+
+const TurtleRecall quietRecall { describeBundle };
 
 const LV2_Descriptor pluginDescriptor {
     nullptr, // the client's URI, filled in on first use

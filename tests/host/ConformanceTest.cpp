@@ -163,7 +163,8 @@ TEST_P(ConformanceTest, TakesStereoOutWithItsStereoInputOrNoneAndRefusesWiderLay
     }
     EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
     plugin.prepareToPlay(48000.0, 256);
-    renderWithNotes(plugin, 48000.0, [] { return 256; }, shortTail);
+    const auto blocksOf256 = [] { return 256; };
+    renderWithNotes(plugin, 48000.0, blocksOf256, shortTail);
 }
 
 TEST_P(ConformanceTest, RandomAutomationSurvivesStateRoundTrips)

@@ -110,8 +110,8 @@ TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
     // A host block starts the note and the next one ends it; the editor's refresh runs in between.
     const auto play = [&](int note)
     {
-        for (const auto& message : { juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }),
-                                     juce::MidiMessage::noteOff(1, note) })
+        for (const auto& message :
+             { juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }), juce::MidiMessage::noteOff(1, note) })
         {
             juce::AudioBuffer<float> buffer(2, blockSize);
             juce::MidiBuffer midi;
@@ -124,7 +124,8 @@ TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
     const auto rowOf = [&](const NXSample* sample)
     {
         const auto& rows = sampleEditor.rows;
-        const auto found = std::find_if(rows.begin(), rows.end(), [sample](const auto& r) { return r.second == sample; });
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [sample](const auto& r) { return r.second == sample; });
         return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
     };
     // The list starts at its top: the high string's notes come last, the low string's first.
