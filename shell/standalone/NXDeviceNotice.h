@@ -27,6 +27,8 @@ public:
 private:
     void changeListenerCallback(juce::ChangeBroadcaster*) override { refresh(); }
     void componentMovedOrResized(juce::Component&, bool, bool) override { place(); }
+    /** The window puts a new content on top when it resets the plug-in: the notice stays in front. */
+    void componentChildrenChanged(juce::Component&) override { refresh(); }
     void refresh();
     void place();
 

@@ -26,7 +26,7 @@ trap 'kill "$pid" 2> /dev/null || true' EXIT
 # The top of the window, its title bar and the strip below it, enlarged for the reader. The
 # application has other windows of that name (hidden ones among them): its own is the widest shown.
 x=0 y=0 width=0 height=0
-for _ in $(seq 1 60); do
+for _ in $(seq 1 120); do
   for window in $(xdotool search --onlyvisible --name "^Kestro Zorv$" 2> /dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/shown_&/p')"
     if [ "$shown_WIDTH" -gt "$width" ]; then x=$shown_X y=$shown_Y width=$shown_WIDTH height=$shown_HEIGHT; fi
@@ -40,13 +40,15 @@ read_top() {
   tesseract "$work/top.png" - 2> /dev/null | tr '\n' ' '
 }
 read_window() {
-  import -window root -crop "${width}x$height+$x+$y" -resize 200% "$work/window.png"
+  import -window root -crop "${width}x$height+$x+$y" "$work/window.png"
   tesseract "$work/window.png" - 2> /dev/null | tr '\n' ' '
 }
-# Reads the screen with a reader until the words show (30 s at most); prints the last reading.
+# Reads the screen with a reader until the words show (60 s at most); prints the last reading. One
+# thread for the reader: its parallel threads slow it down many times on a loaded machine.
+export OMP_THREAD_LIMIT=1
 read_until() {
-  reader=$1 words=$2 text=""
-  for _ in $(seq 1 60); do
+  reader=$1 words=$2 text="" deadline=$(($(date +%s) + 60))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     text=$($reader)
     case "$text" in *"$words"*) printf '%s' "$text"; return 0 ;; esac
     sleep 0.5
