@@ -63,7 +63,8 @@ endforeach()
 # The Standalone runs JUCE's application with our additions (shell/standalone): the wrapper takes it
 # from there instead of defining its own.
 target_sources(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/shell/standalone/Zorv3StandaloneApp.cpp
-                                       ${CMAKE_SOURCE_DIR}/shell/standalone/NXJackMidiInput.cpp)
+                                       ${CMAKE_SOURCE_DIR}/shell/standalone/NXJackMidiInput.cpp
+                                       ${CMAKE_SOURCE_DIR}/shell/standalone/NXDeviceNotice.cpp)
 # Its JACK MIDI input loads libjack at run time, as JUCE's JACK device does.
 target_link_libraries(ZORV_Standalone PRIVATE ${CMAKE_DL_LIBS})
 target_include_directories(ZORV_Standalone PRIVATE ${CMAKE_SOURCE_DIR})

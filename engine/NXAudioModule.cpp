@@ -345,7 +345,7 @@ NXSample* NXAudioModule::noteOnHelper(NXCtrlExt& ext, int kind, int layer, NXSam
         activeVoices.push_back(voice); // reserved for every voice: never grows here
 
     if (layer == 0 && setsLastSample(sample->groupID))
-        instrument.lastSample = sample;
+        instrument.lastSample.store(sample, std::memory_order_relaxed);
     return sample;
 }
 

@@ -116,7 +116,9 @@ public:
     /** MiB of the streaming voices' buffers; the settings page reads it. */
     std::atomic<float> streamMemory { 0.0f };
     float sampleRate = 44100.0f;
-    NXSample* lastSample = nullptr;
+    /** The sample the last sustained, harmonic or palm-muted note started; the sample editor's
+        refresh selects its row. Only compared there, never followed. */
+    std::atomic<NXSample*> lastSample { nullptr };
     std::atomic<bool> doubling { false };
     int extraLayers = 0;
     std::atomic<float> bendFactor { 1.0f };

@@ -1,6 +1,7 @@
 #pragma once
 // Hands one chord slot's value from the threads that edit the bank (pages, file loads, the host's
-// parameter calls) to the audio thread, which plays its own copy. The value travels packed in one
+// parameter calls) to the audio thread, which plays its own copy; and the other way, the chord the
+// audio thread strums to the pages, which read it without taking it. The value travels packed in one
 // atomic word: posting never waits, taking neither waits nor allocates (the names come back from
 // the constant name tables, short enough for the string's own room), and a later post replaces one
 // not yet taken, since only the newest chord matters.
@@ -26,6 +27,16 @@ public:
         if (word.load(std::memory_order_relaxed) == 0)
             return false;
         const auto packed = word.exchange(0, std::memory_order_acquire);
+        if (packed == 0)
+            return false;
+        unpack(packed, chord);
+        return true;
+    }
+
+    /** Copies the chord posted last and leaves it there; false when none is posted. */
+    bool peek(NXChordV1& chord) const noexcept
+    {
+        const auto packed = word.load(std::memory_order_acquire);
         if (packed == 0)
             return false;
         unpack(packed, chord);

@@ -188,3 +188,11 @@ bool NXStrummer::onHit()
     eventIndex += gaps[static_cast<size_t>(played - firstIndex)];
     return false;
 }
+
+void NXStrummer::publishChord() noexcept
+{
+    if (chord != nullptr)
+        published.post(*chord);
+    else
+        published.clear();
+}

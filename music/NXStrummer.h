@@ -6,11 +6,13 @@
 // queued commands, the riffer and the tab player call init, then start the clock in the instrument's
 // clock list, which only the audio thread touches). They do not block and do not allocate: the note
 // and gap lists hold at most six entries and are reserved at construction. chord is written on the
-// audio thread (or before audio runs) only; velocityRandom and timingRandom are written by the
-// parameter list from any thread without a lock.
+// audio thread (or before audio runs) only, so the other threads read the copy publishChord leaves
+// at the end of every block; velocityRandom and timingRandom are written by the parameter list from
+// any thread without a lock.
 // Owns: its note and gap lists. The chord and the instrument are not owned.
 
 #include "engine/NXCtrlMsg.h"
+#include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXClock.h"
 #include <vector>
@@ -43,6 +45,11 @@ public:
     /** Plays the next string; true once the last one sounded. */
     bool onHit() override;
 
+    /** Audio thread, at the end of a block: leaves a copy of the chord held for the other threads. */
+    void publishChord() noexcept;
+    /** Any thread: the chord held at the end of the last block; false when it held none. */
+    bool publishedChord(NXChordV1& copy) const noexcept { return published.peek(copy); }
+
     /** One entry per played string, in strum order. */
     std::vector<NXCtrlExt> notes;
     int firstIndex = 0;
@@ -61,4 +68,6 @@ public:
 
 private:
     void makeGaps() noexcept;
+
+    NXChordMailbox published;
 };

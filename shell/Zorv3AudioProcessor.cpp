@@ -74,13 +74,22 @@ juce::AudioProcessor::BusesProperties Zorv3AudioProcessor::stereoBuses()
         .withOutput("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-Zorv3AudioProcessor::Zorv3AudioProcessor()
+bool Zorv3AudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1 &&
+           layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           (input.isDisabled() || input == juce::AudioChannelSet::stereo());
+}
+
+Zorv3AudioProcessor::Zorv3AudioProcessor(Purpose purpose)
     : juce::AudioProcessor(stereoBuses()), juce::Thread(loadingThreadName()), hostKind(NXHostKind::detect(wrapperType)),
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
       configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
       fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
-      hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); })
+      hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); }),
+      describingOnly(purpose == Purpose::describing)
 {
     instrument.configurator = &configurator;
     parameterList.ctrlModule = &controlModule;
@@ -118,7 +127,7 @@ Zorv3AudioProcessor::Zorv3AudioProcessor()
                     true);
 
     auto& tabPlayer = controlModule.getTabPlayer();
-    if (!tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
+    if (!describingOnly && !tabPlayer.hasLoadedSong() && !tabPlayer.load(parameterList.tabPath))
         juce::Logger::writeToLog("Tab file not loaded: " + parameterList.tabPath + " (" + tabPlayer.lastLoadError() +
                                  "); the tab player stays silent until a tab is opened");
     instrument.sampleVersion = NXProperty::readIntKey("inst", appName(), "SampleVersion");
@@ -462,6 +471,7 @@ void Zorv3AudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
     deliverMidiOut(midiMessages);
     controller.processProcUpdate();
+    controlModule.strummer.publishChord();
 }
 
 void Zorv3AudioProcessor::getStateInformation(juce::MemoryBlock& destData)

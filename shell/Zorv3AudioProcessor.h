@@ -28,7 +28,15 @@ class Zorv3AudioProcessor : public juce::AudioProcessor,
                             public juce::ChangeBroadcaster
 {
 public:
-    Zorv3AudioProcessor();
+    /** What an instance is made for: a host plays it; a build step only reads its description (the
+        LV2 bundle's), and such an instance loads no sample library and no tab. */
+    enum class Purpose
+    {
+        playing,
+        describing
+    };
+
+    explicit Zorv3AudioProcessor(Purpose purpose = Purpose::playing);
     ~Zorv3AudioProcessor() override;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -39,6 +47,9 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Stereo out, and the stereo input the processor declares or none: an instrument renders two
+        channels, and a host offered more would route silence to all of them. */
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     const juce::String getName() const override { return "Kestro Zorv"; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
@@ -189,6 +200,8 @@ private:
     // then loads only its own set.
     bool loadingAllowed = false;
     bool loadDeferred = false;
+    /** An instance made only for its description never loads. */
+    const bool describingOnly;
     /** LV2: set by the host's first activation. */
     bool lv2Activated = false;
     /** Set while setStateInformation applies the host's own state. */

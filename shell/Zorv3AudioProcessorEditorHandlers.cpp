@@ -322,6 +322,9 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
             if (note.playedString >= 0 && note.playedString < 6)
                 stringViews[static_cast<size_t>(note.playedString)]->vibrating_ = note.uiNote;
         fretBoard->repaint();
+        if (sampleEditorWindow != nullptr)
+            sampleEditorWindow->editor->showSample(
+                processor.getInstrument().lastSample.load(std::memory_order_relaxed));
     }
     if (controller.takeRefreshFlag(C::fretboardFlag))
         fretBoard->repaint();

@@ -166,7 +166,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
 void Zorv3AudioProcessor::allowLoading()
 {
     std::lock_guard<std::mutex> serialised(changeDBLock);
-    if (loadingAllowed)
+    if (loadingAllowed || describingOnly)
         return;
     loadingAllowed = true;
     if (loadDeferred)
@@ -199,6 +199,9 @@ void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
     }
     suspendForLoading();
     instrument.voiceModule.stopAllVoices();
+    // The old set may be freed from here on, and no note starts before the load ends: the sample
+    // editor, which compares with the last played sample, must not match a freed sample's address.
+    instrument.lastSample.store(nullptr, std::memory_order_relaxed);
     if (holdsOwnSet)
     {
         if (removeOld)

@@ -11,11 +11,17 @@
 //
 // JUCE's own descriptors are compiled under other names (cmake/ZorvPlugin.cmake) and get their own
 // instance handles: these wrappers hand them on, including in the instance-access feature.
+//
+// The build writes the bundle's description with JUCE's helper program, which asks this binary for
+// an extension of JUCE's own that no host knows: its instances are made only to be described, load
+// neither the sample library nor the tab, and the build shows what they print only if it fails.
 
 #include "shell/PluginEntry.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
@@ -23,6 +29,7 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 extern "C" const LV2_Descriptor* juceLv2Descriptor(uint32_t index);
@@ -111,6 +118,58 @@ const LV2_State_Interface stateInterface {
     }
 };
 
+constexpr auto turtleRecallUri = "https://lv2-extensions.juce.com/turtle_recall";
+
+/** The extension's layout in JUCE's client. */
+struct TurtleRecall
+{
+    int (*doRecall)(const char* libraryPath);
+};
+
+/** Runs the description step with standard error held in a temporary file, shown only when the step
+    fails, and standard output dropped for the rest of the helper's short life, which ends with the
+    step (the disk thread's end is printed at its exit). */
+int describeQuietly(int (*describe)(const char*), const char* libraryPath)
+{
+    std::fflush(nullptr);
+    if (const int nothing = ::open("/dev/null", O_WRONLY); nothing >= 0)
+    {
+        ::dup2(nothing, STDOUT_FILENO);
+        ::close(nothing);
+    }
+    std::FILE* held = std::tmpfile();
+    const int savedError = held != nullptr ? ::dup(STDERR_FILENO) : -1;
+    if (savedError >= 0)
+        ::dup2(::fileno(held), STDERR_FILENO);
+    const int result = describe(libraryPath);
+    std::fflush(nullptr);
+    if (savedError >= 0)
+    {
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedError);
+    }
+    if (held != nullptr)
+    {
+        std::rewind(held);
+        for (int c = std::fgetc(held); result != 0 && c != EOF; c = std::fgetc(held))
+            std::fputc(c, stderr);
+        std::fclose(held);
+    }
+    return result;
+}
+
+/** JUCE's description step, run quietly and with instances made only to be described. */
+int describeBundle(const char* libraryPath)
+{
+    const auto* client = static_cast<const TurtleRecall*>(juceLv2Descriptor(0)->extension_data(turtleRecallUri));
+    if (client == nullptr || client->doRecall == nullptr)
+        return 1;
+    const ScopedDescribingOnly describing;
+    return describeQuietly(client->doRecall, libraryPath);
+}
+
+const TurtleRecall quietRecall { describeBundle };
+
 const LV2_Descriptor pluginDescriptor {
     nullptr, // the client's URI, filled in on first use
     [](const LV2_Descriptor*, double sampleRate, const char* bundlePath,
@@ -153,6 +212,8 @@ const LV2_Descriptor pluginDescriptor {
     [](const char* uri) -> const void* {
         if (std::strcmp(uri, LV2_STATE__interface) == 0)
             return &stateInterface;
+        if (std::strcmp(uri, turtleRecallUri) == 0)
+            return &quietRecall;
         return juceLv2Descriptor(0)->extension_data(uri);
     }
 };

@@ -4,10 +4,14 @@
 //  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
 //  - On JACK it has a JACK MIDI input port and plays what arrives there (NXJackMidiInput).
 //  - A settings file unsafe to read (damaged, nested too deep) is put aside, not read.
+//  - While no audio device is open its window says what is missing and how to choose a device
+//    (NXDeviceNotice).
 //
 // Compiled into the Standalone only: its wrapper is built with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 // and takes the application from juce_CreateApplication below. Here JUCE's application class itself
-// is wanted, so the switch is lifted for this file.
+// is wanted, so the switch is lifted for this file. Headers that name juce::Component come first: the
+// wrapper's own headers define Component as a macro.
+#include "shell/standalone/NXDeviceNotice.h"
 #undef JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
 
@@ -96,20 +100,27 @@ public:
         if (auto* settings = appProperties.getUserSettings())
             openSavedDeviceType(*settings);
         juce::StandaloneFilterApp::initialise(commandLine);
-        if (auto* holder = juce::StandalonePluginHolder::getInstance())
-            jackMidi = std::make_unique<NXJackMidiInput>(holder->deviceManager, holder->player.getMidiMessageCollector(),
-                                                         getApplicationName());
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        if (holder == nullptr)
+            return;
+        jackMidi = std::make_unique<NXJackMidiInput>(holder->deviceManager, holder->player.getMidiMessageCollector(),
+                                                     getApplicationName());
+        if (mainWindow != nullptr)
+            deviceNotice = std::make_unique<NXDeviceNotice>(holder->deviceManager, *mainWindow,
+                                                            [holder] { holder->showAudioSettingsDialog(); });
     }
 
     void shutdown() override
     {
-        // Before the player it feeds goes.
+        // Before the window and the player they serve go.
+        deviceNotice.reset();
         jackMidi.reset();
         juce::StandaloneFilterApp::shutdown();
     }
 
 private:
     std::unique_ptr<NXJackMidiInput> jackMidi;
+    std::unique_ptr<NXDeviceNotice> deviceNotice;
 };
 } // namespace
 

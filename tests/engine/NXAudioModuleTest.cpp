@@ -329,7 +329,7 @@ TEST(NXAudioModuleTest, TheConfiguratorHearsOfStartsReleasesAndEnds)
     rig.instrument.configurator = &configurator;
     rig.load(setWith(1, 1, 13));
     rig.noteOn(13, 40);
-    EXPECT_EQ(rig.instrument.lastSample, rig.activeVoice(0)->getSample()) << "groups 13-18 are remembered";
+    EXPECT_EQ(rig.instrument.lastSample.load(), rig.activeVoice(0)->getSample()) << "groups 13-18 are remembered";
     rig.noteOn(14, 41, 100, 0, false);
 
     rig.send(NXCtrlMsg::Hold, 13, 40);

@@ -1,8 +1,11 @@
 // The tab page, its viewer and the tab strip, built on the real processor's tab player: the strip's
 // colours and geometry, the click that asks for a jump, the follow step, the viewer's labels and file
-// drops, and the page's loading, reloading, track list, transport and parameter controls.
+// drops, and the page's loading, reloading, track list, transport and parameter controls; and, heard
+// through the processor, the riff button on a strummed measure.
 #include "GpFixtureWriter.h"
 #include "GuiTestSupport.h"
+#include "SoundMeasures.h"
+#include "SustainLibrary.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
 #include "gui/pages/tab/NXTab.h"
@@ -13,6 +16,8 @@
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QOMParamIds.h"
+#include "music/NXConstants.h"
+#include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -704,4 +709,75 @@ TEST_F(TabPageTest, APatternMenuChoiceConvertsTheMeasureAndShowsTheStrumPage)
     click(*tabPage.patternButton);
     prompter.answer(3);
     EXPECT_EQ(shownPages, std::vector<int>({ NXTabPanelV1::strumPageIndex }));
+}
+
+// While the tab plays on after a strummed beat the strummer holds that beat's chord ("C", "User", the
+// voicing built for the beat): the riff button gives every chord-track entry of the measure that
+// chord, and the riff strums the beat's voicing with the chord type "User".
+TEST(TabPageSound, TheRiffButtonGivesAStrummedMeasureTheStrummersChordAndTheRiffStrumsItsVoicing)
+{
+    const SustainLibrary library;
+    ASSERT_TRUE(library.made);
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    Zorv3AudioProcessor processor;
+    ASSERT_TRUE(loadedAndPrepared(processor, rate, blockSize));
+    auto& list = processor.getParameterList();
+    auto& control = processor.getControlModule();
+    const auto render = [&](double seconds) { return renderMono(processor, seconds, rate, blockSize); };
+
+    // One measure in standard tuning: an A major barre at the fifth fret strummed down on its first beat.
+    auto song = makeGuitarSong(1, 4);
+    auto& track = song.tracks[0];
+    const int standard[6] = { 64, 59, 55, 50, 45, 40 };
+    for (size_t s = 0; s < 6; ++s)
+        track.strings[s].value = standard[s];
+    const NXChordFrets barre { 5, 7, 7, 6, 5, 5 }; // lowest string first
+    auto& strummed = track.measures[0].beats[0];
+    strummed.effect.strokeDirection = 2;
+    for (int string = 1; string <= 6; ++string)
+        strummed.firstVoice().notes.push_back(fretted(string, barre[static_cast<size_t>(6 - string)], 95));
+    ASSERT_TRUE(control.getTabPlayer().setSong(std::move(song)));
+
+    std::vector<int> shownPages;
+    NXTabPanelV1 page(control.getTabPlayer(), &processor, &list, &processor.getController(),
+                      [&](int index) { shownPages.push_back(index); });
+    page.setBounds(0, 0, 1250, 290);
+    const auto click = [](juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessages();
+    };
+    // The button is clicked while the tab plays on after its strummed beat.
+    click(*page.playButton);
+    render(0.3);
+    NXChordV1 held;
+    ASSERT_TRUE(control.strummer.publishedChord(held));
+    ASSERT_EQ(held.type, "User") << "the tab's beat was strummed";
+    click(*page.riffButton);
+    EXPECT_EQ(shownPages, std::vector<int>({ NXTabPanelV1::riffPageIndex }));
+    click(*page.playButton);
+    render(1.5); // the tab stops and its chord dies away
+    const auto& chordTrack = list.riff.rows[NXRiff::chordRow];
+    ASSERT_EQ(chordTrack.size(), 1u);
+    EXPECT_EQ(chordTrack[0].chordRoot, 0) << "C";
+    EXPECT_EQ(chordTrack[0].chordType, USER_CHORD_TYPE);
+    EXPECT_EQ(chordTrack[0].chordPos, held.voicing);
+    EXPECT_TRUE(chordTrack[0].strumDown);
+
+    // The riff strums what the strings hold at the entry, and says its chord is the beat's own.
+    processor.setParameterFromGUI(pid::detectedChordType, 0.0f);
+    processor.setParameterFromGUI(pid::riffSync, 0.0f);
+    processor.setParameterFromGUI(pid::riffPlay, 1.0f);
+    const auto riff = render(0.5);
+    processor.setParameterFromGUI(pid::riffPlay, 0.0f);
+    EXPECT_EQ(list.getParameter(pid::detectedChordType), static_cast<float>(USER_CHORD_TYPE));
+    const size_t from = static_cast<size_t>(0.12 * rate), frames = static_cast<size_t>(0.25 * rate);
+    ASSERT_GT(rmsDb(riff.data() + from, frames), -60.0) << "the riff sounds";
+    for (const size_t s : { size_t { 0 }, size_t { 5 } })
+    {
+        const double expected = noteHz(control.openStringNotes[s] + barre[s]);
+        const double cents = centsBetween(partialHz(riff.data() + from, frames, rate, expected), expected);
+        EXPECT_NEAR(cents, 0.0, 8.0) << "string row " << s << " at fret " << barre[s];
+    }
 }

@@ -124,6 +124,49 @@ TEST_P(ConformanceTest, OpensAndClosesRepeatedlyWithItsIdentity)
     }
 }
 
+// An instrument renders two channels: a host asking for more (a track made without strict I/O asks
+// for all the plug-in offers) is refused, and the stereo layout, with or without the input, is taken.
+TEST_P(ConformanceTest, TakesStereoOutWithItsStereoInputOrNoneAndRefusesWiderLayouts)
+{
+    auto host = load();
+    ASSERT_NE(host, nullptr);
+    auto& plugin = host->getPlugin();
+    plugin.releaseResources();
+    EXPECT_EQ(plugin.getBus(false, 0)->getMaxSupportedChannels(64), 2) << "what a scanning host is offered";
+    EXPECT_EQ(plugin.getBus(true, 0)->getMaxSupportedChannels(64), 2);
+    // An LV2 plug-in's ports are fixed by its bundle's description: a host wanting no input leaves
+    // them unconnected rather than asking for another layout.
+    const bool inputCanGo = juce::String(GetParam().format) != "LV2";
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* what;
+        Set input, output;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "64 in, 64 out", Set::discreteChannels(64), Set::discreteChannels(64), false },
+        { "stereo in, 64 out", Set::stereo(), Set::discreteChannels(64), false },
+        { "64 in, stereo out", Set::discreteChannels(64), Set::stereo(), false },
+        { "no input, stereo out", Set::disabled(), Set::stereo(), inputCanGo },
+        { "stereo in, stereo out", Set::stereo(), Set::stereo(), true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.input);
+        layout.outputBuses.add(c.output);
+        const auto before = plugin.getBusesLayout();
+        EXPECT_EQ(plugin.checkBusesLayoutSupported(layout), c.taken) << c.what;
+        EXPECT_EQ(plugin.setBusesLayout(layout), c.taken) << c.what;
+        EXPECT_TRUE(plugin.getBusesLayout() == (c.taken ? layout : before)) << c.what;
+    }
+    EXPECT_EQ(plugin.getTotalNumOutputChannels(), 2);
+    plugin.prepareToPlay(48000.0, 256);
+    const auto blocksOf256 = [] { return 256; };
+    renderWithNotes(plugin, 48000.0, blocksOf256, shortTail);
+}
+
 TEST_P(ConformanceTest, RandomAutomationSurvivesStateRoundTrips)
 {
     auto host = load();

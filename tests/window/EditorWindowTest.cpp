@@ -1,9 +1,12 @@
 // The plug-in window's two desktop windows on a virtual display: the settings window and the sample
 // editor open on top of the window and close by their header buttons or by their own close buttons;
-// a host state the plug-in refuses shows its notice over the window.
+// the open sample editor follows the sample a played note starts; a host state the plug-in refuses
+// shows its notice over the window.
 #include "SustainLibrary.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
+#include "engine/NXInstrument.h"
+#include "gui/pages/settings/NXSampleEditor.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
@@ -11,6 +14,21 @@
 #include <gtest/gtest.h>
 
 using namespace zorvtest;
+
+namespace
+{
+/** The processor's editor on the desktop at a point, once it has painted. */
+std::unique_ptr<Zorv3AudioProcessorEditor> editorOnScreen(Zorv3AudioProcessor& processor, juce::Point<int> at)
+{
+    std::unique_ptr<Zorv3AudioProcessorEditor> editor(
+        static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
+    editor->setTopLeftPosition(at);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    runFor(300);
+    return editor;
+}
+} // namespace
 
 TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheirOwnClose)
 {
@@ -74,6 +92,66 @@ TEST(EditorWindow, SettingsAndSampleEditorOpenOnTopAndCloseByTheirButtonsOrTheir
     EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), 0);
 }
 
+TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
+{
+    const SustainLibrary library;
+    ASSERT_TRUE(library.made);
+    Zorv3AudioProcessor processor;
+    constexpr int blockSize = 512;
+    ASSERT_TRUE(loadedAndPrepared(processor, 48000.0, blockSize));
+    auto editor = editorOnScreen(processor, { 0, 0 });
+    editor->editorButton->triggerClick();
+    runFor(200);
+    ASSERT_NE(editor->sampleEditorWindow, nullptr);
+    auto& sampleEditor = *editor->sampleEditorWindow->editor;
+    auto& table = *sampleEditor.table;
+    ASSERT_GT(sampleEditor.getNumRows(), 0);
+
+    // A host block starts the note and the next one ends it; the editor's refresh runs in between.
+    const auto play = [&](int note)
+    {
+        for (const auto& message :
+             { juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }), juce::MidiMessage::noteOff(1, note) })
+        {
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::MidiBuffer midi;
+            midi.addEvent(message, 0);
+            processor.processBlock(buffer, midi);
+            runFor(250);
+        }
+        return processor.getInstrument().lastSample.load();
+    };
+    const auto rowOf = [&](const NXSample* sample)
+    {
+        const auto& rows = sampleEditor.rows;
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [sample](const auto& r) { return r.second == sample; });
+        return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    };
+    // The list starts at its top: the high string's notes come last, the low string's first.
+    for (const int note : { 84, 41 })
+    {
+        SCOPED_TRACE(note);
+        const int row = rowOf(play(note));
+        ASSERT_GE(row, 0) << "the played sample is listed";
+        if (note == 84)
+            ASSERT_GT((row + 1) * table.getRowHeight(), table.getViewport()->getHeight())
+                << "the row lies beyond the first screenful";
+        EXPECT_TRUE(table.isRowSelected(row));
+        EXPECT_EQ(table.getNumSelectedRows(), 1);
+        const auto place = table.getRowPosition(row, true);
+        EXPECT_TRUE(table.getViewport()->getBounds().contains(place)) << "scrolled into view";
+
+        // On the screen the row wears the selection's colour (the brighter one under the pointer).
+        const auto shot = screenshot(place.translated(table.getScreenX(), table.getScreenY()));
+        ASSERT_TRUE(shot.isValid());
+        const auto background = shot.getPixelAt(3, place.getHeight() / 2);
+        EXPECT_TRUE(near(background, juce::Colour(0xffa2e2f6)) || near(background, juce::Colour(0xff66d0f4)))
+            << background.toDisplayString(false);
+    }
+    editor.reset();
+}
+
 TEST(EditorWindow, ARefusedHostStateShowsItsNoticeOverTheWindow)
 {
     removeSettings();
@@ -82,12 +160,7 @@ TEST(EditorWindow, ARefusedHostStateShowsItsNoticeOverTheWindow)
     Zorv3AudioProcessor processor;
     processor.waitUntilLoaded();
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
-    std::unique_ptr<Zorv3AudioProcessorEditor> editor(
-        static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
-    editor->setTopLeftPosition(10, 10);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    runFor(300);
+    auto editor = editorOnScreen(processor, { 10, 10 });
     const auto box = Zorv3AudioProcessorEditor::errorBox.translated(10, 10);
     const auto before = screenshot(box);
 

@@ -468,6 +468,17 @@ void NXSampleEditor::buttonClicked(juce::Button* button)
         table->deselectAllRows();
 }
 
+void NXSampleEditor::showSample(const NXSample* sample)
+{
+    const auto row = std::find_if(rows.begin(), rows.end(), [sample](const Row& r) { return r.second == sample; });
+    if (sample == nullptr || row == rows.end())
+        return;
+    const int index = static_cast<int>(row - rows.begin());
+    table->selectRow(index);
+    // Selecting the row already selected scrolls nowhere: the musician may have scrolled away since.
+    table->scrollToEnsureRowIsOnscreen(index);
+}
+
 void NXSampleEditor::comboBoxChanged(juce::ComboBox* box)
 {
     if (box == stringBox.get())

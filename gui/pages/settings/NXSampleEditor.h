@@ -83,6 +83,8 @@ public:
         change rounded to whole steps. */
     void applyEdit(int row, int columnId, double value, double change, double step);
     void setSampleInfo(double value, int row, int columnId);
+    /** Selects the row of a sample and scrolls it into view; nothing when no row shows it. */
+    void showSample(const NXSample* sample);
     /** Every listed sample (and its linked twins) takes the tune and gain of the saved tune file
         again: the values in force when the first edit after a save or load began. */
     void discardEdits();

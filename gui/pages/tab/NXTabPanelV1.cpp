@@ -332,11 +332,7 @@ void NXTabPanelV1::buttonClicked(juce::Button* button)
     else if (button == reloadButton.get())
         reload();
     else if (button == riffButton.get())
-    {
-        if (list != nullptr && list->ctrlModule != nullptr &&
-            NXTabConversion::convertCurrentMeasureToRiff(player, list->ctrlModule->riffer, nullptr) && showPage)
-            showPage(riffPageIndex);
-    }
+        convertToRiff();
     else if (button == patternButton.get())
     {
         const int item = patternButton->result_;
@@ -344,6 +340,19 @@ void NXTabPanelV1::buttonClicked(juce::Button* button)
             NXTabConversion::convertCurrentMeasureToPattern(player, *list, item) && showPage)
             showPage(strumPageIndex);
     }
+}
+
+void NXTabPanelV1::convertToRiff()
+{
+    if (list == nullptr || list->ctrlModule == nullptr)
+        return;
+    // Every strummed beat of the measure takes the chord the strummer holds now: after a strummed
+    // beat of the tab, the voicing built for that beat.
+    NXChordV1 chord;
+    const bool held = list->ctrlModule->strummer.publishedChord(chord);
+    if (NXTabConversion::convertCurrentMeasureToRiff(player, list->ctrlModule->riffer, held ? &chord : nullptr) &&
+        showPage)
+        showPage(riffPageIndex);
 }
 
 void NXTabPanelV1::tellLoadFailed()

@@ -93,6 +93,8 @@ private:
     void applyFixedStrum();
     bool playerRunning() const noexcept;
     void tellLoadFailed();
+    /** The riff button: the current measure becomes the riff, and the riff page shows it. */
+    void convertToRiff();
 
     NXTabPlayer& player;
     NXPluginExtAPI* api;
