@@ -1,4 +1,4 @@
-// The Standalone application: JUCE's own, with four additions a musician expects on Linux.
+// The Standalone application: JUCE's own, with what a musician expects of it on Linux.
 //  - The audio device type chosen in the settings file opens even when the file names no device of
 //    it: a settings file asking for JACK by the type alone reaches the JACK server.
 //  - SIGTERM and SIGINT end the application as its close button does, saving its settings.
