@@ -20,7 +20,7 @@ if(NOT ZORV_AMP_STATES_SHARED)
   add_executable(zorv-ampstates
     ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/main.cpp ${CMAKE_SOURCE_DIR}/tools/zorv-ampstates/NoStates.cpp
     ${CMAKE_SOURCE_DIR}/dsp/circuits/WaveDigitalFilter.cpp ${CMAKE_SOURCE_DIR}/dsp/circuits/WdfLinearForm.cpp ${CMAKE_SOURCE_DIR}/dsp/circuits/TriodeWdf.cpp
-    ${CMAKE_SOURCE_DIR}/platform/NXBoundedSemaphore.cpp ${CMAKE_SOURCE_DIR}/platform/NXSemaphore.cpp
+    ${CMAKE_SOURCE_DIR}/platform/NXBoundedSemaphore.cpp ${CMAKE_SOURCE_DIR}/platform/NXSemaphorePosix.cpp
     ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierToneStacks.cpp ${CMAKE_SOURCE_DIR}/dsp/amps/DualRectifierTubeStages.cpp)
   target_include_directories(zorv-ampstates PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(zorv-ampstates PRIVATE zorv_juce zorv_juce_api)
