@@ -457,7 +457,8 @@ TEST_P(EffectsRackTest, CompressorTimeConstantsFollowTheirParameters)
     EXPECT_NEAR(fx.compressor.peakDetector.attack.getTc(), 0.2, 1e-6);
 }
 
-/** Context switches of every thread of the process but the caller's, by thread id. */
+/** Times every thread of the process but the caller's went to sleep (its voluntary context
+    switches: a thread preempted by a busy machine did not wake of its own), by thread id. */
 std::map<juce::String, long> otherThreadsSwitches()
 {
     std::map<juce::String, long> switches;
@@ -468,7 +469,7 @@ std::map<juce::String, long> otherThreadsSwitches()
         lines.addLines(task.getChildFile("status").loadFileAsString());
         long count = 0;
         for (const auto& line : lines)
-            if (line.contains("ctxt_switches:"))
+            if (line.startsWith("voluntary_ctxt_switches:"))
                 count += line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
         if (task.getFileName() != self)
             switches[task.getFileName()] = count;
@@ -481,6 +482,11 @@ TEST_P(EffectsRackTest, AnIdleRackAndItsConvolutionLoaderSleepBetweenBlocks)
     // An instance that plays nothing: the rack with every effect on, three convolutions that have
     // built their responses, blocks coming at the pace of 256 frames. Only what is due wakes a
     // worker, so their threads wake a few times a second, not hundreds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's own thread wakes about ten times a second in every process";
+#endif
+#endif
     for (const int on : { id::fxOn, id::reverbOn, id::compressorOn, id::delayOn, id::eqOn })
         set(on, 1.0f);
     std::vector<std::unique_ptr<ConvolutionProcessor>> convolutions;
