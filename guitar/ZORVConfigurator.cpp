@@ -151,9 +151,8 @@ void ZORVConfigurator::configuratorInitOrReset()
     releasingVoices.clear();
 }
 
-double ZORVConfigurator::startPosition(int group) const noexcept
+double ZORVConfigurator::startPosition(int group, float sampleRate) const noexcept
 {
-    const float sampleRate = instrument->sampleRate;
     switch (ruleOf(group).start)
     {
     case StartRule::zero:
@@ -225,7 +224,10 @@ void ZORVConfigurator::configVoicePreparation(NXVoice::VoiceConfig& config, NXSa
                                               NXEnvelopeConfig& envelope, NXCtrlExt& ext, NXVoice*, int) const
 {
     const int group = sample != nullptr ? sample->groupID : -1;
-    config.startPosition = startPosition(group);
+    // A voice's position counts the sample's own frames: the start lies as many milliseconds into the
+    // recording at every host rate.
+    config.startPosition =
+        startPosition(group, sample != nullptr ? sample->reader.getSampleRate() : instrument->sampleRate);
     fillEnvelope(group, envelope);
     if (ruleOf(group).holdPedal && params->isOn(QOMParamId::holdPedal))
         envelope.longRelease = true;

@@ -4,6 +4,7 @@
 #include "engine/NXSample.h"
 #include "engine/NXVoice.h"
 #include "guitar/QOMParamIds.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -100,6 +101,8 @@ TEST_F(GuitarVoicesTest, TheConfiguratorShapesEveryStartedVoice)
     const auto voices = sounding();
     ASSERT_EQ(voices.size(), 1u);
     EXPECT_EQ(voices[0]->getSample()->groupID, 83);
-    EXPECT_EQ(voices[0]->getConfig().startPosition, 960.0) << "20 ms at 48 kHz";
+    // 20 ms into the recording, at the sample's own rate whatever the host's.
+    const double framesPerSecond = voices[0]->getSample()->reader.getSampleRate();
+    EXPECT_EQ(voices[0]->getConfig().startPosition, std::trunc(0.02 * framesPerSecond + 0.5)) << "20 ms at 48 kHz";
 }
 } // namespace
