@@ -4,6 +4,7 @@
 
 #include "HostLibrary.h"
 #include "HostParameters.h"
+#include "RenderedAudio.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
@@ -32,18 +33,6 @@ MidiSong notesSong(const std::vector<int>& notes)
     return zorvtest::songFrom(track);
 }
 
-/** Both channels summed, frames from `from` seconds for `seconds`. */
-std::vector<float> monoOf(const RenderResult& result, double rate, double from, double seconds)
-{
-    const int start = static_cast<int>(from * rate);
-    const int n = std::min(static_cast<int>(seconds * rate), result.audio.getNumSamples() - start);
-    std::vector<float> mono(static_cast<size_t>(std::max(n, 0)));
-    for (size_t i = 0; i < mono.size(); ++i)
-        for (int c = 0; c < result.audio.getNumChannels(); ++c)
-            mono[i] += 0.5f * result.audio.getSample(c, start + static_cast<int>(i));
-    return mono;
-}
-
 /** A plug-in at one rate, playing notes with the amp and the effects set by normalised host values. */
 class RatePlayer
 {
@@ -62,7 +51,7 @@ public:
     {
         RenderResult result;
         EXPECT_TRUE(host->render(notesSong(notes), tail + 0.1, result).wasOk());
-        return monoOf(result, rate, playAt, held + tail);
+        return zorvtest::monoOf(result, rate, playAt, held + tail);
     }
 
     /** RMS of the held note's body, in dBFS. */
