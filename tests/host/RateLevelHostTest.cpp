@@ -38,8 +38,8 @@ class RatePlayer
 {
 public:
     explicit RatePlayer(double hostRate)
-        : rate(hostRate), host(zorvtest::hostWithLibrary(zorvtest::musicalHostLibrary(), juce::File(ZORV_VST3_PATH),
-                                                         hostRate))
+        : rate(hostRate),
+          host(zorvtest::hostWithLibrary(zorvtest::musicalHostLibrary(), juce::File(ZORV_VST3_PATH), hostRate))
     {
     }
 
