@@ -151,8 +151,11 @@ void ZORVConfigurator::configuratorInitOrReset()
     releasingVoices.clear();
 }
 
-double ZORVConfigurator::startPosition(int group, float sampleRate) const noexcept
+double ZORVConfigurator::startPosition(int group) const noexcept
 {
+    // The start counts frames at the rate the sounds were voiced at, 44.1 or 48 kHz: a voice reads
+    // its recording's own frames, so counted at 192 kHz a 35 ms start would lie 152 ms into it.
+    const float sampleRate = std::clamp(instrument->sampleRate, 44100.0f, 48000.0f);
     switch (ruleOf(group).start)
     {
     case StartRule::zero:
@@ -224,10 +227,7 @@ void ZORVConfigurator::configVoicePreparation(NXVoice::VoiceConfig& config, NXSa
                                               NXEnvelopeConfig& envelope, NXCtrlExt& ext, NXVoice*, int) const
 {
     const int group = sample != nullptr ? sample->groupID : -1;
-    // A voice's position counts the sample's own frames: the start lies as many milliseconds into the
-    // recording at every host rate.
-    config.startPosition =
-        startPosition(group, sample != nullptr ? sample->reader.getSampleRate() : instrument->sampleRate);
+    config.startPosition = startPosition(group);
     fillEnvelope(group, envelope);
     if (ruleOf(group).holdPedal && params->isOn(QOMParamId::holdPedal))
         envelope.longRelease = true;

@@ -59,8 +59,7 @@ public:
 private:
     QOMParameterList& list() const noexcept;
     NXParamFloat& floatParam(int id) const noexcept;
-    /** Where a voice of the group starts, in frames of a sample recorded at sampleRate. */
-    double startPosition(int group, float sampleRate) const noexcept;
+    double startPosition(int group) const noexcept;
     void fillEnvelope(int group, NXEnvelopeConfig& envelope) const noexcept;
     void applyStrumEnvelope(NXEnvelopeConfig& envelope) const noexcept;
     float pickAttackRatio(int noteGroup) const noexcept;
