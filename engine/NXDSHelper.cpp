@@ -8,7 +8,6 @@
 #include <chrono>
 #include <iostream>
 #include <mutex>
-#include <thread>
 #include <typeinfo>
 
 std::unique_ptr<NXStreamThread> NXDSHelper::threadHandle_;
@@ -17,6 +16,10 @@ std::atomic<bool> NXDSHelper::running_ { false };
 std::atomic<bool> NXDSHelper::shouldExit_ { false };
 std::atomic<bool> NXDSHelper::isSuspended_ { false };
 std::atomic<bool> NXDSHelper::wakePending_ { false };
+std::atomic<uint64_t> NXDSHelper::passesEnded_ { 0 };
+std::mutex NXDSHelper::passLock_;
+std::condition_variable NXDSHelper::hurry_, NXDSHelper::passEnded_;
+bool NXDSHelper::hurried_ = false;
 std::vector<NXInstrument*> NXDSHelper::insts_;
 NXRecursiveMutex NXDSHelper::dsThreadLock_;
 
@@ -108,9 +111,35 @@ void NXDSHelper::removeInstrument(NXInstrument* instrument)
 
 void NXDSHelper::runPass()
 {
-    std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
-    if (!isSuspended_)
-        servePass(insts_);
+    {
+        std::lock_guard<NXRecursiveMutex> guard(dsThreadLock_);
+        if (!isSuspended_)
+            servePass(insts_);
+    }
+    {
+        std::lock_guard<std::mutex> guard(passLock_);
+        passesEnded_.fetch_add(1, std::memory_order_release);
+    }
+    passEnded_.notify_all();
+}
+
+void NXDSHelper::awaitPassAfter(uint64_t seen, std::chrono::milliseconds timeout)
+{
+    {
+        std::lock_guard<std::mutex> guard(passLock_);
+        hurried_ = true;
+    }
+    hurry_.notify_one(); // the thread may be gathering
+    signal();            // or waiting on the semaphore
+    std::unique_lock<std::mutex> lock(passLock_);
+    passEnded_.wait_for(lock, timeout, [seen] { return passesEnded_.load(std::memory_order_relaxed) > seen; });
+}
+
+void NXDSHelper::gather(double seconds)
+{
+    std::unique_lock<std::mutex> lock(passLock_);
+    hurry_.wait_for(lock, std::chrono::duration<double>(seconds), [] { return hurried_; });
+    hurried_ = false;
 }
 
 void NXDSHelper::serveWake()
@@ -127,7 +156,7 @@ void NXDSHelper::serveWake()
     // semaphore: the voices' signals then cost them no system call.
     do
     {
-        std::this_thread::sleep_for(std::chrono::duration<double>(gatherSeconds));
+        gather(gatherSeconds);
         while (diskEvent_.load(std::memory_order_relaxed)->tryWait())
         {
         }

@@ -14,7 +14,10 @@
 #include "platform/NXRecursiveMutex.h"
 #include "platform/NXStreamThreadLayer.h"
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,12 @@ struct NXDSHelper
                 event->release();
     }
 
+    /** Passes ended since the thread started; a wait compares against it. */
+    static uint64_t passesEnded() noexcept { return passesEnded_.load(std::memory_order_acquire); }
+    /** Offline renders only (it blocks): asks for a pass at once, without the gathering of
+        serveWake, and returns when a pass has ended after `seen` passes, or after the timeout. */
+    static void awaitPassAfter(uint64_t seen, std::chrono::milliseconds timeout);
+
     /** One pass over the registered instruments (nothing while suspended). */
     static void runPass();
     /** The thread's work after a wake: it lets the requests of the next few blocks gather (an
@@ -80,7 +89,15 @@ struct NXDSHelper
     static void dropFilesOf(const std::string& dbName);
 
 private:
+    /** The gathering before a pass: ends early when an offline render waits for the pass. */
+    static void gather(double seconds);
+
     static std::atomic<bool> running_;
+    static std::atomic<uint64_t> passesEnded_;
+    /** Guards hurried_ and the changes of passesEnded_ that the two conditions below wait for. */
+    static std::mutex passLock_;
+    static std::condition_variable hurry_, passEnded_;
+    static bool hurried_;
 };
 
 /** The body of the disk-streaming thread; the argument is ignored. */

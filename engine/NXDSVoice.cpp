@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace
 {
@@ -203,12 +202,11 @@ bool NXDSVoice::waitForWindow() noexcept
         lateNoted = true;
         return false;
     }
-    // Without a disk thread nothing would ever arrive: the window then plays as silence.
-    while (!windowLoaded() && !streamEnded() && NXDSHelper::isRunning())
-    {
-        std::this_thread::sleep_for(offlineWait);
-        NXDSHelper::signal();
-    }
+    // Without a disk thread nothing would ever arrive: the window then plays as silence. The passes
+    // are counted before each look, so a pass that loads the window after the look ends the wait.
+    for (uint64_t seen = NXDSHelper::passesEnded(); !windowLoaded() && !streamEnded() && NXDSHelper::isRunning();
+         seen = NXDSHelper::passesEnded())
+        NXDSHelper::awaitPassAfter(seen, offlineWait);
     return loaded;
 }
 

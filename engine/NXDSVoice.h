@@ -6,7 +6,7 @@
 // touch a file: a refill is asked for by one atomic store and a semaphore signal. serveRequests
 // and fillDSBuffer run only on the disk-streaming thread, inside a pass (under dsThreadLock_).
 // In real time a window that is not loaded yet plays as silence; while the host renders offline the
-// audio thread waits for it in 30 ms sleeps.
+// audio thread waits for the disk thread to say it is there (asking again every 30 ms).
 // Uses: the two halves of its double buffer, in the block its voice module holds for all its
 // voices (counted in the instrument's streamMemory).
 //

@@ -153,7 +153,9 @@ void ZORVConfigurator::configuratorInitOrReset()
 
 double ZORVConfigurator::startPosition(int group) const noexcept
 {
-    const float sampleRate = instrument->sampleRate;
+    // The start counts frames at the rate the sounds were voiced at, 44.1 or 48 kHz: a voice reads
+    // its recording's own frames, so counted at 192 kHz a 35 ms start would lie 152 ms into it.
+    const float sampleRate = std::clamp(instrument->sampleRate, 44100.0f, 48000.0f);
     switch (ruleOf(group).start)
     {
     case StartRule::zero:

@@ -5,16 +5,16 @@
 //
 // With a name, only the heads and pedals whose name holds it (and the JCM800 preamp they are
 // measured against) run: a quick look at one head, or a steady run to profile.
-// Prints nanoseconds per sample frame at 44.1 kHz for blocks of 64 and 512 frames, mono and stereo
-// (Guitarix's mono and stereo plug-ins), the best chunk of 4096 frames in five seconds of noise, and each
-// head's cost over the Guitarix JCM800 preamp's (the goal: at most 1); the Mesa Double at its
-// defaults (channel 3) with its plate-current tables loaded. Then the whole amp chain per
-// head as the plug-in runs it (pedal, head, two microphones on the cabinet, room, DI), steady and
-// with the head's Butterworth-linked knobs swept every block, with only the first microphone (as
-// a new instance starts), each over the same preamp's stereo cost measured in turns with it, chunk
-// by chunk, so that a busy neighbour slows both alike; and the cost of an amp switch (both heads
-// running for 0.2 s) over the preamp's figure above. Each peer is told the block size it runs at;
-// a peer figure whose run shows no processing is dropped.
+// Prints nanoseconds per sample frame at 44.1 kHz, the best chunk of 4096 frames in five seconds of
+// noise. The headline is the whole amp chain per head as the plug-in runs it (pedal, head, both
+// microphones on the cabinet, room, DI) at blocks of 64 and 512, over the Guitarix JCM800 preamp's
+// stereo cost measured in turns with it, chunk by chunk, so that a busy neighbour slows both alike
+// (the goal: at most 1); the Mesa Double at its defaults (channel 3) with its plate-current tables
+// loaded. Then the parts of that figure: the same chain with the head's Butterworth-linked knobs
+// swept every block and with only the first microphone (as a new instance starts); the cost of an
+// amp switch (both heads running for 0.2 s); and each head and pedal alone, mono and stereo
+// (Guitarix's mono and stereo plug-ins), over the preamp. Each peer is told the block size it runs
+// at; a peer figure whose run shows no processing is dropped.
 //
 //   zorv-bench-amps --count [name]
 //
@@ -314,18 +314,36 @@ void printRatio(const std::pair<double, double>& figure)
     std::printf(figure.second > 0 ? "  %8.1f  %5.2f" : "  %8.1f      -", figure.first, figure.second);
 }
 
+/** Per head: the chain steady at blocks 64 and 512, then with its knobs swept, then with its first
+    microphone only, each beside the preamp. */
+using ChainFigures = std::array<std::pair<double, double>, 6>;
+
+void printChainTable(const char* title, const std::vector<const char*>& columns,
+                     const std::vector<std::pair<int, ChainFigures>>& rows, size_t first)
+{
+    std::printf("\n%s\n%-14s", title, "head");
+    for (const char* column : columns)
+        std::printf("  %8s  %5s", column, "r");
+    std::printf("\n");
+    for (const auto& [head, figures] : rows)
+    {
+        std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
+        for (size_t k = first; k < first + columns.size(); ++k)
+            printRatio(figures[k]);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::String& only)
 {
-    std::printf("\nwhole amp chain, stereo, ns per frame at 44.1 kHz; ratio over the Guitarix JCM800 preamp (stereo),\n"
-                "each measured in turns with the preamp, chunk by chunk\n");
-    std::printf("%-14s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s  %8s  %5s\n", "head", "64", "r64", "512",
-                "r512", "sweep64", "r", "sweep512", "r", "mic1 64", "r", "mic1 512", "r");
+    // Measured first, printed after: building a chain prints from the engine.
+    std::vector<std::pair<int, ChainFigures>> rows;
     for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
     {
         if (!NXAmpModule::ampTypeStrings_[head].contains(only))
             continue;
-        // Measured first, printed after: building a chain prints from the engine.
-        std::array<std::pair<double, double>, 6> figures {};
+        ChainFigures figures {};
         for (size_t b = 0; b < 2; ++b)
         {
             const int blockSize = blockSizes[b];
@@ -338,12 +356,16 @@ void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::St
             figures[b + 4] = besidePeer([&](int n, float* const* x) { firstMicOnly.process(n, x); }, peer, blockSize,
                                         reference[b][1]);
         }
-        std::printf("%-14s", NXAmpModule::ampTypeStrings_[head].toRawUTF8());
-        for (const auto& figure : figures)
-            printRatio(figure);
-        std::printf("\n");
-        std::fflush(stdout);
+        rows.emplace_back(head, figures);
     }
+    // The headline: what a head costs as the plug-in plays it.
+    printChainTable("The whole amp chain as the plug-in runs it (pedal, head, both microphones on the cabinet, room,\n"
+                    "DI), stereo, ns per frame at 44.1 kHz; r = over the Guitarix JCM800 preamp (stereo), measured\n"
+                    "in turns with it, chunk by chunk",
+                    { "64", "512" }, rows, 0);
+    printChainTable("The same chain with its Butterworth-linked knobs swept every block, and with only its first\n"
+                    "microphone (as a new instance starts)",
+                    { "sweep64", "sweep512", "mic1 64", "mic1 512" }, rows, 2);
     for (const auto& [from, to] : { std::pair { 4, 5 }, { 0, 3 } })
     {
         if (only.isNotEmpty())
@@ -428,20 +450,21 @@ int main(int argc, char** argv)
         home.deleteRecursively();
         return 0;
     }
-    std::printf("ns per frame at 44.1 kHz (best 4096-frame chunk of 5 s); ratio = ours / Guitarix JCM800 preamp\n");
-    std::printf("%-34s  %7s  %7s  %7s  %7s  %5s  %5s  %5s  %5s\n", "", "64 mono", "64 st", "512 mono", "512 st", "r64m",
-                "r64s", "r512m", "r512s");
     std::vector<Figures> peerFigures;
     for (const auto& peer : peers)
         if (only.isEmpty() || peerFigures.empty())
             peerFigures.push_back(measurePeer(world, peer));
     const Figures& reference = peerFigures.front();
+    benchWholeChains(world, reference, only);
+    std::printf("\nThe heads and pedals alone, ns per frame at 44.1 kHz (best 4096-frame chunk of 5 s);\n"
+                "ratio = ours / Guitarix JCM800 preamp\n");
+    std::printf("%-34s  %7s  %7s  %7s  %7s  %5s  %5s  %5s  %5s\n", "", "64 mono", "64 st", "512 mono", "512 st", "r64m",
+                "r64s", "r512m", "r512s");
     for (size_t k = 0; k < peerFigures.size(); ++k)
         print(peers[k].name, peerFigures[k], reference);
     for (const auto& o : ours)
         if (juce::String(o.name).contains(only))
             print(o.name, measureOurs(o), reference);
-    benchWholeChains(world, reference, only);
     lilv_world_free(world);
     home.deleteRecursively();
     return 0;

@@ -11,7 +11,8 @@
 //    nanoseconds per frame and the 99th-percentile block time as a share of the block's period,
 //    beside zita-convolver on the same response (when the bench was built with it). zita-convolver
 //    runs its later partitions on threads of its own: the last column counts the CPU time of all
-//    threads.
+//    threads. An engine left without a response (a reverb never prepared, a response never
+//    decoded) would time nothing: it gets no figure.
 // 2. The whole rack (compressor, EQ with eight bands, delay with six taps, reverb) beside Guitarix's
 //    LV2 effects hosted with lilv (compressor and graphic EQ, one per side, and the stereo digital
 //    delay; the same with its stereo reverb on another line), and the ratios of our rack to both,
@@ -47,6 +48,8 @@ constexpr int largeHall = 3;
 struct Figures
 {
     double nsPerFrame = 0, p99Share = 0, cpuNsPerFrame = 0;
+    /** False for an engine that had no response to convolve: its time says nothing. */
+    bool measured = true;
 };
 using Contender = std::function<Figures(int blockSize)>;
 
@@ -61,6 +64,7 @@ std::vector<Figures> bestOfRounds(int blockSize, const std::vector<Contender>& c
             best[k].nsPerFrame = std::min(best[k].nsPerFrame, f.nsPerFrame);
             best[k].p99Share = std::min(best[k].p99Share, f.p99Share);
             best[k].cpuNsPerFrame = std::min(best[k].cpuNsPerFrame, f.cpuNsPerFrame);
+            best[k].measured = best[k].measured && f.measured;
         }
     return best;
 }
@@ -102,29 +106,40 @@ Figures measure(int blockSize, const std::function<void(int, float* const*)>& bl
 
 void print(const char* name, int blockSize, const Figures& f)
 {
+    if (!f.measured)
+    {
+        std::printf("%-46s %6d   no figure: the engine had no response\n", name, blockSize);
+        return;
+    }
     std::printf("%-46s %6d %10.1f %12.1f %% %12.1f\n", name, blockSize, f.nsPerFrame, 100.0 * f.p99Share,
                 f.cpuNsPerFrame);
 }
+
+const Figures noResponse { 0, 0, 0, false };
 
 Figures reverbFigures(int blockSize)
 {
     NXReverbV1 reverb;
     reverb.setIRType(largeHall);
     reverb.setReverbOn(true);
-    reverb.service();
+    // The reverb loads its engines when it is prepared, as the rack prepares it for the host's rate.
+    reverb.prepareToPlay(static_cast<float>(rate), blockSize);
+    if (reverb.getResponseLength() == 0)
+        return noResponse;
     std::vector<float> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
     float* out[2] = { outL.data(), outR.data() };
     return measure(blockSize, [&](int n, float* const* in) { reverb.process(in, out, 2, n); });
 }
 
+/** The large hall as the reverb's engine plays it at its defaults. */
 juce::AudioBuffer<float> largeHallResponse()
 {
-    NXReverbV1 reverb; // the same response, read the same way
-    juce::AudioBuffer<float> response;
-    reverb.responses[largeHall]->getProcessedAudioBuffer(response, reverb.responses[largeHall]->area);
-    juce::AudioBuffer<float> copy; // a copy of a view would be another view
-    copy.makeCopyOf(response);
-    return copy;
+    NXReverbV1 reverb;
+    auto& hall = *reverb.responses[largeHall];
+    hall.reshape(100, nullptr, false, nullptr, false);
+    juce::AudioBuffer<float> view;
+    hall.getProcessedAudioBuffer(view, hall.area);
+    return PartitionedConvolution::playableResponse(view, hall.sampleRate, rate);
 }
 
 /** The reverb's engine alone with another layout of partitions. */
@@ -132,6 +147,8 @@ Figures layoutFigures(int blockSize, int head, int largest, int growth)
 {
     PartitionedConvolution engine(head, largest, growth);
     engine.load(largeHallResponse());
+    if (engine.getResponseLength() == 0)
+        return noResponse;
     std::vector<float> outL(static_cast<size_t>(blockSize)), outR(static_cast<size_t>(blockSize));
     float* out[2] = { outL.data(), outR.data() };
     return measure(blockSize, [&](int n, float* const* in) { engine.process(in, out, 2, n); });
@@ -142,6 +159,8 @@ Figures zitaFigures(int blockSize)
 {
     auto response = largeHallResponse();
     const auto length = static_cast<uint32_t>(response.getNumSamples());
+    if (length == 0)
+        return noResponse;
     Convproc zita;
     zita.configure(2, 2, length, static_cast<uint32_t>(blockSize), static_cast<uint32_t>(std::max(64, blockSize)),
                    Convproc::MAXPART, 0.0f);
@@ -254,6 +273,8 @@ Figures rackFigures(int blockSize, const std::function<void(Rack&)>& setUp = set
     Rack rack;
     setUp(rack);
     rack.fx.serviceNow();
+    if (rack.fx.reverb.isOn() && rack.fx.reverb.getResponseLength() == 0)
+        return noResponse;
     return measure(blockSize,
                    [&](int n, float* const* channels) { rack.fx.process(const_cast<float**>(channels), 2, n); });
 }
@@ -406,6 +427,8 @@ int main()
         print("Guitarix: the same and its stereo reverb", blockSize, best[2]);
         // Our rack has a reverb: the fair peer is the chain with its reverb. Wall time and the CPU
         // time of all threads of the process.
+        if (!best[0].measured || !best[1].measured || !best[2].measured)
+            continue;
         std::printf("%-46s %6d %10.2f %27.2f\n", "ratio: our rack / Guitarix chain", blockSize,
                     best[0].nsPerFrame / best[1].nsPerFrame, best[0].cpuNsPerFrame / best[1].cpuNsPerFrame);
         std::printf("%-46s %6d %10.2f %27.2f\n", "ratio: our rack / Guitarix chain with reverb", blockSize,

@@ -96,6 +96,42 @@ void directFilter(const float* __restrict h, int taps, const float* __restrict x
             y[j] += h[k] * x[j + k];
 }
 
+/** The rates at which a response plays at the energy the effects' gains were set for. */
+constexpr double lowestLevelRate = 44100.0, highestLevelRate = 48000.0;
+
+/** At most two channels of a response, resampled from its rate to another. */
+juce::AudioBuffer<float> resampled(const juce::AudioBuffer<float>& view, double responseRate, double rate)
+{
+    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
+    for (int c = 0; c < response.getNumChannels(); ++c)
+        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
+    if (responseRate == rate)
+        return response;
+    const double ratio = responseRate / rate;
+    juce::MemoryAudioSource source(response, false);
+    juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
+    juce::AudioBuffer<float> out(response.getNumChannels(),
+                                 juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
+    resampler.setResamplingRatio(ratio);
+    resampler.prepareToPlay(out.getNumSamples(), responseRate);
+    resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(out));
+    return out;
+}
+
+/** The energy of the louder channel. */
+float loudestEnergy(const juce::AudioBuffer<float>& response)
+{
+    float energy = 0.0f;
+    for (int c = 0; c < response.getNumChannels(); ++c)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < response.getNumSamples(); ++i)
+            sum += response.getSample(c, i) * response.getSample(c, i);
+        energy = std::max(energy, sum);
+    }
+    return energy;
+}
+
 void clear(std::vector<float>& v) noexcept
 {
     std::fill(v.begin(), v.end(), 0.0f);
@@ -109,33 +145,18 @@ PartitionedConvolution::PartitionedConvolution(int head, int largest, int growth
 
 juce::AudioBuffer<float> PartitionedConvolution::playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
 {
-    juce::AudioBuffer<float> response(std::min(view.getNumChannels(), 2), view.getNumSamples());
-    for (int c = 0; c < response.getNumChannels(); ++c)
-        response.copyFrom(c, 0, view, c, 0, view.getNumSamples());
-    if (responseRate != rate)
-    {
-        const double ratio = responseRate / rate;
-        juce::MemoryAudioSource source(response, false);
-        juce::ResamplingAudioSource resampler(&source, false, response.getNumChannels());
-        juce::AudioBuffer<float> resampled(response.getNumChannels(),
-                                           juce::roundToInt(std::max(1.0, response.getNumSamples() / ratio)));
-        resampler.setResamplingRatio(ratio);
-        resampler.prepareToPlay(resampled.getNumSamples(), responseRate);
-        resampler.getNextAudioBlock(juce::AudioSourceChannelInfo(resampled));
-        response = std::move(resampled);
-    }
-    float energy = 0.0f;
-    for (int c = 0; c < response.getNumChannels(); ++c)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < response.getNumSamples(); ++i)
-            sum += response.getSample(c, i) * response.getSample(c, i);
-        energy = std::max(energy, sum);
-    }
+    auto response = resampled(view, responseRate, rate);
+    // Resampled to r times its rate, a response sums r times as many samples: r times the pass-band
+    // gain, about r times the energy. The gains were set with the energy normalised at 44.1 or 48 kHz;
+    // elsewhere the response keeps the pass-band gain it has at the nearest of those rates.
+    const double levelRate = std::clamp(rate, lowestLevelRate, highestLevelRate);
+    const float energy =
+        levelRate == rate ? loudestEnergy(response) : loudestEnergy(resampled(view, responseRate, levelRate));
     if (energy >= 1e-8f)
-        response.applyGain(0.125f / std::sqrt(energy));
+        response.applyGain(0.125f / std::sqrt(energy) * static_cast<float>(levelRate / rate));
     return response;
 }
+
 void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
 {
     responseLength = response.getNumChannels() > 0 ? response.getNumSamples() : 0;

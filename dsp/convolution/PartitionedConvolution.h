@@ -52,8 +52,9 @@ public:
     int getResponseLength() const noexcept { return responseLength; }
 
     /** A response as the engine plays it: at most two channels, resampled to the processing rate,
-        scaled so that its louder channel has an energy of 1/64 (the level the effects' gains were
-        set for). Allocates. */
+        scaled so that its louder channel has an energy of 1/64 at 44.1 to 48 kHz (the level the
+        effects' gains were set for); at other rates it keeps the pass-band gain it has at the nearer
+        of the two, so that it sounds as loud at every rate. Allocates. */
     static juce::AudioBuffer<float> playableResponse(const juce::AudioBuffer<float>& response, double responseRate,
                                                      double rate);
 

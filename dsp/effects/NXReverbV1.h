@@ -74,6 +74,11 @@ public:
 
     float getInputGain() const noexcept { return inputGain.load(); }
     int getPlayingEngine() const noexcept { return playingEngine.load(); }
+    /** Samples of the response the playing engine convolves with; 0 before the reverb was prepared. */
+    int getResponseLength() const noexcept
+    {
+        return (playingEngine.load() == 0 ? engineA : engineB).getResponseLength();
+    }
     int getPreDelaySamples() const noexcept { return preDelaySamples.load(); }
     /** The reverb page's picture of a type's response: a copy of it reshaped with the current size
         and shelves, from its first sample (the pre-delay area left out), channel 0 only. False when

@@ -230,6 +230,17 @@ TEST_F(DiskStreamThreadTest, ARefusedSemaphoreOrThreadIsReportedAndLeavesNoThrea
     EXPECT_TRUE(NXDSHelper::isRunning());
 }
 
+TEST_F(DiskStreamThreadTest, AnOfflineWaitForAPassEndsWithThePassItWokeNotAtItsTimeout)
+{
+    ASSERT_TRUE(NXDSHelper::startDiskThread(layer));
+    ASSERT_TRUE(idle()) << "the thread sleeps on its semaphore";
+    const uint64_t seen = NXDSHelper::passesEnded();
+    const auto asked = std::chrono::steady_clock::now();
+    NXDSHelper::awaitPassAfter(seen, std::chrono::seconds(20));
+    EXPECT_GT(NXDSHelper::passesEnded(), seen) << "the wait woke the thread for a pass";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "and the pass's end woke the wait";
+}
+
 TEST_F(DiskStreamThreadTest, TwelveRequestsPostedFasterThanTheThreadRunsAreAllServed)
 {
     load(20000);

@@ -102,4 +102,20 @@ TEST_F(GuitarVoicesTest, TheConfiguratorShapesEveryStartedVoice)
     EXPECT_EQ(voices[0]->getSample()->groupID, 83);
     EXPECT_EQ(voices[0]->getConfig().startPosition, 960.0) << "20 ms at 48 kHz";
 }
+
+TEST_F(GuitarVoicesTest, AtEveryHostRateAVoiceStartsWhereItDoesAt44Or48kHz)
+{
+    // The voice reads its recording's own frames: the start does not grow with the host's rate.
+    rig.params.setParameter(id::startTime, 20.0f);
+    for (const auto& [rate, frames] : { std::pair { 22050.0f, 882.0 }, { 44100.0f, 882.0 }, { 96000.0f, 960.0 },
+                                        { 192000.0f, 960.0 } })
+    {
+        rig.instrument.setSampleRate(rate);
+        key(64);
+        const auto voices = sounding();
+        ASSERT_FALSE(voices.empty());
+        EXPECT_EQ(voices.back()->getConfig().startPosition, frames) << rate << " Hz";
+        rig.instrument.voiceModule.stopAllVoices();
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "HostLibrary.h"
 #include "HostParameters.h"
+#include "RenderedAudio.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
@@ -27,17 +28,6 @@ MidiSong noteSong()
     track.addEvent(zorvtest::at(noteAt * ticksPerSecond, juce::MidiMessage::noteOn(1, note, juce::uint8(100))));
     track.addEvent(zorvtest::at((noteAt + held) * ticksPerSecond, juce::MidiMessage::noteOff(1, note)));
     return zorvtest::songFrom(track);
-}
-
-std::vector<float> monoOf(const RenderResult& result, double rate, double from, double seconds)
-{
-    const int start = static_cast<int>(from * rate);
-    const int n = std::min(static_cast<int>(seconds * rate), result.audio.getNumSamples() - start);
-    std::vector<float> mono(static_cast<size_t>(std::max(n, 0)));
-    for (size_t i = 0; i < mono.size(); ++i)
-        for (int c = 0; c < result.audio.getNumChannels(); ++c)
-            mono[i] += 0.5f * result.audio.getSample(c, start + static_cast<int>(i));
-    return mono;
 }
 
 bool allFinite(const RenderResult& result)
@@ -71,12 +61,12 @@ TEST_P(HeadRatesHostTest, EveryHeadPlaysANoteAtItsPitchAndLetsItDieAway)
         RenderResult result;
         ASSERT_TRUE(host->render(song, decaySeconds, result).wasOk());
         ASSERT_TRUE(allFinite(result)) << "head " << head << " at " << rate << " Hz";
-        const auto sounding = monoOf(result, rate, noteAt + 0.1, 0.25);
+        const auto sounding = zorvtest::monoOf(result, rate, noteAt + 0.1, 0.25);
         ASSERT_GT(zorvtest::rmsDb(sounding.data(), sounding.size()), -50.0) << "head " << head << " is silent";
         const double expected = zorvtest::noteHz(note);
         const double hz = zorvtest::partialHz(sounding.data(), sounding.size(), rate, expected, 100.0);
         EXPECT_NEAR(zorvtest::centsBetween(hz, expected), 0.0, 5.0) << "head " << head << " at " << rate << " Hz";
-        const auto end = monoOf(result, rate, noteAt + held + decaySeconds - 0.1, 0.1);
+        const auto end = zorvtest::monoOf(result, rate, noteAt + held + decaySeconds - 0.1, 0.1);
         EXPECT_LT(zorvtest::peakDb(end.data(), end.size()), -90.0)
             << "head " << head << " at " << rate << " Hz still sounds " << decaySeconds << " s after the note";
     }
