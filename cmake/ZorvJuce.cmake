@@ -29,17 +29,28 @@ endforeach()
 zorv_juce_module_sources(ZORV_JUCE_BASE_SOURCES ${ZORV_JUCE_BASE_MODULES})
 zorv_juce_module_sources(ZORV_JUCE_PROCESSOR_SOURCES ${ZORV_JUCE_PROCESSOR_MODULES})
 
-# Under AddressSanitizer the framework's drawing and windowing modules are the release build's own
-# objects (-DZORV_GENERATED_FROM=<release build tree>, which compiled them already), uninstrumented:
-# they were a third of the instrumented build's framework. That is sound: AddressSanitizer's
-# allocator and its checks of the C library's memory calls still see every block they allocate or
-# copy, every access our code makes (into their memory too) is checked, and no byte the fuzzers or
-# the parsers read reaches them. What goes unchecked is an access that code makes itself. The modules
-# that read outside data (text, XML, MIDI, audio files, state) and the processor layer stay
-# instrumented, and ThreadSanitizer always instruments everything (it would report false races in
-# code it cannot see synchronise).
-set(ZORV_JUCE_RELEASE_MODULES juce_gui_basics juce_graphics juce_gui_extra juce_opengl)
-if(ZORV_SANITIZE STREQUAL "address" AND ZORV_GENERATED_FROM)
+# Under a sanitizer some of the framework's modules are the release build's own objects
+# (-DZORV_GENERATED_FROM=<release build tree>, which compiled them already), uninstrumented.
+# Under AddressSanitizer: the drawing and windowing modules (a third of the instrumented build's
+# framework), the DSP module and the audio devices. That is sound: AddressSanitizer's allocator and its
+# checks of the C library's memory calls still see every block they allocate or copy, every access our
+# code makes (into their memory too) is checked, and no byte the fuzzers or the parsers read reaches
+# them. What goes unchecked is an access that code makes itself. The modules that read outside data
+# (text, XML, MIDI, audio files, state) and the processor layer stay instrumented.
+# Under ThreadSanitizer: the modules that start no thread and hand nothing between threads themselves
+# (the DSP module, the audio buffers and MIDI, the audio file readers, the audio devices, which no
+# test opens, and the extra widgets), half of its instrumented framework. Where they lock, they lock
+# through juce_core's mutexes, which the sanitizer sees whoever calls them; an access they make
+# themselves goes unseen, never reported falsely. The core, the message loop, the data structures,
+# the windowing, OpenGL and the processor layer, which run and synchronise the threads, stay
+# instrumented: code the sanitizer cannot see synchronise would make it report races that are not.
+set(ZORV_JUCE_RELEASE_MODULES)
+if(ZORV_SANITIZE STREQUAL "address")
+  set(ZORV_JUCE_RELEASE_MODULES juce_gui_basics juce_graphics juce_gui_extra juce_opengl juce_dsp juce_audio_devices)
+elseif(ZORV_SANITIZE STREQUAL "thread")
+  set(ZORV_JUCE_RELEASE_MODULES juce_dsp juce_audio_basics juce_audio_formats juce_audio_devices juce_gui_extra)
+endif()
+if(ZORV_GENERATED_FROM)
   foreach(mod IN LISTS ZORV_JUCE_RELEASE_MODULES)
     zorv_juce_module_sources(mod_sources juce::${mod})
     set(objects)
