@@ -195,30 +195,31 @@ void playChords(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block, do
         }
 }
 
-/** Waits, running blocks as a host does, until a note sounds in every host (their sample sets have
-    loaded); false when one stays silent for 60 s. */
-bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
+/** Waits, running blocks as a host does, until a note sounds in the host (its sample set has
+    loaded); false when it stays silent for 60 s. */
+bool awaitSound(PlainLv2Host& host, int block)
 {
-    for (auto& host : hosts)
+    for (int round = 0; round < 600; ++round)
     {
         bool sounded = false;
-        for (int round = 0; round < 600 && !sounded; ++round)
+        host.queueNote(64, 100);
+        for (int b = 0; b < 40 && !sounded; ++b)
         {
-            host->queueNote(64, 100);
-            for (int b = 0; b < 40 && !sounded; ++b)
-            {
-                host->run(block);
-                sounded = host->outputPeak(block) > 1.0e-4f;
-            }
-            host->queueNote(64, 0);
-            host->run(block);
-            if (!sounded)
-                juce::Thread::sleep(100);
+            host.run(block);
+            sounded = host.outputPeak(block) > 1.0e-4f;
         }
-        if (!sounded)
-            return false;
+        host.queueNote(64, 0);
+        host.run(block);
+        if (sounded)
+            return true;
+        juce::Thread::sleep(100);
     }
-    return true;
+    return false;
+}
+
+bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
+{
+    return std::all_of(hosts.begin(), hosts.end(), [block](auto& host) { return awaitSound(*host, block); });
 }
 
 InstanceCost instanceCost(const std::string& uri, int count, int block, bool instrument)
@@ -478,7 +479,8 @@ Footprint footprint(const InstanceMaker& make, const std::function<void()>& dest
     return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
 }
 
-Footprint footprint(const juce::File& plugin, bool curve = false)
+/** instrument: the plug-in sounds a note before it counts (its sample set has loaded). */
+Footprint footprint(const juce::File& plugin, bool curve = false, bool instrument = false)
 {
     if (isLv2Bundle(plugin))
     {
@@ -488,9 +490,10 @@ Footprint footprint(const juce::File& plugin, bool curve = false)
             [&]
             {
                 auto& host = *hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, blockSize));
-                for (int b = 0; host.ok() && b < static_cast<int>(rate) / blockSize; ++b)
+                const bool sounds = host.ok() && (!instrument || awaitSound(host, blockSize));
+                for (int b = 0; sounds && b < static_cast<int>(rate) / blockSize; ++b)
                     host.run(blockSize);
-                return host.ok();
+                return sounds;
             },
             [&] { hosts.clear(); }, curve);
     }
@@ -575,7 +578,7 @@ int main(int argc, char* argv[])
         for (const auto& path : plugins)
         {
             std::cout << juce::File(path).getFileName() << ":\n";
-            printFootprint(footprint(juce::File(path), true));
+            printFootprint(footprint(juce::File(path), true, true));
         }
         return 0;
     }
@@ -637,7 +640,7 @@ int main(int argc, char* argv[])
         if (hasPeer)
             std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
         std::cout << "\n";
-        printFootprint(footprint(plugin));
+        printFootprint(footprint(plugin, false, true));
     }
     return 0;
 }
