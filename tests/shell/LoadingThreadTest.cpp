@@ -9,7 +9,6 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <chrono>
-#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -552,14 +551,7 @@ namespace
 {
 double residentMiB()
 {
-    long pages = 0, resident = 0;
-    if (auto* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return static_cast<double>(zorvtest::residentBytes()) / (1024.0 * 1024.0);
 }
 } // namespace
 
