@@ -13,6 +13,7 @@
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXHostKind.h"
+#include "shell/NXHeapReturn.h"
 #include "shell/NXHostReports.h"
 #include "shell/NXMidiKeyboardState.h"
 #include "shell/NXPluginExtAPI.h"
@@ -22,7 +23,8 @@
 
 class NXSamplePool;
 
-class Zorv3AudioProcessor : public juce::AudioProcessor,
+class Zorv3AudioProcessor : private NXHeapReturn,
+                            public juce::AudioProcessor,
                             public juce::Thread,
                             public NXPluginExtAPI,
                             public juce::ChangeBroadcaster

@@ -317,6 +317,8 @@ void Zorv3AudioProcessor::run()
     else if (total == 0)
         std::cout << "Sample library loaded: " << instrument.name << std::endl;
     setLoadingSuspension(false);
+    // The parsed configuration and the read buffers are freed again: their pages go back.
+    giveBack();
     sendChangeMessage();
 }
 

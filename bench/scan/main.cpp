@@ -9,13 +9,13 @@
 //   - an idle instance: the share of one core that 20 s of silence cost (every thread of the
 //     process), once 10 s of silence have let every tail die away (goal: 0.5 % or less);
 //   - memory: the resident size that the first instance adds (prepared, its library loaded), what
-//     each further one adds up to 16, and what is left once all are destroyed (goals: 120 MiB,
-//     15 MiB, and the memory given back);
+//     each further one adds up to 16, and what is left once all are destroyed, as the host sees it
+//     (no heap trimming of the bench's own; goals: 32 MiB, 15 MiB, and at most 16 MiB left);
 //   - beside each of ours, the ratio of its scan cost to the peer's (Guitarix's amp, Debian's
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
-// An LV2 bundle and the peer are scanned in a plain lilv host (PlainLv2Host), as an LV2 host scans:
-// each instantiation opens the plug-in's library afresh and each free closes it. A VST3 or VST2
-// build is scanned through the offline host.
+// An LV2 bundle and the peer are scanned, sounded and measured for memory in a plain lilv host
+// (PlainLv2Host), as an LV2 host does: each instantiation opens the plug-in's library afresh and
+// each free closes it. A VST3 or VST2 build goes through the offline host.
 //
 // --instances measures, in the plain lilv host, what one instance playing costs against each of
 // sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
@@ -29,10 +29,12 @@
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan | --instances | --idle] <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan | --sound | --instances | --idle]
+//                   <plug-in>...
 //
 // --memory measures the memory alone, and prints the resident size after each instance; --scan
-// measures the scan alone (quick enough to repeat, and to run under a profiler).
+// measures the scan alone (quick enough to repeat, and to run under a profiler); --sound the first
+// sound alone, N times.
 
 #include "BenchLibrary.h"
 #include "PlainLv2Host.h"
@@ -46,7 +48,6 @@
 #include <thread>
 #include <iostream>
 #include <cstdio>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -194,30 +195,31 @@ void playChords(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block, do
         }
 }
 
-/** Waits, running blocks as a host does, until a note sounds in every host (their sample sets have
-    loaded); false when one stays silent for 60 s. */
-bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
+/** Waits, running blocks as a host does, until a note sounds in the host (its sample set has
+    loaded); false when it stays silent for 60 s. */
+bool awaitSound(PlainLv2Host& host, int block)
 {
-    for (auto& host : hosts)
+    for (int round = 0; round < 600; ++round)
     {
         bool sounded = false;
-        for (int round = 0; round < 600 && !sounded; ++round)
+        host.queueNote(64, 100);
+        for (int b = 0; b < 40 && !sounded; ++b)
         {
-            host->queueNote(64, 100);
-            for (int b = 0; b < 40 && !sounded; ++b)
-            {
-                host->run(block);
-                sounded = host->outputPeak(block) > 1.0e-4f;
-            }
-            host->queueNote(64, 0);
-            host->run(block);
-            if (!sounded)
-                juce::Thread::sleep(100);
+            host.run(block);
+            sounded = host.outputPeak(block) > 1.0e-4f;
         }
-        if (!sounded)
-            return false;
+        host.queueNote(64, 0);
+        host.run(block);
+        if (sounded)
+            return true;
+        juce::Thread::sleep(100);
     }
-    return true;
+    return false;
+}
+
+bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
+{
+    return std::all_of(hosts.begin(), hosts.end(), [block](auto& host) { return awaitSound(*host, block); });
 }
 
 InstanceCost instanceCost(const std::string& uri, int count, int block, bool instrument)
@@ -374,6 +376,51 @@ FirstSound firstSound(OfflineHost& host, const juce::File& plugin)
     return times;
 }
 
+/** The same in the plain lilv host: its instantiation activates the plug-in, so created and
+    prepared are one moment. */
+FirstSound lilvFirstSound(const std::string& uri)
+{
+    FirstSound times;
+    const double start = wallSeconds();
+    PlainLv2Host host(lilvWorld(), uri, rate, blockSize);
+    if (!host.ok())
+        return times;
+    times.created = times.prepared = wallSeconds() - start;
+    // Blocks at the pace of real time at most, as a host runs them, for up to 4 s; the chord is
+    // struck again in every block until one sounds (a note struck while the set loads is lost).
+    const auto period = std::chrono::duration<double>(blockSize / rate);
+    auto next = std::chrono::steady_clock::now();
+    for (int n = 0; n < static_cast<int>(4.0 * rate) / blockSize && times.sounded < 0.0; ++n)
+    {
+        for (int note : { 40, 47, 52, 55, 59, 64 })
+            host.queueNote(note, 120);
+        host.run(blockSize);
+        if (n == 0)
+            times.firstBlock = wallSeconds() - start;
+        if (host.outputPeak(blockSize) > 1.0e-4f)
+            times.sounded = wallSeconds() - start;
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        std::this_thread::sleep_until(next);
+    }
+    return times;
+}
+
+FirstSound firstSound(const juce::File& plugin)
+{
+    if (isLv2Bundle(plugin))
+        return lilvFirstSound(lv2Uri(plugin));
+    OfflineHost host(rate, blockSize);
+    return firstSound(host, plugin);
+}
+
+void printFirstSound(const juce::File& plugin, const FirstSound& sound)
+{
+    std::cout << "  " << (isLv2Bundle(plugin) ? "plain lilv host" : "offline render") << ": created after "
+              << juce::String(sound.created, 3) << " s, prepared after " << juce::String(sound.prepared, 3)
+              << " s, first block returned after " << juce::String(sound.firstBlock, 3) << " s, first sound "
+              << juce::String(sound.sounded, 3) << " s after the start of the instantiation (goal 0.15 s)\n";
+}
+
 /** Share of one core (0..1) that rendering silence costs once the instance's tails have died. */
 double idleShare(OfflineHost& host, const juce::File& plugin)
 {
@@ -407,29 +454,59 @@ struct Footprint
     double first = 0.0, further = 0.0, left = 0.0; // MiB
 };
 
-/** Holds 1..16 prepared instances that each rendered a second, then destroys them all; with
-    curve, prints the resident size after each one. */
-Footprint footprint(const juce::File& plugin, bool curve = false)
+/** Makes one prepared instance and runs a second of it; false when it does not load. */
+using InstanceMaker = std::function<bool()>;
+
+/** Holds 1..16 prepared instances that each ran a second, then destroys them all (destroy); with
+    curve, prints the resident size after each one. What is left is what the host sees: the heap
+    is not trimmed. */
+Footprint footprint(const InstanceMaker& make, const std::function<void()>& destroy, bool curve)
 {
     constexpr int count = 16;
     const double before = residentMiB();
-    std::vector<std::unique_ptr<OfflineHost>> hosts;
     double afterFirst = before;
     for (int k = 0; k < count; ++k)
     {
-        auto* processor = loadPrepared(*hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)), plugin);
-        if (processor == nullptr)
+        if (!make())
             return {};
-        renderSilence(*processor, 1.0);
         if (k == 0)
             afterFirst = residentMiB();
         if (curve)
             std::cout << "  " << (k + 1) << " instances: " << juce::String(residentMiB() - before, 1) << " MiB\n";
     }
     const double all = residentMiB();
-    hosts.clear();
-    malloc_trim(0);
+    destroy();
     return { afterFirst - before, (all - afterFirst) / (count - 1), residentMiB() - before };
+}
+
+/** instrument: the plug-in sounds a note before it counts (its sample set has loaded). */
+Footprint footprint(const juce::File& plugin, bool curve = false, bool instrument = false)
+{
+    if (isLv2Bundle(plugin))
+    {
+        std::vector<std::unique_ptr<PlainLv2Host>> hosts;
+        const auto uri = lv2Uri(plugin);
+        return footprint(
+            [&]
+            {
+                auto& host = *hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, blockSize));
+                const bool sounds = host.ok() && (!instrument || awaitSound(host, blockSize));
+                for (int b = 0; sounds && b < static_cast<int>(rate) / blockSize; ++b)
+                    host.run(blockSize);
+                return sounds;
+            },
+            [&] { hosts.clear(); }, curve);
+    }
+    std::vector<std::unique_ptr<OfflineHost>> hosts;
+    return footprint(
+        [&]
+        {
+            auto* processor = loadPrepared(*hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)), plugin);
+            if (processor != nullptr)
+                renderSilence(*processor, 1.0);
+            return processor != nullptr;
+        },
+        [&] { hosts.clear(); }, curve);
 }
 
 void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const juce::File& peer, const ScanCost* peerCost)
@@ -445,9 +522,9 @@ void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const j
 
 void printFootprint(const Footprint& memory)
 {
-    std::cout << "  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 120), each further "
+    std::cout << "  memory: first instance " << juce::String(memory.first, 1) << " MiB (goal 32), each further "
               << juce::String(memory.further, 1) << " MiB (goal 15), left after all 16 are destroyed "
-              << juce::String(memory.left, 1) << " MiB\n";
+              << juce::String(memory.left, 1) << " MiB (goal 16)\n";
 }
 } // namespace
 
@@ -458,6 +535,7 @@ int main(int argc, char* argv[])
     bool scanOnly = false;
     bool instancesOnly = false;
     bool idleOnly = false;
+    bool soundOnly = false;
     juce::StringArray plugins;
     juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
@@ -473,6 +551,8 @@ int main(int argc, char* argv[])
             instancesOnly = true;
         else if (arg == "--idle")
             idleOnly = true;
+        else if (arg == "--sound")
+            soundOnly = true;
         else if (arg == "--peer" && i + 1 < argc)
             peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
@@ -481,7 +561,7 @@ int main(int argc, char* argv[])
     if (plugins.isEmpty())
     {
         std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
-                     "[--memory | --scan | --instances | --idle] <plug-in>...\n";
+                     "[--memory | --scan | --sound | --instances | --idle] <plug-in>...\n";
         return 2;
     }
 
@@ -498,7 +578,17 @@ int main(int argc, char* argv[])
         for (const auto& path : plugins)
         {
             std::cout << juce::File(path).getFileName() << ":\n";
-            printFootprint(footprint(juce::File(path), true));
+            printFootprint(footprint(juce::File(path), true, true));
+        }
+        return 0;
+    }
+    if (soundOnly)
+    {
+        for (const auto& path : plugins)
+        {
+            std::cout << juce::File(path).getFileName() << ":\n";
+            for (int r = 0; r < runs; ++r)
+                printFirstSound(juce::File(path), firstSound(juce::File(path)));
         }
         return 0;
     }
@@ -541,20 +631,16 @@ int main(int argc, char* argv[])
     {
         const juce::File plugin(path);
         const auto cost = scanCost(plugin, runs);
-        OfflineHost host(rate, blockSize);
-        const auto sound = firstSound(host, plugin);
+        const auto sound = firstSound(plugin);
         printScan(plugin, cost, runs, peer, hasPeer ? &peerCost : nullptr);
-        std::cout << "  offline render: created after " << juce::String(sound.created, 3)
-                  << " s, prepared after " << juce::String(sound.prepared, 3) << " s, first block returned after "
-                  << juce::String(sound.firstBlock, 3) << " s, first sound " << juce::String(sound.sounded, 3)
-                  << " s after the start of the instantiation\n";
+        printFirstSound(plugin, sound);
         OfflineHost idleHost(rate, blockSize);
         const double idle = idleShare(idleHost, plugin);
         std::cout << "  idle: " << juce::String(100.0 * idle, 2) << " % of a core (goal 0.5 % or less)";
         if (hasPeer)
             std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
         std::cout << "\n";
-        printFootprint(footprint(plugin));
+        printFootprint(footprint(plugin, false, true));
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 
 namespace
 {
+using zorvtest::residentBytes;
 using zorvtest::SampleSetSpec;
 
 struct SetCounts
@@ -62,18 +63,6 @@ SampleSetSpec oneSampleSet()
     SampleSetSpec spec;
     spec.groups = spec.notes = spec.layers = spec.cycles = 1;
     return spec;
-}
-
-size_t residentBytes()
-{
-    size_t pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 double mib(size_t bytes)

@@ -1,8 +1,22 @@
 #include "SampleSetFixture.h"
 #include "TestEnvironment.h"
+#include <cstdio>
+#include <unistd.h>
 
 namespace zorvtest
 {
+size_t residentBytes()
+{
+    size_t pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 float fixtureValue(int sampleIndex, int frame, int channel)
 {
     // A 16-bit value, exactly representable in both packed widths.

@@ -36,6 +36,9 @@ struct SampleSetSpec
 /** The PCM value (as the reader converts it) of frame f, channel c of the n-th sample of a set. */
 float fixtureValue(int sampleIndex, int frame, int channel);
 
+/** The process's resident size in bytes. */
+size_t residentBytes();
+
 class SampleSetFixture
 {
 public:

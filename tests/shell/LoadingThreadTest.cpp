@@ -546,3 +546,41 @@ TEST(LoadProblemTest, SaysWhetherTheFileIsMissingOrDamagedAndNamesIt)
     for (const auto& row : cases)
         EXPECT_EQ(Zorv3AudioProcessor::describeLoadProblem(row.code, row.file), row.expected);
 }
+
+namespace
+{
+double residentMiB()
+{
+    return static_cast<double>(zorvtest::residentBytes()) / (1024.0 * 1024.0);
+}
+} // namespace
+
+TEST_F(LoadingThreadTest, ClosingEveryInstanceGivesTheirMemoryBack)
+{
+#if defined(ZORV_SANITIZED)
+    GTEST_SKIP() << "a sanitizer's own allocator decides what goes back";
+#endif
+    // Prepared instances with thousands of samples: their loads, convolution builds and tables
+    // allocate tens of megabytes on the helper threads' heaps, which the allocator keeps for itself.
+    installSettings(false);
+    zorvtest::SampleSetSpec spec;
+    spec.groups = 4;
+    spec.notes = 32;
+    spec.layers = 8;
+    spec.cycles = 4;
+    spec.frames = 100;
+    sets.writeSet(spec);
+    const double before = residentMiB();
+    double held = before;
+    {
+        std::vector<std::unique_ptr<Zorv3AudioProcessor>> instances;
+        for (int k = 0; k < 4; ++k)
+        {
+            auto& instance = *instances.emplace_back(std::make_unique<Zorv3AudioProcessor>());
+            instance.prepareToPlay(48000.0, 512);
+            ASSERT_EQ(loadedStatus(instance), "Success");
+        }
+        held = residentMiB();
+    }
+    EXPECT_LT(residentMiB() - before, 16.0) << "held " << held - before << " MiB with four instances";
+}
