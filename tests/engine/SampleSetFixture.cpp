@@ -1,7 +1,6 @@
 #include "SampleSetFixture.h"
 #include "TestEnvironment.h"
 #include <cstdio>
-#include <unistd.h>
 
 namespace zorvtest
 {
@@ -14,7 +13,7 @@ size_t residentBytes()
             resident = 0;
         std::fclose(statm);
     }
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return resident * static_cast<size_t>(juce::SystemStats::getPageSize());
 }
 
 float fixtureValue(int sampleIndex, int frame, int channel)
