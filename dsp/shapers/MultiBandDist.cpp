@@ -34,6 +34,8 @@ void MultiBandDist::raiseClipperRate(size_t band)
 
 void MultiBandDist::setSampleRate(float rate) noexcept
 {
+    if (rate == sampleRate) // as AmpProcessor: the same rate again changes nothing
+        return;
     AmpProcessor::setSampleRate(rate);
     for (size_t band = 0; band < raisers.size(); ++band)
         if (raisers[band] != nullptr)
