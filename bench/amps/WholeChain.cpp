@@ -32,6 +32,11 @@ void WholeChain::settle(double seconds)
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
         process(512, channels);
+        // The blocks ask for their responses, built on loader threads: as an offline render does,
+        // each is taken up at the block after the one that asked, so that every run is the same chain.
+        for (ConvolutionProcessor* response : { &amp.micChannel1_.cabinet.response(),
+                                                &amp.micChannel2_.cabinet.response(), &amp.roomChannel_.convolution })
+            response->awaitRequestOffline();
     }
 }
 

@@ -5,7 +5,7 @@ namespace
 {
 std::unique_ptr<NXAmpCompressorBasic> makeModel(float outputGainDb)
 {
-    auto model = std::make_unique<RovanModel>();
+    auto model = std::make_unique<RovanModelADAA>();
     setFixedGains(*model, 0.0f, outputGainDb);
     return model;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The saturated low-frequency side path of the Lead 800 and the Metal Treble: the dry input,
 // delayed by 0.5 ms (about the latency of the main path's oversampler), through a hard-driven
-// RovanModel at four times the rate, brought back down by a fixed output gain. The owner filters
+// RovanModel at four times the rate (through its antiderivative), brought back down by a fixed output gain. The owner filters
 // the result and adds it to its main path.
 //
 //   x -> delay 0.5 ms -> input gain -> [drive, shaper] at 4x -> output gain -> y

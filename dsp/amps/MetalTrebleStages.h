@@ -182,7 +182,7 @@ public:
     FilterChain preEQ;
     TrebleGainStage gainStage;
     FilterChain postEQ;
-    NXOverSamplingProcessor driveOversampling { &gainStage };
+    NXOverSamplingProcessor driveOversampling { &gainStage, NXOverSamplingProcessor::factor * 44100.0f };
     /** Null for the voicings without a bass path. */
     std::unique_ptr<BassBoost> bassBoost;
 

@@ -37,9 +37,14 @@ void NXGuitarAmpDouble::prepareTables()
         return;
     tablesWanted = true;
     tableSlots.clear();
+    // The cache reads or computes the tables in the order asked: the channel that plays first
+    // (channels 2 and 3 share theirs), so that it leaves solving soonest.
+    if (channelIndex != 0)
+        channel3->core.common.attachTables(chosen, tableSlots);
     channel1->attachTables(chosen, tableSlots);
     channel2->core.common.attachTables(chosen, tableSlots);
-    channel3->core.common.attachTables(chosen, tableSlots);
+    if (channelIndex == 0)
+        channel3->core.common.attachTables(chosen, tableSlots);
 }
 
 void NXGuitarAmpDouble::choose(float) noexcept

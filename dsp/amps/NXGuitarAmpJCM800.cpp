@@ -36,6 +36,10 @@ VolumeControlJCM800::VolumeControlJCM800(TrebleControl& treble, PresenceControl&
     static_cast<CMModelARSmooth&>(band3.getModel()).getPostFilter()->addFreqControl(&presence, presenceToLowPass);
     band4.addOutputGainControl(this, { 0, 2.5f, 10, 0, 0, -9 });
     static_cast<CMHKModelARSmooth&>(band4.getModel()).getPostFilter()->addFreqControl(&presence, presenceToLowPass);
+    // Towards the top of the knob the 500-2000 Hz band, which holds a high note's fundamental, is
+    // squared: its corners fold back from past four times the host rate. (The others, measured
+    // alike, fold back little.)
+    distortion.raiseClipperRate(2);
     wireStages(&preGainStage, &postGainStage);
 }
 

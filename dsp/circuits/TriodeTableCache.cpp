@@ -206,17 +206,18 @@ std::shared_ptr<TriodeTableSlot> TriodeTableCache::acquire(const juce::String& f
     auto slot = std::make_shared<TriodeTableSlot>();
     slots[file.getFullPathName()] = slot;
     slot->wakeOnWish(&wakeUp);
-    // Only an existing file counts as a load an offline render waits for; the size check is one
-    // stat, the reading and validation happen on the worker.
+    // A table read or computed is one an offline render waits for: a render must not sound
+    // different because the disk or the machine was slow. The size check is one stat, the reading
+    // and validation happen on the worker.
     const bool loadable = file.existsAsFile() && file.getSize() == expectedSize(ranges);
-    if (loadable)
+    const bool mayCompute = computeMissingTables.load();
+    if (loadable || mayCompute)
         slot->countLoadsIn(&pendingLoads);
     if (wanted)
         slot->want(); // the worker sees it only once the job is queued, under this lock
-    if (!loadable && !computeMissingTables)
+    if (!loadable && !mayCompute)
         return slot;
-    jobs.push_back({ file, ranges, portResistances, slot, slot->abandonedFlag(), slot->wantedFlag(),
-                     computeMissingTables.load(), loadable });
+    jobs.push_back({ file, ranges, portResistances, slot, slot->abandonedFlag(), slot->wantedFlag(), mayCompute });
     if (!worker.joinable())
         worker = std::thread([this] { run(); });
     wakeUp.release();
@@ -263,12 +264,6 @@ void TriodeTableCache::run()
         juce::String error;
         if (!job.abandoned->load())
             tree = loadValid(job.file, job.ranges, job.abandoned.get());
-        // Counted once wanted; a job dropped unwanted was never counted.
-        if (job.countedLoad && job.wanted->load())
-            finishLoad(tree, job.slot); // a damaged file is recomputed: no load to wait for
-        else if (tree != nullptr)
-            if (auto slot = job.slot.lock())
-                slot->publish(std::move(tree));
         if (tree == nullptr && job.mayCompute && !job.abandoned->load() && !isPublished(job.slot))
         {
             error = computeTable(job.file, job.ranges, job.portResistances, job.abandoned.get());
@@ -277,10 +272,10 @@ void TriodeTableCache::run()
                 tree = loadValid(job.file, job.ranges, job.abandoned.get());
                 if (tree == nullptr && !job.abandoned->load())
                     error = "cannot read back the table " + job.file.getFullPathName();
-                else if (auto slot = job.slot.lock())
-                    slot->publish(std::move(tree));
             }
         }
+        // Counted once wanted; a job dropped unwanted was never counted.
+        finishLoad(tree, job.slot, job.wanted->load());
 
         guard.lock();
         current.reset();
@@ -291,13 +286,15 @@ void TriodeTableCache::run()
     idle.notify_all();
 }
 
-void TriodeTableCache::finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot)
+void TriodeTableCache::finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot,
+                                  bool counted)
 {
     // Published before the count drops: a render that stops waiting finds the table in place.
     if (tree != nullptr)
         if (auto owner = slot.lock())
             owner->publish(std::move(tree));
-    pendingLoads.fetch_sub(1, std::memory_order_acq_rel);
+    if (counted)
+        pendingLoads.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool TriodeTableCache::isPublished(const std::weak_ptr<TriodeTableSlot>& slot)

@@ -5,7 +5,9 @@
 //   acquire() ──> slot returned empty at once; once the slot is wanted (at once, or when its head
 //                 is chosen), the background worker reads a valid file and publishes the slot, or
 //                 (file missing/damaged) computes the table into a temporary file, renames it into
-//                 place, loads it and publishes the slot. Stages solve every sample until then.
+//                 place, loads it and publishes the slot. Stages solve every sample until then
+//                 (an offline render waits for the slot instead), and fade over to the table.
+//                 Jobs are taken in the order their slots were acquired.
 //
 // A head that is built but not chosen holds its slots unwanted: its tables cost no memory.
 //
@@ -54,10 +56,10 @@ public:
                                              const std::vector<double>& portResistances, bool wanted = true);
     /** Waits until no wanted table is being loaded or computed; false on timeout. */
     bool waitUntilIdle(int timeoutMs);
-    /** Offline renders only (it may wait): returns once no wanted table file is left to read. */
+    /** Offline renders only (it may wait): returns once no wanted table is left to read or compute. */
     void awaitLoadsOffline() const noexcept;
-    /** True while a table file that exists is still to be read (not while one is computed): an
-        offline render waits for these, as it waits for samples. Lock-free. */
+    /** True while a wanted table is still to be read or computed: an offline render waits for
+        these, as it waits for samples. Lock-free. */
     bool loadsPending() const noexcept { return pendingLoads.load(std::memory_order_acquire) > 0; }
     /** Errors met since the last call (one line each), oldest first. */
     juce::StringArray takeErrors();
@@ -81,14 +83,15 @@ private:
         std::vector<double> portResistances;
         std::weak_ptr<TriodeTableSlot> slot;
         std::shared_ptr<std::atomic<bool>> abandoned, wanted;
-        bool mayCompute = true;
-        bool countedLoad = false; // counted in pendingLoads, once wanted, until read or given up
+        bool mayCompute = true; // counted in pendingLoads, once wanted, until read, computed or given up
         /** The worker takes a job once it is wanted, or drops it once abandoned. */
         bool isDue() const noexcept { return wanted->load() || abandoned->load(); }
     };
     /** The first due job, or the end (the caller holds the lock). */
     std::deque<Job>::iterator firstDue();
-    void finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot);
+    /** Publishes the tree (when there is one), then drops the job's count if it was counted. */
+    void finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot,
+                    bool counted);
     static bool isPublished(const std::weak_ptr<TriodeTableSlot>& slot);
     void run();
     /** Loads a valid file into a new tree, or null. */

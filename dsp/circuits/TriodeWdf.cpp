@@ -439,6 +439,26 @@ void triode_cc::solveNumerically() noexcept
         solver->i = 0.0;
 }
 
+void triode_cc::answerWhileTableArrives(double ag, double ak, double ap) noexcept
+{
+    auto& s = *solver;
+    solveNumerically();
+    if (s.table == nullptr || s.table->get() == nullptr)
+    {
+        s.tableFade = -1;
+        return;
+    }
+    if (s.tableFade < 0)
+        s.tableFade = tableFadeSamples;
+    const double solvedShare = static_cast<double>(s.tableFade--) / (tableFadeSamples + 1);
+    const double Vg = s.Vg, Vk = s.Vk, Vp = s.Vp;
+    if (!answerFromTable(ag, ak, ap))
+        return; // where the table has no answer, the stage solves anyway
+    s.Vg += solvedShare * (Vg - s.Vg);
+    s.Vk += solvedShare * (Vk - s.Vk);
+    s.Vp += solvedShare * (Vp - s.Vp);
+}
+
 const triodecc_d3_interpolator* triode_cc::findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
                                                    triodecc_d3_interpolator::Cell& cell) noexcept
 {

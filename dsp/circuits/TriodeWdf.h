@@ -325,6 +325,9 @@ public:
     double apMin = 0, apMax = 0, akMin = 0, akMax = 0, agMin = 0, agMax = 0;
     std::vector<double> initialWaves = std::vector<double>(3, 0.0);
     bool trackRanges = false;
+    /** 0 while the table answers (or none was ever missed), -1 while the stage solves for want of
+        its table, then the samples left of the fade from solving to the table that arrived. */
+    int tableFade = 0;
 
 private:
     /** Newton's method on F(i) from the stored i; voltages(x) sets the port voltages for x, and
@@ -345,6 +348,10 @@ public:
     void process_ascending_wave() noexcept override;
     /** The same, inline: for a tube stage's step, which knows its root is a triode. */
     void answer() noexcept;
+    /** Samples over which a stage that solved for want of its table fades over to the table once it
+        arrives (a few milliseconds at the raised rates): the two answers differ a little, and a
+        switch at one sample would step. */
+    static constexpr int tableFadeSamples = 2048;
     /** The answers of twins (twins()) to the waves a (grid, cathode, plate) of each side, into
         b: both sides at once, as answer() of each gives them. */
     static void answer(triode_cc& left, triode_cc& right, const SidePair* a, SidePair* b) noexcept;
@@ -369,6 +376,12 @@ private:
         leads the cathode by more than W, where it draws current. */
     template <class Value> Voltages<Value> voltagesAt(Value x, Value ag, Value ak, Value ap) const noexcept;
     void solveNumerically() noexcept;
+    /** The table's answer into the solver's voltages and plate current; false (nothing set) without
+        a table, outside every grid or at a point that failed to solve. */
+    bool answerFromTable(double ag, double ak, double ap) noexcept;
+    /** The answer of a stage whose table is missing or has just arrived: solved, or a mix of the
+        solved and the table's answers that moves to the table's over tableFadeSamples. */
+    void answerWhileTableArrives(double ag, double ak, double ap) noexcept;
     /** The grid holding the point, with the reader's cell moved onto it; null outside every grid. */
     static const triodecc_d3_interpolator* findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
                                                     triodecc_d3_interpolator::Cell& cell) noexcept;
@@ -419,6 +432,22 @@ inline triode_cc::Voltages<Value> triode_cc::voltagesAt(Value x, Value ag, Value
     return v;
 }
 
+inline bool triode_cc::answerFromTable(double ag, double ak, double ap) noexcept
+{
+    auto& s = *solver;
+    if (!locate(ak, ap, ag))
+        return false;
+    const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
+    if (std::isnan(x))
+        return false;
+    const auto v = voltagesAt(x, ag, ak, ap);
+    s.i = x;
+    s.Vg = v.grid;
+    s.Vk = v.cathode;
+    s.Vp = v.plate;
+    return true;
+}
+
 inline void triode_cc::answer() noexcept
 {
     auto& s = *solver;
@@ -433,19 +462,13 @@ inline void triode_cc::answer() noexcept
         s.akMin = std::min(s.akMin, ak);
         s.akMax = std::max(s.akMax, ak);
     }
-    else if (locate(ak, ap, ag))
+    else if (s.tableFade != 0 || s.table == nullptr || s.table->get() == nullptr)
     {
-        const double x = triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, s.cell);
-        if (!std::isnan(x))
-        {
-            const auto v = voltagesAt(x, ag, ak, ap);
-            s.i = x;
-            s.Vg = v.grid;
-            s.Vk = v.cathode;
-            s.Vp = v.plate;
-            solved = true;
-        }
+        answerWhileTableArrives(ag, ak, ap);
+        solved = true;
     }
+    else
+        solved = answerFromTable(ag, ak, ap);
     if (!solved)
         solveNumerically();
     b[0] = 2.0 * s.Vg - ag;
@@ -459,7 +482,7 @@ inline void triode_cc::answer(triode_cc& left, triode_cc& right, const SidePair*
         a[p].store(&left.a[p], &right.a[p]);
     auto &s = *left.solver, &t = *right.solver;
     const SidePair ag = a[0], ak = a[1], ap = a[2];
-    if (!s.trackRanges && !t.trackRanges && locate(left, right, ak, ap, ag))
+    if (!s.trackRanges && !t.trackRanges && s.tableFade == 0 && t.tableFade == 0 && locate(left, right, ak, ap, ag))
     {
         const SidePair x =
             triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, triodecc_d3_interpolator::CellPair { s.cell, t.cell });

@@ -1,10 +1,10 @@
 #pragma once
 // Filter objects over the Butterworth designs: a parameter set with a self-describing table, two
 // channels of double-precision state, and a glide. After every parameter change (but the first)
-// the object glides to the new design: for the next 2048 samples a transition design is rebuilt
-// for every sample while all four parameters move in a straight line from where they were. The
-// step is recomputed from the remaining count at every call, so the glide is the same line for
-// blocks of any length.
+// the object glides to the new design: for the next 2048 samples all four parameters move in a
+// straight line from where they were, and a transition design is rebuilt every 16 samples from
+// that line. The step is recomputed from the remaining count at every call, so the glide is the
+// same line for blocks of any length.
 //
 // No locking: applying a set and processing must not overlap; the owner orders them (AmpChain
 // applies changes at frame boundaries).
@@ -185,6 +185,9 @@ template <class Design, int Channels, class StateType>
 class SmoothedFilterDesign : public FilterDesign<Design, Channels, StateType>
 {
 public:
+    /** Samples of a glide that share one transition design. */
+    static constexpr int designInterval = 16;
+
     explicit SmoothedFilterDesign(int transitionSamples) noexcept : transitionLength(transitionSamples) {}
 
     void process(int numSamples, float* const* channels) noexcept override
@@ -212,10 +215,15 @@ protected:
         }
         else
             remainingSamples = transitionLength;
+        designedUntil = remainingSamples; // the glide's first run is designed afresh
         this->design.setParams(p);
     }
 
 private:
+    /** The transition set still follows the straight line sample by sample, but a knob moved every
+        block keeps its filters gliding: one design per sample cost more than the rest of the head.
+        A design serves a run of designInterval samples, made from the set the run ends at; the
+        runs are counted from the glide's end, so they fall alike for blocks of any length. */
     void processGliding(int numSamples, float* const* channels, int numChannels) noexcept
     {
         const int k = std::min(remainingSamples, numSamples);
@@ -224,31 +232,45 @@ private:
             double step[4];
             for (int i = 0; i < 4; ++i)
                 step[i] = (this->params[i] - transitionParams[i]) / remainingSamples;
-            for (int n = 0; n < k; ++n)
+            for (int n = 0; n < k;)
             {
+                const int remaining = remainingSamples - n;
+                if (remaining == designedUntil)
+                {
+                    designedUntil = remaining - ((remaining - 1) % designInterval + 1);
+                    Params runEnd = transitionParams;
+                    for (int i = 0; i < 4; ++i)
+                        runEnd[i] += step[i] * (remaining - designedUntil);
+                    transitionDesign.setParams(runEnd);
+                }
+                const int run = std::min(k - n, remaining - designedUntil);
+                runThrough(transitionDesign, run, channels, numChannels, n);
                 for (int i = 0; i < 4; ++i)
-                    transitionParams[i] += step[i];
-                transitionDesign.setParams(transitionParams);
-                for (int c = 0; c < numChannels; ++c)
-                    channels[c][n] = transitionDesign.getCascade().processSample(channels[c][n],
-                                                                                 this->states[static_cast<size_t>(c)]);
+                    transitionParams[i] += step[i] * run;
+                n += run;
             }
             remainingSamples -= k;
             if (remainingSamples == 0)
                 transitionParams = this->params;
         }
         const int done = std::max(k, 0);
+        runThrough(this->design, numSamples - done, channels, numChannels, done);
+    }
+
+    void runThrough(const Design& d, int n, float* const* channels, int numChannels, int offset) noexcept
+    {
         if (numChannels == Channels)
-            this->design.getCascade().template processChannels<Channels>(numSamples - done, channels,
-                                                                          this->states.data(), done);
+            d.getCascade().template processChannels<Channels>(n, channels, this->states.data(), offset);
         else
-            this->design.getCascade().process(numSamples - done, channels[0] + done, this->states[0]);
+            d.getCascade().process(n, channels[0] + offset, this->states[0]);
     }
 
     Params transitionParams;
     Design transitionDesign;
     int transitionLength;
     int remainingSamples = -1;
+    /** The remaining count at which the transition design's run ends. */
+    int designedUntil = 0;
 };
 
 using LowPassSmoothed = SmoothedFilterDesign<Butterworth::Design::LowPass<6>, 2, DirectFormII>;

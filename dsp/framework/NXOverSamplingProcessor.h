@@ -8,6 +8,7 @@
 
 #include "dsp/framework/AmpProcessor.h"
 #include "dsp/framework/PolyphaseHalfBand.h"
+#include <memory>
 #include <vector>
 
 class NXOverSamplingProcessor : public AmpProcessor
@@ -18,6 +19,10 @@ public:
 
     /** The inner processor stays owned by the model; it starts at 4 · 44100 Hz. */
     explicit NXOverSamplingProcessor(AmpProcessor* inner);
+    /** The same at a raised rate of at least minimumRaisedRate: a third half-band stage (eight
+        times the rate) at host rates whose four times lie below it. For a stage whose harmonics
+        reach far past four times a low host rate. */
+    NXOverSamplingProcessor(AmpProcessor* inner, float minimumRaisedRate);
 
     void process(int numSamples, float* channel) noexcept override;
     void process(int numSamples, float* const* channels) noexcept override;
@@ -27,10 +32,16 @@ public:
 
 private:
     void processFrame(int numSamples, float* const* channels, int numChannels) noexcept;
+    void processInner(int numSamples, float* const* channels, int numChannels) noexcept;
+    int factorAt(float rate) const noexcept { return factor * rate < minimumRaisedRate ? 2 * factor : factor; }
 
     AmpProcessor* inner;
+    float minimumRaisedRate = 0.0f;
+    int currentFactor = factor;
     /** 44.1 to 88.2 kHz and 88.2 to 176.4 kHz, as JUCE's maximum quality designs them. */
     PolyphaseHalfBand first { 0.05f, -90.0f, 0.06f, -75.0f }, second { 0.10f, -80.0f, 0.12f, -65.0f };
-    /** Each channel at twice and at four times the rate. */
-    std::vector<float> twice[2], fourTimes[2];
+    /** 4 to 8 times the rate, as the second stage: only made for a raised rate. */
+    std::unique_ptr<PolyphaseHalfBand> third;
+    /** Each channel at twice, at four times and (with the third stage) at eight times the rate. */
+    std::vector<float> twice[2], fourTimes[2], eightTimes[2];
 };

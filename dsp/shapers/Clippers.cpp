@@ -375,6 +375,103 @@ void RovanModel::process(int numSamples, float* const* channels) noexcept
     process(numSamples, channels[1]);
 }
 
+// ---- RovanModelADAA ----
+
+namespace
+{
+double rovanCurve(double y)
+{
+    return y / std::pow(std::pow(std::abs(y), 2.505) + 1.0, 0.40096232);
+}
+
+/** The curve sampled where it bends, and its tail A |y|^-p beyond (p = 2.505 * 0.40096232 - 1),
+    with A met at the last sample: there (1 + |y|^-2.505)^-0.40096232 is 1 to within 7e-5. */
+class RovanIntegral
+{
+public:
+    static constexpr double sampledUpTo = 32.0, tailPower = 2.505 * 0.40096232 - 1.0;
+
+    RovanIntegral()
+        : sampled(rovanCurve, -sampledUpTo, sampledUpTo, 1.0 / 256.0),
+          tailScale(rovanCurve(sampledUpTo) * std::pow(sampledUpTo, tailPower)),
+          tailStart(std::pow(sampledUpTo, 1.0 - tailPower)), rightEnd(sampled.integral(sampledUpTo))
+    {
+    }
+
+    double value(double y) const noexcept
+    {
+        const double a = std::abs(y);
+        return a <= sampledUpTo ? sampled.value(y) : std::copysign(tailScale * std::pow(a, -tailPower), y);
+    }
+    /** From the sampled range's low end, as the sampled curve's integral runs. */
+    double integral(double y) const noexcept
+    {
+        const double a = std::abs(y);
+        if (a <= sampledUpTo)
+            return sampled.integral(y);
+        const double tail = tailScale / (1.0 - tailPower) * (std::pow(a, 1.0 - tailPower) - tailStart);
+        return (y > 0.0 ? rightEnd : 0.0) + tail;
+    }
+    AntiderivativeCurve::Memory restingAt(double y) const noexcept { return { y, integral(y) }; }
+    double mean(AntiderivativeCurve::Memory& memory, double y) const noexcept
+    {
+        const double previous = memory.input, before = memory.integral;
+        const double area = integral(y);
+        memory = { y, area };
+        const double dy = y - previous;
+        // Between two nearly equal inputs the quotient loses its digits: the curve at their
+        // midpoint is the same mean to within rounding.
+        if (std::abs(dy) < 1e-6)
+            return value(0.5 * (y + previous));
+        return (area - before) / dy;
+    }
+
+private:
+    AntiderivativeCurve sampled;
+    double tailScale, tailStart, rightEnd;
+};
+
+const RovanIntegral& rovanIntegral()
+{
+    static const RovanIntegral curve;
+    return curve;
+}
+} // namespace
+
+RovanModelADAA::RovanModelADAA()
+{
+    rovanIntegral();
+    reset();
+}
+
+void RovanModelADAA::processChannel(int numSamples, float* channel, AntiderivativeCurve::Memory& m) noexcept
+{
+    juce::FloatVectorOperations::multiply(channel, getDrive(), numSamples);
+    const auto& curve = rovanIntegral();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float shaped = static_cast<float>(curve.mean(m, channel[i]));
+        channel[i] = std::abs(shaped) > 0.9999f ? (shaped > 0.0f ? 0.9999f : -0.9999f) : shaped;
+    }
+}
+
+void RovanModelADAA::process(int numSamples, float* channel) noexcept
+{
+    processChannel(numSamples, channel, memory[0]);
+}
+
+void RovanModelADAA::process(int numSamples, float* const* channels) noexcept
+{
+    processChannel(numSamples, channels[0], memory[0]);
+    processChannel(numSamples, channels[1], memory[1]);
+}
+
+void RovanModelADAA::reset() noexcept
+{
+    RovanModel::reset();
+    memory[0] = memory[1] = rovanIntegral().restingAt(0.0);
+}
+
 void ANModel::process(int numSamples, float* channel) noexcept
 {
     for (int i = 0; i < numSamples; ++i)

@@ -6,6 +6,7 @@
 //   CMHKModel          hard clip at ± the ramped threshold
 //   CMHKModelARSmooth  gain threshold/envelope above the threshold, optional low-pass
 //   RovanModel         drive, then x/(|x|^2.505 + 1)^0.40096232
+//   RovanModelADAA     the same through its antiderivative
 //   ANModel            x/(1 + |x|)
 //
 // CMModel's table is rebuilt by the thread that sets the threshold and handed to the audio thread
@@ -15,6 +16,7 @@
 
 #include "dsp/shapers/NXAmpCompressorBasic.h"
 #include "dsp/filters/NXAmpFilter.h"
+#include "dsp/shapers/AntiderivativeCurve.h"
 #include "dsp/shapers/PivotPointCurves.h"
 #include <atomic>
 
@@ -165,6 +167,28 @@ public:
 private:
     float distortion = 1.0f;
     float drive = 182.35945f;
+};
+
+/** The Rovan curve, anti-aliased through its antiderivative as CMHKModelADAA is: each output is the
+    mean of the curve over the straight line between the last two driven inputs. The bass paths
+    drive it so hard that it squares the wave, and the harmonics of those corners folded back from
+    far past the oversampled rate into the low band the path keeps. The curve is sampled up to a
+    driven level of 32, where it is within 0.01 % of its power-law tail, and integrated exactly
+    beyond; the limit of RovanModel still applies. */
+class RovanModelADAA : public RovanModel
+{
+public:
+    /** Makes the sampled curve the first time (never on the audio thread). */
+    RovanModelADAA();
+
+    void process(int numSamples, float* channel) noexcept override;
+    void process(int numSamples, float* const* channels) noexcept override;
+    void reset() noexcept override;
+
+private:
+    void processChannel(int numSamples, float* channel, AntiderivativeCurve::Memory& memory) noexcept;
+
+    AntiderivativeCurve::Memory memory[2];
 };
 
 class ANModel : public AmpProcessor

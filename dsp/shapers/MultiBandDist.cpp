@@ -21,6 +21,51 @@ void MultiBandDist::addBandCompressor(NXAmpCompressorBasic* model, float lowHz, 
     bandFilters.push_back(std::move(filter));
 }
 
+void MultiBandDist::raiseClipperRate(size_t band)
+{
+    raisers.resize(bands.size());
+    raisers[band] = std::make_unique<PolyphaseHalfBand>(0.10f, -80.0f, 0.12f, -65.0f);
+    for (auto& side : raised)
+        side.assign(2 * frameSize, 0.0f);
+    const float rate = sampleRate;
+    sampleRate = 0.0f; // the clippers' rate is set again below
+    setSampleRate(rate);
+}
+
+void MultiBandDist::setSampleRate(float rate) noexcept
+{
+    if (rate == sampleRate) // as AmpProcessor: the same rate again changes nothing
+        return;
+    AmpProcessor::setSampleRate(rate);
+    for (size_t band = 0; band < raisers.size(); ++band)
+        if (raisers[band] != nullptr)
+            bands[band]->setSampleRate(2.0f * rate);
+}
+
+void MultiBandDist::reset() noexcept
+{
+    AmpProcessor::reset();
+    for (auto& raiser : raisers)
+        if (raiser != nullptr)
+            raiser->reset();
+}
+
+void MultiBandDist::clip(size_t band, int n, float* const* channels, int numChannels) noexcept
+{
+    auto& model = *bands[band];
+    const bool raise = band < raisers.size() && raisers[band] != nullptr;
+    float* up[2] = { raised[0].data(), raised[1].data() };
+    float* const* x = raise ? up : channels;
+    if (raise)
+        raisers[band]->up(channels, up, numChannels, n);
+    if (numChannels == 2)
+        model.process(raise ? 2 * n : n, x);
+    else
+        model.process(raise ? 2 * n : n, x[0]);
+    if (raise)
+        raisers[band]->down(up, channels, numChannels, n);
+}
+
 void MultiBandDist::process(int numSamples, float* channel) noexcept
 {
     forEachFrame(numSamples, frameSize, &channel, 1, [this](int n, float** frame) { processFrame(n, frame, 1); });
@@ -62,7 +107,7 @@ void MultiBandDist::processFrame(int n, float* const* channels, int numChannels)
             run(*bandFilters[band], s);
         auto& model = *bands[band];
         run(model.inputGain, s);
-        run(model, s);
+        clip(band, n, s, numChannels);
         const bool ramping = model.outputGain.isSmoothing();
         if (band == 0 || ramping)
             run(model.outputGain, s);

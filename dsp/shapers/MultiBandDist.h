@@ -6,6 +6,7 @@
 
 #include "dsp/shapers/NXAmpCompressorBasic.h"
 #include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/PolyphaseHalfBand.h"
 
 class MultiBandDist : public AmpProcessor
 {
@@ -19,6 +20,14 @@ public:
 
     /** The model stays owned by its wrap; its band edges are lowHz and highHz. */
     void addBandCompressor(NXAmpCompressorBasic* model, float lowHz, float highHz);
+    /** Runs one band's clipper (0-based, once the bands are added) at twice the rate the bands
+        are split at: for a clipper driven into corners whose harmonics fold back from past that
+        rate. The other bands' clippers stay at the split rate. */
+    void raiseClipperRate(size_t band);
+
+    /** The clippers run at twice the rate once raised. */
+    void setSampleRate(float rate) noexcept override;
+    void reset() noexcept override;
 
     /** Blocks longer than 512 samples are processed in frames of 512. */
     void process(int numSamples, float* channel) noexcept override;
@@ -26,8 +35,13 @@ public:
 
 private:
     void processFrame(int numSamples, float* const* channels, int numChannels) noexcept;
+    void clip(size_t band, int numSamples, float* const* channels, int numChannels) noexcept;
 
     std::vector<std::unique_ptr<NXAmpFilter>> bandFilters;
     std::vector<NXAmpCompressorBasic*> bands;
     std::vector<std::vector<float>> leftBuffers, rightBuffers;
+    /** Per band, once raised: the half-band up to the clipper's rate and back (null for a band
+        whose clipper stays at the split rate). */
+    std::vector<std::unique_ptr<PolyphaseHalfBand>> raisers;
+    std::vector<float> raised[2];
 };

@@ -8,6 +8,8 @@
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
+#include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 #include <iostream>
@@ -61,5 +63,52 @@ TEST(MesaDoubleHostTest, AHighNoteThroughHeadAndPedalCarriesNoFoldedHarmonics)
         std::cout << "velocity " << velocity << ": off-harmonic energy " << folded << " dB\n";
         EXPECT_LE(folded, -45.0) << "velocity " << velocity;
     }
+    zorvtest::removeSettings();
+}
+
+/** The held note exported through the Mesa Double at once, as a batch host starts. */
+juce::AudioBuffer<float> mesaDoubleExport()
+{
+    const auto host = zorvtest::hostWithLibrary(zorvtest::musicalHostLibrary(), juce::File(ZORV_VST3_PATH), rate);
+    host->setSettleSeconds(0.0);
+    auto& parameters = host->getPlugin().getParameters();
+    parameters[zorvtest::effectsOnParameter]->setValueNotifyingHost(0.0f);
+    parameters[zorvtest::ampEnabledParameter]->setValueNotifyingHost(1.0f);
+    parameters[zorvtest::ampTypeParameter]->setValueNotifyingHost(float(mesaDouble) / float(numHeads - 1));
+    RenderResult result;
+    EXPECT_TRUE(host->render(heldNote(110), 0.5, result).wasOk());
+    return result.audio;
+}
+
+TEST(MesaDoubleHostTest, ExportsWithAnEmptyTableCacheAreTheExportWithAFullOne)
+{
+    // The plate-current tables are read from, or computed into, the user's cache ("Norvox/Table" in
+    // $XDG_CACHE_HOME, read as the plug-in loads): one export with the files in place (computed here
+    // first, by the model at the export's rate), then two with the cache emptied.
+    const auto cache = zorvtest::makerFolder().getChildFile("mesa-export-cache");
+    cache.deleteRecursively();
+    setenv("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
+    TriodeTableCache::cacheDirPath = cache.getChildFile("Norvox/Table").getFullPathName();
+    TriodeTableCache::computeMissingTables = true;
+    {
+        NXGuitarAmpDouble model;
+        model.prepareTables();
+        ASSERT_TRUE(TriodeTableCache::instance().waitUntilIdle(600000));
+    }
+    ASSERT_GE(cache.getChildFile("Norvox/Table").getNumberOfChildFiles(juce::File::findFiles), 2);
+    const auto warm = mesaDoubleExport();
+    ASSERT_GT(warm.getMagnitude(0, warm.getNumSamples()), 0.01f) << "the export is silent";
+    for (int run = 0; run < 2; ++run)
+    {
+        cache.deleteRecursively();
+        const auto cold = mesaDoubleExport();
+        ASSERT_EQ(cold.getNumSamples(), warm.getNumSamples());
+        int differing = 0;
+        for (int c = 0; c < warm.getNumChannels(); ++c)
+            for (int i = 0; i < warm.getNumSamples(); ++i)
+                differing += cold.getSample(c, i) != warm.getSample(c, i) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "export " << run << " with an empty cache";
+    }
+    cache.deleteRecursively();
     zorvtest::removeSettings();
 }

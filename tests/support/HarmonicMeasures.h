@@ -44,4 +44,34 @@ inline double offHarmonicDb(const float* audio, double rate, double f0)
 
 /** The frames offHarmonicDb reads. */
 constexpr int offHarmonicFrames = 8192;
+
+/** Energy off the harmonics of f0 over the energy on them between lowHz and highHz, in dB, from one
+    Blackman-Harris-windowed transform of all the frames (zero-padded to a power of two): over a long
+    held note, the folded tones stand apart from the partials even where they lie close to one. Each
+    harmonic owns the window's main lobe around it (four bins of the window's own length each side). */
+inline double inharmonicDb(const float* audio, int frames, double rate, double f0, double lowHz, double highHz)
+{
+    const int fftOrder = static_cast<int>(std::ceil(std::log2(static_cast<double>(frames))));
+    const int fftSize = 1 << fftOrder;
+    std::vector<float> data(2 * static_cast<size_t>(fftSize), 0.0f);
+    for (int n = 0; n < frames; ++n)
+    {
+        const double w = 2.0 * M_PI * n / (frames - 1);
+        const double window = 0.35875 - 0.48829 * std::cos(w) + 0.14128 * std::cos(2 * w) - 0.01168 * std::cos(3 * w);
+        data[static_cast<size_t>(n)] = static_cast<float>(audio[n] * window);
+    }
+    juce::dsp::FFT fft(fftOrder);
+    fft.performFrequencyOnlyForwardTransform(data.data());
+    const double binHz = rate / fftSize;
+    const double lobeHz = 4.5 * rate / frames;
+    double harmonic = 0.0, off = 0.0;
+    for (int k = static_cast<int>(std::ceil(lowHz / binHz)); k * binHz <= highHz && k < fftSize / 2; ++k)
+    {
+        const double hz = k * binHz;
+        const double power = static_cast<double>(data[static_cast<size_t>(k)]) * data[static_cast<size_t>(k)];
+        const double nearest = std::max(1.0, std::round(hz / f0)) * f0;
+        (std::abs(hz - nearest) <= lobeHz ? harmonic : off) += power;
+    }
+    return 10.0 * std::log10(off / harmonic);
+}
 } // namespace zorvtest

@@ -197,6 +197,42 @@ TEST(TriodeTables, AFailedGridPointIsSolvedOnLookup)
     EXPECT_NE(tabled.i, 1.0);
 }
 
+TEST(TriodeTables, ATableThatArrivesWhileTheStagePlaysFadesInWithoutAStep)
+{
+    // A flat table far off the solved plate current, so that a switch at one sample would show.
+    const float bounds[6] = { 1.0f, 3.0f, 200.0f, 260.0f, -1.0f, 1.0f };
+    const auto flatTable = [&bounds]
+    {
+        auto tree = std::make_unique<interpolator3d_node>();
+        tree->addInterpolator(std::make_unique<triodecc_d3_interpolator>(2, 2, 2, bounds, std::vector<float>(8, -0.001f)));
+        return tree;
+    };
+    TerminatedResistor g(ch3Ports[0], "g"), k(ch3Ports[1], "k"), p(ch3Ports[2], "p");
+    auto arriving = std::make_shared<TriodeTableSlot>(), present = std::make_shared<TriodeTableSlot>();
+    present->publish(flatTable());
+    triodecc_ip_solver late(tube, arriving, ch3Ports, "late"), early(tube, present, ch3Ports, "early");
+    triode_cc playing(&late, { &g, &k, &p }, "playing"), tabled(&early, { &g, &k, &p }, "tabled");
+    const auto answer = [](triode_cc& triode)
+    {
+        triode.a = { 0.0, 1.8, 230.0 };
+        triode.process_ascending_wave();
+        return triode.b[2];
+    };
+    const double solved = answer(playing), table = answer(tabled);
+    ASSERT_GT(std::abs(table - solved), 1.0) << "the table must answer otherwise than the solver";
+    EXPECT_NEAR(answer(playing), solved, 1e-9) << "no table yet: the stage solves";
+    arriving->publish(flatTable());
+    double last = solved;
+    for (int n = 0; n < triode_cc::tableFadeSamples; ++n)
+    {
+        const double b = answer(playing);
+        EXPECT_LE(std::abs(b - last), 1.01 * std::abs(table - solved) / triode_cc::tableFadeSamples) << "sample " << n;
+        last = b;
+    }
+    EXPECT_EQ(answer(playing), table) << "after the fade the table answers alone";
+    EXPECT_EQ(answer(tabled), table) << "a stage that had its table from the start never fades";
+}
+
 TEST(TriodeTables, AStagePointedAtAnotherTableReadsOnlyThatOne)
 {
     // Two flat tables over the same ranges: a stage that kept the cell of the first after a switch
