@@ -23,6 +23,8 @@ ENGLISH = {
     "PresetNext": "Next preset",
     "PresetLoad": "Open a preset",
     "PresetSave": "Save as a preset",
+    "PresetMissing": "(missing)",
+    "PresetMissingTip": "The session names a preset that is not in the preset folder. Open a preset",
     "EditUnsavedWarning": "Your edits are not saved. Discard them?",
     # The main page's controls and keyboard keys.
     "SusC": "Sustain (key switch C0)",
@@ -97,6 +99,7 @@ ENGLISH = {
     # The effects page and its EQ editor.
     "Bypass": "Effects rack on/off",
     "OnOff": "On/off",
+    "OnOffRackOff": "On/off (not sounding: the effects rack is off)",
     "ManuGain": "Make-up gain",
     "OutMeter": "Output level",
     "EQOnOff": "Band on/off",

@@ -190,6 +190,7 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     ampModule.prepareTables();
     allowLoading();
     announceHostValues();
+    audioPrepared = true;
 }
 
 void Zorv3AudioProcessor::activateLv2()
