@@ -54,7 +54,7 @@ const char* FXEditorTabs::messageFor(const juce::Button* button) const noexcept
 void showRackState(juce::Button& effectSwitch, bool rackOn)
 {
     effectSwitch.setAlpha(rackOn ? 1.0f : 0.35f);
-    effectSwitch.setTooltip(juce::translate(rackOn ? "OnOff" : "OnOffRackOff"));
+    effectSwitch.setTooltip(rackOn ? juce::translate("OnOff") : juce::translate("OnOffRackOff"));
 }
 
 void FXEditorTabs::writeRackSwitch(NXPluginExtAPI& api) const
