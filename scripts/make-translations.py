@@ -12,6 +12,10 @@ PRODUCT_DIRS = ["shell", "engine", "music", "guitar", "params", "dsp", "state", 
 # Keys that are identifiers rather than English: their English text.
 ENGLISH = {
     "CPC": "MIDI Controller Assignment",
+    "CPCControl": "Control:",
+    "CPCAssign": "Assign the selected source to this control",
+    "CPCLearn": "Learn: the next MIDI source moves this control",
+    "CPCClear": "Remove this control's assignment",
     "Cat": "Category",
     "Dist": "Distortion",
     "LMTime": "Modified",
