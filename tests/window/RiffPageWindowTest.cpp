@@ -17,12 +17,11 @@
 
 using namespace zorvtest;
 
-TEST(RiffPageWindow, LoadShowsTheBrowserAndSaveAsItsDialogCentredOnTheMainDisplay)
+namespace
 {
-    removeSettings();
-    Zorv3AudioProcessor processor;
-    processor.getParameterList().animationOff = true;
-    processor.waitUntilLoaded();
+/** The processor's window on the screen, showing the riff page. */
+std::unique_ptr<Zorv3AudioProcessorEditor> onRiffPage(Zorv3AudioProcessor& processor)
+{
     std::unique_ptr<Zorv3AudioProcessorEditor> editor(
         static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
     editor->setTopLeftPosition(0, 0);
@@ -30,6 +29,17 @@ TEST(RiffPageWindow, LoadShowsTheBrowserAndSaveAsItsDialogCentredOnTheMainDispla
     editor->setVisible(true);
     editor->pageButtons[Zorv3AudioProcessorEditor::riffIndex]->setToggleState(true, juce::sendNotificationSync);
     runFor(200);
+    return editor;
+}
+} // namespace
+
+TEST(RiffPageWindow, LoadShowsTheBrowserAndSaveAsItsDialogCentredOnTheMainDisplay)
+{
+    removeSettings();
+    Zorv3AudioProcessor processor;
+    processor.getParameterList().animationOff = true;
+    processor.waitUntilLoaded();
+    auto editor = onRiffPage(processor);
     auto* page = dynamic_cast<NXRiffPanelV2*>(editor->riffPage.get());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isShowing());
@@ -79,13 +89,7 @@ TEST(RiffPageWindow, WithNoAudioALoadOverUnsavedEditsAsksOnceAndLoadsAndTheDiceR
     list.riff.setSaveState(false);
 
     ScriptedPrompter prompter;
-    std::unique_ptr<Zorv3AudioProcessorEditor> editor(
-        static_cast<Zorv3AudioProcessorEditor*>(processor.createEditorIfNeeded()));
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
-    editor->pageButtons[Zorv3AudioProcessorEditor::riffIndex]->setToggleState(true, juce::sendNotificationSync);
-    runFor(200);
+    auto editor = onRiffPage(processor);
     auto* page = dynamic_cast<NXRiffPanelV2*>(editor->riffPage.get());
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->riffMap->riff().saved);
