@@ -505,8 +505,22 @@ TEST_P(PresetBarHostTest, AReopenedSessionsPresetIsWhereTheHeadersNextButtonStep
 
     HostWindow window(host.getPlugin());
     ASSERT_NE(window.editor, nullptr);
-    runFor(800);
-    clickAt(window.editor->getScreenPosition() + juce::Point<int>(504 + 29 + 150 + 3 + 13, 11 + 13));
+    const auto origin = window.editor->getScreenPosition();
+    // Hosts embed the window in their own time (and a loaded machine is slow): click once the
+    // header's preset bar shows.
+    const auto barShows = [&]
+    {
+        const auto bar = screenshot({ origin.x + 504, origin.y + 11, 241, 26 });
+        for (int y = 0; y < bar.getHeight(); ++y)
+            for (int x = 0; x < bar.getWidth(); ++x)
+                if (bar.getPixelAt(x, y).getBrightness() > 0.5f)
+                    return true;
+        return false;
+    };
+    for (int attempt = 0; attempt < 40 && !barShows(); ++attempt)
+        runFor(250);
+    runFor(300);
+    clickAt(origin + juce::Point<int>(504 + 29 + 150 + 3 + 13, 11 + 13));
     for (int attempt = 0; attempt < 50 && presetName() == "Lead 800 Crunch"; ++attempt)
         runFor(100);
     EXPECT_EQ(presetName(), "Metal Treble Lead") << "the list's order: Double Rhythm, Jazz Chorus Clean, Lead 800 "
