@@ -519,12 +519,21 @@ TEST_P(PresetBarHostTest, AReopenedSessionsPresetIsWhereTheHeadersNextButtonStep
     };
     for (int attempt = 0; attempt < 40 && !barShows(); ++attempt)
         runFor(250);
-    runFor(300);
-    clickAt(origin + juce::Point<int>(504 + 29 + 150 + 3 + 13, 11 + 13));
-    for (int attempt = 0; attempt < 50 && presetName() == "Lead 800 Crunch"; ++attempt)
-        runFor(100);
-    EXPECT_EQ(presetName(), "Metal Treble Lead") << "the list's order: Double Rhythm, Jazz Chorus Clean, Lead 800 "
-                                                    "Crunch, Metal Treble Lead, ...";
+    // A click the window missed (the X server may deliver it before the window takes input) is
+    // repeated; the first preset the session moves to is the one that counts.
+    juce::String movedTo;
+    for (int click = 0; click < 5 && movedTo.isEmpty(); ++click)
+    {
+        clickAt(origin + juce::Point<int>(504 + 29 + 150 + 3 + 13, 11 + 13));
+        for (int poll = 0; poll < 20 && movedTo.isEmpty(); ++poll)
+        {
+            runFor(100);
+            if (const auto now = presetName(); now != "Lead 800 Crunch")
+                movedTo = now;
+        }
+    }
+    EXPECT_EQ(movedTo, "Metal Treble Lead") << "the list's order: Double Rhythm, Jazz Chorus Clean, Lead 800 Crunch, "
+                                               "Metal Treble Lead, ...";
 }
 
 const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
