@@ -478,6 +478,9 @@ void QOMParameterList::applyStringTuning(const Change& change)
 {
     if (ctrlModule != nullptr)
         ctrlModule->tuneString(change.id - id::firstStringTuning, change.whole);
+    // The riff page names each string and note by its open note.
+    if (controller != nullptr)
+        controller->raiseRefreshFlag(KRLocalPluginController::riffRepaintFlag);
 }
 
 void QOMParameterList::applyHoldPedal(const Change& change)
@@ -839,7 +842,9 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
             controller->queueCommand(stop);
         }
     }
-    globalPresetManager->setCurrentName(state.getStringAttribute("Name"));
+    // The named preset becomes current with its place in the list and its own fields, so that the
+    // bars step on from it and a save offers its author, distortion and type.
+    globalPresetManager->useNamedPreset(state.getStringAttribute("Name"));
     controllerMap.fill(-1);
     bool learnRows = false;
     std::optional<bool> userResponseRefused; // none: the state names no response (an older state)

@@ -12,6 +12,10 @@ PRODUCT_DIRS = ["shell", "engine", "music", "guitar", "params", "dsp", "state", 
 # Keys that are identifiers rather than English: their English text.
 ENGLISH = {
     "CPC": "MIDI Controller Assignment",
+    "CPCControl": "Control:",
+    "CPCAssign": "Assign the selected source to this control",
+    "CPCLearn": "Learn: the next MIDI source moves this control",
+    "CPCClear": "Remove this control's assignment",
     "Cat": "Category",
     "Dist": "Distortion",
     "LMTime": "Modified",
@@ -23,6 +27,8 @@ ENGLISH = {
     "PresetNext": "Next preset",
     "PresetLoad": "Open a preset",
     "PresetSave": "Save as a preset",
+    "PresetMissing": "(missing)",
+    "PresetMissingTip": "The session names a preset that is not in the preset folder. Open a preset",
     "EditUnsavedWarning": "Your edits are not saved. Discard them?",
     # The main page's controls and keyboard keys.
     "SusC": "Sustain (key switch C0)",
@@ -97,6 +103,7 @@ ENGLISH = {
     # The effects page and its EQ editor.
     "Bypass": "Effects rack on/off",
     "OnOff": "On/off",
+    "OnOffRackOff": "On/off (not sounding: the effects rack is off)",
     "ManuGain": "Make-up gain",
     "OutMeter": "Output level",
     "EQOnOff": "Band on/off",

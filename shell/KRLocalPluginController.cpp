@@ -48,15 +48,6 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
     case riffStopCommand:
         processor->getParameterList().stopRiffer();
         break;
-    case previousPatternCommand:
-    case nextPatternCommand:
-    case reloadPatternCommand:
-    case previousRiffCommand:
-    case nextRiffCommand:
-    case reloadRiffCommand:
-    case diceCommand:
-        fileCommandQueue.push(msg);
-        break;
     case chordPreviewCommand:
         previewChord(msg);
         break;
@@ -67,10 +58,40 @@ void KRLocalPluginController::executeCommand(NXCtrlMsg& msg)
         processor->getControlModule().stopAutoModWheel();
         break;
     default:
-        if (msg.type >= firstTabCommand && msg.type <= lastTabCommand)
+        if (isFileCommand(msg.type))
+            fileCommandQueue.push(msg);
+        else if (msg.type >= firstTabCommand && msg.type <= lastTabCommand)
             executeTabCommand(msg);
         break;
     }
+}
+
+bool KRLocalPluginController::isFileCommand(int32_t type) noexcept
+{
+    switch (type)
+    {
+    case previousPatternCommand:
+    case nextPatternCommand:
+    case reloadPatternCommand:
+    case previousRiffCommand:
+    case nextRiffCommand:
+    case reloadRiffCommand:
+    case diceCommand: return true;
+    default: return false;
+    }
+}
+
+bool KRLocalPluginController::audioRuns() const
+{
+    return processor->isAudioRunning();
+}
+
+bool KRLocalPluginController::runWithoutAudio(const NXCtrlMsg& msg)
+{
+    if (!isFileCommand(msg.type) || audioRuns() || !juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+    executeFileCommand(msg);
+    return true;
 }
 
 void KRLocalPluginController::executeTabCommand(NXCtrlMsg& msg)

@@ -72,7 +72,16 @@ public:
     void processProcUpdate() override;
     void processGuiUpdate() override;
 
+protected:
+    /** The audio thread passes the file commands (patterns, riffs, the dice) on to the message
+        thread's timer; while no audio runs nothing would, so a page's file command runs at once on
+        the message thread, as the timer runs it, under the same locks. */
+    bool runWithoutAudio(const NXCtrlMsg& msg) override;
+    /** Whether blocks come that drain the command queue. */
+    virtual bool audioRuns() const;
+
 private:
+    static bool isFileCommand(int32_t type) noexcept;
     /** Audio thread: one command. */
     void executeCommand(NXCtrlMsg& msg);
     void executeTabCommand(NXCtrlMsg& msg);

@@ -3,7 +3,8 @@
 
 void NXPluginController::queueCommand(const NXCtrlMsg& msg)
 {
-    commandQueue.push(msg);
+    if (!runWithoutAudio(msg))
+        commandQueue.push(msg);
 }
 
 void NXPluginController::queueMidi(const NXMidiEvent& event)

@@ -26,6 +26,7 @@ public:
     virtual void processProcUpdate() = 0;
     virtual void processGuiUpdate() = 0;
 
+    /** A command for the audio thread, unless the product runs it here at once (runWithoutAudio). */
     void queueCommand(const NXCtrlMsg& msg);
     void queueMidi(const NXMidiEvent& event);
     void notifyUiNoteUpdate(const NXCtrlMsg& msg);
@@ -47,6 +48,8 @@ public:
     const std::vector<NXCtrlExt>& getShownNotes() const noexcept { return shownNotes; }
 
 protected:
+    /** Any thread: runs a command that need not wait for the audio thread; true when it ran. */
+    virtual bool runWithoutAudio(const NXCtrlMsg&) { return false; }
     /** Message thread: applies the queued note updates to the shown notes. */
     void applyNoteUpdates();
 

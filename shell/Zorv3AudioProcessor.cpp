@@ -204,6 +204,7 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     ampModule.setMaximumBlockSize(maximumBlockSize);
     ampModule.prepareTables();
     announceHostValues();
+    audioPrepared = true;
 }
 
 void Zorv3AudioProcessor::activateLv2()

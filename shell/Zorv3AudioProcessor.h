@@ -45,7 +45,10 @@ public:
     /** LV2: the host activates the instance before it first runs it; the first activation prepares
         it with the details the host gave when it instantiated it. */
     void activateLv2();
-    void releaseResources() override {}
+    void releaseResources() override { audioPrepared = false; }
+    /** Any thread: whether the host has prepared the instance for playback and not released it,
+        so that blocks come and the audio thread serves the controller's queue. */
+    bool isAudioRunning() const noexcept { return audioPrepared.load(std::memory_order_acquire); }
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
@@ -208,6 +211,7 @@ private:
     bool lv2Activated = false;
     /** Set while setStateInformation applies the host's own state. */
     std::atomic<bool> restoringHostState { false };
+    std::atomic<bool> audioPrepared { false };
     // The loading suspension is our own switch, not the framework's: the format wrappers skip a
     // block that the framework's switch suspends, so an offline render could not wait for the load.
     std::atomic<bool> loadingSuspended { false };

@@ -263,6 +263,7 @@ void NXPresetManager::select(int index, bool notify)
     currentIndex = index;
     if (index >= static_cast<int>(presetList.size()))
         return;
+    namedPresetMissing = false;
     const auto& record = presetList[static_cast<size_t>(index)];
     currentInfo.author = record.author;
     currentInfo.name = record.name;
@@ -314,6 +315,36 @@ void NXPresetManager::setCurrentName(const juce::String& name)
 {
     const juce::SpinLock::ScopedLockType guard(listLock);
     currentInfo.name = name;
+    namedPresetMissing = false;
+}
+
+bool NXPresetManager::useNamedPreset(const juce::String& name)
+{
+    {
+        const juce::SpinLock::ScopedLockType guard(listLock);
+        const auto named = [&name](const PresetInfo& record) { return record.name.equalsIgnoreCase(name); };
+        const bool currentNamed = currentIndex >= 0 && currentIndex < static_cast<int>(presetList.size()) &&
+                                  named(presetList[static_cast<size_t>(currentIndex)]);
+        const auto found = currentNamed ? presetList.begin() + currentIndex
+                                        : std::find_if(presetList.begin(), presetList.end(), named);
+        if (name.isEmpty() || found == presetList.end())
+        {
+            currentIndex = -1;
+            currentInfo = {};
+            currentInfo.name = name;
+            namedPresetMissing = name.isNotEmpty();
+        }
+        else
+            select(static_cast<int>(found - presetList.begin()), false);
+    }
+    sendActionMessage("0");
+    return !isNamedPresetMissing();
+}
+
+bool NXPresetManager::isNamedPresetMissing() const
+{
+    const juce::SpinLock::ScopedLockType guard(listLock);
+    return namedPresetMissing;
 }
 
 void NXPresetManager::setCurrentAuthor(const juce::String& author)

@@ -47,6 +47,12 @@ public:
     /** A copy of the current record the preset bars and save dialogs show. */
     PresetInfo getCurrentInfo() const;
     void setCurrentName(const juce::String& name);
+    /** Makes the listed record of that name current (the current record first, when it has the
+        name) and broadcasts "0"; when none has it, the name alone is current, with no record, no
+        index and the other fields empty, and false is returned. */
+    bool useNamedPreset(const juce::String& name);
+    /** Whether the current name is one that a restored state gave and no listed file has. */
+    bool isNamedPresetMissing() const;
     void setCurrentAuthor(const juce::String& author);
     int getCurrentIndex() const;
     /** A copy of the flat list. */
@@ -106,6 +112,7 @@ private:
 
     int currentIndex = -1;
     PresetInfo currentInfo;
+    bool namedPresetMissing = false;
     juce::String loadError;
     const juce::String wildcard;
     juce::StringArray extensions;

@@ -106,6 +106,9 @@ void FXRadioButton::paint(juce::Graphics& g)
 FXImageButton::FXImageButton(juce::Button::Listener* listener, const char* data, int size)
     : juce::Button({}), image_(picture(data, size)), directListener_(listener)
 {
+    // A picture that answers a click says so as the other buttons do; a dialog's title icon does not.
+    if (listener != nullptr)
+        setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
 void FXImageButton::clicked()

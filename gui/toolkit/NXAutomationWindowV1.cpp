@@ -97,6 +97,14 @@ std::array<juce::String, NXAutomationContentV1::numRows> buildControllerTexts()
     return texts;
 }
 
+/** A parameter's short (host) name; empty for no parameter. */
+juce::String shortNameOf(const NXParameterList* list, int id)
+{
+    if (list == nullptr || !NXParameterList::isParameterId(id) || list->params[static_cast<size_t>(id)] == nullptr)
+        return {};
+    return list->params[static_cast<size_t>(id)]->shortName;
+}
+
 std::unique_ptr<FXClickButton> makeButton(NXAutomationContentV1& content, const char* data, int size)
 {
     auto button = std::make_unique<FXClickButton>(&content, data, size, true);
@@ -126,6 +134,9 @@ NXAutomationContentV1::NXAutomationContentV1(NXAutomationControl* control, juce:
         juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     for (auto* b : { assignButton_.get(), learnButton_.get(), clearButton_.get() })
         b->glowImage_ = hover;
+    assignButton_->setTooltip(juce::translate("CPCAssign"));
+    learnButton_->setTooltip(juce::translate("CPCLearn"));
+    clearButton_->setTooltip(juce::translate("CPCClear"));
 
     // The row the parameter is on; with several, the highest stays selected.
     int selected = -1;
@@ -174,6 +185,16 @@ void NXAutomationContentV1::paint(juce::Graphics& g)
     g.setFont(title.getFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
     g.drawText(juce::translate("CPC"), 55, 27, 200, 12, juce::Justification::topLeft, true);
+    // Which control the sources are assigned to, between the title and the table.
+    g.setFont(NXLookAndFeelWhite::textENFontInfo().getFont());
+    g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));
+    g.drawText(juce::translate("CPCControl") + " " + controlName(), 55, 42, getWidth() - 110, 14,
+               juce::Justification::centredLeft, true);
+}
+
+juce::String NXAutomationContentV1::controlName() const
+{
+    return control_ != nullptr ? shortNameOf(control_->getParameterList(), control_->getParamId()) : juce::String();
 }
 
 void NXAutomationContentV1::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
@@ -184,9 +205,7 @@ void NXAutomationContentV1::paintCell(juce::Graphics& g, int row, int columnId, 
     if (columnId == 1)
         text = controllerTexts_[static_cast<size_t>(row)];
     else if (auto* list = control_ != nullptr ? control_->getParameterList() : nullptr)
-        if (const int id = list->controllerMap[static_cast<size_t>(row)]; NXParameterList::isParameterId(id))
-            if (const auto* param = list->params[static_cast<size_t>(id)])
-                text = param->shortName;
+        text = shortNameOf(list, list->controllerMap[static_cast<size_t>(row)]);
     g.setFont(NXLookAndFeelWhite::textENFontInfo().getFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));
     g.drawText(text, 20, 0, width, height, juce::Justification::centredLeft, false);

@@ -34,6 +34,9 @@ public:
     void paintRowBackground(juce::Graphics&, int, int, int, bool) override {}
     void paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
     void onRowDoubleClicked(int) override {}
+    /** The short (host) name of the parameter the window assigns, as the table's second column
+        shows it; empty without a control. */
+    juce::String controlName() const;
 
     /** Ends the window's modal state, which deletes the window. */
     virtual void endModalState(juce::DocumentWindow& window);

@@ -11,11 +11,33 @@ int browserFlags(const NXPrompter::FileRequest& request)
     return (request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
            (request.folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
 }
+/** The skin draws its text fields bare (its pages frame them in pictures); the browser's name field
+    has no picture, so it is drawn as a field: its ground and a frame, lit while it is typed in. */
+struct FieldLook : NXLookAndFeelWhite
+{
+    void fillTextEditorBackground(juce::Graphics& g, int, int, juce::TextEditor& editor) override
+    {
+        g.fillAll(editor.findColour(juce::TextEditor::backgroundColourId));
+    }
+    void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override
+    {
+        const bool typing = editor.hasKeyboardFocus(true) && !editor.isReadOnly();
+        g.setColour(editor.findColour(typing ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+        g.drawRect(0, 0, width, height, 1);
+    }
+
+    static FieldLook& get()
+    {
+        static FieldLook look;
+        return look;
+    }
+};
+
 /** The browser's fields and its go-up arrow in the panel's dark-on-light colours: the skin's own
     field colours are those of its dark pages. */
 void paintDarkOnLight(juce::Component& component)
 {
-    constexpr juce::uint32 text = 0xff3c3c3c, field = 0xffffffff, outline = 0xffc8c8c8;
+    constexpr juce::uint32 text = 0xff3c3c3c, field = 0xffffffff, outline = 0xffc8c8c8, typing = 0xff00b0ec;
     if (auto* box = dynamic_cast<juce::ComboBox*>(&component))
         for (const auto& [id, colour] : { std::pair { juce::ComboBox::textColourId, text },
                                           { juce::ComboBox::backgroundColourId, field },
@@ -28,9 +50,11 @@ void paintDarkOnLight(juce::Component& component)
     {
         for (const auto& [id, colour] : { std::pair { juce::TextEditor::textColourId, text },
                                           { juce::TextEditor::backgroundColourId, field },
-                                          { juce::TextEditor::outlineColourId, outline } })
+                                          { juce::TextEditor::outlineColourId, outline },
+                                          { juce::TextEditor::focusedOutlineColourId, typing } })
             editor->setColour(id, juce::Colour(colour));
         editor->applyColourToAllText(juce::Colour(text));
+        editor->setLookAndFeel(&FieldLook::get());
     }
     if (auto* button = dynamic_cast<juce::DrawableButton*>(&component))
         if (auto* arrow = dynamic_cast<juce::DrawablePath*>(button->getNormalImage()))

@@ -591,3 +591,52 @@ TEST(AmpFaceLayouts, CaptionsAndReadOutNamesComeFromTheParameters)
         for (const auto& control : face.controls)
             EXPECT_EQ(AmpFaceLayouts::captionOf(control).isEmpty(), control.role == Role::lamp) << face.name << " " << control.id;
 }
+
+// Neighbouring captions part before they touch: around the middle between a switch and the knob
+// beside it, the face shows a clear gap of its panel in their captions' row (pairs that stood close
+// enough to touch).
+TEST(AmpFaceLayouts, NeighbouringCaptionsLeaveAGapBetweenThem)
+{
+    const struct
+    {
+        const char* data;
+        int size;
+        int face, left, right; // parameter ids, left to right on the face
+    } pairs[] = {
+        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 215, 211 },        // Bright, Volume
+        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 218, 205 },        // Master, Power
+        { BinaryData::AmpFaceJazz120_png, BinaryData::AmpFaceJazz120_pngSize, 2, 220, 221 }, // Bright, Volume
+    };
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(juce::String(pair.left) + " " + juce::String(pair.right));
+        const auto picture = juce::ImageCache::getFromMemory(pair.data, pair.size);
+        ASSERT_EQ(picture.getWidth(), AmpFaceLayouts::faceWidth);
+        const auto& controls = AmpFaceLayouts::faces()[static_cast<size_t>(pair.face)].controls;
+        const auto boundsOf = [&](int id)
+        {
+            for (const auto& c : controls)
+                if (c.id == id)
+                    return c.bounds;
+            ADD_FAILURE() << "no control " << id;
+            return juce::Rectangle<int>();
+        };
+        const auto a = boundsOf(pair.left), b = boundsOf(pair.right);
+        const int top = std::max(a.getBottom(), b.getBottom()) + 2, bottom = std::min(a.getBottom(), b.getBottom()) + 13;
+        const int middle = (a.getCentreX() + b.getCentreX()) / 2;
+        int run = 0, longest = 0;
+        for (int x = middle - 8; x <= middle + 8; ++x)
+        {
+            float low = 1.0f, high = 0.0f;
+            for (int y = top; y < bottom; ++y)
+            {
+                const float v = picture.getPixelAt(x, y).getBrightness();
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            run = high - low < 0.15f ? run + 1 : 0; // no stroke of a letter crosses this column
+            longest = std::max(longest, run);
+        }
+        EXPECT_GE(longest, 6) << "pixels of panel between the two captions";
+    }
+}

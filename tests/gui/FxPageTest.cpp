@@ -262,6 +262,44 @@ TEST_F(FxPageTest, TheRackSwitchMirrorsParameter60OnEveryEditorAndHostChangesKee
     EXPECT_GT(list().getParameter(pid::fxOn), 0.5f);
 }
 
+// A new instance's rack is on, as the parameter's default says. While the rack is off each effect's
+// own switch keeps its state but shows that the effect does not sound: dimmed, and its tooltip says
+// why; on a page opened with the rack off, a host's change and a click on the rack switch alike.
+TEST_F(FxPageTest, WhileTheRackIsOffEveryEffectsOwnSwitchShowsThatItDoesNotSound)
+{
+    EXPECT_GT(list().getParameter(pid::fxOn), 0.5f) << "a new instance's rack is on";
+    EXPECT_EQ(list().getParameter(pid::fxOn), list().params[pid::fxOn]->defaultValue);
+    for (const int own : { 61, 73, 131, 195 }) // compressor, EQ, delay, reverb
+        list().setParameter(own, 1.0f);
+    list().setParameter(pid::fxOn, -1.0f);
+    open();
+    juce::Button* switches[] = { page().compEditor->onOff.get(), page().delayEditor->onOff.get(),
+                                 eqEditor().eqOnButton.get(), page().reverbEditor->onOff.get() };
+    const auto looks = [&](bool rackOn, const char* how)
+    {
+        SCOPED_TRACE(how);
+        for (auto* button : switches)
+        {
+            EXPECT_TRUE(button->getToggleState()) << "the effect's own switch keeps its state";
+            EXPECT_NEAR(button->getAlpha(), rackOn ? 1.0f : 0.35f, 0.01f); // kept in eight bits
+            EXPECT_EQ(button->getTooltip(), juce::translate(rackOn ? "OnOff" : "OnOffRackOff"));
+        }
+    };
+    looks(false, "opened with the rack off");
+    const auto area = page().reverbEditor->onOff->getBounds();
+    const auto dimmed = page().reverbEditor->createComponentSnapshot(area);
+    changeElsewhere(pid::fxOn, 1.0f);
+    looks(true, "the host switched it on");
+    const auto lit = page().reverbEditor->createComponentSnapshot(area);
+    int brighter = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            brighter += lit.getPixelAt(x, y).getBrightness() > dimmed.getPixelAt(x, y).getBrightness() + 0.05f ? 1 : 0;
+    EXPECT_GT(brighter, area.getWidth() * area.getHeight() / 4) << "the lit switch shows brighter than the dimmed one";
+    click(*page().delayEditor->frame.rackSwitch);
+    looks(false, "the rack switch clicked off");
+}
+
 TEST_F(FxPageTest, MovingTheFrameOutOfItsParentHidesEveryEditorAndBackShowsTheCurrentOne)
 {
     auto& f = open();

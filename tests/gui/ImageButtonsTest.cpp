@@ -233,6 +233,18 @@ TEST(FXButtons, RadioLookIsTheOwnersAndOverlaysHandTheMouseToTheParent)
     EXPECT_EQ(FXPointImages::pointColors()[4], juce::Colour(0xffec0038));
 }
 
+// A picture that answers a click shows the hand, as every other button does; a dialog's title icon
+// (a picture with no one to tell) does not.
+TEST(FXButtons, AnImageButtonShowsTheHandOnlyWhenItAnswersAClick)
+{
+    ClickRecordingOwner owner;
+    const Strip strip(20, 20, 1);
+    FXImageButton clickable(&owner, strip.data(), strip.size());
+    FXImageButton icon(nullptr, strip.data(), strip.size());
+    EXPECT_EQ(clickable.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+    EXPECT_EQ(icon.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
+}
+
 TEST(SimpleButtons, FramesByStripHeightHoverAndPress)
 {
     const Strip three(20, 20, 3);

@@ -9,6 +9,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
 #include "gui/pages/presets/PresetSaveDialog.h"
+#include "shell/NXStateFraming.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
@@ -333,6 +334,73 @@ TEST_F(PresetSaveBarsTest, NextAndPreviousStepAroundTheList)
     EXPECT_EQ(bar.nameButton_->getButtonText(), "A");
 }
 
+// A session saved on a global preset and reopened: the preset is the manager's current one again,
+// so next steps on from it and the save dialog offers its own fields; a session naming a preset
+// that is gone says so in the bar, and next starts from the first preset.
+TEST_F(PresetSaveBarsTest, AReopenedSessionsPresetIsCurrentWithItsPlaceAndFieldsAndAMissingOneIsSaid)
+{
+    auto& global = manager(PresetGlobal);
+    const auto fileOf = [&](const juce::String& name)
+    { return kindFolder(PresetGlobal).getChildFile(name + "." + global.getExtensions()[0]); };
+    for (const juce::String name : { "Alpha", "Bravo", "Charlie" })
+        ASSERT_TRUE(list().saveGlobalPreset(fileOf(name), { "Ann " + name, "Mine", "Metal", "Ambience" }).wasOk());
+    const auto sessionOn = [&](const juce::String& name)
+    {
+        auto state = list().saveState();
+        state->setAttribute("Name", name);
+        juce::MemoryBlock blob;
+        NXStateFraming::frame(*state, blob);
+        return blob;
+    };
+
+    struct Case
+    {
+        juce::String session, shown, afterNext;
+        int index;
+        juce::String author, dist, type;
+    };
+    const Case cases[] = {
+        { "Bravo", "Bravo", "Charlie", 1, "Ann Bravo", "Metal", "Ambience" },
+        { "Gone", "Gone " + juce::translate("PresetMissing"), "Alpha", -1, "", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.session);
+        const auto session = sessionOn(c.session);
+        Zorv3AudioProcessor reopened;
+        auto& reopenedList = reopened.getParameterList();
+        HeadlessBar openBefore(&reopenedList, PresetGlobal, &reopened.getInstrument());
+        reopened.setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        zorvtest::pumpMessages();
+        HeadlessBar openAfter(&reopenedList, PresetGlobal, &reopened.getInstrument());
+        auto& manager = *reopenedList.getPresetManager(PresetGlobal);
+        EXPECT_EQ(manager.getCurrentIndex(), c.index);
+        for (auto* bar : { &openBefore, &openAfter })
+        {
+            EXPECT_EQ(bar->nameButton_->getButtonText(), c.shown);
+            EXPECT_EQ(bar->nameButton_->getTooltip(),
+                      juce::translate(c.index < 0 ? "PresetMissingTip" : "PresetLoad"));
+        }
+        juce::MemoryBlock saved;
+        reopened.getStateInformation(saved);
+        EXPECT_EQ(NXStateFraming::unframe(saved.getData(), saved.getSize())->getStringAttribute("Name"), c.session)
+            << "the mark is the bar's, not the session's";
+
+        openAfter.buttonClicked(openAfter.saveButton_.get());
+        auto* dialog = dynamic_cast<GlobalPresetSaveDialog*>(openAfter.saveDialog_.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->nameLabel_->getText(), c.session);
+        EXPECT_EQ(dialog->authorLabel_->getText(), c.author);
+        EXPECT_EQ(dialog->distBox_->getText(), c.dist);
+        EXPECT_EQ(dialog->typeBox_->getText(), c.type);
+
+        openAfter.buttonClicked(openAfter.nextButton_.get());
+        zorvtest::pumpMessages();
+        EXPECT_EQ(manager.getCurrentInfo().path, fileOf(c.afterNext).getFullPathName());
+        EXPECT_EQ(openBefore.nameButton_->getButtonText(), c.afterNext) << "every bar follows the manager";
+    }
+}
+
 TEST_F(PresetSaveBarsTest, SaveOpensAFreshDialogAndOnlyOwnMessagesRefreshTheName)
 {
     HeadlessBar global(&list(), PresetGlobal, list().instrument);
@@ -535,6 +603,62 @@ TEST_F(TuneBarTest, SaveWritesTheListedSamplesAndMarksThemSaved)
     EXPECT_EQ(root->getChildByName("SampleInfo")->getFirstChildElement()->getIntAttribute("Tune"), 99);
     zorvtest::pumpMessages();
     EXPECT_TRUE(owner.changes.empty()) << "a save sends no change message";
+}
+
+// The name as typed gets the set's extension, without which a reopened session, the chooser and
+// the previous and next buttons would not find the file; the edits come back with the session.
+TEST_F(TuneBarTest, ATuneSavedUnderATypedNameGetsTheSetsExtensionAndComesBackWithTheSession)
+{
+    const juce::File tunes(bar->presetManager_->rootNode.path);
+    for (const auto& left : tunes.findChildFiles(juce::File::findFiles, false, "*.ZORVNk"))
+        left.deleteFile(); // other tests' files
+    tuneFile("Amber", 7);
+    const auto zed = tuneFile("Zed", 5);
+    bar->presetManager_->refreshContent();
+    const auto typed = tunes.getChildFile("MyTune");
+    const auto mine = typed.withFileExtension("ZORVNk");
+    const auto tuneOfMine = [&] { return juce::parseXML(mine)->getChildByName("SampleInfo")->getFirstChildElement()->getIntAttribute("Tune"); };
+    edit();
+    bar->buttonClicked(bar->saveButton_.get());
+    prompter.answer(typed);
+    EXPECT_TRUE(prompter.open.empty()) << "a new file asks nothing more";
+    EXPECT_FALSE(typed.exists());
+    ASSERT_TRUE(mine.existsAsFile());
+    EXPECT_EQ(tuneOfMine(), 99);
+    EXPECT_EQ(list().tuneFilePath, mine.getFullPathName());
+    EXPECT_EQ(bar->nameButton_->getButtonText(), "MyTune");
+    EXPECT_EQ(bar->presetManager_->getCurrentInfo().path, mine.getFullPathName());
+
+    // The same name typed again: the file it makes exists, so the bar asks before replacing it.
+    bar->samples_.front()->tune = 50;
+    for (const int answer : { 1, 0 })
+    {
+        bar->buttonClicked(bar->saveButton_.get());
+        prompter.answer(typed);
+        ASSERT_EQ(prompter.open.size(), 1u) << answer;
+        EXPECT_EQ(prompter.open.front().title, "Warning");
+        EXPECT_EQ(prompter.open.front().message, PresetSaveDialog::replaceText);
+        prompter.answer(answer);
+        EXPECT_EQ(tuneOfMine(), answer == 0 ? 50 : 99) << answer;
+    }
+
+    // The session saved and reopened over other values: the file, its values and its name return.
+    juce::MemoryBlock session;
+    processor->getStateInformation(session);
+    for (auto* sample : bar->samples_)
+        sample->tune = 0;
+    list().tuneFilePath = {};
+    processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+    processor->waitUntilLoaded();
+    EXPECT_EQ(list().tuneFilePath, mine.getFullPathName());
+    EXPECT_EQ(bar->samples_.front()->tune, 50);
+    bar->updateDisplayedPresetName();
+    EXPECT_EQ(bar->nameButton_->getButtonText(), "MyTune");
+    // As the sample editor opens: its file is current, and next steps on from it.
+    bar->presetManager_->usePreset(list().tuneFilePath, true);
+    bar->buttonClicked(bar->nextButton_.get());
+    EXPECT_EQ(list().tuneFilePath, zed.getFullPathName());
+    EXPECT_EQ(bar->samples_.front()->tune, 5);
 }
 
 TEST_F(TuneBarTest, ATuneFileLoadsWhileVoicesReadTuneAndGain)

@@ -30,6 +30,8 @@ using Grid = NXRiffMapV2;
 struct QueueRecorder : KRLocalPluginController
 {
     using KRLocalPluginController::KRLocalPluginController;
+    /** Stands for a running audio thread: file commands wait in the queue for it. */
+    bool audioRuns() const override { return true; }
     std::vector<NXCtrlMsg> commands()
     {
         std::vector<NXCtrlMsg> out;

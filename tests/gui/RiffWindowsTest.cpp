@@ -27,6 +27,8 @@ namespace pid = QOMParamId;
 struct RiffCommandRecorder : KRLocalPluginController
 {
     using KRLocalPluginController::KRLocalPluginController;
+    /** Stands for a running audio thread: file commands wait in the queue for it. */
+    bool audioRuns() const override { return true; }
     std::vector<NXCtrlMsg> commands()
     {
         std::vector<NXCtrlMsg> out;

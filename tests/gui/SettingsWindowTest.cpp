@@ -209,6 +209,32 @@ TEST_F(SettingsWindowTest, SliderCaptionsStopShortOfTheirTracksAndReadOutsCarryT
     }
 }
 
+// A caption longer than the room before its slider ("Mod wheel range") takes two lines in the size
+// of its neighbours instead of one squeezed smaller: its ink reaches over two lines' height, where
+// a short caption's stays on one, and both are as tall letter for letter.
+TEST_F(SettingsWindowTest, ALongSliderCaptionTakesTwoLinesInItsNeighboursSize)
+{
+    auto& w = open();
+    auto& page = *w.systemPage;
+    const auto image = page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f);
+    const juce::Colour ground(0xfffafafa);
+    const auto inkedRows = [&](const juce::Component& slider)
+    {
+        int rows = 0;
+        for (int y = slider.getY() - 4; y < slider.getBottom() + 4; ++y)
+            for (int x = 32; x < slider.getX() - 5; ++x)
+                if (!near(image.getPixelAt(x, y), ground, 24))
+                {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const int shortCaption = inkedRows(*page.masterTuneSlider), longCaption = inkedRows(*page.modRangeSlider);
+    EXPECT_GT(shortCaption, 6);
+    EXPECT_GE(longCaption, shortCaption * 2) << "two lines, each as tall as the one-line caption";
+}
+
 TEST_F(SettingsWindowTest, TheWindowIsOnTopUnlessTheSettingSaysFalse)
 {
     for (bool onTop : { true, false })

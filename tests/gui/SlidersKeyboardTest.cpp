@@ -169,6 +169,27 @@ TEST(Stars, PaintsTheFrameOfTheRating)
     }
 }
 
+// No rating must not read as five stars: an empty star is an outline, its middle left clear, while
+// a given star is filled through its middle.
+TEST(Stars, AnEmptyStarIsAnOutlineAndAGivenOneIsFilled)
+{
+    NXStarsV1 stars(nullptr);
+    for (int rating : { 0, 2, 5 })
+    {
+        stars.rating_ = rating;
+        const auto shot = stars.createComponentSnapshot(stars.getLocalBounds());
+        for (int star = 0; star < 5; ++star)
+        {
+            const int middle = 7 + 15 * star; // each star is 15 pixels wide
+            int outline = 0;
+            for (int x = middle - 7; x <= middle + 7; ++x)
+                outline += shot.getPixelAt(x, 13).getAlpha() > 128 ? 1 : 0;
+            EXPECT_GT(outline, 0) << rating << " star " << star << ": drawn";
+            EXPECT_EQ(shot.getPixelAt(middle, 13).getAlpha() > 128, star < rating) << rating << " star " << star;
+        }
+    }
+}
+
 // ----------------------------------------------------------------------------------------------- Spinner
 
 TEST(Spinner, TwelvePetalsAndAHighlightThatTurnsOnceIn900MsWhileVisible)

@@ -65,6 +65,8 @@ struct RecordingApi : NXPluginExtAPI
 struct RecordingController : KRLocalPluginController
 {
     using KRLocalPluginController::KRLocalPluginController;
+    /** Stands for a running audio thread: file commands wait in the queue for it. */
+    bool audioRuns() const override { return true; }
     std::vector<int> drained()
     {
         std::vector<int> types;

@@ -167,6 +167,25 @@ TEST_P(ConformanceTest, TakesStereoOutWithItsStereoInputOrNoneAndRefusesWiderLay
     renderWithNotes(plugin, 48000.0, blocksOf256, shortTail);
 }
 
+// What a host shows of a new instance's effects rack: on, its own default, in every format (the
+// effects' own switches and the rack both have to be on for an effect to sound).
+TEST_P(ConformanceTest, ANewInstancesEffectsRackIsOnAsItsDefault)
+{
+    auto host = load();
+    ASSERT_NE(host, nullptr);
+    host->getPlugin().prepareToPlay(48000.0, 256);
+    for (auto* parameter : productParametersOf(host->getPlugin()))
+        if (parameter->getName(64) == "FX-Bypassed")
+        {
+            EXPECT_FLOAT_EQ(parameter->getValue(), 1.0f);
+            // VST2 has no way to tell a host a parameter's default.
+            if (std::string(GetParam().format) != "VST2")
+                EXPECT_FLOAT_EQ(parameter->getDefaultValue(), 1.0f);
+            return;
+        }
+    ADD_FAILURE() << "no parameter FX-Bypassed";
+}
+
 TEST_P(ConformanceTest, RandomAutomationSurvivesStateRoundTrips)
 {
     auto host = load();

@@ -2,6 +2,7 @@
 // through JUCE's hosting, the window put on screen, real clicks (xdotool) on the page buttons, and
 // windows opened and closed over and over while other threads render and restore a state.
 #include "Builds.h"
+#include "HostStates.h"
 #include "TestEnvironment.h"
 #include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/strum/KRStrumPanelV1.h"
@@ -463,8 +464,82 @@ TEST_P(EditorClickTest, TheHeadersPresetNameAndARightClickOnAKnobOpenTheirWindow
     EXPECT_TRUE(waitFor("CPC")) << "a right-click on the pick-attack knob opens the MIDI controller window";
 }
 
+// A session saved on a starter preset and reopened in a new instance: a real click on the header's
+// next button loads the preset after it in the list, not the list's first one. (VST3: its hosting
+// keeps the plug-in's own state where a test can name a preset in it.)
+class PresetBarHostTest : public EditorHostTest
+{
+};
+
+TEST_P(PresetBarHostTest, AReopenedSessionsPresetIsWhereTheHeadersNextButtonStepsOn)
+{
+    host.unload();
+    const auto starter = juce::File(__FILE__).getParentDirectory().getChildFile("../../resources/starter/Norvox");
+    for (const auto& file : starter.findChildFiles(juce::File::findFiles, true, "*.zorvstate"))
+    {
+        const auto target = zorvtest::makerFolder().getChildFile(file.getRelativePathFrom(starter));
+        target.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.copyFileTo(target)) << target.getFullPathName();
+    }
+    const auto session = juce::File::createTempFile(".session");
+    {
+        OfflineHost first(44100.0, 256);
+        ASSERT_TRUE(first.load(juce::File(GetParam().path)).wasOk());
+        first.getPlugin().prepareToPlay(44100.0, 256);
+        auto state = zorvtest::ownState(first);
+        ASSERT_NE(state, nullptr);
+        state->setAttribute("Name", "Lead 800 Crunch");
+        ASSERT_TRUE(zorvtest::loadOwnState(first, *state).wasOk());
+        ASSERT_TRUE(first.saveStateFile(session).wasOk());
+    }
+    ASSERT_TRUE(host.load(juce::File(GetParam().path)).wasOk());
+    host.getPlugin().prepareToPlay(44100.0, 256);
+    ASSERT_TRUE(host.loadStateFile(session).wasOk());
+    session.deleteFile();
+    const auto presetName = [&]
+    {
+        const auto state = zorvtest::ownState(host);
+        return state != nullptr ? state->getStringAttribute("Name") : juce::String();
+    };
+    ASSERT_EQ(presetName(), "Lead 800 Crunch");
+
+    HostWindow window(host.getPlugin());
+    ASSERT_NE(window.editor, nullptr);
+    const auto origin = window.editor->getScreenPosition();
+    // Hosts embed the window in their own time (and a loaded machine is slow): click once the
+    // header's preset bar shows.
+    const auto barShows = [&]
+    {
+        const auto bar = screenshot({ origin.x + 504, origin.y + 11, 241, 26 });
+        for (int y = 0; y < bar.getHeight(); ++y)
+            for (int x = 0; x < bar.getWidth(); ++x)
+                if (bar.getPixelAt(x, y).getBrightness() > 0.5f)
+                    return true;
+        return false;
+    };
+    for (int attempt = 0; attempt < 40 && !barShows(); ++attempt)
+        runFor(250);
+    // A click the window missed (the X server may deliver it before the window takes input) is
+    // repeated; the first preset the session moves to is the one that counts.
+    juce::String movedTo;
+    for (int click = 0; click < 5 && movedTo.isEmpty(); ++click)
+    {
+        clickAt(origin + juce::Point<int>(504 + 29 + 150 + 3 + 13, 11 + 13));
+        for (int poll = 0; poll < 20 && movedTo.isEmpty(); ++poll)
+        {
+            runFor(100);
+            if (const auto now = presetName(); now != "Lead 800 Crunch")
+                movedTo = now;
+        }
+    }
+    EXPECT_EQ(movedTo, "Metal Treble Lead") << "the list's order: Double Rhythm, Jazz Chorus Clean, Lead 800 Crunch, "
+                                               "Metal Treble Lead, ...";
+}
+
 const Build clickedBuilds[] = { zorvtest::builds[0], zorvtest::builds[2] }; // VST3, VST2
 INSTANTIATE_TEST_SUITE_P(Formats, EditorClickTest, ::testing::ValuesIn(clickedBuilds),
+                         [](const auto& info) { return std::string(info.param.format); });
+INSTANTIATE_TEST_SUITE_P(Formats, PresetBarHostTest, ::testing::Values(zorvtest::builds[0]),
                          [](const auto& info) { return std::string(info.param.format); });
 INSTANTIATE_TEST_SUITE_P(Formats, AmpFacesTest, ::testing::Values(zorvtest::builds[0]),
                          [](const auto& info) { return std::string(info.param.format); });

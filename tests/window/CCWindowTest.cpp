@@ -73,6 +73,18 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
         EXPECT_TRUE(near(shot.getPixelAt(300, y), juce::Colours::white, 2) ||
                     near(shot.getPixelAt(300, y), juce::Colour(0xfffafafa), 2))
             << "the table's rows show at " << y << ": " << shot.getPixelAt(300, y).toString();
+    // It names the control it assigns (under the title, as the table's second column names it), and
+    // each button says what it does.
+    EXPECT_EQ(window->content_.controlName(), "P5");
+    const juce::Rectangle<int> named(55, 42, 100, 14);
+    int ink = 0;
+    for (int y = named.getY(); y < named.getBottom(); ++y)
+        for (int x = named.getX(); x < named.getRight(); ++x)
+            ink += shot.getPixelAt(x, y).getBrightness() < 0.6f ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the control's name is drawn";
+    EXPECT_EQ(window->content_.assignButton_->getTooltip(), juce::translate("CPCAssign"));
+    EXPECT_EQ(window->content_.learnButton_->getTooltip(), juce::translate("CPCLearn"));
+    EXPECT_EQ(window->content_.clearButton_->getTooltip(), juce::translate("CPCClear"));
     window->getCloseButton()->triggerClick();
     runFor(200);
     EXPECT_EQ(shownCCWindow(), nullptr);

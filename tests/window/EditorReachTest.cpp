@@ -225,6 +225,18 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
     EXPECT_TRUE(near(beside, juce::Colour(0xfff6f6f6), 3)) << beside.toDisplayString(true);
     if (chooser->isOpaque())
         EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8));
+    // The name field is drawn as a field: a frame around a white ground, unlike the panel around it.
+    juce::TextEditor* nameField = nullptr;
+    for (auto* child : chooser->browser.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*>(child))
+            nameField = field;
+    ASSERT_NE(nameField, nullptr);
+    const auto field = chooser->getLocalArea(nameField, nameField->getLocalBounds());
+    const auto frame = shot.getPixelAt(field.getX() + field.getWidth() / 2, field.getY());
+    EXPECT_TRUE(near(frame, juce::Colour(0xffc8c8c8), 8) || near(frame, juce::Colour(0xff00b0ec), 8))
+        << "the name field's frame: " << frame.toDisplayString(true);
+    EXPECT_TRUE(near(shot.getPixelAt(field.getRight() - 20, field.getCentreY()), juce::Colours::white, 3))
+        << "the name field's ground";
     const auto* page = e.currentPage;
     clickThroughPeer(e, ampCentre);
     EXPECT_EQ(e.currentPage, page) << "the editor takes no click while the chooser is open";

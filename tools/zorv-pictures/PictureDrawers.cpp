@@ -161,7 +161,8 @@ void drawBackground(juce::Graphics& g, const Frame& f)
                               f.style.text.withAlpha(0.6f));
     }
     // The outlines of half discs hanging from the top: "discs" = x, y of each centre, then the inner
-    // and the outer radius.
+    // and the outer radius. Each is closed along its diameter, so that it reads as a half disc and
+    // not as a circle cut off at the top.
     if (auto discs = juce::StringArray::fromTokens(f.arg("discs"), ",", ""); discs.size() >= 4 && discs.size() % 2 == 0)
     {
         const float inner = discs[discs.size() - 2].getFloatValue(), outer = discs[discs.size() - 1].getFloatValue();
@@ -171,6 +172,7 @@ void drawBackground(juce::Graphics& g, const Frame& f)
                 juce::Path arc;
                 const float x = discs[k].getFloatValue(), y = discs[k + 1].getFloatValue();
                 arc.addCentredArc(x, y, radius, radius, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, true);
+                arc.closeSubPath();
                 g.setColour(f.style.accent.withAlpha(radius == outer ? 0.35f : 0.2f));
                 g.strokePath(arc, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             }
@@ -539,8 +541,10 @@ void drawStars(juce::Graphics& g, const Frame& f)
     for (int s = 0; s < count; ++s)
     {
         auto r = Rect(f.area.getX() + cell * float(s), f.area.getY(), cell, f.area.getHeight()).reduced(1.5f);
-        PictureGlyphs::draw(g, "star", r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight())),
-                            s < f.index ? f.colour("colour", f.style.warm) : f.style.edge);
+        const bool filled = s < f.index;
+        PictureGlyphs::draw(g, filled ? "star" : "star-outline",
+                            r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight())),
+                            filled ? f.colour("colour", f.style.warm) : f.style.edge);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PictureFaces.h"
 #include "PictureText.h"
 #include "gui/pages/amp/AmpFaceLayouts.h"
+#include <vector>
 
 namespace
 {
@@ -22,6 +23,28 @@ Rect captionArea(const AmpFaceLayouts::Control& c, float height)
     // A channel radio has its light below it: its caption sits above.
     const float y = c.role == Role::channel ? b.getY() - height - 1.0f : b.getBottom() + 1.0f;
     return { b.getCentreX() - width / 2.0f, y, width, height };
+}
+
+/** Each control's caption area, narrowed where it would meet a neighbour's on the same row: the two
+    then part halfway between the controls, a few pixels apart, so no two captions touch. */
+std::vector<Rect> captionAreas(const std::vector<AmpFaceLayouts::Control>& controls, float height)
+{
+    std::vector<Rect> areas;
+    for (const auto& c : controls)
+        areas.push_back(captionArea(c, height));
+    constexpr float gap = 3.0f;
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = 0; j < controls.size(); ++j)
+        {
+            const float here = controls[i].bounds.toFloat().getCentreX(), there = controls[j].bounds.toFloat().getCentreX();
+            if (i == j || here >= there || !areas[i].intersects(areas[j]) || controls[i].role == Role::lamp ||
+                controls[j].role == Role::lamp)
+                continue;
+            const float middle = (here + there) / 2.0f;
+            areas[i].setRight(juce::jmin(areas[i].getRight(), middle - gap / 2.0f));
+            areas[j].setLeft(juce::jmax(areas[j].getX(), middle + gap / 2.0f));
+        }
+    return areas;
 }
 
 /** Ticks around a knob from -135 to +135 degrees, one per whole number of its range (at most 12
@@ -96,12 +119,14 @@ void drawAmpFace(juce::Graphics& g, Rect area, int layout, juce::Colour tolex, j
 
     const auto ink = inkOn(panel);
     const auto captionFont = PictureText::font(PictureText::Weight::medium, captionHeight);
-    for (const auto& c : face.controls)
+    const auto captions = captionAreas(face.controls, captionHeight);
+    for (size_t i = 0; i < face.controls.size(); ++i)
     {
+        const auto& c = face.controls[i];
         if (c.role == Role::knob)
             drawScale(g, c, ink);
         if (const auto caption = AmpFaceLayouts::captionOf(c); caption.isNotEmpty())
-            PictureText::draw(g, caption.toUpperCase(), captionArea(c, captionHeight), captionFont, ink);
+            PictureText::draw(g, caption.toUpperCase(), captions[i], captionFont, ink);
     }
 
     // The name plate: the model's name in raised letters on a plate of the panel's contrast.

@@ -128,6 +128,12 @@ const std::map<juce::String, GlyphFn>& glyphs()
              p.addStar(r.getCentre(), 5, r.getWidth() * 0.2f, r.getWidth() * 0.48f, 0.0f);
              g.fillPath(p);
          } },
+        // An empty star: the same outline, not filled, so that no rating never reads as five stars.
+        { "star-outline", [pi](auto& g, Rect r, float s) {
+             juce::Path p;
+             p.addStar(r.getCentre(), 5, r.getWidth() * 0.2f, r.getWidth() * 0.44f, 0.0f);
+             g.strokePath(p, juce::PathStrokeType(juce::jmax(1.0f, s * 0.6f), juce::PathStrokeType::curved));
+         } },
         { "play", [](auto& g, Rect r, float) { filledPolygon(g, r, { { 0.25f, 0.15f }, { 0.85f, 0.5f }, { 0.25f, 0.85f } }); } },
         { "stop", [](auto& g, Rect r, float) { g.fillRect(r.reduced(r.getWidth() * 0.22f)); } },
         { "record", [](auto& g, Rect r, float) { g.fillEllipse(r.reduced(r.getWidth() * 0.2f)); } },

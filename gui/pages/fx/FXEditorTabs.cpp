@@ -51,6 +51,12 @@ const char* FXEditorTabs::messageFor(const juce::Button* button) const noexcept
     return nullptr;
 }
 
+void showRackState(juce::Button& effectSwitch, bool rackOn)
+{
+    effectSwitch.setAlpha(rackOn ? 1.0f : 0.35f);
+    effectSwitch.setTooltip(rackOn ? juce::translate("OnOff") : juce::translate("OnOffRackOff"));
+}
+
 void FXEditorTabs::writeRackSwitch(NXPluginExtAPI& api) const
 {
     api.setParameterFromGUI(QOMParamId::fxOn, rackSwitch->getToggleState() ? 1.0f : -1.0f);

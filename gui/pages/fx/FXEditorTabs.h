@@ -27,3 +27,7 @@ struct FXEditorTabs
     std::array<std::unique_ptr<FXRadioButton>, 4> tabs;
     std::unique_ptr<FXStateButton> rackSwitch;
 };
+
+/** An effect's own switch while the rack is off: it keeps its state, but is dimmed and its tooltip
+    says that the effect does not sound. */
+void showRackState(juce::Button& effectSwitch, bool rackOn);

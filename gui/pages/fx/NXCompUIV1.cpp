@@ -611,6 +611,7 @@ void NXCompUIV1::clearHistory()
 void NXCompUIV1::setNotBypass(bool on)
 {
     frame.rackSwitch->setToggleState(on, juce::dontSendNotification);
+    showRackState(*onOff, on);
     if (!on)
         clearHistory();
 }

@@ -803,6 +803,7 @@ void NXDelayUIV1::applyTimerRule()
 void NXDelayUIV1::setNotBypass(bool on)
 {
     frame.rackSwitch->setToggleState(on, juce::dontSendNotification);
+    showRackState(*onOff, on);
     if (!on)
         clearHistory();
 }

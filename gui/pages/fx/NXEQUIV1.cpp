@@ -1,4 +1,5 @@
 #include "gui/pages/fx/NXEQUIV1.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXFontInfo.h"
 #include "dsp/effects/NXEQV1.h"
@@ -810,6 +811,7 @@ void NXEQUIV1::resetDisplay()
 void NXEQUIV1::setNotBypass(bool on)
 {
     rackSwitch->setToggleState(on, juce::dontSendNotification);
+    showRackState(*eqOnButton, on);
     if (!rackSwitch->getToggleState())
     {
         resetHistories();

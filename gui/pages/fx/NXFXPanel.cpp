@@ -69,6 +69,8 @@ NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
                      static_cast<juce::ActionBroadcaster*>(reverbEditor.get()) })
         b->addActionListener(this);
     setOpaque(glMode);
+    // A page opened with the rack off shows at once that the effects' own switches do not sound.
+    mirrorBypass();
 }
 
 NXFXPanelV1::~NXFXPanelV1()

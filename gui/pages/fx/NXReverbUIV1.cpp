@@ -491,6 +491,7 @@ void NXReverbUIV1::applyLevelDisplay()
 void NXReverbUIV1::setNotBypass(bool active)
 {
     frame.rackSwitch->setToggleState(active, juce::dontSendNotification);
+    showRackState(*onOff, active);
     if (!active)
         restMeters();
 }

@@ -101,12 +101,17 @@ PresetComponent::PresetComponent(QOMParameterList* list, PresetType type, NXInst
     : PresetComponentBase(list, type, nullptr, false), instrument_(instrument)
 {
     if (presetManager_ != nullptr)
+    {
         loadingWindow_ = std::make_unique<NXPresetLoadingWindow>(this, list, type, presetManager_);
-    showName(currentName(presetManager_));
+        presetManager_->addActionListener(this);
+    }
+    showCurrent();
 }
 
 PresetComponent::~PresetComponent()
 {
+    if (presetManager_ != nullptr)
+        presetManager_->removeActionListener(this);
     if (loadingWindow_ != nullptr)
         loadingWindow_->removeFromDesktop();
     loadingWindow_.reset();
@@ -168,7 +173,7 @@ void PresetComponent::buttonClickedWithManager(juce::Button* b)
         // loadPreset makes the file current only when it was applied.
         if (path.isNotEmpty())
             presetManager_->loadPreset(path);
-        showName(currentName(presetManager_));
+        showCurrent();
     }
     else if (b == nameButton_.get())
         openBrowser();
@@ -191,7 +196,21 @@ void PresetComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
         return;
     if (source == static_cast<juce::ChangeBroadcaster*>(loadingWindow_.get()) ||
         source == static_cast<juce::ChangeBroadcaster*>(saveDialog_.get()))
-        showName(currentName(presetManager_));
+        showCurrent();
+}
+
+void PresetComponent::actionListenerCallback(const juce::String& message)
+{
+    if (message == "0")
+        showCurrent();
+}
+
+void PresetComponent::showCurrent()
+{
+    const bool missing = presetManager_ != nullptr && presetManager_->isNamedPresetMissing();
+    const auto name = currentName(presetManager_);
+    showName(missing ? name + " " + juce::translate("PresetMissing") : name);
+    nameButton_->setTooltip(missing ? juce::translate("PresetMissingTip") : juce::translate("PresetLoad"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,15 +334,43 @@ void SamplesComponent::chooseAndSave()
         prompting_ = false;
         if (chosen == juce::File())
             return;
-        // The list takes the path, the saved flag and tells the set's manager only when the write
-        // worked; otherwise the edits stay unsaved and the user hears why.
-        if (const auto saved = paramList_->saveTuneFile(chosen, samples_); saved.failed())
+        // The chooser asked about the name as typed; a file that the set's extension makes is asked about here.
+        const auto file = withSetExtension(chosen);
+        if (file == chosen || !file.exists())
         {
-            prompting_ = true;
-            NXPrompter::get().tell({}, "The tune file could not be saved. " + saved.getErrorMessage(),
-                                   NXPrompter::whileAlive(this, [this] { prompting_ = false; }));
+            save(file);
             return;
         }
-        updateDisplayedPresetName();
+        prompting_ = true;
+        NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
+                              NXPrompter::whileAlive(this, [this, file](int answer) {
+                                  prompting_ = false;
+                                  if (answer == 0)
+                                      save(file);
+                              }));
     }));
+}
+
+juce::File SamplesComponent::withSetExtension(const juce::File& chosen) const
+{
+    // Only a file whose extension is the set's name is found again: by the set's reopening, by
+    // the previous and next buttons, by the chooser's pattern.
+    const juce::String set(instrument_ != nullptr ? instrument_->name : std::string());
+    if (set.isEmpty() || chosen.getFileExtension().substring(1) == set)
+        return chosen;
+    return chosen.getSiblingFile(chosen.getFileName() + "." + set);
+}
+
+void SamplesComponent::save(const juce::File& file)
+{
+    // The list takes the path, the saved flag and tells the set's manager only when the write
+    // worked; otherwise the edits stay unsaved and the user hears why.
+    if (const auto saved = paramList_->saveTuneFile(file, samples_); saved.failed())
+    {
+        prompting_ = true;
+        NXPrompter::get().tell({}, "The tune file could not be saved. " + saved.getErrorMessage(),
+                               NXPrompter::whileAlive(this, [this] { prompting_ = false; }));
+        return;
+    }
+    updateDisplayedPresetName();
 }

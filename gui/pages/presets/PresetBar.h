@@ -40,7 +40,7 @@ public:
     NXPresetManager* presetManager_ = nullptr;
 };
 
-class PresetComponent : public PresetComponentBase, public juce::ChangeListener
+class PresetComponent : public PresetComponentBase, public juce::ChangeListener, public juce::ActionListener
 {
 public:
     PresetComponent(QOMParameterList* list, PresetType type, NXInstrument* instrument);
@@ -49,6 +49,8 @@ public:
     void buttonClicked(juce::Button* b) override { buttonClickedWithManager(b); }
     void buttonClickedWithManager(juce::Button* b);
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    /** The manager's current preset changed (a restored state, a step elsewhere): shows it. */
+    void actionListenerCallback(const juce::String& message) override;
 
     std::unique_ptr<PresetSaveDialog> saveDialog_;
     /** The browser of this bar's kind: built hidden with the bar, on the desktop from its first
@@ -67,6 +69,8 @@ protected:
 
 private:
     void openBrowser();
+    /** The current preset's name, and says so when a restored state named a preset that is gone. */
+    void showCurrent();
 };
 
 class SamplesComponent : public PresetComponentBase, public juce::ChangeBroadcaster
@@ -91,6 +95,9 @@ private:
     void step(bool forward);
     void chooseAndLoad();
     void chooseAndSave();
+    /** The chosen file with the set's name as its extension (added when it has another one). */
+    juce::File withSetExtension(const juce::File& chosen) const;
+    void save(const juce::File& file);
     /** A chooser in the set's tune folder for the set's tune files. */
     NXPrompter::FileRequest tuneRequest(const juce::String& title, bool saving) const;
 

@@ -539,9 +539,16 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
         return checkMapStatus();
     // The browser named a file: the reload command loads it, over unsaved edits only when the user
     // says so (the load also ends their undo history); "No" forgets the choice.
+    // Load asked already when it opened the browser: the question comes again only for edits made since.
     if (riffLoadWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffLoadWindow.get()))
+    {
+        const bool agreed = unsavedDropAgreedAt == riffer.riffVersionNow();
+        unsavedDropAgreedAt.reset();
+        if (agreed)
+            return queueCommand(RiffCommands::reloadRiffCommand);
         return unlessUnsavedRefused([this] { queueCommand(RiffCommands::reloadRiffCommand); },
                                     [this] { paramList->requestedRiff.reset(); });
+    }
     // The save dialog speaks only after a save.
     if (riffSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffSaveWindow.get()))
         return riffSaved(1, this);
@@ -883,7 +890,14 @@ void NXRiffPanelV2::fileOperation(int operation)
 
 void NXRiffPanelV2::loadRiff()
 {
-    unlessUnsavedRefused([this] { riffLoadWindow->present(paramList->dialogsOnTop); });
+    const bool unsaved = !riffMap->riff().saved;
+    unlessUnsavedRefused(
+        [this, unsaved]
+        {
+            if (unsaved)
+                unsavedDropAgreedAt = riffer.riffVersionNow();
+            riffLoadWindow->present(paramList->dialogsOnTop);
+        });
 }
 
 bool NXRiffPanelV2::hasSavablePlace(const NXRiff& riff)

@@ -19,6 +19,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <optional>
 
 class FXClickButton;
 class FXComboBox;
@@ -136,6 +137,8 @@ public:
     std::unique_ptr<FXComboBox> globalTimeSigBox, riffTimeSigBox, globalQuantizeBox, riffQuantizeBox;
 
     NXRiffer& riffer;
+    /** The riff's version when the user agreed to drop its unsaved edits for a load. */
+    std::optional<uint32_t> unsavedDropAgreedAt;
     std::unique_ptr<NXRiffViewerV2> riffViewer;
     NXRiffMapV2* riffMap = nullptr;
     NXPluginExtAPI* extAPI;

@@ -63,7 +63,10 @@ void NXSettingsPageBase::caption(juce::Graphics& g, const char* key, int x, int 
 
 void NXSettingsPageBase::sliderCaption(juce::Graphics& g, const char* key, int x, const juce::Component& slider)
 {
-    caption(g, key, x, slider.getY() - 2, slider.getX() - 6 - x, slider.getHeight() + 4);
+    // A caption longer than the room before its slider takes a second line in the same size as
+    // its neighbours rather than a smaller one.
+    g.drawFittedText(juce::translate(key), x, slider.getY() - 4, slider.getX() - 6 - x, slider.getHeight() + 8,
+                     juce::Justification::centredLeft, 2, 1.0f);
 }
 
 void NXSettingsPageBase::unitBeside(juce::Graphics& g, const juce::Component& readout, const juce::String& unit)

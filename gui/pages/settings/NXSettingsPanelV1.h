@@ -87,8 +87,8 @@ public:
     /** A translated caption, shortened with an ellipsis when too long. */
     static void caption(juce::Graphics& g, const char* key, int x, int y, int w, int h,
                         juce::Justification justification = juce::Justification::centredLeft);
-    /** The caption of a slider's row: from x up to a little before the slider's track, squeezed
-        rather than run into it. */
+    /** The caption of a slider's row: from x up to a little before the slider's track, on two
+        lines rather than run into it. */
     static void sliderCaption(juce::Graphics& g, const char* key, int x, const juce::Component& slider);
     /** The unit of a read-out's value, written right of it. */
     static void unitBeside(juce::Graphics& g, const juce::Component& readout, const juce::String& unit);
