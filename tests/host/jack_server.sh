@@ -35,14 +35,16 @@ jack_server_answers() {
 
 # A busy machine can take seconds to bring the server up, and a client that comes first fails ("Failed
 # to connect to audio system"). A server whose name is still held (by a test beside, or by a server
-# still ending) ends at once. JACK 1 may come without jack_wait.
+# still ending) ends at once. JACK 1 may come without jack_wait. The wait is 30 s of the clock: each
+# poll starts a JACK client, which on a loaded machine takes long enough to stretch a count of polls.
 await_own_jack_server() {
   if ! command -v jack_wait > /dev/null; then
     sleep 2
     kill -0 "$jackd_pid" 2> /dev/null
     return
   fi
-  for _ in $(seq 1 300); do
+  deadline=$(($(date +%s) + 30))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     kill -0 "$jackd_pid" 2> /dev/null || return 1
     # A server of a test beside, under the same name, can answer while ours is still ending.
     if jack_server_answers "$server"; then

@@ -10,14 +10,21 @@ lv2_folder=$1 uri=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/data" LV2_PATH="$lv2_folder"
 
+# Each step waits for what it needs up to a deadline of its own, in seconds of the clock (a count of
+# polls stretches with the time each poll takes on a loaded machine), and says when it got there: a
+# slow run shows which step took the time, and a step that fails says so before the test's timeout.
+started=$(date +%s)
+elapsed() { echo $(($(date +%s) - started)); }
 . "$here/jack_server.sh"
 start_jack_server "$work"
+echo "JACK server $server answered after $(elapsed) s"
 JACK_DEFAULT_SERVER="$server" jalv.gtk3 -n zorvgtk "$uri" > "$work/jalv.log" 2>&1 &
 client_pid=$!
 
 # The plug-in's window is a child of jalv's: look for a window of the editor's size.
 found=""
-for _ in $(seq 1 60); do
+deadline=$(($(date +%s) + 60))
+while [ "$(date +%s)" -lt "$deadline" ]; do
   if ! kill -0 "$client_pid" 2> /dev/null; then
     echo "jalv.gtk3 ended early:"; cat "$work/jalv.log"; exit 1
   fi
@@ -28,17 +35,18 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 if [ -z "$found" ]; then
-  echo "no window of 1250 x 580 appeared"; cat "$work/jalv.log"; exit 1
+  echo "no window of 1250 x 580 appeared within $(elapsed) s"; cat "$work/jalv.log"; exit 1
 fi
+echo "the window appeared after $(elapsed) s"
 sleep 2
 kill -0 "$client_pid" || { echo "jalv.gtk3 died with the window open"; cat "$work/jalv.log"; exit 1; }
 kill -INT "$client_pid"
-for _ in $(seq 1 40); do
-  kill -0 "$client_pid" 2> /dev/null || break
+deadline=$(($(date +%s) + 20))
+while kill -0 "$client_pid" 2> /dev/null && [ "$(date +%s)" -lt "$deadline" ]; do
   sleep 0.25
 done
 if kill -0 "$client_pid" 2> /dev/null; then
-  echo "jalv.gtk3 did not quit"; exit 1
+  echo "jalv.gtk3 did not quit within 20 s"; cat "$work/jalv.log"; exit 1
 fi
 client_pid=""
-echo "jalv.gtk3 opened and closed the window"
+echo "jalv.gtk3 opened and closed the window in $(elapsed) s"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <fftw3.h>
+#include <mutex>
 
 namespace zorvtest
 {
@@ -96,12 +98,23 @@ double bandEnergy(const float* audio, size_t frames, double rate, double lowHz, 
         const double edge = std::min(static_cast<double>(n), static_cast<double>(frames - 1 - n));
         windowed[n] = audio[n] * (edge >= taper ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * edge / taper));
     }
+    // Every bin of the window's own length at once (any length, in double precision): the same sums
+    // as magnitudeAt at each bin's frequency, without a pass over the audio per bin.
+    std::vector<std::complex<double>> bins(frames / 2 + 1);
+    static std::mutex planning; // the planner is not reentrant; executing a plan is
+    std::unique_lock<std::mutex> lock(planning);
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(frames), windowed.data(),
+                                                reinterpret_cast<fftw_complex*>(bins.data()), FFTW_ESTIMATE);
+    lock.unlock();
+    fftw_execute(plan);
+    lock.lock();
+    fftw_destroy_plan(plan);
     double energy = 0.0;
     for (size_t k = 1; k < frames / 2; ++k)
     {
         const double hz = static_cast<double>(k) * rate / static_cast<double>(frames);
         if (hz >= lowHz && hz < highHz)
-            energy += std::pow(magnitudeAt(windowed, hz, rate), 2.0);
+            energy += std::norm(bins[k]);
     }
     return energy;
 }
