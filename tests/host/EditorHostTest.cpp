@@ -474,8 +474,11 @@ class PresetBarHostTest : public EditorHostTest
 TEST_P(PresetBarHostTest, AReopenedSessionsPresetIsWhereTheHeadersNextButtonStepsOn)
 {
     host.unload();
-    const auto starter = juce::File(__FILE__).getParentDirectory().getChildFile("../../resources/starter/Norvox");
-    for (const auto& file : starter.findChildFiles(juce::File::findFiles, true, "*.zorvstate"))
+    // The source folder as the build names it: __FILE__ may be relative (a compiler cache rewrites it).
+    const auto starter = juce::File(ZORV_TEST_DATA_DIR).getChildFile("../../resources/starter/Norvox");
+    const auto presets = starter.findChildFiles(juce::File::findFiles, true, "*.zorvstate");
+    ASSERT_GE(presets.size(), 4) << starter.getFullPathName();
+    for (const auto& file : presets)
     {
         const auto target = zorvtest::makerFolder().getChildFile(file.getRelativePathFrom(starter));
         target.getParentDirectory().createDirectory();
