@@ -198,11 +198,9 @@ void Zorv3AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
         // A host that reports the starting tempo is "no change" to updateBpm: time the delay here.
         fxModule.updateBPM(timing.tempo, timing.denominator);
     }
-    // The sample set loads on its own thread while the amp's heads and convolutions are built
-    // here: the first note waits for the longer of the two, not for both.
-    allowLoading();
     ampModule.setMaximumBlockSize(maximumBlockSize);
     ampModule.prepareTables();
+    allowLoading();
     announceHostValues();
     audioPrepared = true;
 }
