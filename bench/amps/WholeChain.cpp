@@ -25,6 +25,9 @@ WholeChain::WholeChain(double sampleRate, int maximumBlock, int head, bool allCh
 
 void WholeChain::settle(double seconds)
 {
+    // The blocks ask for their responses, built on the loader thread: as in an offline render, the
+    // amp module waits for each at the block that asked, so that every run is the same chain.
+    host.offline = true;
     std::vector<float> left(512), right(512);
     float* channels[2] = { left.data(), right.data() };
     for (int done = 0; done < static_cast<int>(seconds * rate); done += 512)
@@ -32,12 +35,8 @@ void WholeChain::settle(double seconds)
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
         process(512, channels);
-        // The blocks ask for their responses, built on loader threads: as an offline render does,
-        // each is taken up at the block after the one that asked, so that every run is the same chain.
-        for (ConvolutionProcessor* response : { &amp.micChannel1_.cabinet.response(),
-                                                &amp.micChannel2_.cabinet.response(), &amp.roomChannel_.convolution })
-            response->awaitRequestOffline();
     }
+    host.offline = false;
 }
 
 std::vector<int> WholeChain::butterworthKnobs(int head)

@@ -98,10 +98,14 @@ void ConvolutionProcessor::awaitRequestOffline() noexcept
 {
     // Done when the latest request plays or waits in the slot. An older engine in the slot is taken
     // over at once to make room; one that waits for a crossfade of this thread to end ends the wait
-    // too, since the loader cannot go on before this thread does.
+    // too, since the loader cannot go on before this thread does. First the loader frees the engine
+    // the last crossfade let go: until it has, no engine is taken over, and the one in the slot would
+    // start at whichever block comes after the loader's next pass.
     OfflineWait::until(
         [this]
         {
+            if (retired.load() != nullptr)
+                return false;
             takePending();
             const auto wanted = readRequest();
             const Engine* next = pending.load();

@@ -311,3 +311,46 @@ TEST(ConvolutionProcessor, OneBuiltAtPreparationPlaysTheLatestRequestFromItsFirs
         ASSERT_EQ(right, refRight) << block;
     }
 }
+
+TEST(ConvolutionProcessor, AnOfflineRenderTakesUpEachResponseAtTheSameSampleHoweverBusyTheLoaderIs)
+{
+    // Offline the audio thread waits for what it asked for: a cabinet chosen while the previous
+    // choice still fades in plays from the block after that fade, even when the loader is still
+    // building another processor's hall as the fade ends; every export of the session is the same.
+    constexpr int block = 64;
+    const int fadeBlocks = static_cast<int>(std::ceil(ConvolutionProcessor::crossfadeSeconds * 48000.0 / block));
+    const auto input = noise(3 * fadeBlocks * block, 21u);
+    auto render = [&](bool busyLoader)
+    {
+        ConvolutionProcessor cabinet(ZorvIR::_57Deluxe4212_wav, ZorvIR::_57Deluxe4212_wavSize);
+        ConvolutionProcessor neighbour(ZorvIR::_57Deluxe572_wav, ZorvIR::_57Deluxe572_wavSize);
+        for (auto* p : { &cabinet, &neighbour })
+        {
+            p->setSampleRate(48000.0f);
+            p->setMaximumBlockSize(block);
+        }
+        std::vector<float> out(input.size());
+        for (int b = 0; b < 3 * fadeBlocks; ++b)
+        {
+            if (b == 0)
+                cabinet.request(ZorvIR::_65Twin4212_wav, ZorvIR::_65Twin4212_wavSize);
+            if (b == 2)
+                cabinet.request(ZorvIR::_65Twin572_wav, ZorvIR::_65Twin572_wavSize);
+            if (busyLoader && b == fadeBlocks - 1) // the block whose end ends the first fade
+                neighbour.request(ZorvIR::LargeHall01L_wav, ZorvIR::LargeHall01L_wavSize);
+            cabinet.awaitRequestOffline();
+            float* io = out.data() + b * block;
+            std::copy_n(input.begin() + b * block, block, io);
+            cabinet.process(block, io);
+        }
+        EXPECT_TRUE(cabinet.isRequestLoaded());
+        return out;
+    };
+    const auto idle = render(false);
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto busy = render(true);
+        const auto differs = std::mismatch(busy.begin(), busy.end(), idle.begin()).first - busy.begin();
+        ASSERT_EQ(differs, static_cast<long>(busy.size())) << "run " << run << " differs from sample " << differs;
+    }
+}
