@@ -7,10 +7,29 @@ using namespace juce::gl;
 
 // --- NXGLTexture --------------------------------------------------------------------------------
 
+bool isOpaquePicture(const juce::Image& picture)
+{
+    if (picture.getFormat() == juce::Image::RGB)
+        return true;
+    if (picture.getFormat() != juce::Image::ARGB)
+        return false;
+    juce::Image shared(picture); // the framework's read access wants a non-const handle
+    const juce::Image::BitmapData data(shared, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const juce::uint8* line = data.getLinePointer(y);
+        for (int x = 0; x < data.width; ++x)
+            if (reinterpret_cast<const juce::PixelARGB*>(line + x * data.pixelStride)->getAlpha() != 0xff)
+                return false;
+    }
+    return true;
+}
+
 void NXGLTexture::init(const juce::Image& picture)
 {
     pixels.clear();
     pixels.shrink_to_fit();
+    opaque = picture.isValid() && isOpaquePicture(picture);
     width = picture.getWidth();
     height = picture.getHeight();
     if (!picture.isValid())
@@ -57,8 +76,10 @@ void NXGLTexture::loadTextureToGL()
         glGenTextures(1, &id);
         textureId = id;
         glBindTexture(GL_TEXTURE_2D, id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Every picture is rendered for the frame buffer's scale and drawn pixel for pixel, where the
+        // nearest texel is what filtering would give; the software renderer samples it far faster.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
@@ -132,6 +153,14 @@ void GLTexturePool::selectTexture(double scale)
             currentIndex = static_cast<int>(i);
             return;
         }
+}
+
+bool GLTexturePool::coversOpaquely() const
+{
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(entries.size()))
+        return false;
+    const auto& t = entries[static_cast<size_t>(currentIndex)]->texture;
+    return t.textureId != 0 && t.opaque;
 }
 
 void GLTexturePool::releaseTextures()
@@ -288,7 +317,15 @@ void GLSubComponent::selectTexture(double scale)
 
 void GLSubComponent::overlayTexture(juce::Point<int> viewportSize)
 {
-    GLTexturePool::overlayTexture(texturePosition, viewportSize, true);
+    // Blending an opaque picture gives its own pixels: leave out the frame buffer's read, then hand the
+    // live content the blending it draws with.
+    const bool opaque = coversOpaquely();
+    GLTexturePool::overlayTexture(texturePosition, viewportSize, !opaque);
+    if (opaque)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
 }
 
 void GLSubComponent::paint(juce::Graphics& g)

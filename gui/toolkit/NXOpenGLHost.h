@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+/** Whether every pixel of the picture is opaque (RGB, or ARGB with full alpha throughout). */
+bool isOpaquePicture(const juce::Image& picture);
+
 class NXGLTexture
 {
 public:
@@ -38,6 +41,8 @@ public:
     void release();
 
     juce::uint32 textureId = 0;
+    /** Whether every pixel of the picture is opaque. */
+    bool opaque = false;
     int uploadedWidth = 0, uploadedHeight = 0;
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
@@ -74,6 +79,9 @@ public:
     /** Draws the bound 2-D texture over target, mapped by anchor, in a width x height frame buffer. */
     static void copyTexture(juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
                             int contextWidth, int contextHeight, bool blend);
+    /** Render thread: whether the selected picture is uploaded and opaque, so that drawn at the frame's
+        origin it hides everything under it (the frame's edges take its edge pixels). */
+    bool coversOpaquely() const;
     /** Render thread: deletes the textures this context owns. */
     void releaseTextures();
 

@@ -118,12 +118,14 @@ TEST(GLTextures, PicturesBecomeBottomUpWordsOfTheirFormat)
         juce::Image::PixelFormat format;
         juce::Colour top, bottom;
         std::uint32_t topWord, bottomWord;
+        bool opaque;
     };
     for (const auto& c : {
-             Case { juce::Image::RGB, juce::Colour(0xff102030), juce::Colour(0xff405060), 0xff102030u, 0xff405060u },
+             Case { juce::Image::RGB, juce::Colour(0xff102030), juce::Colour(0xff405060), 0xff102030u, 0xff405060u, true },
              Case { juce::Image::ARGB, juce::Colour(0xff102030), juce::Colour(0x80204060), 0xff102030u,
-                    juce::Colour(0x80204060).getPixelARGB().getNativeARGB() },
-             Case { juce::Image::SingleChannel, juce::Colour(0x40000000), juce::Colour(0xc0000000), 0x40404040u, 0xc0c0c0c0u },
+                    juce::Colour(0x80204060).getPixelARGB().getNativeARGB(), false },
+             Case { juce::Image::ARGB, juce::Colour(0xff102030), juce::Colour(0xff204060), 0xff102030u, 0xff204060u, true },
+             Case { juce::Image::SingleChannel, juce::Colour(0x40000000), juce::Colour(0xc0000000), 0x40404040u, 0xc0c0c0c0u, false },
          })
     {
         SCOPED_TRACE(int(c.format));
@@ -136,6 +138,9 @@ TEST(GLTextures, PicturesBecomeBottomUpWordsOfTheirFormat)
         // GL's row 0 is the picture's bottom row.
         EXPECT_EQ(t.pixels[0], c.bottomWord);
         EXPECT_EQ(t.pixels[5], c.topWord);
+        // Only a picture opaque throughout may hide what is under it.
+        EXPECT_EQ(t.opaque, c.opaque);
+        EXPECT_EQ(isOpaquePicture(image), c.opaque);
     }
 }
 

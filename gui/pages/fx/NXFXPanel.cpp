@@ -54,6 +54,7 @@ NXFXPanelV1::NXFXPanelV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
     // The reverb editor draws no live graph: the framework paints it over the frame.
     reverbEditor = std::make_unique<NXReverbUIV1>(api, list, reverbPic);
     reverbEditor->setBounds(boundsOf(reverbPic));
+    reverbCoversPage = glMode && reverbPic.getBounds() == getPoolBackground().getBounds() && isOpaquePicture(reverbPic);
     addChildComponent(*reverbEditor);
 
     if (glMode)
@@ -192,18 +193,27 @@ void NXFXPanelV1::renderOpenGL()
 {
     countFrame();
     checkAndUpdateScale();
-    GLTexturePool::overlayTexture(viewportSize, false);
-    juce::gl::glViewport(0, 0, viewportSize.x, viewportSize.y);
     const int p = fx.currentPage.load();
     GLSubComponent* shown = p == 0 ? static_cast<GLSubComponent*>(compEditor.get())
                             : p == 1 ? static_cast<GLSubComponent*>(eqEditor.get())
                             : p == 2 ? static_cast<GLSubComponent*>(delayEditor.get())
                                      : nullptr;
+    if (!pageBackgroundHidden(shown))
+        GLTexturePool::overlayTexture(viewportSize, false);
+    juce::gl::glViewport(0, 0, viewportSize.x, viewportSize.y);
     if (shown != nullptr)
     {
         shown->overlayTexture(viewportSize);
         shown->renderOverBackground(static_cast<float>(renderScale));
     }
+}
+
+bool NXFXPanelV1::pageBackgroundHidden(const GLSubComponent* shown) const
+{
+    if (shown != nullptr)
+        return shown->isVisible() && shown->coversOpaquely();
+    return reverbCoversPage && fx.currentPage.load() == 3 && reverbEditor->isVisible() &&
+           renderScale == std::floor(renderScale);
 }
 
 void NXFXPanelV1::enableOpenGL()

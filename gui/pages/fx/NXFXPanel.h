@@ -54,6 +54,13 @@ public:
 private:
     void switchTo(int page);
     void mirrorBypass();
+    /** Render thread (the framework holds the message thread while it paints the controls): whether
+        the shown editor's picture hides the page's own, which then needs no drawing. */
+    bool pageBackgroundHidden(const GLSubComponent* shown) const;
+
+    /** The reverb editor's picture is opaque and as large as the page: painted by the framework at a
+        whole-number scale, it covers every pixel of the frame. */
+    bool reverbCoversPage = false;
 
     NXPluginExtAPI* api;
     QOMParameterList* list;
