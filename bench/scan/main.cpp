@@ -22,10 +22,12 @@
 // thread) and of the run() calls alone, per instance and frame (goal: sixteen cost at most 1.3x
 // one each at 64 frames); the peer beside it in the same way.
 //
-// --idle measures four stopped tracks in the plain lilv host: four instances run silent 128-frame
-// blocks at the pace of real time for 10 s, as a stopped DAW runs them; it prints the share of a
-// core the process takes and how often the threads other than the host's wake (goal: under 0.1
-// core, at most about 20 wake-ups a second per instance).
+// --idle measures four stopped tracks in the plain lilv host: after a note, 10 s of silence let
+// every tail die away and the amp and effects come to rest (as on a track stopped for longer than
+// that), then four instances run silent 128-frame blocks at the pace of real time for 10 s, as a
+// stopped DAW runs them; it prints the share of a core the process takes and how often the threads
+// other than the host's wake (goal: under 0.1 core, at most about 20 wake-ups a second per
+// instance).
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
@@ -282,7 +284,7 @@ void printIdle(const juce::File& plugin, bool instrument)
             std::this_thread::sleep_until(next);
         }
     };
-    runPaced(3.0); // the tails die away
+    runPaced(10.0); // the tails die away, and the amp and effects rest
     const auto before = otherThreadsSwitches();
     const double cpu = processCpuSeconds();
     runPaced(seconds);

@@ -86,7 +86,10 @@ struct PluginInstance
         {
             if (ports[i] == nullptr)
                 continue;
+            // Most blocks change no port: the exact comparison spares them the parameter's range.
             const float value = *ports[i];
+            if (value == applied[i])
+                continue;
             auto& parameter = *parameters[i];
             if (!std::isfinite(value) || !differs(parameter, value, applied[i]))
                 continue;

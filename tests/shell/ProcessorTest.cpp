@@ -1,5 +1,6 @@
 #include "GpFixtureWriter.h"
 #include "GuiTestSupport.h"
+#include "SustainLibrary.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
 #include "dsp/convolution/ConvolutionProcessor.h"
@@ -15,6 +16,8 @@
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -387,6 +390,44 @@ TEST_F(ProcessorTest, EffectsAndAmpFollowEverySampleRateChange)
     EXPECT_EQ(params().fxModule->getSampleRate(), 96000.0f);
     EXPECT_EQ(params().ampModule->getSampleRate(), 96000.0f);
     EXPECT_DOUBLE_EQ(params().timing.ppqPerSample, 2.0 / 96000.0) << "clocks step at the new rate";
+}
+
+TEST(ProcessorIdleTest, ABlockOfAStoppedTrackCostsAFractionOfABlockWhileANoteRings)
+{
+    const zorvtest::SustainLibrary library;
+    ASSERT_TRUE(library.made);
+    Zorv3AudioProcessor processor;
+    ASSERT_TRUE(zorvtest::loadedAndPrepared(processor, 48000.0, blockSize));
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    // The median block of each stretch: a block the scheduler cut into on a loaded machine does not move it.
+    const auto medianBlockSeconds = [&](double seconds, float& peak)
+    {
+        std::vector<double> times;
+        for (int b = 0; b < static_cast<int>(seconds * 48000.0 / blockSize); ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0 && peak < 0.0f)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 52, 0.8f), 0);
+            buffer.clear();
+            const auto start = std::chrono::steady_clock::now();
+            processor.processBlock(buffer, midi);
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            peak = std::max(peak, buffer.getMagnitude(0, blockSize));
+        }
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        return times[times.size() / 2];
+    };
+    float ringingPeak = -1.0f, settlingPeak = 0.0f, stoppedPeak = 0.0f;
+    const double ringing = medianBlockSeconds(1.0, ringingPeak); // a held note
+    juce::MidiBuffer release;
+    release.addEvent(juce::MidiMessage::noteOff(1, 52), 0);
+    processor.processBlock(buffer, release);
+    medianBlockSeconds(11.0, settlingPeak); // every tail dies away and the amp and effects rest
+    const double stopped = medianBlockSeconds(1.0, stoppedPeak);
+    ASSERT_GT(ringingPeak, 1.0e-3f) << "the note sounds";
+    EXPECT_EQ(stoppedPeak, 0.0f) << "a stopped track is silent";
+    EXPECT_LT(stopped, 0.25 * ringing) << "a stopped track's block costs " << stopped * 1e6 << " us, a ringing one's "
+                                       << ringing * 1e6 << " us";
 }
 
 TEST(ProcessorLifetimeTest, ConstructionOrderTracesAndProcessWideState)
