@@ -14,10 +14,11 @@ rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
 trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDIR"' EXIT
 
-# CI must land within 40 minutes on two cores of its slowest machine with no compiler cache
-# (scripts/ci-cold-2core.sh measures that). Each stage prints its budget on such a machine beside its
-# time; the budgets add up to the whole run's (a build beside a stage of tests counts from its start,
-# and its budget holds both).
+# CI should land within 40 minutes on two cores of its slowest machine with no compiler cache, which
+# takes about 1.7 times what scripts/ci-cold-2core.sh measures on a development machine. Each stage
+# prints beside its time its budget there: 1.7 times its last measured time (a build beside a stage of
+# tests counts from its start, and its budget holds both). They add up to more than the goal, which
+# the run is not yet within.
 limit=2400
 started=$SECONDS
 report() {
@@ -56,12 +57,12 @@ await_beside() {
 stage "packages" 60 scripts/deps.sh
 # The release build also cross-compiles the Windows test program (about a minute on two cores, in
 # parallel with the rest of it), which the release tests run under Wine.
-stage "release build" 660 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
-beside "address build" 720 scripts/sanitize.sh address build
-stage "release tests" 330 ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "release build" 1230 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+beside "address build" 970 scripts/sanitize.sh address build
+stage "release tests" 630 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside
-beside "thread build of the library" 540 scripts/sanitize.sh thread library
-stage "address tests" 330 scripts/sanitize.sh address test
+beside "thread build of the library" 940 scripts/sanitize.sh thread library
+stage "address tests" 710 scripts/sanitize.sh address test
 await_beside
-stage "thread build" 120 scripts/sanitize.sh thread build
-stage "thread tests" 300 scripts/sanitize.sh thread test
+stage "thread build" 190 scripts/sanitize.sh thread build
+stage "thread tests" 240 scripts/sanitize.sh thread test
