@@ -64,5 +64,5 @@ await_beside
 beside "thread build of the library" 940 scripts/sanitize.sh thread library
 stage "address tests" 710 scripts/sanitize.sh address test
 await_beside
-stage "thread build" 190 scripts/sanitize.sh thread build
-stage "thread tests" 240 scripts/sanitize.sh thread test
+stage "thread build" 210 scripts/sanitize.sh thread build
+stage "thread tests" 220 scripts/sanitize.sh thread test
