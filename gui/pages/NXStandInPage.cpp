@@ -1,4 +1,5 @@
 #include "gui/pages/NXStandInPage.h"
+#include "gui/toolkit/NXPalette.h"
 
 NXStandInPage::NXStandInPage(const juce::String& name, int width, int height, bool builtWithOpenGL)
     : builtWithOpenGL_(builtWithOpenGL)
@@ -12,12 +13,12 @@ NXStandInPage::NXStandInPage(const juce::String& name, int width, int height, bo
 void NXStandInPage::paint(juce::Graphics& g)
 {
     auto area = getLocalBounds().toFloat();
-    g.setGradientFill(
-        juce::ColourGradient::vertical(juce::Colour(0xff2a2e33), 0.0f, juce::Colour(0xff17191c), area.getBottom()));
+    g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(NXPalette::Image::standInTop), 0.0f,
+                                                     juce::Colour(NXPalette::Image::standInBottom), area.getBottom()));
     g.fillRect(area);
-    g.setColour(juce::Colour(0xff3a3f45));
+    g.setColour(juce::Colour(NXPalette::Image::standInEdge));
     g.drawHorizontalLine(0, 0.0f, area.getRight());
-    g.setColour(juce::Colour(0x66d0d4da));
+    g.setColour(juce::Colour(NXPalette::Image::standInText));
     g.setFont(juce::Font(18.0f));
     g.drawText(juce::translate(getName()), getLocalBounds(), juce::Justification::centred, false);
 }

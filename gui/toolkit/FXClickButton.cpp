@@ -1,6 +1,7 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXClickButton.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
 
@@ -76,7 +77,7 @@ void FXClickTextButton::paintButton(juce::Graphics& g, bool mouseOver, bool down
     auto& lf = getLookAndFeel();
     g.setFont(lf.getTextButtonFont(*this, getHeight()));
     if (dynamic_cast<NXLookAndFeelWhite*>(&lf) != nullptr && down)
-        g.setColour(juce::Colours::white);
+        g.setColour(juce::Colour(NXPalette::White::pressedText));
     else
         g.setColour(hasTextColour_ ? customTextColour_ : lf.findColour(juce::TextButton::textColourOnId));
     if (getName().equalsIgnoreCase("url"))
@@ -191,9 +192,6 @@ const std::vector<juce::Image>& FXPointImages::getDefault()
 
 const std::vector<juce::Colour>& FXPointImages::pointColors()
 {
-    static const std::vector<juce::Colour> colours {
-        juce::Colour(0xff00b0ec), juce::Colour(0xffecb400), juce::Colour(0xff00ecb4), juce::Colour(0xffb0ec00), juce::Colour(0xffec0038),
-        juce::Colour(0xff7800ec), juce::Colour(0xff003aec), juce::Colour(0xffec00b0), juce::Colour(0xffec3c00),
-    };
+    static const std::vector<juce::Colour> colours(NXPalette::pointColours.begin(), NXPalette::pointColours.end());
     return colours;
 }

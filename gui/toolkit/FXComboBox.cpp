@@ -1,4 +1,5 @@
 #include "gui/toolkit/FXComboBox.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/NXParameterList.h"
 
 FXStateButton::FXStateButton(juce::Button::Listener* listener, const char* data, int size, NXParameterList* list,
@@ -68,7 +69,7 @@ NXComboBoxV1::NXComboBoxV1(juce::ComboBox::Listener* listener, NXParameterList* 
     : FXComboBox(listener, nullptr, 0, list, id)
 {
     // Only the item's picture shows; the skin also gives this box's text label no room.
-    setColour(juce::ComboBox::textColourId, juce::Colour(0x00000000));
+    setColour(juce::ComboBox::textColourId, juce::Colour(NXPalette::transparentBlack));
 }
 
 void NXComboBoxV1::paint(juce::Graphics& g)

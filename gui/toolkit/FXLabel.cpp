@@ -1,6 +1,7 @@
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPointer.h"
 
 FXLabel::FXLabel(const char* data, int size, const juce::String& name)
@@ -45,7 +46,7 @@ void FXLabel::editorShown(juce::TextEditor* editor)
     editor->setText(getText(), false);
     editor->setWantsKeyboardFocus(true);
     editor->setJustification(juce::Justification::centred);
-    editor->applyColourToAllText(juce::Colours::black);
+    editor->applyColourToAllText(juce::Colour(NXPalette::Image::ink));
     editor->applyFontToAllText(NXLookAndFeelV1::widgetFontInfo().getFont());
     editor->setBorder(juce::BorderSize<int>(0));
     editor->resized();
@@ -58,7 +59,7 @@ FXLabelWhite::FXLabelWhite(juce::Label::Listener* listener, const char* data, in
     if (listener != nullptr)
         addListener(listener);
     setLookAndFeel(nullptr);
-    setColour(juce::Label::textColourId, juce::Colours::black);
+    setColour(juce::Label::textColourId, juce::Colour(NXLookAndFeelWhite::textColour_));
     setFont(NXLookAndFeelWhite::textENFontInfo().getFont());
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
 }
@@ -68,7 +69,7 @@ void FXLabelWhite::editorShown(juce::TextEditor* editor)
     editor->setWantsKeyboardFocus(true);
     editor->setJustification(juce::Justification::centredLeft);
     const auto font = getLookAndFeel().getLabelFont(*this);
-    editor->applyColourToAllText(juce::Colours::black);
+    editor->applyColourToAllText(juce::Colour(NXLookAndFeelWhite::textColour_));
     editor->applyFontToAllText(font);
     editor->setBorder(juce::BorderSize<int>(0));
     editor->resized();

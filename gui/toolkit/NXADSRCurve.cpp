@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
@@ -297,10 +298,10 @@ void NXADSRCurve::resized()
 
 void NXADSRCurve::paint(juce::Graphics& g)
 {
-    g.setColour(juce::Colour(0xffd4d4d4));
+    g.setColour(juce::Colour(NXPalette::White::pageOutline));
     g.fillRect(6, 105, 503, 1);
 
-    g.setColour(juce::Colour(0xff00b0ee));
+    g.setColour(juce::Colour(NXPalette::curveBlue));
     const auto& x = handles;
     const double A = x[1].x - x[0].x, D = x[2].x - x[1].x, S = x[3].x - x[2].x, R = x[4].x - x[3].x;
     const double L = std::pow(10.0, x[sustainHandle].value / 20.0);
@@ -339,7 +340,7 @@ void NXADSRCurve::paint(juce::Graphics& g)
         const auto [lowest, highest] = handleRanges[static_cast<size_t>(i)];
         if (i == hoveredHandle)
         {
-            g.setColour(juce::Colour(0xffd4d4d4));
+            g.setColour(juce::Colour(NXPalette::White::pageOutline));
             juce::Rectangle<float> travel;
             if (i == sustainHandle)
                 travel = { static_cast<float>(static_cast<int>(h.x + originX) - r) + 5.5f, 16.5f, 4.0f, 90.0f };

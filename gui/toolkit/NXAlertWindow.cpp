@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
 
@@ -51,7 +52,8 @@ void WhiteComponent::paintPanel(juce::Graphics& g, const juce::DropShadow& shado
     shadow.drawForRectangle(g, body);
     g.setColour(fill);
     g.fillRoundedRectangle(body.toFloat(), 6.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe8e8e8), 0.0f, 1.0f, juce::Colour(0xffd0d0d0), 0.0f, 49.0f, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(NXPalette::White::headerTop), 0.0f, 1.0f,
+                                           juce::Colour(NXPalette::White::headerBottom), 0.0f, 49.0f, false));
     g.fillPath(header);
 }
 
@@ -77,7 +79,8 @@ void WhiteComponent::paint(juce::Graphics& g)
     if (hasFooter != 0)
     {
         const auto h = static_cast<float>(getHeight());
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe8e8e8), 0.0f, h - 54.0f, juce::Colour(0xffd0d0d0), 0.0f, h - 1.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(NXPalette::White::headerTop), 0.0f, h - 54.0f,
+                                               juce::Colour(NXPalette::White::headerBottom), 0.0f, h - 1.0f, false));
         g.fillPath(footerPath);
     }
 }
@@ -85,7 +88,8 @@ void WhiteComponent::paint(juce::Graphics& g)
 // Not on the desktop yet: hosts build whole editors only to ask whether there is one, and a top-level
 // X window made then, on a server without a window manager, ends a host that set no X error handler.
 NXWindowWhite::NXWindowWhite(const juce::String& title, bool, bool)
-    : juce::DocumentWindow(title, juce::Colour(0x00ffffff), juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false)
+    : juce::DocumentWindow(title, juce::Colour(NXPalette::transparentWhite),
+                           juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton, false)
 {
     setResizable(true, false);
     setOpaque(WhiteComponent::needsOpaqueWindows());
@@ -174,7 +178,8 @@ void NXAlertWindow::lookAndFeelChanged()
 void NXAlertWindow::paintBody(juce::Graphics& g, int w, int h, const juce::DropShadow& shadow, const juce::Image& icon,
                               const juce::String& message)
 {
-    WhiteComponent::paintPanel(g, shadow, WhiteComponent::headerOutline(static_cast<float>(w)), w, h, juce::Colour(0xfff6f6f6));
+    WhiteComponent::paintPanel(g, shadow, WhiteComponent::headerOutline(static_cast<float>(w)), w, h,
+                               juce::Colour(NXPalette::White::panel));
     if (icon.isValid())
         g.drawImageAt(icon, 21, 21);
     g.setColour(juce::Colour(NXLookAndFeelWhite::textColour_));

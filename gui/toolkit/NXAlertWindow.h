@@ -4,6 +4,7 @@
 // product's alert box with OK, an optional Cancel and a close cross. Message thread only.
 
 #include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -38,12 +39,12 @@ public:
         server shows every transparent pixel (shadow, rounded corners) black. */
     static bool needsOpaqueWindows();
     /** What an opaque dialog shows around its panel. */
-    static constexpr juce::uint32 opaqueBackdrop = 0xffe9e9e9;
+    static constexpr juce::uint32 opaqueBackdrop = NXPalette::White::backdrop;
 
-    juce::DropShadow shadow { juce::Colour(0xff000000), 10, { 0, 0 } };
+    juce::DropShadow shadow { juce::Colour(NXPalette::White::shadow), 10, { 0, 0 } };
     int hasFooter = 0;
     juce::Path headerPath, footerPath;
-    juce::Colour backgroundColour { 0xffffffff };
+    juce::Colour backgroundColour { NXPalette::White::field };
 };
 
 class NXWindowWhite : public juce::DocumentWindow
@@ -86,7 +87,7 @@ public:
     std::unique_ptr<FXClickTextButton> cancelButton;
     std::unique_ptr<FXClickButton> closeButton;
     juce::String messageText;
-    juce::DropShadow shadow { juce::Colour(0xff000000), 10, { 0, 0 } };
+    juce::DropShadow shadow { juce::Colour(NXPalette::White::shadow), 10, { 0, 0 } };
     juce::Image iconImage;
     int numButtons = 1;
 };

@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXBendMap.h"
 #include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXPalette.h"
 #include "music/NXConstants.h"
 #include <BinaryData.h>
 #include <cmath>
@@ -7,18 +8,18 @@
 
 namespace
 {
-const juce::Colour curveColour(0xff00b0ec);
+const juce::Colour curveColour(NXPalette::accentBlue);
 
 /** The editor's panel: the level rows and their labels, with the drag band below them. */
 juce::Image makeBendBackground()
 {
     juce::Image image(juce::Image::ARGB, NXBendMap::editorWidth, NXBendMap::editorHeight, true);
     juce::Graphics g(image);
-    g.setColour(juce::Colour(0xff1e1f22));
+    g.setColour(juce::Colour(NXPalette::Image::bendGround));
     g.fillRoundedRectangle(0.0f, 0.0f, 390.0f, 192.0f, 4.0f);
-    g.setColour(juce::Colour(0xff2a2c30));
+    g.setColour(juce::Colour(NXPalette::Image::bendDragBand));
     g.fillRect(0, 160, 390, 32);
-    g.setColour(juce::Colour(0xff3c3e44));
+    g.setColour(juce::Colour(NXPalette::Image::bendStep));
     for (int i = 0; i <= 10; ++i)
         g.fillRect(34 + 34 * i, 41, 1, 111);
     const char* const labels[] = { "", "1/4", "1/2", "3/4", "1" };
@@ -26,12 +27,12 @@ juce::Image makeBendBackground()
     for (int level = 0; level <= 4; ++level)
     {
         const int y = 151 - 26 * level;
-        g.setColour(juce::Colour(0xff4a4d55));
+        g.setColour(juce::Colour(NXPalette::Image::bendLevel));
         g.fillRect(34, y, 341, 1);
-        g.setColour(juce::Colour(0xffb4b4b4));
+        g.setColour(juce::Colour(NXPalette::Image::bendLabel));
         g.drawText(labels[level], 2, y - 6, 28, 12, juce::Justification::centredRight, false);
     }
-    g.setColour(juce::Colour(0xffd2d2d2));
+    g.setColour(juce::Colour(NXPalette::Image::lightText));
     g.setFont(13.0f);
     g.drawText("Bend", 12, 10, 200, 20, juce::Justification::centredLeft, false);
     return image;
@@ -199,16 +200,16 @@ juce::Image makeCircleBackground()
     const float c = NXCircle::size / 2.0f;
     juce::Image image(juce::Image::ARGB, NXCircle::size, NXCircle::size, true);
     juce::Graphics g(image);
-    g.setColour(juce::Colour(0xff26282c));
+    g.setColour(juce::Colour(NXPalette::Image::circleGround));
     g.fillEllipse(2.0f, 2.0f, NXCircle::size - 4.0f, NXCircle::size - 4.0f);
-    g.setColour(juce::Colour(0xff44474e));
+    g.setColour(juce::Colour(NXPalette::Image::circleSegment));
     for (int i = 0; i < 12; ++i)
     {
         juce::Path segment;
         ringSegment(segment, c, i, c - 3.0f, c - 40.0f);
         g.strokePath(segment, juce::PathStrokeType(1.0f));
     }
-    g.setColour(juce::Colour(0xffd2d2d2));
+    g.setColour(juce::Colour(NXPalette::Image::lightText));
     g.setFont(12.0f);
     for (int i = 0; i < 12; ++i)
     {
@@ -231,7 +232,7 @@ juce::Image makeCircleSegments()
         juce::Path segment;
         ringSegment(segment, c, i, c - 4.0f, c - 39.0f);
         segment.applyTransform(juce::AffineTransform::translation(0.0f, static_cast<float>(NXCircle::size * i)));
-        g.setColour(juce::Colour(0xff00b0ec).withAlpha(0.55f));
+        g.setColour(curveColour.withAlpha(0.55f));
         g.fillPath(segment);
     }
     return image;

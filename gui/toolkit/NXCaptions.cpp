@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXFontInfo.h"
+#include "gui/toolkit/NXPalette.h"
 
 namespace NXCaptions
 {
@@ -20,17 +21,17 @@ juce::Rectangle<int> areaOf(const Caption& caption, float height)
 void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers)
 {
     const auto b = meter.getBounds().toFloat();
-    g.setColour(juce::Colour(0xff0d0f12));
+    g.setColour(juce::Colour(NXPalette::Image::meterTrack));
     g.fillRoundedRectangle(b, 2.0f);
     g.setFont(NXFontInfo::fts()[0].withHeight(9.0f)); // DINPro Regular
     for (float db = topDb; db >= bottomDb - 0.01f; db -= stepDb)
     {
         const float y = std::round(juce::jmap(db, topDb, bottomDb, b.getY(), b.getBottom() - 1.0f));
-        g.setColour(juce::Colour(0xff3b414b));
+        g.setColour(juce::Colour(NXPalette::Image::meterTick));
         g.fillRect(b.getX(), y, b.getWidth(), 1.0f);
         if (numbers)
         {
-            g.setColour(juce::Colour(0xff8a96a3));
+            g.setColour(juce::Colour(NXPalette::Image::scaleNumber));
             g.drawText(juce::String(juce::roundToInt(db)), juce::Rectangle<float>(b.getX() - 24.0f, y - 5.0f, 21.0f, 10.0f),
                        juce::Justification::centredRight);
         }

@@ -4,6 +4,8 @@
 // along. Drawn in the embedded medium face, upper case, as the amp faces print theirs.
 // Message thread (paint).
 
+#include "gui/toolkit/NXPalette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
 
@@ -33,7 +35,7 @@ void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topD
 
 /** The captions' colour, and the height of those under a row of read-outs, where a page's bottom edge
     leaves less room. */
-inline constexpr juce::uint32 colour = 0xffaab0b8;
+inline constexpr juce::uint32 colour = NXPalette::Image::caption;
 inline constexpr float readoutHeight = 9.0f;
 
 /** Paints the captions of the controls that are visible, in `colour`, `height` pixels high. */

@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXChordMap.h"
+#include "gui/toolkit/NXPalette.h"
 #include "music/NXUtility.h"
 #include <BinaryData.h>
 #include <algorithm>
@@ -8,8 +9,8 @@ namespace
 constexpr int dotSize = 7;
 constexpr int hoverWidth = 17, hoverHeight = 11;
 constexpr int firstRowY = 10;
-const juce::Colour dotColour = juce::Colours::white.withAlpha(static_cast<juce::uint8>(230));
-const juce::Colour hoverColour = juce::Colours::white.withAlpha(static_cast<juce::uint8>(63));
+const juce::Colour dotColour = juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<juce::uint8>(230));
+const juce::Colour hoverColour = juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<juce::uint8>(63));
 
 /** The fingerboard with its six strings drawn on, rows 12 px apart from the picture's top edge. */
 juce::Image boardWithStrings()
@@ -24,7 +25,7 @@ juce::Image boardWithStrings()
         // Thicker strings lower down, as on a guitar seen from the player's side.
         const float thickness = 1.0f + 0.25f * static_cast<float>(row);
         const float y = static_cast<float>(firstRowY + 3 + 12 * row - NXChordMap::boardTop) + 0.5f;
-        g.setColour(juce::Colour(0xffd8d4c8).withAlpha(0.85f));
+        g.setColour(juce::Colour(NXPalette::Image::chordString).withAlpha(0.85f));
         g.fillRect(juce::Rectangle<float>(16.0f, y - thickness / 2.0f, static_cast<float>(board.getWidth()) - 16.0f,
                                           thickness));
     }

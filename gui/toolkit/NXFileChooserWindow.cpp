@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "shell/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
@@ -37,7 +38,8 @@ struct FieldLook : NXLookAndFeelWhite
     field colours are those of its dark pages. */
 void paintDarkOnLight(juce::Component& component)
 {
-    constexpr juce::uint32 text = 0xff3c3c3c, field = 0xffffffff, outline = 0xffc8c8c8, typing = 0xff00b0ec;
+    constexpr juce::uint32 text = NXPalette::White::title, field = NXPalette::White::field,
+                           outline = NXPalette::White::fieldOutline, typing = NXPalette::accentBlue;
     if (auto* box = dynamic_cast<juce::ComboBox*>(&component))
         for (const auto& [id, colour] : { std::pair { juce::ComboBox::textColourId, text },
                                           { juce::ComboBox::backgroundColourId, field },
@@ -73,7 +75,7 @@ NXFileChooserWindow::NXFileChooserWindow(const NXPrompter::FileRequest& request)
     setName(request.title);
     setOpaque(needsOpaqueWindows());
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-    backgroundColour = juce::Colour(0xfff6f6f6);
+    backgroundColour = juce::Colour(NXPalette::White::panel);
     addAndMakeVisible(browser);
     paintDarkOnLight(browser);
     browser.addListener(this);

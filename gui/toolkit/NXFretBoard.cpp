@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXFretBoard.h"
+#include "gui/toolkit/NXPalette.h"
 #include "shell/NXPluginController.h"
 #include <BinaryData.h>
 
@@ -130,7 +131,7 @@ void NXFretBoard::paint(juce::Graphics& g)
     // The label counts from the capo; the raw position keeps its sign even where the mark was held
     // on the neck.
     const int position = capoLogicPosition != nullptr ? capoLogicPosition->load(std::memory_order_relaxed) : 0;
-    g.setColour(juce::Colours::white);
+    g.setColour(juce::Colour(NXPalette::Image::text));
     g.setFont(juce::Font("Helvetica", 12.0f, juce::Font::bold));
     g.drawText(juce::String(position - capoFret), labelX, y0 - 28 - o.y, 20, 12, juce::Justification::centred, false);
 

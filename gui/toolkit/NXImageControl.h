@@ -2,6 +2,8 @@
 // The picture strip most widgets draw themselves from, with the font, colour and offset of the text
 // some of them draw on it. Pages assign the text fields directly after construction. Message thread.
 
+#include "gui/toolkit/NXPalette.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class NXImageControl
@@ -14,7 +16,7 @@ public:
 
     juce::Image image_;
     juce::Font font_ { "Helvetica", 8.5f, juce::Font::plain };
-    juce::Colour imageTextColour_ { 0xffffffff };
+    juce::Colour imageTextColour_ { NXPalette::Image::text };
     int textX_ = 0;
     int textY_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXLookAndFeel.h"
+#include "gui/toolkit/NXPalette.h"
 
 NXLabel::NXLabel(juce::String suffix, const juce::String& text, const char* imageData, int imageSize)
     : juce::Label({}, text), NXImageControl(imageData, imageSize), suffix_(std::move(suffix))
@@ -28,19 +29,19 @@ void NXLabel::editorShown(juce::TextEditor* editor)
     editor->setLookAndFeel(&NXLookAndFeel::getDefault());
     if (image_.isValid())
     {
-        editor->setColour(juce::TextEditor::textColourId, juce::Colour(0xffd2d2d2));
-        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00ffffff));
-        editor->setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00ffffff));
-        editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0x00ffffff));
+        editor->setColour(juce::TextEditor::textColourId, juce::Colour(NXPalette::Dark::pictureEditorText));
+        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(NXPalette::transparentWhite));
+        editor->setColour(juce::TextEditor::outlineColourId, juce::Colour(NXPalette::transparentWhite));
+        editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(NXPalette::transparentWhite));
     }
     else
     {
-        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xcfffffff));
-        editor->setColour(juce::TextEditor::outlineColourId, juce::Colour(0xffeb9b0f));
-        editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xff00b0ec));
+        editor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(NXPalette::Dark::editorGround));
+        editor->setColour(juce::TextEditor::outlineColourId, juce::Colour(NXPalette::accentOrange));
+        editor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(NXPalette::accentBlue));
     }
-    editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(0xff316ac5));
-    editor->setColour(juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+    editor->setColour(juce::TextEditor::highlightColourId, juce::Colour(NXPalette::selectionBlue));
+    editor->setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(NXPalette::Dark::text));
     editor->setText(valueText_, false);
     editor->setInputRestrictions(0, "-0123456789.");
     editor->setWantsKeyboardFocus(true);

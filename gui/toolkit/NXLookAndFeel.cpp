@@ -1,6 +1,7 @@
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXClickButton.h"
 #include "gui/toolkit/NXDefaultLookAndFeel.h"
+#include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
 
@@ -8,32 +9,32 @@ NXLookAndFeel::NXLookAndFeel()
 {
     NXDefaultLookAndFeel::install(); // "Helvetica" and "Verdana" are embedded faces on every system
     static const std::pair<int, juce::uint32> scheme[] = {
-        { juce::PopupMenu::textColourId, 0xff000000 },
-        { juce::PopupMenu::backgroundColourId, 0xffd2d2d2 },
-        { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xffffffff },
-        { juce::TooltipWindow::backgroundColourId, 0xff006092 },
-        { juce::TooltipWindow::outlineColourId, 0xff00b0ec },
-        { juce::TooltipWindow::textColourId, 0xffe8e8e8 },
-        { juce::ScrollBar::thumbColourId, 0xff006092 },
-        { juce::ScrollBar::trackColourId, 0xff1c1616 },
-        { juce::ScrollBar::backgroundColourId, 0xff1c1616 },
-        { juce::Label::textColourId, 0xffffffff },
-        { juce::TextButton::textColourOnId, 0xffe8e8e8 },
-        { juce::TextButton::textColourOffId, 0xffe8e8e8 },
-        { juce::TextButton::buttonColourId, 0xff3c3737 },
-        { juce::TextButton::buttonOnColourId, 0xff3c3737 },
-        { juce::TextEditor::backgroundColourId, 0x0cffffff },
-        { juce::TextEditor::highlightColourId, 0xff316ac5 },
-        { juce::TextEditor::highlightedTextColourId, 0xffffffff },
-        { juce::TextEditor::outlineColourId, 0xff00b0ec },
-        { juce::ComboBox::outlineColourId, 0x7fd7aa5f },
-        { juce::ComboBox::buttonColourId, 0x0cffffff },
-        { juce::ComboBox::backgroundColourId, 0x0cffffff },
-        { juce::ComboBox::textColourId, 0xffffffff },
-        { juce::ComboBox::arrowColourId, 0x7fd7aa5f },
-        { juce::ListBox::outlineColourId, 0xff494545 },
-        { juce::ListBox::backgroundColourId, 0x00000000 },
+        { juce::PopupMenu::textColourId, NXPalette::Dark::ink },
+        { juce::PopupMenu::backgroundColourId, NXPalette::Dark::menu },
+        { juce::PopupMenu::highlightedTextColourId, NXPalette::Dark::ink },
+        { juce::PopupMenu::highlightedBackgroundColourId, NXPalette::Dark::menuHighlight },
+        { juce::TooltipWindow::backgroundColourId, NXPalette::Dark::deepBlue },
+        { juce::TooltipWindow::outlineColourId, NXPalette::accentBlue },
+        { juce::TooltipWindow::textColourId, NXPalette::Dark::paleText },
+        { juce::ScrollBar::thumbColourId, NXPalette::Dark::deepBlue },
+        { juce::ScrollBar::trackColourId, NXPalette::Dark::ground },
+        { juce::ScrollBar::backgroundColourId, NXPalette::Dark::ground },
+        { juce::Label::textColourId, NXPalette::Dark::text },
+        { juce::TextButton::textColourOnId, NXPalette::Dark::paleText },
+        { juce::TextButton::textColourOffId, NXPalette::Dark::paleText },
+        { juce::TextButton::buttonColourId, NXPalette::Dark::button },
+        { juce::TextButton::buttonOnColourId, NXPalette::Dark::button },
+        { juce::TextEditor::backgroundColourId, NXPalette::Dark::fieldTint },
+        { juce::TextEditor::highlightColourId, NXPalette::selectionBlue },
+        { juce::TextEditor::highlightedTextColourId, NXPalette::Dark::text },
+        { juce::TextEditor::outlineColourId, NXPalette::accentBlue },
+        { juce::ComboBox::outlineColourId, NXPalette::Dark::goldAccent },
+        { juce::ComboBox::buttonColourId, NXPalette::Dark::fieldTint },
+        { juce::ComboBox::backgroundColourId, NXPalette::Dark::fieldTint },
+        { juce::ComboBox::textColourId, NXPalette::Dark::text },
+        { juce::ComboBox::arrowColourId, NXPalette::Dark::goldAccent },
+        { juce::ListBox::outlineColourId, NXPalette::Dark::listOutline },
+        { juce::ListBox::backgroundColourId, NXPalette::transparentBlack },
     };
     for (const auto& [id, argb] : scheme)
         setColour(id, juce::Colour(argb));
@@ -85,8 +86,8 @@ void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
         track1 = track2 = bar.findColour(juce::ScrollBar::trackColourId);
     else
     {
-        track1 = thumbColour.overlaidWith(juce::Colour(0x44000000));
-        track2 = thumbColour.overlaidWith(juce::Colour(0x19000000));
+        track1 = thumbColour.overlaidWith(juce::Colour(NXPalette::Dark::slotShadow));
+        track2 = thumbColour.overlaidWith(juce::Colour(NXPalette::Dark::slotShade));
     }
     g.setGradientFill(juce::ColourGradient(track1, gx1, gy1, track2, gx2, gy2, false));
     g.fillPath(slot);
@@ -100,7 +101,8 @@ void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
         gy1 = fy + fh * 0.6f;
         gy2 = fy + fh;
     }
-    g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, gx1, gy1, juce::Colour(0x19000000), gx2, gy2, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(NXPalette::transparentBlack), gx1, gy1,
+                                           juce::Colour(NXPalette::Dark::slotShade), gx2, gy2, false));
     g.fillPath(slot);
     g.setColour(thumbColour);
     g.fillPath(thumb);
@@ -113,7 +115,7 @@ void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
             g.reduceClipRegion(x, y + height / 2, width, height);
         g.fillPath(thumb);
     }
-    g.setColour(juce::Colour(0x4c000000));
+    g.setColour(juce::Colour(NXPalette::Dark::thumbOutline));
     g.strokePath(thumb, juce::PathStrokeType(0.4f));
 }
 
@@ -146,7 +148,7 @@ void NXLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int heig
 void NXLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     g.fillAll(findColour(juce::PopupMenu::backgroundColourId));
-    g.setColour(juce::Colour(0xffd2d2d2));
+    g.setColour(juce::Colour(NXPalette::Dark::menu));
     g.drawRect(0, 0, width, height, 1);
 }
 
@@ -174,9 +176,12 @@ juce::Label* NXLookAndFeel::createSliderTextBox(juce::Slider& slider)
     label->setFont(juce::Font("Helvetica", 8.5f, juce::Font::plain));
     label->setTooltip(slider.getTooltip());
     static const std::pair<int, juce::uint32> editorColours[] = {
-        { juce::TextEditor::textColourId, 0xff000000 },          { juce::TextEditor::backgroundColourId, 0xcfffffff },
-        { juce::TextEditor::highlightColourId, 0xff316ac5 },     { juce::TextEditor::highlightedTextColourId, 0xffffffff },
-        { juce::TextEditor::outlineColourId, 0xffeb9b0f },       { juce::TextEditor::focusedOutlineColourId, 0xff00b0ec },
+        { juce::TextEditor::textColourId, NXPalette::Dark::ink },
+        { juce::TextEditor::backgroundColourId, NXPalette::Dark::editorGround },
+        { juce::TextEditor::highlightColourId, NXPalette::selectionBlue },
+        { juce::TextEditor::highlightedTextColourId, NXPalette::Dark::text },
+        { juce::TextEditor::outlineColourId, NXPalette::accentOrange },
+        { juce::TextEditor::focusedOutlineColourId, NXPalette::accentBlue },
     };
     for (const auto& [id, argb] : editorColours)
         label->setColour(id, juce::Colour(argb));

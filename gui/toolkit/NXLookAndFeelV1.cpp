@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXDefaultLookAndFeel.h"
+#include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
 #include <typeinfo>
@@ -20,25 +21,25 @@ NXLookAndFeelV1::NXLookAndFeelV1()
     menuTickImage = juce::ImageCache::getFromMemory(BinaryData::PopupMenuTick_png, BinaryData::PopupMenuTick_pngSize);
 
     static const std::pair<int, juce::uint32> scheme[] = {
-        { juce::TooltipWindow::backgroundColourId, 0xffd2d2d2 },
-        { juce::TooltipWindow::outlineColourId, 0xffffffff },
-        { juce::TooltipWindow::textColourId, 0xff000000 },
-        { juce::PopupMenu::backgroundColourId, 0xffeeeeee },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xffaae2f7 },
-        { juce::PopupMenu::textColourId, 0xff000000 },
-        { juce::ComboBox::textColourId, 0xffdcdcdc },
-        { juce::ComboBox::outlineColourId, 0xffffffff },
-        { juce::ComboBox::backgroundColourId, 0xffd2d2d2 },
-        { juce::Label::textColourId, 0xffdcdcdc },
-        { juce::TextEditor::textColourId, 0xffffffff },
-        { juce::TextEditor::backgroundColourId, 0x00000000 },
-        { juce::TextEditor::highlightColourId, 0xff006088 },
-        { juce::TextEditor::highlightedTextColourId, 0xffffffff },
-        { juce::TextEditor::outlineColourId, 0x00ffffff },
-        { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
-        { juce::Slider::textBoxTextColourId, 0xffffffff },
-        { juce::TextButton::textColourOnId, 0xffdcdcdc },
-        { juce::ScrollBar::thumbColourId, 0xff3c3c3c },
+        { juce::TooltipWindow::backgroundColourId, NXPalette::Image::tooltip },
+        { juce::TooltipWindow::outlineColourId, NXPalette::Image::tooltipOutline },
+        { juce::TooltipWindow::textColourId, NXPalette::Image::ink },
+        { juce::PopupMenu::backgroundColourId, NXPalette::Image::menu },
+        { juce::PopupMenu::highlightedBackgroundColourId, NXPalette::Image::menuHighlight },
+        { juce::PopupMenu::textColourId, NXPalette::Image::ink },
+        { juce::ComboBox::textColourId, NXPalette::Image::widgetText },
+        { juce::ComboBox::outlineColourId, NXPalette::Image::tooltipOutline },
+        { juce::ComboBox::backgroundColourId, NXPalette::Image::tooltip },
+        { juce::Label::textColourId, NXPalette::Image::widgetText },
+        { juce::TextEditor::textColourId, NXPalette::Image::text },
+        { juce::TextEditor::backgroundColourId, NXPalette::transparentBlack },
+        { juce::TextEditor::highlightColourId, NXPalette::Image::editorHighlight },
+        { juce::TextEditor::highlightedTextColourId, NXPalette::Image::text },
+        { juce::TextEditor::outlineColourId, NXPalette::transparentWhite },
+        { juce::TextEditor::focusedOutlineColourId, NXPalette::transparentBlack },
+        { juce::Slider::textBoxTextColourId, NXPalette::Image::text },
+        { juce::TextButton::textColourOnId, NXPalette::Image::widgetText },
+        { juce::ScrollBar::thumbColourId, NXPalette::Image::scrollThumb },
     };
     for (auto [id, argb] : scheme)
         setColour(id, juce::Colour(argb));
@@ -82,7 +83,7 @@ void NXLookAndFeelV1::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int
 void NXLookAndFeelV1::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     g.fillAll(findColour(juce::PopupMenu::backgroundColourId));
-    g.setColour(juce::Colour(0xffc8c8c8));
+    g.setColour(juce::Colour(NXPalette::Image::menuOutline));
     g.drawRect(0, 0, width, height, 1);
 }
 
@@ -224,5 +225,5 @@ juce::Font NXLookAndFeelV1::getTextSliderFont()
 
 juce::Colour NXLookAndFeelV1::getTextSliderColour()
 {
-    return juce::Colour(0xffdcdcdc);
+    return juce::Colour(NXPalette::Image::widgetText);
 }

@@ -22,28 +22,28 @@ juce::Image picture(const char* data, int size)
 NXLookAndFeelWhite::NXLookAndFeelWhite()
 {
     static const std::pair<int, juce::uint32> scheme[] = {
-        { juce::TooltipWindow::backgroundColourId, 0xffffee8a },
-        { juce::TooltipWindow::outlineColourId, 0xff000000 },
-        { juce::TooltipWindow::textColourId, 0xff000000 },
-        { juce::PopupMenu::backgroundColourId, 0xfff6f6f6 },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xffaae2f7 },
-        { juce::PopupMenu::textColourId, 0xff000000 },
-        { juce::ComboBox::textColourId, 0xff000000 },
-        { juce::ComboBox::outlineColourId, 0xffffffff },
-        { juce::ComboBox::backgroundColourId, 0xffd2d2d2 },
+        { juce::TooltipWindow::backgroundColourId, NXPalette::White::tooltip },
+        { juce::TooltipWindow::outlineColourId, textColour_ },
+        { juce::TooltipWindow::textColourId, textColour_ },
+        { juce::PopupMenu::backgroundColourId, NXPalette::White::panel },
+        { juce::PopupMenu::highlightedBackgroundColourId, NXPalette::Image::menuHighlight },
+        { juce::PopupMenu::textColourId, textColour_ },
+        { juce::ComboBox::textColourId, textColour_ },
+        { juce::ComboBox::outlineColourId, NXPalette::White::field },
+        { juce::ComboBox::backgroundColourId, NXPalette::White::comboGround },
         { juce::Label::textColourId, textColour_ },
-        { juce::TextEditor::textColourId, 0xff00b0ec },
-        { juce::TextEditor::backgroundColourId, 0x00000000 },
-        { juce::TextEditor::highlightColourId, 0xff00b0ec },
-        { juce::TextEditor::highlightedTextColourId, 0xffffffff },
-        { juce::TextEditor::outlineColourId, 0x00ffffff },
-        { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
-        { juce::Slider::textBoxTextColourId, 0xff0000ff },
-        { juce::ListBox::backgroundColourId, 0x00ffffff },
-        { juce::TextButton::textColourOnId, 0xff000000 },
-        { juce::ToggleButton::textColourId, 0xff000000 },
-        { juce::ScrollBar::backgroundColourId, 0xfffafafa },
-        { juce::ScrollBar::thumbColourId, 0xbf000000 },
+        { juce::TextEditor::textColourId, NXPalette::accentBlue },
+        { juce::TextEditor::backgroundColourId, NXPalette::transparentBlack },
+        { juce::TextEditor::highlightColourId, NXPalette::accentBlue },
+        { juce::TextEditor::highlightedTextColourId, NXPalette::White::pressedText },
+        { juce::TextEditor::outlineColourId, NXPalette::transparentWhite },
+        { juce::TextEditor::focusedOutlineColourId, NXPalette::transparentBlack },
+        { juce::Slider::textBoxTextColourId, NXPalette::White::sliderText },
+        { juce::ListBox::backgroundColourId, NXPalette::transparentWhite },
+        { juce::TextButton::textColourOnId, textColour_ },
+        { juce::ToggleButton::textColourId, textColour_ },
+        { juce::ScrollBar::backgroundColourId, NXPalette::White::page },
+        { juce::ScrollBar::thumbColourId, NXPalette::White::scrollThumb },
     };
     for (const auto& [id, argb] : scheme)
         setColour(id, juce::Colour(argb));
@@ -90,7 +90,8 @@ std::unique_ptr<juce::DropShadower> NXLookAndFeelWhite::createDropShadowerForCom
 {
     if (component.getName() == "tooltip")
         return {};
-    return std::make_unique<juce::DropShadower>(juce::DropShadow(juce::Colours::black.withAlpha(0.4f), 10, { 0, 2 }));
+    return std::make_unique<juce::DropShadower>(
+        juce::DropShadow(juce::Colour(NXPalette::White::shadow).withAlpha(0.4f), 10, { 0, 2 }));
 }
 
 juce::Font NXLookAndFeelWhite::getTextButtonFont(juce::TextButton&, int)
@@ -112,7 +113,7 @@ void NXLookAndFeelWhite::drawPopupMenuBackground(juce::Graphics& g, int width, i
 {
     g.setColour(findColour(juce::PopupMenu::backgroundColourId));
     g.fillRect(0, 0, width, height);
-    g.setColour(juce::Colours::white);
+    g.setColour(juce::Colour(NXPalette::White::menuOutline));
     g.drawRect(0, 0, width, height, 2);
 }
 
@@ -141,7 +142,7 @@ juce::Rectangle<int> NXLookAndFeelWhite::getTooltipBounds(const juce::String& te
     const int cx = a.getX() + a.getWidth() / 2, cy = a.getY() + a.getHeight() / 2;
     const bool right = p.x > cx, below = p.y > cy;
     tooltipCorner = (right ? 1 : 0) + (below ? 2 : 0);
-    const auto layout = layoutTooltipText(text, juce::Colours::black);
+    const auto layout = layoutTooltipText(text, juce::Colour(textColour_));
     int tw = static_cast<int>(layout.getWidth()) + 34, th = static_cast<int>(layout.getHeight()) + 32;
     int x = right ? p.x - tw - 12 : p.x + 4;
     int y = below ? p.y - th - 6 : p.y + 10;
@@ -274,19 +275,20 @@ void NXLookAndFeelWhite::positionDocumentWindowButtons(juce::DocumentWindow& win
 
 void NXLookAndFeelWhite::drawStretchableLayoutResizerBar(juce::Graphics& g, int, int, bool, bool mouseOver, bool dragging)
 {
-    g.fillAll(juce::Colour(mouseOver || dragging ? 0xbff6f6f6 : 0xfff6f6f6));
+    const juce::Colour bar(NXPalette::White::panel);
+    g.fillAll(mouseOver || dragging ? bar.withAlpha(static_cast<juce::uint8>(0xbf)) : bar);
 }
 
 void NXLookAndFeelWhite::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent&)
 {
-    g.setColour(juce::Colour(0xffeeeeee));
+    g.setColour(juce::Colour(NXPalette::White::tableHeader));
     g.fillRect(g.getClipBounds());
 }
 
 void NXLookAndFeelWhite::drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
                                                int, int width, int height, bool, bool, int columnFlags)
 {
-    g.setColour(juce::Colour(0xffd8d8d8));
+    g.setColour(juce::Colour(NXPalette::White::tableHeaderDivider));
     g.fillRect(width - 1, 1, 1, 23);
     juce::Rectangle<int> area(4, 0, juce::jmax(0, width - 8), juce::jmax(0, height));
     const bool forwards = (columnFlags & juce::TableHeaderComponent::sortedForwards) != 0;
@@ -295,10 +297,10 @@ void NXLookAndFeelWhite::drawTableHeaderColumn(juce::Graphics& g, juce::TableHea
         const auto box = area.removeFromRight(juce::jmin(height / 2, area.getWidth())).reduced(2).toFloat();
         juce::Path triangle;
         triangle.addTriangle(0.0f, 0.0f, 0.5f, forwards ? -0.8f : 0.8f, 1.0f, 0.0f);
-        g.setColour(juce::Colour(0x99000000));
+        g.setColour(juce::Colour(NXPalette::White::sortArrow));
         g.fillPath(triangle, triangle.getTransformToScaleToFit(box, true));
     }
-    g.setColour(juce::Colour(0xff000000));
+    g.setColour(juce::Colour(textColour_));
     g.setFont((NXLocalisedStrings::langType_ != 0 ? smallTitleCNFontInfo() : smallTitleENFontInfo()).getFont());
     const auto justification = header.getName().equalsIgnoreCase("centerLeft") ? juce::Justification::centredLeft : juce::Justification::centred;
     g.drawText(juce::translate(columnName), area, justification, true);
@@ -311,7 +313,7 @@ juce::Font NXLookAndFeelWhite::getTextSliderFont()
 
 juce::Colour NXLookAndFeelWhite::getTextSliderColour()
 {
-    return juce::Colour(0xff006088);
+    return juce::Colour(NXPalette::White::textSlider);
 }
 
 NXAlertWindowComponentWhite::~NXAlertWindowComponentWhite()

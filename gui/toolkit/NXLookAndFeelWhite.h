@@ -5,6 +5,7 @@
 // alert box associated with NXAlertWindowComponentWhite. One instance per process. Message thread.
 
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 
 class NXLookAndFeelWhite : public NXLookAndFeelV1
 {
@@ -21,8 +22,8 @@ public:
     static const NXFontInfo& titleENFontInfo();
     static const NXFontInfo& titleCNFontInfo();
     static const NXFontInfo& textSliderFontInfo();
-    static constexpr juce::uint32 textColour_ = 0xff000000;
-    static constexpr juce::uint32 titleColour_ = 0xff3c3c3c;
+    static constexpr juce::uint32 textColour_ = NXPalette::White::text;
+    static constexpr juce::uint32 titleColour_ = NXPalette::White::title;
 
     /** The body font of the interface language (Chinese for language index 1). */
     static juce::Font bodyFont();

@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
 
@@ -49,11 +50,11 @@ NXMidiKeyboard::NXMidiKeyboard(juce::MidiKeyboardState& state, const juce::Strin
     setAvailableRange(lowestNote, highestNote);
     // The base draws nothing of its own: only the pictures show.
     setColour(textLabelColourId, juce::Colours::black);
-    setColour(whiteNoteColourId, juce::Colours::transparentBlack);
+    setColour(whiteNoteColourId, juce::Colour(NXPalette::transparentBlack));
     for (int id : { int(blackNoteColourId), int(keySeparatorLineColourId), int(mouseOverKeyOverlayColourId),
                     int(keyDownOverlayColourId), int(upDownButtonBackgroundColourId), int(upDownButtonArrowColourId),
                     int(shadowColourId) })
-        setColour(id, juce::Colours::transparentWhite);
+        setColour(id, juce::Colour(NXPalette::transparentWhite));
     skinChanged();
     hoverKeyIndex_ = -1;
     keyMode_ = 0;
@@ -292,7 +293,7 @@ void NXMidiKeyboardComponent::paint(juce::Graphics& g)
     if (keyboard_ == nullptr)
         return;
     g.setFont(NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(14.0f));
-    g.setColour(juce::Colour(0xff787878));
+    g.setColour(juce::Colour(NXPalette::Image::dimText));
     const float width = keyboard_->getKeyWidth();
     const int lowest = keyboard_->getRangeStart();
     const float lowestStart = keyboard_->getKeyPosition(lowest, width).getStart();

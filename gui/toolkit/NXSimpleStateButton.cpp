@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/NXParameterList.h"
 
 #include <BinaryData.h>
@@ -57,7 +58,7 @@ void NXSimpleStateButton::paintButton(juce::Graphics& g, bool mouseOver, bool do
     {
         g.setFont(NXLookAndFeelV1::widgetFontInfo().getFont());
         if (down)
-            g.setColour(juce::Colours::white);
+            g.setColour(juce::Colour(NXPalette::Image::text));
     }
     else
     {

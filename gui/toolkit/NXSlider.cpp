@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/NXParam.h"
 
 #include <BinaryData.h>
@@ -225,7 +226,7 @@ void NXMultipleSlidersV1::mouseDrag(const juce::MouseEvent& e)
 
 void NXMultipleSlidersV1::paint(juce::Graphics& g)
 {
-    g.setColour(juce::Colours::grey.withAlpha(static_cast<juce::uint8>(0xBF)));
+    g.setColour(juce::Colour(NXPalette::Image::grey).withAlpha(static_cast<juce::uint8>(0xBF)));
     g.drawRect(juce::Rectangle<int>(0, 7, getWidth() - 3, 1), 1);
     if (values == nullptr)
         return;
@@ -241,7 +242,7 @@ void NXMultipleSlidersV1::paint(juce::Graphics& g)
             g.drawImage(picture, x, 0, picture.getWidth(), half, 0, static_cast<int>(i) == hoverIndex ? half : 0,
                         picture.getWidth(), half);
         }
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(NXPalette::Image::ink));
         g.drawText(juce::String((*values)[i]), juce::Rectangle<int>(x - 2, 15, 19, 9), juce::Justification::centred,
                    false);
     }

@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXSpinner.h"
+#include "gui/toolkit/NXPalette.h"
 
 NXSpinner::NXSpinner()
 {
@@ -38,7 +39,7 @@ void NXSpinner::paint(juce::Graphics& g)
     petalPath_.addRoundedRectangle(petalX_, petalY_, petalWidth_, petalHeight_, h / 40.0f);
     if (angles_.size() < 2)
         return;
-    g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0xD4)));
+    g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<juce::uint8>(0xD4)));
     for (size_t i = 0; i + 1 < angles_.size(); ++i)
         g.fillPath(petalPath_, rotationAt(angles_[i]));
 }
@@ -66,6 +67,6 @@ NXSpinner::ProgressPetal::~ProgressPetal()
 
 void NXSpinner::ProgressPetal::paint(juce::Graphics& g)
 {
-    g.setColour(juce::Colours::grey.withAlpha(static_cast<juce::uint8>(0xCC)));
+    g.setColour(juce::Colour(NXPalette::Image::grey).withAlpha(static_cast<juce::uint8>(0xCC)));
     g.fillPath(path_, transform_);
 }

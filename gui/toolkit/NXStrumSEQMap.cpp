@@ -1,4 +1,5 @@
 #include "gui/toolkit/NXStrumSEQMap.h"
+#include "gui/toolkit/NXPalette.h"
 #include "music/NXSequencer.h"
 #include <BinaryData.h>
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace
 constexpr std::array<std::pair<int, int>, 6> barLines {
     { { 2, 72 }, { 3, 72 }, { 3, 72 }, { 3, 72 }, { 4, 54 }, { 3, 54 } }
 };
-const juce::Colour litColour = juce::Colours::white.withAlpha(static_cast<juce::uint8>(179));
+const juce::Colour litColour = juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<juce::uint8>(179));
 
 int rowOfNote(int note)
 {
@@ -230,13 +231,13 @@ void NXStrumSEQMap::paint(juce::Graphics& g)
     // Faint cells, and a stronger line where the mutes, the open strokes and the single strings begin.
     for (int r = 0; r < rows; r += 2)
     {
-        g.setColour(juce::Colours::white.withAlpha(0.035f));
+        g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(0.035f));
         g.fillRect(0, r * rowHeight, n * stepWidth, rowHeight);
     }
-    g.setColour(juce::Colours::white.withAlpha(0.05f));
+    g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(0.05f));
     for (int step = 1; step < n; ++step)
         g.fillRect(step * stepWidth, 0, 1, gridHeight);
-    g.setColour(juce::Colours::white.withAlpha(0.14f));
+    g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(0.14f));
     for (const int firstOfGroup : { 3, 5, 8 })
         g.fillRect(0, firstOfGroup * rowHeight, n * stepWidth, 1);
     const int signature = sequencer.timeSignature;
@@ -256,7 +257,7 @@ void NXStrumSEQMap::paint(juce::Graphics& g)
             continue;
         const int l = std::min(event.lastStep, n - 1);
         const int s = l - f;
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(NXPalette::Image::ink));
         g.drawRect(stepWidth * f + 4, rowHeight * r + 3, stepWidth * s + 9, 9, 1);
         g.drawRect(stepWidth * f + 5, rowHeight * r + 4, stepWidth * s + 9, 9, 1);
         const bool lit = running && sounded >= 0 && f <= sounded && sounded <= event.lastStep;

@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXTableListBoxV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPointer.h"
 
 namespace
@@ -17,10 +18,10 @@ NXTableListBoxModel* TableRowComp::model() const
 juce::Colour TableRowComp::backgroundFor(int rowNumber, bool selected, bool hovered) noexcept
 {
     if (hovered)
-        return juce::Colour(selected ? 0xff66d0f4 : 0xffd0f0fa);
+        return juce::Colour(selected ? NXPalette::White::rowHoverSelected : NXPalette::White::rowHover);
     if (selected)
-        return juce::Colour(0xffa2e2f6);
-    return juce::Colour(rowNumber % 2 == 0 ? 0xffffffff : 0xfffafafa);
+        return juce::Colour(NXPalette::White::rowSelected);
+    return juce::Colour(rowNumber % 2 == 0 ? NXPalette::White::field : NXPalette::White::page);
 }
 
 void TableRowComp::paint(juce::Graphics& g)
@@ -177,7 +178,7 @@ NXTableListBoxV1::NXTableListBoxV1(const juce::String& name, NXTableListBoxModel
 {
     setWantsKeyboardFocus(true);
     addKeyListener(this);
-    setColour(juce::ListBox::backgroundColourId, juce::Colour(0x00ffffff));
+    setColour(juce::ListBox::backgroundColourId, juce::Colour(NXPalette::transparentWhite));
     setRowHeight(26);
     getViewport()->setSingleStepSizes(20, 26);
     setHeaderHeight(26);

@@ -1,5 +1,6 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
 
@@ -27,7 +28,7 @@ juce::Colour NXTextSliderBase::textColour()
     if (useCustomColour)
         return customColour;
     auto* skin = textSliderSkin(*this);
-    return skin != nullptr ? skin->getTextSliderColour() : juce::Colour(0xffdcdcdc);
+    return skin != nullptr ? skin->getTextSliderColour() : juce::Colour(NXPalette::Image::widgetText);
 }
 
 // ------------------------------------------------------------------------------------------------ VLabel

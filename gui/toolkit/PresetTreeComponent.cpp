@@ -1,5 +1,6 @@
 #include "gui/toolkit/PresetTreeComponent.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "state/NXPresetManager.h"
@@ -155,8 +156,8 @@ std::unique_ptr<juce::Component> PresetTreeItem::createItemComponent()
 juce::Colour PresetTreeItem::backgroundFor(bool hovered, bool selected) noexcept
 {
     if (hovered)
-        return juce::Colour(selected ? 0xff66d0f4 : 0xffd0f0fa);
-    return juce::Colour(selected ? 0xffa2e2f6 : 0xffffffff);
+        return juce::Colour(selected ? NXPalette::White::rowHoverSelected : NXPalette::White::rowHover);
+    return juce::Colour(selected ? NXPalette::White::rowSelected : NXPalette::White::field);
 }
 
 void PresetTreeItem::paintItem(juce::Graphics& g, int, int)

@@ -2,6 +2,7 @@
 #include "dsp/effects/NXEQV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
+#include "gui/toolkit/NXPalette.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
@@ -96,7 +97,7 @@ FrequencyLines::FrequencyLines()
 
 void FrequencyLines::paint(juce::Graphics& g)
 {
-    g.setColour(juce::Colour(0x0fffffff));
+    g.setColour(juce::Colour(NXPalette::Image::eqGrid));
     for (const auto& p : paths)
         g.strokePath(p, juce::PathStrokeType(1.0f));
 }

@@ -10,6 +10,7 @@
 
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/filters/EQBandFilters.h"
+#include "gui/toolkit/NXPalette.h"
 #include <array>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
@@ -77,7 +78,7 @@ class EQControlPanel : public juce::Component, public juce::ChangeBroadcaster
 {
 public:
     static constexpr int sampleCount = 500;
-    static constexpr juce::uint32 fillColour = 0x1700b0ec;
+    static constexpr juce::uint32 fillColour = NXPalette::Image::eqFill;
 
     EQControlPanel(NXPluginExtAPI* api, QOMParameterList* list, NXEQV1* eq);
 

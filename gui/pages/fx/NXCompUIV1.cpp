@@ -5,6 +5,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
@@ -47,8 +48,9 @@ CPointPanel::CPointPanel(NXPluginExtAPI* a, QOMParameterList* l) : api(a), list(
         thresFrames[1] = ratioFrames[1] = strip.getClippedImage({ 0, h, pointSize, h });
     }
     half = pointSize / 2;
-    thresLine = dashedLine(lineWidth, juce::Colour(0xbf00b0ee));
-    maxOutputLine = dashedLine(lineWidth, juce::Colour(0x80ffffff));
+    thresLine = dashedLine(lineWidth, juce::Colour(NXPalette::curveBlue).withAlpha(static_cast<juce::uint8>(0xbf)));
+    maxOutputLine =
+        dashedLine(lineWidth, juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<juce::uint8>(0x80)));
     thresTip = std::make_unique<NXTransparentComponent>(pointSize, pointSize);
     ratioTip = std::make_unique<NXTransparentComponent>(pointSize, pointSize);
     addAndMakeVisible(*thresTip);

@@ -13,6 +13,7 @@
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXOpenGLHost.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
@@ -54,7 +55,7 @@ public:
     NXPluginExtAPI* api;
     QOMParameterList* list;
     juce::Path curve;
-    juce::Colour curveColour { 0xff00b0ee };
+    juce::Colour curveColour { NXPalette::curveBlue };
     juce::AffineTransform pixelsToDb, dbToPixels;
     juce::Image thresFrames[2], ratioFrames[2];
     bool thresActive = false, ratioActive = false;

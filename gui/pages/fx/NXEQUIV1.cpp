@@ -2,6 +2,7 @@
 #include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXFontInfo.h"
+#include "gui/toolkit/NXPalette.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
@@ -736,7 +737,7 @@ void NXEQUIV1::paint(juce::Graphics& g)
     const EQPanelMapping mapping(panelMargin);
     const auto origin = panel->getPosition().toFloat();
     g.setFont(NXFontInfo::fts()[0].withHeight(9.0f));
-    g.setColour(juce::Colour(0xff8a96a3));
+    g.setColour(juce::Colour(NXPalette::Image::scaleNumber));
     for (const auto& [hz, text] : { std::pair { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
                                     { 500.0f, "500" }, { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" },
                                     { 10000.0f, "10k" }, { 20000.0f, "20k Hz" } })

@@ -4,6 +4,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
@@ -155,7 +156,7 @@ void IRSpectrumUI::paint(juce::Graphics& g)
     {
         const float a = rowOpacity(r);
         const auto alpha = a <= 0.0f ? juce::uint8(0) : a >= 1.0f ? juce::uint8(255) : juce::uint8(a * 255.996f);
-        g.setColour(juce::Colour(juce::uint8(0x00), juce::uint8(0xb0), juce::uint8(0xee), alpha));
+        g.setColour(juce::Colour(NXPalette::curveBlue).withAlpha(alpha));
         g.strokePath(paths[static_cast<size_t>(r)],
                      juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
@@ -214,7 +215,7 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
     typeLabel = std::make_unique<FXLabel>(nullptr, 0, "ReverbTypeLabel");
     typeLabel->setFont(juce::Font(14.0f, juce::Font::bold));
     typeLabel->setJustificationType(juce::Justification::centred);
-    typeLabel->setColour(juce::Label::textColourId, juce::Colour(0xff00b0ec));
+    typeLabel->setColour(juce::Label::textColourId, juce::Colour(NXPalette::accentBlue));
     addAndMakeVisible(*typeLabel);
     preDelayIcon = std::make_unique<FXLabel>(BinaryData::FXPreDelayIcon_png, BinaryData::FXPreDelayIcon_pngSize, "PreDelayImage");
     addAndMakeVisible(*preDelayIcon);

@@ -3,6 +3,7 @@
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
@@ -68,7 +69,7 @@ PresetComponentBase::PresetComponentBase(QOMParameterList* list, PresetType type
     else
         nameButton_->setLookAndFeel(&NXLookAndFeelV1::getDefault());
     nameButton_->hasTextColour_ = true;
-    nameButton_->customTextColour_ = white ? juce::Colour(0xff000000) : juce::Colour(0xffffffff);
+    nameButton_->customTextColour_ = juce::Colour(white ? NXPalette::White::text : NXPalette::Image::text);
     nameButton_->setTooltip(juce::translate("PresetLoad"));
     for (juce::Component* c : { static_cast<juce::Component*>(prevButton_.get()), static_cast<juce::Component*>(nameButton_.get()),
                                 static_cast<juce::Component*>(nextButton_.get()), static_cast<juce::Component*>(saveButton_.get()) })

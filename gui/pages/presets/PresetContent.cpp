@@ -2,6 +2,7 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStarsV1.h"
@@ -28,7 +29,7 @@ PresetContent::PresetContent(juce::Component* owner, QOMParameterList* list, Pre
     pathButton_->setButtonText(manager_.rootNode.path);
     pathButton_->setName("url");
     pathButton_->hasTextColour_ = true;
-    pathButton_->customTextColour_ = juce::Colour(0xff3c3c3c);
+    pathButton_->customTextColour_ = juce::Colour(NXPalette::White::title);
     addAndMakeVisible(*pathButton_);
 
     const auto glow =

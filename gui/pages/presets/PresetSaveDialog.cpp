@@ -1,6 +1,7 @@
 #include "gui/pages/presets/PresetSaveDialog.h"
 #include "engine/NXInstrument.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
@@ -67,14 +68,14 @@ PresetSaveDialog::PresetSaveDialog(juce::ChangeListener* listener, QOMParameterL
     : WhiteComponent(this, true), paramList_(list), presetType_(type)
 {
     presetManager_ = presetManagerFor(list, type, nullptr);
-    backgroundColour = juce::Colour(0xfff6f6f6);
+    backgroundColour = juce::Colour(NXPalette::White::panel);
 
     auto textButton = [this](const juce::String& text)
     {
         auto b = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
         b->setButtonText(text);
         b->hasTextColour_ = true;
-        b->customTextColour_ = juce::Colour(0xff3c3c3c);
+        b->customTextColour_ = juce::Colour(NXPalette::White::title);
         addAndMakeVisible(*b);
         return b;
     };

@@ -1,6 +1,7 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "engine/NXCtrlMsg.h"
 #include "gui/toolkit/NXCaptions.h"
+#include "gui/toolkit/NXPalette.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
@@ -61,7 +62,7 @@ NXRiffDicePanelV2::NXRiffDicePanelV2(std::unique_ptr<NXRiffDicePanelV2>* ownerRe
 
     templateCombo = combo(BinaryData::RiffDiceCombo150_png, BinaryData::RiffDiceCombo150_pngSize, -1);
     fillTemplates();
-    templateCombo->setColour(juce::ComboBox::textColourId, juce::Colour(0xffd2d2d2));
+    templateCombo->setColour(juce::ComboBox::textColourId, juce::Colour(NXPalette::Image::lightText));
     templateCombo->setTooltip(withStrummer ? juce::translate("Select a chord template")
                                             : juce::translate("Select a chord or scale template"));
 
@@ -138,16 +139,16 @@ void NXRiffDicePanelV2::paint(juce::Graphics& g)
     for (auto* box : { keyCombo.get(), velocityCombo.get(), numberCombo.get(), styleCombo.get(), templateCombo.get() })
     {
         const auto field = box->getBounds().toFloat().reduced(0.5f);
-        g.setColour(juce::Colour(0xff121417));
+        g.setColour(juce::Colour(NXPalette::Image::diceField));
         g.fillRoundedRectangle(field, 3.0f);
-        g.setColour(juce::Colour(0xff3a3f47));
+        g.setColour(juce::Colour(NXPalette::Image::diceFieldEdge));
         g.drawRoundedRectangle(field, 3.0f, 1.0f);
     }
     using NXCaptions::Place;
     NXCaptions::paint(g, { { keyCombo.get(), "Key", Place::left }, { velocityCombo.get(), "Vel", Place::left },
                            { numberCombo.get(), "Notes", Place::left }, { styleCombo.get(), "Style", Place::left },
                            { templateCombo.get(), "Chord", Place::left } },
-                      juce::Colour(0xffaab0b8), 9.0f);
+                      juce::Colour(NXCaptions::colour), 9.0f);
 }
 
 void NXRiffDicePanelV2::resized()

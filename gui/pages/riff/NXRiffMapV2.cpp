@@ -3,6 +3,7 @@
 
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "guitar/QEFRiffer.h"
 #include "guitar/QOMParamIds.h"
@@ -306,7 +307,7 @@ NXRiffNote* NXRiffMapV2::addNoteAt(Cell cell)
 
 void NXRiffMapV2::makeCursors()
 {
-    const juce::Colour ink(0xffe8e8e8), edge(0xff202020);
+    const juce::Colour ink(NXPalette::Image::cursorInk), edge(NXPalette::Image::cursorEdge);
     auto outlined = [&](juce::Graphics& g, const juce::Path& p)
     {
         g.setColour(ink);
@@ -1573,16 +1574,16 @@ void NXRiffMapV2::drawNote(juce::Graphics& g, const NXRiffNote& note, int x, int
     const int playing = riffer->lastPlayedStep();
     const bool lit = riffer->on && T > 0 && playing >= 0 && note.covers(playing % T);
     const int v = note.velocity;
-    const juce::Colour box = lit ? juce::Colours::white
+    const juce::Colour box = lit ? juce::Colour(NXPalette::Image::mark)
                                  : juce::Colour(static_cast<uint8_t>((2 * (v % 128)) & 0xff), uint8_t { 0x17 },
                                                 static_cast<uint8_t>(255 - ((2 * v) % 256 + 256) % 256));
-    const juce::Colour text = lit ? juce::Colour(0xff1e140a) : juce::Colours::white;
+    const juce::Colour text = lit ? juce::Colour(NXPalette::Image::riffLitText) : juce::Colour(NXPalette::Image::mark);
     const juce::Rectangle<float> r(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width - 1), 11.0f);
     g.setColour(box);
     g.fillRoundedRectangle(r, 7.0f);
     if (isSelected(note))
     {
-        g.setColour(juce::Colours::white);
+        g.setColour(juce::Colour(NXPalette::Image::mark));
         g.drawRoundedRectangle(r, 7.0f, 1.0f);
     }
     g.setColour(text);
@@ -1611,18 +1612,18 @@ void NXRiffMapV2::paint(juce::Graphics& g)
         const float x0 = 1088.0f * static_cast<float>(i);
         if (auxLines)
         {
-            g.setColour(juce::Colour(0xff3a3a3a));
+            g.setColour(juce::Colour(NXPalette::Image::riffAuxLine));
             g.fillRect(x0, 11.0f, 1088.0f, 1.0f);
             g.fillRect(x0, 25.0f, 1088.0f, 1.0f);
-            g.setColour(juce::Colour(0xff343434));
+            g.setColour(juce::Colour(NXPalette::Image::riffEffectLine));
             g.fillRect(x0, 122.0f, 1088.0f, 1.0f);
         }
         if (hasChordTrack())
         {
-            g.setColour(juce::Colour(0xff262626));
+            g.setColour(juce::Colour(NXPalette::Image::riffChordTrack));
             g.fillRect(x0, static_cast<float>(h + 122), 1088.0f, 11.0f);
         }
-        g.setColour(juce::Colour(0xff606060));
+        g.setColour(juce::Colour(NXPalette::Image::riffLine));
         for (int r = 0; r < n; ++r)
             g.fillRect(x0, static_cast<float>(h / 2 + h * (n - 1 - r) + 44 - lift), 1088.0f, 1.0f);
     }
@@ -1635,24 +1636,24 @@ void NXRiffMapV2::paint(juce::Graphics& g)
     {
         if (d == T)
         {
-            g.setColour(juce::Colour(0xff606060));
+            g.setColour(juce::Colour(NXPalette::Image::riffLine));
             g.fillRect(stepWidth * T - 1, 38, 1, 3);
         }
         else if (d % b != 0)
         {
-            g.setColour(juce::Colour(0xff606060));
+            g.setColour(juce::Colour(NXPalette::Image::riffLine));
             g.fillRect(stepWidth * d, 34, 1, 4);
         }
         else
         {
-            g.setColour(juce::Colour(0xffd2d2d2));
+            g.setColour(juce::Colour(NXPalette::Image::lightText));
             const int measure = d / b / beatsPerMeasure + 1, beat = (d / b) % beatsPerMeasure + 1;
             g.drawText(juce::String(measure) + "-" + juce::String(beat), stepWidth * d, 30, 16, 12,
                        juce::Justification::topLeft, false);
         }
         if (d > 0 && d % M == 0)
         {
-            g.setColour(juce::Colour(0xff606060));
+            g.setColour(juce::Colour(NXPalette::Image::riffLine));
             const int top = h / 2 + 44 - lift, bottom = h * (n - 1) + h / 2 + 44 - lift;
             g.fillRect(stepWidth * d - 1, top, 1, bottom - top + 1);
         }
@@ -1724,9 +1725,9 @@ void NXRiffMapV2::paint(juce::Graphics& g)
             continue;
         if (const int icon = iconOf(a); icon > 0)
         {
-            g.setColour(juce::Colour(0xff00b0ec));
+            g.setColour(juce::Colour(NXPalette::accentBlue));
             g.fillRoundedRectangle(static_cast<float>(stepWidth * e), 21.0f, 10.0f, 10.0f, 2.0f);
-            g.setColour(juce::Colours::white);
+            g.setColour(juce::Colour(NXPalette::Image::mark));
             g.setFont(7.0f);
             g.drawText(badge[icon], stepWidth * e, 21, 10, 10, juce::Justification::centred, false);
             g.setFont(juce::Font("Helvetica", 8.5f, juce::Font::plain));
@@ -1742,7 +1743,7 @@ void NXRiffMapV2::paint(juce::Graphics& g)
         }
         if (runEnd > e)
         {
-            g.setColour(juce::Colour(0xffd2d2d2));
+            g.setColour(juce::Colour(NXPalette::Image::lightText));
             const float dashes[] = { 5.0f, 3.0f };
             g.drawDashedLine({ static_cast<float>(stepWidth * e + 20), 27.0f, static_cast<float>(stepWidth * runEnd + 28), 27.0f },
                              dashes, 2, 1.5f);
@@ -1759,7 +1760,7 @@ void NXRiffMapV2::paint(juce::Graphics& g)
             juce::Path arc;
             arc.startNewSubPath(x + 18.0f, 30.0f);
             arc.quadraticTo(x + 25.0f, legatoKind[k] == 2 ? 24.0f : 21.0f, x + 32.0f, 30.0f);
-            g.setColour(juce::Colour(0xffd2d2d2));
+            g.setColour(juce::Colour(NXPalette::Image::lightText));
             g.strokePath(arc, juce::PathStrokeType(1.2f));
         }
         if (bendKind[k] != 0)
@@ -1767,7 +1768,7 @@ void NXRiffMapV2::paint(juce::Graphics& g)
             juce::Path arrow;
             const bool up = bendKind[k] != 3;
             arrow.addArrow({ x + 5.0f, up ? 17.0f : 7.0f, x + 5.0f, up ? 7.0f : 17.0f }, 1.5f, 6.0f, 4.0f);
-            g.setColour(juce::Colour(0xff00b0ec));
+            g.setColour(juce::Colour(NXPalette::accentBlue));
             g.fillPath(arrow);
         }
         if (vibrato[k] != 0)
@@ -1776,7 +1777,7 @@ void NXRiffMapV2::paint(juce::Graphics& g)
             wave.startNewSubPath(x + 17.0f, 12.0f);
             for (int i = 1; i <= 8; ++i)
                 wave.lineTo(x + 17.0f + 4.0f * static_cast<float>(i), i % 2 == 1 ? 8.0f : 16.0f);
-            g.setColour(juce::Colour(0xffd2d2d2));
+            g.setColour(juce::Colour(NXPalette::Image::lightText));
             g.strokePath(wave, juce::PathStrokeType(1.0f));
         }
     }
@@ -1786,12 +1787,12 @@ void NXRiffMapV2::paint(juce::Graphics& g)
         const int y = hover.row == fxRow ? fxTop
                       : hover.row == chordRow ? h + fxTop
                                               : (n - 1 - hover.row) * h + (h - 12) / 2 + 44 - (n < 6 ? 2 : 0);
-        g.setColour(juce::Colours::white.withAlpha(static_cast<uint8_t>(0x7f)));
+        g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0x7f)));
         g.fillRoundedRectangle(static_cast<float>(stepWidth * hover.column), static_cast<float>(y), 33.0f, 11.0f, 7.0f);
     }
     if (dropTarget.column >= 0 && dropTarget.row >= 0)
     {
-        g.setColour(juce::Colours::white.withAlpha(static_cast<uint8_t>(0x33)));
+        g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0x33)));
         const float x = static_cast<float>(stepWidth * M * dropTarget.column);
         if (dropTarget.row == chordRow)
             g.fillRoundedRectangle(x, static_cast<float>(h + fxTop), static_cast<float>(stepWidth * M - 1), 11.0f, 7.0f);
@@ -1800,14 +1801,14 @@ void NXRiffMapV2::paint(juce::Graphics& g)
     }
     if (currentTool == splitTool && hover.valid())
     {
-        g.setColour(juce::Colours::white);
+        g.setColour(juce::Colour(NXPalette::Image::mark));
         g.fillRect(stepWidth * hover.column, stringTop, 1, (hasChordTrack() ? 2 * h : h) + 115 - stringTop + 1);
     }
     if (!band.isEmpty())
     {
-        g.setColour(juce::Colours::white.withAlpha(static_cast<uint8_t>(0x17)));
+        g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0x17)));
         g.fillRect(band);
-        g.setColour(juce::Colours::white.withAlpha(static_cast<uint8_t>(0xcc)));
+        g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0xcc)));
         g.drawRect(band, 1);
     }
 }

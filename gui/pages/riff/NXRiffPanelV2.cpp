@@ -14,6 +14,7 @@
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXNoteButtons.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QEFRiffer.h"
@@ -41,7 +42,7 @@ namespace id = QOMParamId;
 
 using RiffCommands = KRLocalPluginController;
 constexpr int riffPopupStyle = juce::ComponentPeer::windowHasCloseButton;
-constexpr int riffNameColour = 0xff787878;
+constexpr juce::uint32 riffNameColour = NXPalette::Image::dimText;
 constexpr const char* unsavedQuestion = "You have not saved current riff. Do you want to proceed?";
 constexpr const char* durationQuestion = "Do you want to preserve the note durations?";
 constexpr const char* midiPatterns = "*.mid;*.midi";
@@ -95,7 +96,7 @@ NXRiffPanelV2::NXRiffPanelV2(NXRiffer& r, NXPluginExtAPI* api, QOMParameterList*
 
     riffNameLabel = std::make_unique<NXLabel>(juce::String(), juce::String(), nullptr, 0);
     riffNameLabel->setFont(juce::Font(20.0f, juce::Font::plain));
-    riffNameLabel->setColour(juce::Label::textColourId, juce::Colour(static_cast<juce::uint32>(riffNameColour)));
+    riffNameLabel->setColour(juce::Label::textColourId, juce::Colour(riffNameColour));
     riffNameLabel->setInterceptsMouseClicks(false, false);
     addAndMakeVisible(*riffNameLabel);
 
@@ -300,7 +301,7 @@ void NXRiffPanelV2::buildTempoControls()
     hostBpmLabel = std::make_unique<NXLabel>(juce::String(), juce::String(), nullptr, 0);
     hostBpmLabel->setTooltip("Host BPM");
     showHostTempo();
-    hostBpmLabel->setColour(juce::Label::textColourId, juce::Colours::white);
+    hostBpmLabel->setColour(juce::Label::textColourId, juce::Colour(NXPalette::Image::text));
     hostBpmLabel->setFont(NXLookAndFeelV1::widgetFontInfo().getFont());
     hostBpmLabel->setJustificationType(juce::Justification::centred);
     addChildComponent(*hostBpmLabel);

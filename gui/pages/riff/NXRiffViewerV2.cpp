@@ -1,5 +1,6 @@
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
 
@@ -14,7 +15,7 @@ juce::Image makeStringMarker()
         {
             const bool corner = x != 1 && y != 1;
             const uint8_t alpha = corner ? 0x43 : (x == 1 && y == 1 ? 0x80 : 0x7a);
-            dot.setPixelAt(x, y, juce::Colours::white.withAlpha(alpha));
+            dot.setPixelAt(x, y, juce::Colour(NXPalette::Image::mark).withAlpha(alpha));
         }
     return dot;
 }
@@ -28,8 +29,8 @@ NXRiffViewerV2::NXRiffViewerV2(NXRiffer* r, QOMParameterList* list, NXPluginCont
     addAndMakeVisible(*viewport);
     viewport->setLookAndFeel(&NXLookAndFeelV1::getDefault());
     auto& bar = viewport->getHorizontalScrollBar();
-    bar.setColour(juce::ScrollBar::thumbColourId, juce::Colour(0xff3c3c3c));
-    bar.setColour(juce::ScrollBar::trackColourId, juce::Colour(0xff3c3c3c));
+    bar.setColour(juce::ScrollBar::thumbColourId, juce::Colour(NXPalette::Image::scrollThumb));
+    bar.setColour(juce::ScrollBar::trackColourId, juce::Colour(NXPalette::Image::scrollThumb));
     viewport->setScrollBarsShown(false, true);
     riffMap = std::make_unique<NXRiffMapV2>(riffer, list, viewport.get(), controller);
     viewport->setViewedComponent(riffMap.get(), false);
@@ -93,7 +94,7 @@ juce::String NXRiffViewerV2::labelText(int rowFromTop) const
 void NXRiffViewerV2::paint(juce::Graphics& g)
 {
     g.setFont(NXLookAndFeelV1::widgetFontInfo().getFont().withHeight(14.0f));
-    g.setColour(juce::Colour(0xffd2d2d2));
+    g.setColour(juce::Colour(NXPalette::Image::lightText));
     const int n = juce::jlimit(1, NXRiffer::maxStrings, static_cast<int>(riffer->stringCount));
     const int p = NXRiffMapV2::stringArea / n;
     for (int i = 0; i < n; ++i)

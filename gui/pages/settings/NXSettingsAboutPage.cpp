@@ -6,6 +6,7 @@
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 
 #define ABOUT_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
@@ -193,7 +194,8 @@ void NXSettingsPanelV1::AboutPage::upgradeButton::paintButton(juce::Graphics& g,
     if (getButtonText().isEmpty())
         return;
     g.setFont(getLookAndFeel().getTextButtonFont(*this, getHeight()));
-    const auto link = juce::Colour(highlighted ? 0xbf00b0ecu : 0xff00b0ecu);
+    const juce::Colour blue(NXPalette::accentBlue);
+    const auto link = highlighted ? blue.withAlpha(static_cast<juce::uint8>(0xbf)) : blue;
     g.setColour(isEnabled() ? link : juce::Colour(NXLookAndFeelWhite::textColour_));
     g.drawText(juce::translate(getButtonText()), getLocalBounds(), juce::Justification::centredLeft, false);
 }

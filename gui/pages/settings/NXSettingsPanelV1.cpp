@@ -5,6 +5,7 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
@@ -40,8 +41,8 @@ const juce::Rectangle<int> pageArea { 11, 60, 598, 443 };
 
 void NXSettingsPageBase::paintGround(juce::Graphics& g, std::initializer_list<std::pair<float, float>> boxes)
 {
-    g.fillAll(juce::Colour(0xfffafafa));
-    g.setColour(juce::Colour(0xffd4d4d4));
+    g.fillAll(juce::Colour(NXPalette::White::page));
+    g.setColour(juce::Colour(NXPalette::White::pageOutline));
     for (const auto& [top, height] : boxes)
         g.drawRoundedRectangle(17.5f, top, 543.0f, height, 3.0f, 1.0f);
 }
@@ -202,7 +203,7 @@ juce::Component* NXSettingsPanelV1::page(int index) const
 void NXSettingsPanelV1::paint(juce::Graphics& g)
 {
     WhiteComponent::paint(g);
-    g.setColour(juce::Colours::white);
+    g.setColour(juce::Colour(NXPalette::White::field));
     g.fillRect(pageArea.getX(), pageArea.getBottom(), pageArea.getWidth(), 1);
     if (titleImage.isValid())
         g.drawImageAt(titleImage, 22, 21);

@@ -12,6 +12,7 @@
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXNoteButtons.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
@@ -46,9 +47,9 @@ namespace id = QOMParamId;
 
 constexpr int slots = id::detectedChordSlot;
 constexpr int refreshMs = 100;
-constexpr juce::uint32 syncedTimingColour = 0xffffffff;
-constexpr juce::uint32 ownTimingColour = 0xffeb9b0f;
-constexpr juce::uint32 chordPageTextColour = 0xff00b0ec;
+constexpr juce::uint32 syncedTimingColour = NXPalette::Image::text;
+constexpr juce::uint32 ownTimingColour = NXPalette::accentOrange;
+constexpr juce::uint32 chordPageTextColour = NXPalette::accentBlue;
 
 template <std::size_t N> juce::StringArray namesOf(const std::array<const char*, N>& table)
 {

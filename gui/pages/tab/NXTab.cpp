@@ -5,6 +5,7 @@
 #include "gui/pages/tab/NXTab.h"
 #include "engine/NXCtrlMsg.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "shell/NXPluginController.h"
 #include "tab/NXTabPlayer.h"
 #include <BinaryData.h>
@@ -99,7 +100,7 @@ juce::Colour NXTab::velocityColour(int velocity) noexcept
     // reads lighter, and the softest still stands out of the box behind its number.
     constexpr int softest = 15, loudest = 127, step = 16;
     if (velocity < softest || velocity > loudest || (velocity - softest) % step != 0)
-        return juce::Colour(0x00000000);
+        return juce::Colour(NXPalette::transparentBlack);
     const auto level = static_cast<juce::uint8>(softestGrey * (loudest - velocity) / (loudest - softest));
     return juce::Colour(level, level, level);
 }
@@ -262,7 +263,7 @@ void NXTab::drawMeasureMarks(juce::Graphics& g, int index)
     g.setFont(arial(9.0f));
     if (h.alternateEndings != 0)
     {
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(inkColour));
         g.fillRect(x, 11, 1, 9);
         const int e = next != nullptr ? next->x - 3 : track.width - 13;
         if (e > x)
@@ -284,7 +285,7 @@ void NXTab::drawMeasureMarks(juce::Graphics& g, int index)
         g.fillRect(x + 3, 43, 1, 50);
     }
 
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     if (h.repeatOpen)
     {
         g.setFont(tabFont(50.0f));
@@ -299,7 +300,7 @@ void NXTab::drawMeasureMarks(juce::Graphics& g, int index)
             g.setColour(juce::Colour(greyColour));
             g.fillRect(d - 1, 43, 1, 50);
             g.fillRect(d - 3, 43, 1, 50);
-            g.setColour(juce::Colours::black);
+            g.setColour(juce::Colour(inkColour));
         }
         g.setFont(tabFont(50.0f));
         centred(g, "s", d - 11, 31, 50, 50, Justification::centredLeft);
@@ -326,7 +327,7 @@ void NXTab::drawEffectRuns(juce::Graphics& g, const NXTabMeasure& measure)
 {
     const auto& beats = measure.beats;
     const size_t n = beats.size();
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     for (const auto& kind : runKinds)
         for (size_t i = 0; i < n;)
         {
@@ -373,7 +374,7 @@ void NXTab::drawBeams(juce::Graphics& g, const NXTabMeasure& measure)
     const int strings = static_cast<int>(getTrack()->strings.size());
     const auto valid = [count](const NXTabBeam& pair)
     { return pair.first >= 0 && pair.last >= 0 && pair.first < count && pair.last < count; };
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     for (size_t k = 0; k < measure.beams.size(); ++k)
     {
         const auto& beam = measure.beams[k];
@@ -417,7 +418,7 @@ void NXTab::drawBeams(juce::Graphics& g, const NXTabMeasure& measure)
         const int xl = beats[static_cast<size_t>(group.last)].x;
         const int n = bf.firstVoice().duration.tupletEnters;
         const int b = 10 * strings + 68;
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(inkColour));
         if (b > 123)
         {
             g.fillRect(xf, 123, 1, b - 123);
@@ -427,7 +428,7 @@ void NXTab::drawBeams(juce::Graphics& g, const NXTabMeasure& measure)
         const int mid = (xf + xl) / 2;
         g.setColour(juce::Colour(numberBoxColour));
         g.fillRect(mid - (n < 10 ? 4 : 8), 10 * strings + 62, n < 10 ? 8 : 16, 12);
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(inkColour));
         g.setFont(arial(12.0f));
         centred(g, juce::String(n), mid - 12, 122, 24, 12);
     }
@@ -446,11 +447,11 @@ void NXTab::drawBeat(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat* 
     {
         g.setColour(juce::Colour(currentBeatColour));
         g.fillRect(x - 7, 37, 15, 62);
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(inkColour));
         g.drawRect(x - 7, 37, 15, 62, 1);
     }
 
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     if (beat.effect.strokeDirection != 0)
     {
         g.fillRect(x + 8, 45, 1, 47);
@@ -513,7 +514,7 @@ void NXTab::drawBeat(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat* 
     for (const auto& note : voice.notes)
         drawNote(g, note, x);
 
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     if (beat.tremoloPicking)
     {
         const int v = beat.tremoloPickingDuration.value;
@@ -594,7 +595,7 @@ void NXTab::drawLinks(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat&
     const int x = beat.x;
     const int px = previous.x;
     bool hammerOn = false, pullOff = false, slide = false;
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     for (const auto& p : previous.firstVoice().notes)
         for (const auto& q : beat.firstVoice().notes)
         {
@@ -669,7 +670,7 @@ void NXTab::drawNote(juce::Graphics& g, const NXTabNote& note, int a)
         }
     }
 
-    g.setColour(juce::Colours::black);
+    g.setColour(juce::Colour(inkColour));
     if (fx.bend)
     {
         static const char* const shapes[] = { "e", "e", "f", "g", "h", "i" };
@@ -706,7 +707,7 @@ void NXTab::drawNote(juce::Graphics& g, const NXTabNote& note, int a)
         g.setColour(juce::Colour(greyColour));
         g.fillRect(a + 4, 10 * s + 35, 2, 2);
         g.fillRect(a + 7, 10 * s + 35, 2, 2);
-        g.setColour(juce::Colours::black);
+        g.setColour(juce::Colour(inkColour));
     }
 
     // A tie names the beat it continues; one that names no beat of this track draws nothing.

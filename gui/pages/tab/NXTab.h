@@ -10,6 +10,7 @@
 // into that song. The player's position comes from the measure and beat the audio thread publishes
 // together in one atomic; indices that do not fit the held song (a song not adopted yet) are ignored.
 
+#include "gui/toolkit/NXPalette.h"
 #include "tab/NXTabSong.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -62,10 +63,11 @@ public:
     /** A model text as shown: without its leading character. */
     static juce::String shownText(const juce::String& modelText);
 
-    static constexpr juce::uint32 greyColour = 0xff787878;
-    static constexpr juce::uint32 redColour = 0xffff0000;
-    static constexpr juce::uint32 currentBeatColour = 0xccfae6ba;
-    static constexpr juce::uint32 numberBoxColour = 0xe6deded0;
+    static constexpr juce::uint32 inkColour = NXPalette::Image::tabInk;
+    static constexpr juce::uint32 greyColour = NXPalette::Image::tabGrey;
+    static constexpr juce::uint32 redColour = NXPalette::Image::tabRed;
+    static constexpr juce::uint32 currentBeatColour = NXPalette::Image::tabCurrentBeat;
+    static constexpr juce::uint32 numberBoxColour = NXPalette::Image::tabNumberBox;
     /** The softest fret number's grey: over 4.5 times darker than the box behind it, as text must be to
         be read, with room for the thin strokes of small digits. */
     static constexpr int softestGrey = 0x50;

@@ -8,6 +8,7 @@
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXNoteButtons.h"
+#include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QOMLocalCtrlModule.h"
@@ -69,7 +70,7 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
     slider(swingSlider, id::tabSwing, "Tab Swing", "ticks");
     slider(humanizeSlider, id::tabVelocityHuman, "Tab Vel Hum", {});
     humanizeSlider->useCustomColour = true;
-    humanizeSlider->customColour = juce::Colours::white;
+    humanizeSlider->customColour = juce::Colour(NXPalette::Image::text);
     trackList = std::make_unique<FXComboBox>(this, TAB_PAGE_PICTURE(TabTrackList), list, id::tabTrack);
     addAndMakeVisible(*trackList);
     dragButton = std::make_unique<NXExportClickButton>(&player, TAB_PAGE_PICTURE(TabDrag), juce::String());

@@ -1,6 +1,7 @@
 #include "gui/pages/tab/NXTabViewer.h"
 #include "gui/pages/tab/NXTab.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/QOMParameterList.h"
 #include "tab/NXTabPlayer.h"
 
@@ -14,7 +15,7 @@ NXTabViewer::NXTabViewer(juce::ChangeListener* listener, NXTabPlayer& tabPlayer,
     for (auto* label : { &titleLabel, &authorLabel, &tempoLabel, &capoLabel })
     {
         addAndMakeVisible(*label);
-        label->setColour(juce::Label::textColourId, juce::Colours::black);
+        label->setColour(juce::Label::textColourId, juce::Colour(NXTab::inkColour));
         label->setInterceptsMouseClicks(false, false);
     }
     titleLabel.setFont(juce::Font(20.0f));
@@ -25,7 +26,8 @@ NXTabViewer::NXTabViewer(juce::ChangeListener* listener, NXTabPlayer& tabPlayer,
 
     addAndMakeVisible(viewport);
     viewport.setLookAndFeel(&NXLookAndFeelV1::getDefault());
-    viewport.getHorizontalScrollBar().setColour(juce::ScrollBar::backgroundColourId, juce::Colour(0x00000000));
+    viewport.getHorizontalScrollBar().setColour(juce::ScrollBar::backgroundColourId,
+                                                juce::Colour(NXPalette::transparentBlack));
     viewport.setScrollBarsShown(false, true);
     setSize(1050, 171);
     renderer = new NXTab(player, &viewport, controller);
