@@ -2,8 +2,9 @@
 // The editor's colours, each named once, as ARGB values. Every skin has its own set: the image skin
 // of the pages (with what the pages draw on their own grounds), the dark skin of the value labels
 // and the white skin of the dialogs, windows, tables and tooltips. The accents that run through all
-// three come first. Nothing else in the editor writes a colour out; a widget takes the colours of the
-// skin it is drawn in. Constants only: any thread.
+// three come first. The rest of the editor names these instead of writing colours out (see
+// scripts/colour-literals.py); a widget takes the colours of the skin it is drawn in. Constants only:
+// any thread.
 
 #include <juce_core/juce_core.h>
 
