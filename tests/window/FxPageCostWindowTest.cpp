@@ -132,13 +132,18 @@ protected:
         runFor(milliseconds);
         return fxPage().getFramesRendered() - before;
     }
-    /** The share of one core the whole process used while the message loop ran that long. */
-    double coresDuring(int milliseconds)
+    struct Stretch
+    {
+        double cores;   // the share of one core the whole process used
+        double seconds; // how long the message loop really ran: a loaded machine runs it over
+    };
+    Stretch stretchOf(int milliseconds)
     {
         const double cpu = processCpuSeconds();
         const double wall = juce::Time::getMillisecondCounterHiRes();
         runFor(milliseconds);
-        return (processCpuSeconds() - cpu) / ((juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0);
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0;
+        return { (processCpuSeconds() - cpu) / seconds, seconds };
     }
     void runXdotool(const char* command)
     {
@@ -162,7 +167,7 @@ TEST_F(FxPageCost, EveryEditorDrawsAtMostThirtyFramesASecondWhileSixteenNotesPla
     constexpr int measureMs = 1000;
     showPage(Zorv3AudioProcessorEditor::mainIndex);
     runFor(200);
-    std::printf("main page: %.2f cores\n", coresDuring(measureMs));
+    std::printf("main page: %.2f cores\n", stretchOf(measureMs).cores);
 
     showPage(Zorv3AudioProcessorEditor::fxIndex);
     runFor(800); // the page attaches 300 ms after it shows
@@ -173,9 +178,9 @@ TEST_F(FxPageCost, EveryEditorDrawsAtMostThirtyFramesASecondWhileSixteenNotesPla
         showEditor(p);
         runFor(300);
         const int framesBefore = fxPage().getFramesRendered();
-        const double cores = coresDuring(measureMs);
-        const double framesPerSecond = (fxPage().getFramesRendered() - framesBefore) * 1000.0 / measureMs;
-        std::printf("%s editor: %.2f cores, %.0f frames/s\n", names[p], cores, framesPerSecond);
+        const auto stretch = stretchOf(measureMs);
+        const double framesPerSecond = (fxPage().getFramesRendered() - framesBefore) / stretch.seconds;
+        std::printf("%s editor: %.2f cores, %.0f frames/s\n", names[p], stretch.cores, framesPerSecond);
         EXPECT_LE(framesPerSecond, OpenGLComponent::maxFramesPerSecond * 1.2) << names[p] << " editor";
     }
     EXPECT_GT(notes->loudest(), 0.01f) << "the notes sounded";
