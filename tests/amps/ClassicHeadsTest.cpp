@@ -99,8 +99,9 @@ TEST(Jazz120, DistortionSwitchesInAtOneTenthWithACrossfade)
 {
     NXGuitarAmpJC120 amp;
     EXPECT_FALSE(amp.distortionSwitch.isEnabled());
-    for (const auto& [knob, on] : { std::pair { 0.0f, false }, { 0.09f, false }, { 0.1f, true }, { 10.0f, true },
-                                    { 12.0f, true }, { -1.0f, false } })
+    const std::pair<float, bool> cases[] = { { 0.0f, false }, { 0.09f, false }, { 0.1f, true },
+                                             { 10.0f, true }, { 12.0f, true },  { -1.0f, false } };
+    for (const auto& [knob, on] : cases)
     {
         amp.setDistortion(knob);
         EXPECT_EQ(amp.distortionSwitch.isEnabled(), on) << knob;

@@ -134,12 +134,13 @@ const std::vector<Head>& heads()
                                   { { "ch3bass", 0 }, { "ch3treble", 10 } },
                                   { { "channel", 0 }, { "ch1mode", 1 } },
                                   { { "channel", 1 }, { "ch2mode", 1 } } }),
-        head<NXGuitarAmpDouble>("mesadouble",
-                                { { "channel", [](auto& a, float v) { a.selectChannel(static_cast<int>(v)); } },
-                                  { "ch3gain", setDoubleChannel3<D::gainKnob> },
-                                  { "ch3bass", setDoubleChannel3<D::bassKnob> },
-                                  { "ch3treble", setDoubleChannel3<D::trebleKnob> } },
-                                { {}, { { "ch3gain", 8 } }, { { "ch3bass", 0 }, { "ch3treble", 10 } }, { { "channel", 0 } } }),
+        head<NXGuitarAmpDouble>(
+            "mesadouble",
+            { { "channel", [](auto& a, float v) { a.selectChannel(static_cast<int>(v)); } },
+              { "ch3gain", setDoubleChannel3<D::gainKnob> },
+              { "ch3bass", setDoubleChannel3<D::bassKnob> },
+              { "ch3treble", setDoubleChannel3<D::trebleKnob> } },
+            { {}, { { "ch3gain", 8 } }, { { "ch3bass", 0 }, { "ch3treble", 10 } }, { { "channel", 0 } } }),
         head<PedalDeluxe5E3>("pedal-deluxe", { { "drive", [](auto& a, float v) { a.drive.setValue(v); } } },
                              { {}, { { "drive", 0 } }, { { "drive", 10 } } }),
         head<PedalChamp>("pedal-champ", { { "drive", [](auto& a, float v) { a.drive.setValue(v); } } },
@@ -204,7 +205,8 @@ std::map<juce::String, Levels> readTable(const juce::File& file)
         if (line.startsWithChar('#') || !line.containsChar(':'))
             continue;
         Levels levels;
-        for (const auto& token : juce::StringArray::fromTokens(line.fromLastOccurrenceOf(":", false, false).trim(), " ", ""))
+        for (const auto& token :
+             juce::StringArray::fromTokens(line.fromLastOccurrenceOf(":", false, false).trim(), " ", ""))
             levels.push_back(token.getDoubleValue());
         table[line.upToLastOccurrenceOf(":", false, false)] = levels;
     }
@@ -254,10 +256,11 @@ TEST(HeadGolden, EveryHeadSoundsAsItsTableAtEachSetting)
         for (const auto& knobs : h.settings)
         {
             const auto label = labelOf(knobs);
-            SCOPED_TRACE(testing::Message() << h.name << " at " << label
-                                            << ": if the sound is meant to change, write the tables again with\n"
-                                               "  ZORV_WRITE_GOLDEN=1 build/tests/zorv_tests --gtest_filter='HeadGolden.*'\n"
-                                               "and commit tests/amps/golden/ with the change");
+            SCOPED_TRACE(testing::Message()
+                         << h.name << " at " << label
+                         << ": if the sound is meant to change, write the tables again with\n"
+                            "  ZORV_WRITE_GOLDEN=1 build/tests/zorv_tests --gtest_filter='HeadGolden.*'\n"
+                            "and commit tests/amps/golden/ with the change");
             ASSERT_EQ(table.count(label), 1u) << "no row in " << tableOf(h).getFullPathName();
             const auto levels = levelsOf(h, knobs);
             const auto& golden = table.at(label);
@@ -277,16 +280,15 @@ TEST(HeadGolden, ToneKnobsRaiseTheirBands)
         float low, high;
         double hz;
     };
-    // The Jazz 120's bass and middle own no stage: they move its voicing.
     const Case cases[] = {
-        { "tweed57", "tone", 1, 12, 5270 },     { "twang65", "bass", 1, 10, 110 },
-        { "twang65", "middle", 1, 10, 470 },    { "twang65", "treble", 1, 10, 5270 },
-        { "jazz120", "bass", 0, 10, 110 },      { "jazz120", "middle", 0, 10, 470 },
-        { "jazz120", "treble", 0, 10, 5270 },   { "lead800", "bass", 0, 10, 110 },
-        { "lead800", "middle", 0, 10, 470 },    { "lead800", "treble", 0, 10, 1730 },
-        { "lead800", "presence", 0, 10, 5270 }, { "metaltreble", "ch3bass", 0, 10, 110 },
+        { "tweed57", "tone", 1, 12, 5270 },          { "twang65", "bass", 1, 10, 110 },
+        { "twang65", "middle", 1, 10, 470 },         { "twang65", "treble", 1, 10, 5270 },
+        { "jazz120", "bass", 0, 10, 110 },           { "jazz120", "middle", 0, 10, 470 },
+        { "jazz120", "treble", 0, 10, 5270 },        { "lead800", "bass", 0, 10, 110 },
+        { "lead800", "middle", 0, 10, 470 },         { "lead800", "treble", 0, 10, 1730 },
+        { "lead800", "presence", 0, 10, 5270 },      { "metaltreble", "ch3bass", 0, 10, 110 },
         { "metaltreble", "ch3treble", 0, 10, 1730 }, { "mesadouble", "ch3bass", 0, 10, 110 },
-        { "mesadouble", "ch3treble", 0, 10, 5270 }, { "pedal-ts808", "tone", 0, 10, 1730 },
+        { "mesadouble", "ch3treble", 0, 10, 5270 },  { "pedal-ts808", "tone", 0, 10, 1730 },
     };
     for (const auto& c : cases)
     {
@@ -294,6 +296,7 @@ TEST(HeadGolden, ToneKnobsRaiseTheirBands)
         EXPECT_GT(levelAt(h, { { c.knob, c.high } }, c.hz), levelAt(h, { { c.knob, c.low } }, c.hz) + 1.0)
             << c.head << " " << c.knob << " at " << c.hz << " Hz";
     }
+    // The Jazz 120's bass and middle own no stage: they move its voicing.
     EXPECT_EQ(NXGuitarAmpJC120().getSubProcessors().size(), 6u);
 }
 
@@ -305,7 +308,9 @@ TEST(HeadGolden, KnobsBeyondTheirEndsSoundAsTheirEnds)
         Knobs beyond, end;
     };
     const Case cases[] = {
-        { "tweed57", { { "tone", 0 }, { "gain", 14 }, { "master", -2 } }, { { "tone", 1 }, { "gain", 12 }, { "master", 1 } } },
+        { "tweed57",
+          { { "tone", 0 }, { "gain", 14 }, { "master", -2 } },
+          { { "tone", 1 }, { "gain", 12 }, { "master", 1 } } },
         { "jazz120", { { "distortion", 12 } }, { { "distortion", 10 } } },
         { "jazz120", { { "distortion", -1 } }, { { "distortion", 0 } } },
         { "pedal-champ", { { "drive", 13 } }, { { "drive", 10 } } },
