@@ -1,5 +1,5 @@
-// The 57 Tweed, 65 Twang and Jazz 120: where their knobs move the stages, the bright switches, the
-// Jazz 120's distortion switch-in and its chorus, and what the drive knobs do to a tone.
+// The 57 Tweed, 65 Twang and Jazz 120: the bright switches, the Jazz 120's distortion switch-in and its
+// chorus, and what the drive knobs do to a tone (how each knob setting sounds: HeadGoldenTest.cpp).
 
 #include "AmpModelTestSupport.h"
 #include "dsp/framework/GainHelperV2.h"
@@ -12,16 +12,6 @@ using namespace amptest;
 
 namespace
 {
-float targetDb(NXAmpGain& g)
-{
-    return gainToDecibels(g.getTargetValue());
-}
-
-NXAmpFilter& postFilterOf(NXAmpCompressorWrap& band)
-{
-    return *static_cast<CMModelARSmooth&>(band.getModel()).getPostFilter();
-}
-
 /** Frequency, gain and Q of a filter, compared exactly. */
 std::array<float, 3> settingsOf(const NXAmpFilter& f)
 {
@@ -41,39 +31,6 @@ class HeadAtRate : public ::testing::TestWithParam<float>
 
 // ---- 57 Tweed ----
 
-TEST(Tweed57, KnobsFollowTheirCurves)
-{
-    struct Case
-    {
-        float tone, gain, master;
-        float shelf4kDb, shelf300Db, clipInDb, clipLowPassHz, postDb, shelf30Db, peakHz, peakQ, shelf90Db, masterDb;
-    };
-    const Case cases[] = {
-        { 6, 3.5f, 6, 0, 0, 0, 15000, -3, -6, 50, 0.35f, 0, 0 },
-        { 1, 1, 1, -36, 0, -3, 20000, -9, -6, 50, 0.35f, 0, -18 },
-        { 12, 12, 12, 0, 15, 21, 9000, -9, 0, 60, 0.3f, 5, 9 },
-        { 6, 5, 6, 0, 0, 3.7059f, 13707.0f, -4.0588f, -6, 50, 0.35f, 0, 0 }, // voicing still flat at 5
-        { 0, 14, -2, -36, 0, 21, 9000, -9, 0, 60, 0.3f, 5, -18 },            // beyond the ends
-    };
-    for (const auto& c : cases)
-    {
-        NXGuitarAmp57D amp;
-        amp.tone.setValue(c.tone);
-        amp.volume.setValue(c.gain);
-        amp.master.setValue(c.master);
-        SCOPED_TRACE(testing::Message() << c.tone << " " << c.gain << " " << c.master);
-        EXPECT_NEAR(amp.tone[0].getGain(), c.shelf4kDb, 1e-4);
-        EXPECT_NEAR(amp.tone[1].getGain(), c.shelf300Db, 1e-4);
-        EXPECT_NEAR(targetDb(amp.volume.band.getModel().inputGain), c.clipInDb, 1e-3);
-        EXPECT_NEAR(postFilterOf(amp.volume.band).getFrequency(), c.clipLowPassHz, 0.002f * c.clipLowPassHz);
-        EXPECT_NEAR(targetDb(amp.volume.postGainStage.getGain()), c.postDb, 1e-3);
-        EXPECT_NEAR(amp.fundamentalEQ[0].getGain(), c.shelf30Db, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[1].getFrequency(), c.peakHz, 1e-3);
-        EXPECT_NEAR(amp.fundamentalEQ[1].getQ(), c.peakQ, 1e-5);
-        EXPECT_NEAR(amp.fundamentalEQ[2].getGain(), c.shelf90Db, 1e-4);
-    }
-}
-
 TEST_P(HeadAtRate, TweedToneOneCutsTheTopBy36Decibels)
 {
     const float rate = GetParam();
@@ -87,39 +44,6 @@ TEST_P(HeadAtRate, TweedToneOneCutsTheTopBy36Decibels)
 }
 
 // ---- 65 Twang ----
-
-TEST(Twang65, KnobsFollowTheirCurves)
-{
-    struct Case
-    {
-        float volume, bass, mid, treble;
-        float bassPeakDb, lowShelfHz, midShelfDb, voicingPeakDb, trebleShelfDb, lowClipHz, highClipHz, inDb, postDb;
-    };
-    const Case cases[] = {
-        { 3.5f, 5.5f, 5.5f, 5.5f, 0, 50, 0, -13, 0, 3000, 9000, 0, 0 },
-        { 1, 1, 1, 1, -3, 300, -6, -21, -6, 1000, 2500, -3, -6 },
-        { 10, 10, 10, 10, 9, 50, 6, -5, 6, 20000, 20000, 24, -8 },
-    };
-    for (const auto& c : cases)
-    {
-        NXGuitarAmpTwinReverb amp;
-        amp.volume.setValue(c.volume);
-        amp.bass.setValue(c.bass);
-        amp.middle.setValue(c.mid);
-        amp.treble.setValue(c.treble);
-        SCOPED_TRACE(testing::Message() << c.volume << " " << c.bass << " " << c.mid << " " << c.treble);
-        EXPECT_NEAR(amp.bass[0].getGain(), c.bassPeakDb, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[0].getFrequency(), c.lowShelfHz, 0.01f);
-        EXPECT_NEAR(amp.middle[0].getGain(), c.midShelfDb, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[1].getGain(), c.voicingPeakDb, 1e-4);
-        EXPECT_NEAR(amp.treble[0].getGain(), c.trebleShelfDb, 1e-4);
-        EXPECT_NEAR(postFilterOf(amp.volume.lowBand).getFrequency(), c.lowClipHz, 0.5f);
-        EXPECT_NEAR(postFilterOf(amp.volume.highBand).getFrequency(), c.highClipHz, 0.5f);
-        EXPECT_NEAR(targetDb(amp.volume.lowBand.getModel().inputGain), c.inDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.highBand.getModel().inputGain), c.inDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.postGainStage.getGain()), c.postDb, 1e-3);
-    }
-}
 
 TEST(Twang65, BrightIsIdempotentAndSwitchingBackRestoresTheVoicingExactly)
 {
@@ -171,60 +95,19 @@ TEST(Twang65, BrightValuesCarryTheKnobOffsetsAndKeepTheirQWhenAKnobMoves)
 
 // ---- Jazz 120 ----
 
-TEST(Jazz120, DistortionSwitchesInAtOneTenthAndFollowsItsCurve)
+TEST(Jazz120, DistortionSwitchesInAtOneTenthWithACrossfade)
 {
-    struct Case
-    {
-        float knob;
-        bool on;
-        float amount, levelDb, toneHz;
-    };
     NXGuitarAmpJC120 amp;
     EXPECT_FALSE(amp.distortionSwitch.isEnabled());
-    for (const auto& c : { Case { 0, false, 0, 0, 20000 }, Case { 0.09f, false, 0.0072f, -0.081f, 19751 },
-                           Case { 0.1f, true, 0.008f, -0.09f, 19724 }, Case { 10, true, 0.8f, -9, 5000 },
-                           Case { 12, true, 0.8f, -9, 5000 }, Case { -1, false, 0, 0, 20000 } })
+    const std::pair<float, bool> cases[] = { { 0.0f, false }, { 0.09f, false }, { 0.1f, true },
+                                             { 10.0f, true }, { 12.0f, true },  { -1.0f, false } };
+    for (const auto& [knob, on] : cases)
     {
-        amp.setDistortion(c.knob);
-        EXPECT_EQ(amp.distortionSwitch.isEnabled(), c.on) << c.knob;
-        EXPECT_NEAR(amp.distortion.clipper.getDrive(), 0.988592f * std::pow(1.035395f, 150.0f * c.amount),
-                    1e-4f * amp.distortion.clipper.getDrive())
-            << c.knob;
-        EXPECT_NEAR(targetDb(amp.distortion.level.getGain()), c.levelDb, 1e-3) << c.knob;
-        EXPECT_NEAR(amp.distortion.tone.getFrequency(), c.toneHz, 2.0f) << c.knob;
+        amp.setDistortion(knob);
+        EXPECT_EQ(amp.distortionSwitch.isEnabled(), on) << knob;
     }
     amp.setDistortion(0.1f);
-    EXPECT_TRUE(amp.distortionSwitch.isFading()); // switched in with a crossfade
-}
-
-TEST(Jazz120, KnobsFollowTheirCurvesAndBassAndMidMoveTheVoicing)
-{
-    struct Case
-    {
-        float volume, bass, mid, treble;
-        float preDb, postDb, middleInDb, lowOutDb, shelfDb, peak200Db, peak600Db, peak4400Db, trebleShelfDb;
-    };
-    for (const auto& c :
-         { Case { 5, 5, 5, 5, 0, 0, 0, 0, -12, 5, -6, 5, 0 }, Case { 0, 0, 0, 0, -12, -6, 0, 0, -18, 0, -15, 0, -15 },
-           Case { 10, 10, 10, 10, 12, -9, 3, -3, -6, 11, 0, 14, 0 } })
-    {
-        NXGuitarAmpJC120 amp;
-        amp.volume.setValue(c.volume);
-        amp.bass.setValue(c.bass);
-        amp.middle.setValue(c.mid);
-        amp.treble.setValue(c.treble);
-        SCOPED_TRACE(testing::Message() << c.volume << " " << c.bass << " " << c.mid << " " << c.treble);
-        EXPECT_NEAR(targetDb(amp.volume.preGainStage.getGain()), c.preDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.postGainStage.getGain()), c.postDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.middleBand.getModel().inputGain), c.middleInDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.lowBand.getModel().outputGain), c.lowOutDb, 1e-3);
-        EXPECT_NEAR(amp.fundamentalEQ[0].getGain(), c.shelfDb, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[1].getGain(), c.peak200Db, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[2].getGain(), c.peak600Db, 1e-4);
-        EXPECT_NEAR(amp.fundamentalEQ[3].getGain(), c.peak4400Db, 1e-4);
-        EXPECT_NEAR(amp.treble[0].getGain(), c.trebleShelfDb, 1e-4);
-    }
-    EXPECT_EQ(NXGuitarAmpJC120().getSubProcessors().size(), 6u); // bass and middle own no stage
+    EXPECT_TRUE(amp.distortionSwitch.isFading());
 }
 
 TEST(Jazz120, BrightRevoicesWithKnobOffsetsAndSwitchingBackRestores)

@@ -1,5 +1,5 @@
-// The Lead 800: where its knobs move the voicing, the preamp bands and the bass side path, and what
-// the post EQ switch and the side path do to the sound.
+// The Lead 800: what the post EQ switch and the bass side path do to the sound (how each knob setting
+// sounds: HeadGoldenTest.cpp).
 
 #include "AmpModelTestSupport.h"
 #include "dsp/framework/GainHelperV2.h"
@@ -10,11 +10,6 @@ using namespace amptest;
 
 namespace
 {
-float targetDb(NXAmpGain& g)
-{
-    return gainToDecibels(g.getTargetValue());
-}
-
 struct Knobs
 {
     float preamp = 2.5f, bass = 5, middle = 5, treble = 5, presence = 5;
@@ -29,54 +24,6 @@ void apply(NXGuitarAmpJCM800& amp, const Knobs& k)
     amp.presence.setValue(k.presence);
 }
 } // namespace
-
-TEST(Lead800, KnobsMoveTheVoicingTheBandsAndTheBassPathAlongTheirCurves)
-{
-    struct Case
-    {
-        Knobs knobs;
-        float lowShelfHz, lowShelfDb, peakHz, peakDb, highShelfHz, highShelfDb, lowPassHz;
-        float preDb, postDb, band3OutDb, bassOutDb, bassDistortion, middleDb, presenceHz;
-    };
-    const Case cases[] = {
-        // the defaults: every link adds nothing
-        { {}, 100, -24, 300, -5, 650, 12, 3500, 0, -6, 0, -31, 1, 0, 9000 },
-        { { 0 }, 100, -24, 300, -5, 650, 12, 3500, -3, -12, 0, -37, 1, 0, 9000 },
-        { { 10 }, 40, -12, 150, 4, 350, 12, 1500, 39, -10, 5, -16, 2, 0, 9000 },
-        { { 2.5f, 0 }, 100, -48, 300, -9, 650, 12, 3500, 0, -6, 0, -54, 1, 0, 9000 },
-        { { 2.5f, 10 }, 100, -12, 300, 1, 650, 12, 3500, 0, -6, 0, -25, 1, 0, 9000 },
-        { { 2.5f, 5, 0, 0, 0 }, 100, -24, 300, -5, 650, 3, 3500, 0, -6, -5, -31, 1, -9, 2000 },
-        { { 2.5f, 5, 10, 10, 10 }, 100, -24, 300, -5, 650, 21, 3500, 0, -6, 4, -31, 1, 12, 20000 },
-    };
-    for (const auto& c : cases)
-    {
-        NXGuitarAmpJCM800 amp;
-        apply(amp, c.knobs);
-        const auto& k = c.knobs;
-        auto& eq = amp.fundamentalEQ;
-        SCOPED_TRACE(testing::Message() << k.preamp << " " << k.bass << " " << k.middle << " " << k.treble << " "
-                                        << k.presence);
-        EXPECT_NEAR(eq[0].getFrequency(), c.lowShelfHz, 0.01f);
-        EXPECT_NEAR(eq[0].getGain(), c.lowShelfDb, 1e-4);
-        EXPECT_NEAR(eq[1].getFrequency(), c.peakHz, 0.01f);
-        EXPECT_NEAR(eq[1].getGain(), c.peakDb, 1e-4);
-        EXPECT_NEAR(eq[2].getFrequency(), c.highShelfHz, 0.01f);
-        EXPECT_NEAR(eq[2].getGain(), c.highShelfDb, 1e-4);
-        EXPECT_NEAR(eq[3].getFrequency(), c.lowPassHz, 0.1f);
-        EXPECT_NEAR(targetDb(amp.volume.preGainStage.getGain()), c.preDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.postGainStage.getGain()), c.postDb, 1e-3);
-        EXPECT_NEAR(targetDb(amp.volume.band3.getModel().outputGain), c.band3OutDb, 1e-3);
-        auto& core = amp.bassBoost.core;
-        EXPECT_NEAR(targetDb(core.getModel().outputGain), c.bassOutDb, 1e-3);
-        EXPECT_NEAR(core.getModel().getDrive(), 0.988592f * std::pow(1.035395f, 150.0f * c.bassDistortion),
-                    1e-3f * core.getModel().getDrive());
-        EXPECT_NEAR(amp.middle[0].getGain(), c.middleDb, 1e-4);
-        auto* band3Filter = static_cast<CMModelARSmooth&>(amp.volume.band3.getModel()).getPostFilter();
-        auto* band4Filter = static_cast<CMHKModelARSmooth&>(amp.volume.band4.getModel()).getPostFilter();
-        EXPECT_NEAR(band3Filter->getFrequency(), c.presenceHz, 0.5f);
-        EXPECT_NEAR(band4Filter->getFrequency(), c.presenceHz, 0.5f);
-    }
-}
 
 class Lead800AtRate : public ::testing::TestWithParam<float>
 {

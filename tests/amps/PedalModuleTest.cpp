@@ -1,8 +1,7 @@
-// The pedal module and its four pedals: bypass, crossfades, the Champ's drive law, the HM2's inert
-// knobs and what the drive knobs do to a tone.
+// The pedal module and its four pedals: bypass, crossfades, the HM2's inert knobs and what the drive
+// knobs do to a tone (how each knob setting sounds: HeadGoldenTest.cpp).
 
 #include "AmpModelTestSupport.h"
-#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
 #include <gtest/gtest.h>
 
@@ -99,26 +98,6 @@ TEST(PedalModule, PedalNamesReadBackIgnoringCase)
         EXPECT_EQ(NXGuitarPedalModule::pedalIndexFromName(name), index) << name;
 }
 
-TEST(PedalChamp, DriveKnobSetsShelvesGainAndClipperDriveAlongItsCurves)
-{
-    struct Case
-    {
-        float knob, bassDb, trebleDb, gainDb, distortion, drive;
-    };
-    PedalChamp champ;
-    EXPECT_NEAR(champ.drive.clipper.getDrive(), 0.988592f, 1e-5); // as built, drive 0
-    for (const auto& c : { Case { 0, 0, 0, 18, 0, 0.988592f }, Case { 5, -18, -15, 22.5f, 0.15f, 2.1622f },
-                           Case { 10, -36, -30, 27, 0.3f, 4.7292f }, Case { -4, 0, 0, 18, 0, 0.988592f },
-                           Case { 13, -36, -30, 27, 0.3f, 4.7292f } })
-    {
-        champ.drive.setValue(c.knob);
-        EXPECT_NEAR(champ.drive.bassCut.getGain(), c.bassDb, 1e-4) << c.knob;
-        EXPECT_NEAR(champ.drive.trebleCut.getGain(), c.trebleDb, 1e-4) << c.knob;
-        EXPECT_NEAR(gainToDecibels(champ.drive.gain.getGain().getTargetValue()), c.gainDb, 1e-3) << c.knob;
-        EXPECT_NEAR(champ.drive.clipper.getDrive(), c.drive, 1e-3) << c.knob;
-    }
-}
-
 TEST(PedalBossHM2, BassAndTrebleKnobsChangeNothingYouHear)
 {
     auto render = [](float bass, float treble)
@@ -137,22 +116,4 @@ TEST(PedalBossHM2, BassAndTrebleKnobsChangeNothingYouHear)
     PedalBossHM2 boss;
     EXPECT_TRUE(boss.bass.getLinkedProcessors().isEmpty());
     EXPECT_TRUE(boss.treble.getLinkedProcessors().isEmpty());
-}
-
-TEST(PedalTS808, ToneMovesTheShelfAndLowPassGeometrically)
-{
-    struct Case
-    {
-        float tone, shelfHz, lowPassHz;
-    };
-    PedalTS808 ts;
-    for (const auto& c :
-         { Case { 5, 50, 750 }, Case { 0, 50, 300 }, Case { 10, 100, 3000 }, Case { 7.5f, 70.7107f, 1500 } })
-    {
-        ts.tone.setValue(c.tone);
-        EXPECT_NEAR(ts.tone[0].getFrequency(), c.shelfHz, 1e-2) << c.tone;
-        EXPECT_NEAR(ts.tone[1].getFrequency(), c.lowPassHz, 0.5) << c.tone;
-    }
-    ts.drive.setValue(10.0f);
-    EXPECT_NEAR(gainToDecibels(ts.drive.gain.getGain().getTargetValue()), 18.0f, 1e-3);
 }
