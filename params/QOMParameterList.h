@@ -10,7 +10,7 @@
 // The list owns its parameter objects and preset managers; engine objects are not owned.
 
 #include "engine/NXCtrlMsg.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXRiff.h"

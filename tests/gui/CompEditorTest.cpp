@@ -4,7 +4,7 @@
 
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXCompUIV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <map>
 #include <vector>
 

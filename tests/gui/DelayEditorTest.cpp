@@ -5,7 +5,7 @@
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXDelayUIV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 
 #include <BinaryData.h>
 #include <algorithm>

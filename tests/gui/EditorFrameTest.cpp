@@ -9,7 +9,7 @@
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
 #include "shell/KRLocalPluginController.h"

@@ -4,7 +4,7 @@
 
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXReverbUIV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 
 namespace
 {

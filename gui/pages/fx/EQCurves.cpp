@@ -2,7 +2,7 @@
 #include "dsp/effects/NXEQV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

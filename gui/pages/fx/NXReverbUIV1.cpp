@@ -4,7 +4,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

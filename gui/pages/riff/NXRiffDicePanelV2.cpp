@@ -1,7 +1,7 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "engine/NXCtrlMsg.h"
 #include "gui/toolkit/NXCaptions.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"

@@ -5,7 +5,7 @@
 #include "../../guitar/GuitarRig.h"
 #include "dsp/convolution/ConvolutionProcessor.h"
 #include "dsp/effects/NXFxModuleV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <ZorvImpulseResponses.h>
 #include <cmath>
 #include <functional>
