@@ -69,7 +69,7 @@ TEST_F(CompEditorTest, TheDefaultCurvePutsItsPointsWhereTheMappingSaysWithTheirT
     editor.reset();
     api->setParameterFromGUI(pid::compressorThreshold, -30.0f);
     api->setParameterFromGUI(pid::compressorRatio, 4.0f);
-    api->setParameterFromGUI(64, 1.0f);
+    api->setParameterFromGUI(pid::compressorSoftKnee, 1.0f);
     open();
     const auto end = curve().curve.getBounds();
     EXPECT_NEAR(end.getY(), 9.0f + 185.0f * 22.5f / 60.0f, 0.01f);
@@ -111,7 +111,7 @@ TEST_F(CompEditorTest, TheKneeSetFromOutsideTheEditorIsHeardAtOnceAsTheCurveDraw
     for (const bool soft : { true, false, true })
     {
         // As host automation, a preset or a state sets it: no click on the editor's switch.
-        list().setParameter(64, soft ? 1.0f : 0.0f);
+        list().setParameter(pid::compressorSoftKnee, soft ? 1.0f : 0.0f);
         fx().serviceNow();
         editor.curvePanel->rebuildCurvePath();
         for (const float level : { -30.0f, -18.0f, -10.0f, -3.0f })
