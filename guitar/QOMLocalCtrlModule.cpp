@@ -1,6 +1,6 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "engine/NXInstrument.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"

@@ -4,7 +4,7 @@
 
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include <algorithm>

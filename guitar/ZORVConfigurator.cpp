@@ -4,7 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"

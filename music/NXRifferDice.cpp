@@ -4,7 +4,7 @@
 // Threads: the controller runs it on the message thread with the riffer's lock held; the audio
 // thread meanwhile only tries that lock. Every retry loop is bounded.
 
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXDiceStepWeights.h"
 #include "music/NXRiffer.h"

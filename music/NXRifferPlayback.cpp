@@ -1,7 +1,7 @@
 // The riffer's playback: one grid step per clock event, on the audio thread.
 
 #include "engine/NXInstrument.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXAutoModWheel.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"

@@ -3,7 +3,7 @@
 // posted to the module's queue and lands on the audio thread at its next frame.
 
 #include "dsp/stage/NXGuitarAmpModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 
 namespace id = QOMParamId;

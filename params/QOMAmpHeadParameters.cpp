@@ -3,7 +3,7 @@
 // selector's crossfade there, and the chosen amp's pre-overdrive follows at once.
 
 #include "dsp/stage/NXGuitarAmpModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 
 namespace id = QOMParamId;

@@ -3,7 +3,7 @@
 // worker takes it from there), so these run safely on any thread, the audio callback included.
 
 #include "dsp/effects/NXFxModuleV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 
 namespace id = QOMParamId;

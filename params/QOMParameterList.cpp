@@ -8,7 +8,7 @@
 #include "engine/NXSamplePool.h"
 #include "guitar/NXLocalGroupUtility.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"

@@ -10,7 +10,7 @@
 // The list owns its parameter objects and preset managers; engine objects are not owned.
 
 #include "engine/NXCtrlMsg.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXRiff.h"
@@ -160,7 +160,7 @@ public:
     /** Writes the bank to the file a record names; on success the record becomes it. */
     juce::Result saveChords(const NXChordFile& file);
     static std::unique_ptr<juce::XmlElement> createPatternXml(const NXSEQPattern& pattern);
-    /** Applies a "Pattern" element to the current slot (id 405). */
+    /** Applies a "Pattern" element to the current slot (`patternIndex`). */
     juce::Result loadPatternFromXml(const juce::XmlElement& element);
     /** Reads the file a record names into the current slot, which takes the record's folder and name. */
     juce::Result loadPattern(NXSEQPattern pattern);
@@ -205,9 +205,9 @@ public:
     /** A sample set's label in global presets ("Lib"), by the set name's suffix after the product's
         name, in lower case. */
     static const std::map<juce::String, juce::String>& libraryLabels();
-    /** The texts of id 299. */
+    /** The texts of `soundMode`. */
     const juce::StringArray soundModeNames { "Stereo", "DI" };
-    /** Left and right gains of the pan (id 3), smoothed by their readers like float parameters. */
+    /** Left and right gains of the pan (`pan`), smoothed by their readers like float parameters. */
     NXParamFloat leftPanGain;
     NXParamFloat rightPanGain;
 
@@ -299,7 +299,7 @@ public:
     /** True when the element was a riff row of the state. */
     bool readRiffStateRow(const juce::XmlElement& row);
 
-    /** The eight strum patterns; id 405 selects the one the sequencer plays. */
+    /** The eight strum patterns; `patternIndex` selects the one the sequencer plays. */
     std::array<NXSEQPattern, 8> patterns;
     juce::String riffFolder;
     /** The file requestRiffLoad named, until the reload command takes it (message thread). */
@@ -323,7 +323,7 @@ public:
     /** Normalised Play Mode and Auto Legato saved while riff playback changes them. */
     float savedPlayModeNormalised = 0.0f;
     float savedAutoLegatoNormalised = 0.0f;
-    /** Copy of the capo logic switch (id 319) for the main page. */
+    /** Copy of the capo logic switch (`capoLogic`) for the main page. */
     std::atomic<int> capoLogicDisplay { 1 };
 
     NXFxModuleV1* fxModule = nullptr;

@@ -3,7 +3,7 @@
 // bank or a slot changes, and a refused one leaves them as they were.
 
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"

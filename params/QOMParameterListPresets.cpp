@@ -6,7 +6,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"

@@ -4,7 +4,7 @@
 
 #include "engine/NXInstrument.h"
 #include "guitar/QEFRiffer.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"

@@ -3,7 +3,7 @@
 
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"

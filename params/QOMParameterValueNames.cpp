@@ -3,7 +3,7 @@
 #include "dsp/effects/NXReverbV1.h"
 #include "dsp/stage/AmpCabinet.h"
 #include "dsp/stage/NXAmpModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include <map>
 

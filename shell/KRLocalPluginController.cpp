@@ -1,7 +1,7 @@
 #include "shell/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"

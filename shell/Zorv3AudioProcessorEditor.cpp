@@ -18,7 +18,7 @@
 #include "gui/toolkit/NXString.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"

@@ -1,5 +1,5 @@
 #include "tab/NXTabConversion.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"

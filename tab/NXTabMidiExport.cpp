@@ -3,7 +3,7 @@
 // user drags into the host. Message thread; it reads a shared reference to the latest loaded song and
 // draws its random values from a generator of its own, so it never races the audio thread.
 
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXSafeFile.h"

@@ -1,6 +1,6 @@
 #include "tab/NXTabModules.h"
 #include "engine/NXCtrlMsg.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "tab/NXTabPlayer.h"
 #include "engine/NXInstrument.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"

@@ -74,7 +74,7 @@ public:
     bool load(const juce::String& path, const Resume& resume);
     /** Makes a song current with its first playable track; false, and nothing changed, when it has none. */
     bool setSong(NXTabSong newSong, const Resume* resume = nullptr);
-    /** Track choice (parameter 411): false, and nothing changed, for a missing or unplayable track. */
+    /** Track choice (`tabTrack`): false, and nothing changed, for a missing or unplayable track. */
     bool chooseTrack(int index);
     /** Whether a song has been loaded (any thread). */
     bool hasLoadedSong() const noexcept { return songLoaded.load(); }
@@ -110,7 +110,7 @@ public:
     bool jumpToBeat(int measure, int beat);
     /** Runs a tab transport command (18..26); measure and beat are the target of command 20. */
     void runCommand(int code, int measure, int beat);
-    /** Starts (parameter 409 on) or stops the player; false when it cannot start (no song). */
+    /** Starts (`tabPlay` on) or stops the player; false when it cannot start (no song). */
     bool startOrStop(bool play);
     /** Interval of the clock: 1 when the tab follows the host tempo, else host tempo / song tempo. */
     double clockInterval() const noexcept;

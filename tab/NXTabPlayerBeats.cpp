@@ -3,7 +3,7 @@
 // harmonics and release noises treat the tab like a player. Audio thread; nothing here allocates.
 
 #include "engine/NXInstrument.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"

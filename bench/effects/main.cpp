@@ -25,7 +25,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include <algorithm>

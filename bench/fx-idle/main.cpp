@@ -9,7 +9,7 @@
 // Works with an empty settings folder of its own; the user's settings are not touched.
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXStateButton.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"

@@ -1,6 +1,6 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Chord bank files come from users and presets: any bytes must load as a bank or be refused,
 // never crash, and what loads must play and save again.
 #include "FuzzProcessor.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/NXSafeXml.h"
 
 namespace

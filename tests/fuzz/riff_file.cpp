@@ -1,7 +1,7 @@
 // Riff files come from users, presets and saved states: any bytes must load as a riff or be
 // refused, never crash or hang; what loads must play, export and save again.
 #include "FuzzProcessor.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/NXSafeXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

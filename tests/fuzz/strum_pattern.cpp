@@ -1,7 +1,7 @@
 // Strum pattern files come from users and presets: any bytes must load as a pattern or be refused,
 // never crash; what loads must play, export and save again.
 #include "FuzzProcessor.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
 #include "shell/NXSafeXml.h"
 

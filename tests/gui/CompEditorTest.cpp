@@ -4,14 +4,13 @@
 
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXCompUIV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <map>
 #include <vector>
 
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int compOn = 61, thresId = 65, ratioId = 66, autoGainId = 68, autoReleaseId = 69, makeupId = 70;
 
 class CompEditorTest : public zorvtest::FxEditorTest
 {
@@ -68,9 +67,9 @@ TEST_F(CompEditorTest, TheDefaultCurvePutsItsPointsWhereTheMappingSaysWithTheirT
     EXPECT_NEAR(box.getBottom(), 194.0f, 0.01f);
     // A new editor draws the curve of the current settings, soft knee included.
     editor.reset();
-    api->setParameterFromGUI(thresId, -30.0f);
-    api->setParameterFromGUI(ratioId, 4.0f);
-    api->setParameterFromGUI(64, 1.0f);
+    api->setParameterFromGUI(pid::compressorThreshold, -30.0f);
+    api->setParameterFromGUI(pid::compressorRatio, 4.0f);
+    api->setParameterFromGUI(pid::compressorSoftKnee, 1.0f);
     open();
     const auto end = curve().curve.getBounds();
     EXPECT_NEAR(end.getY(), 9.0f + 185.0f * 22.5f / 60.0f, 0.01f);
@@ -112,7 +111,7 @@ TEST_F(CompEditorTest, TheKneeSetFromOutsideTheEditorIsHeardAtOnceAsTheCurveDraw
     for (const bool soft : { true, false, true })
     {
         // As host automation, a preset or a state sets it: no click on the editor's switch.
-        list().setParameter(64, soft ? 1.0f : 0.0f);
+        list().setParameter(pid::compressorSoftKnee, soft ? 1.0f : 0.0f);
         fx().serviceNow();
         editor.curvePanel->rebuildCurvePath();
         for (const float level : { -30.0f, -18.0f, -10.0f, -3.0f })
@@ -142,14 +141,14 @@ TEST_F(CompEditorTest, DraggingThePointsSetsThresholdAndRatioWithinTheirLimits)
                            Case { "threshold below -59.9 dB: ignored", false, 194, -18.0f, 2.0f } })
     {
         SCOPED_TRACE(c.name);
-        api->setParameterFromGUI(thresId, -18.0f);
-        api->setParameterFromGUI(ratioId, 2.0f);
+        api->setParameterFromGUI(pid::compressorThreshold, -18.0f);
+        api->setParameterFromGUI(pid::compressorRatio, 2.0f);
         open();
         dragPoint(c.ratioPoint ? curve().ratioCentre : curve().thresCentre, c.row);
-        EXPECT_NEAR(list().getParameter(thresId), c.threshold, 0.01f);
-        EXPECT_NEAR(list().getParameter(ratioId), c.ratio, 0.01f);
+        EXPECT_NEAR(list().getParameter(pid::compressorThreshold), c.threshold, 0.01f);
+        EXPECT_NEAR(list().getParameter(pid::compressorRatio), c.ratio, 0.01f);
         // The texts follow the accepted steps; the points show the parameters.
-        EXPECT_NEAR(editor->thresText->getValue(), list().getParameter(thresId), 0.051);
+        EXPECT_NEAR(editor->thresText->getValue(), list().getParameter(pid::compressorThreshold), 0.051);
         EXPECT_EQ(curve().ratioCentre.x, 195);
         EXPECT_EQ(curve().dragMode, -1);
     }
@@ -173,7 +172,7 @@ TEST_F(CompEditorTest, MovingTheThresholdMovesBothPointsAndUnderVst3OnlyTheDrags
     const auto t = curve().thresCentre;
     dragPoint(t, 120);
     EXPECT_EQ(api->gestures.joinIntoString(","), "begin 65,end 65");
-    const float level = list().getParameter(thresId);
+    const float level = list().getParameter(pid::compressorThreshold);
     EXPECT_NEAR(level, -60.0f / 185.0f * 120.0f + 540.0f / 185.0f, 0.01f);
     EXPECT_EQ(curve().thresCentre.y, int(9.0f - 185.0f * level / 60.0f));
     EXPECT_EQ(curve().ratioCentre.y, int(9.0f - 185.0f * (level - level / 2.0f) / 60.0f));
@@ -183,9 +182,9 @@ TEST_F(CompEditorTest, MovingTheThresholdMovesBothPointsAndUnderVst3OnlyTheDrags
     editor->thresText->setValue(-30.0, juce::sendNotificationSync);
     editor->makeupText->setValue(6.0, juce::sendNotificationSync);
     editor->makeupSlider->setValue(7.0, juce::sendNotificationSync);
-    EXPECT_EQ(api->countFor(thresId), 0);
-    EXPECT_EQ(api->countFor(makeupId), 2);
-    EXPECT_FLOAT_EQ(list().getParameter(makeupId), 7.0f);
+    EXPECT_EQ(api->countFor(pid::compressorThreshold), 0);
+    EXPECT_EQ(api->countFor(pid::compressorMakeupGain), 2);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::compressorMakeupGain), 7.0f);
     EXPECT_DOUBLE_EQ(editor->makeupText->getValue(), 7.0);
 }
 
@@ -233,7 +232,7 @@ TEST_F(CompEditorTest, TheDisplayRunsOnlyWhileShownWithCompressorAndRackOnAndEve
                            Case { "rack bypassed", true, 1.0f, -1.0f } })
     {
         SCOPED_TRACE(c.name);
-        api->setParameterFromGUI(compOn, 1.0f);
+        api->setParameterFromGUI(pid::compressorOn, 1.0f);
         api->setParameterFromGUI(pid::fxOn, 1.0f);
         auto& e = open();
         e.setVisible(true);
@@ -256,7 +255,7 @@ TEST_F(CompEditorTest, TheDisplayRunsOnlyWhileShownWithCompressorAndRackOnAndEve
                                             : static_cast<juce::Button&>(*e.frame.rackSwitch);
             b.setToggleState(false, juce::dontSendNotification);
             e.buttonClicked(&b);
-            EXPECT_EQ(list().getParameter(compOn) > 0.5f, c.comp > 0.5f);
+            EXPECT_EQ(list().getParameter(pid::compressorOn) > 0.5f, c.comp > 0.5f);
             EXPECT_EQ(list().getParameter(pid::fxOn) > 0.5f, c.rack > 0.5f);
         }
         EXPECT_FALSE(e.isTimerRunning());
@@ -276,8 +275,8 @@ TEST_F(CompEditorTest, TheDisplayRunsOnlyWhileShownWithCompressorAndRackOnAndEve
 
 TEST_F(CompEditorTest, AutoReleaseAndAutoGainMakeTheirTextsInactive)
 {
-    api->setParameterFromGUI(autoReleaseId, 1.0f);
-    api->setParameterFromGUI(autoGainId, 1.0f);
+    api->setParameterFromGUI(pid::compressorAutoRelease, 1.0f);
+    api->setParameterFromGUI(pid::compressorAutoGain, 1.0f);
     auto& e = open();
     EXPECT_EQ(e.releaseText->displayText(), "--");
     EXPECT_FALSE(e.releaseKnob->isEnabled());
@@ -288,8 +287,8 @@ TEST_F(CompEditorTest, AutoReleaseAndAutoGainMakeTheirTextsInactive)
     e.buttonClicked(e.autoRelease.get());
     EXPECT_NE(e.releaseText->displayText(), "--");
     EXPECT_TRUE(e.releaseKnob->isEnabled());
-    EXPECT_EQ(list().getParameter(autoReleaseId), 0.0f);
-    changeElsewhere(autoReleaseId, 1.0f);
+    EXPECT_EQ(list().getParameter(pid::compressorAutoRelease), 0.0f);
+    changeElsewhere(pid::compressorAutoRelease, 1.0f);
     EXPECT_EQ(e.releaseText->displayText(), "--");
     EXPECT_FALSE(e.releaseKnob->isEnabled());
 }

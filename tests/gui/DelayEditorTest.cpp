@@ -5,7 +5,7 @@
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXDelayUIV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 
 #include <BinaryData.h>
 #include <algorithm>
@@ -13,8 +13,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int delayOn = 131, sendAllId = 133, sendReverbId = 134, activated = 135, timeBase = 147, feedbackBase = 153,
-              panBase = 159, volumeBase = 165, lowCutFreqBase = 189, highCutFreqBase = 183;
 
 class DelayEditorTest : public zorvtest::FxEditorTest
 {
@@ -54,7 +52,7 @@ TEST_F(DelayEditorTest, AFreshInstanceShowsTapsOneAndTwoWithTapTwoSelected)
     EXPECT_TRUE(fan().taps[1].pointComponent->selected_);
     EXPECT_EQ(e.tapLabel->getText(), "R2");
     EXPECT_EQ(e.gridBox->getText(), "1/16");
-    EXPECT_EQ(e.timeText->getParamId(), timeBase + 1);
+    EXPECT_EQ(e.timeText->getParamId(), pid::delayFirstTime + 1);
     EXPECT_DOUBLE_EQ(e.timeText->getValue(), 4.0);
     EXPECT_FALSE(fx().delay.history.displayActive.load()) << "a hidden editor asks for no display data";
     EXPECT_FALSE(fx().delay.sendLock.load());
@@ -99,24 +97,24 @@ TEST_F(DelayEditorTest, TheFanSnapsPositionsToRingsByDistanceAndToPansByAngle)
 
 TEST_F(DelayEditorTest, ADoubleClickAddsTheLowestFreeTapKeepingItsOtherSettings)
 {
-    api->setParameterFromGUI(activated + 3, 1.0f);
-    api->setParameterFromGUI(feedbackBase + 2, 77.0f);
+    api->setParameterFromGUI(pid::delayFirstActivated + 3, 1.0f);
+    api->setParameterFromGUI(pid::delayFirstFeedback + 2, 77.0f);
     auto& e = open();
     EXPECT_EQ(fan().selectedTap, 3);
     doubleClickAt({ 100, 200 }); // the base row, left: pan -100, distance 100.5 → time 4
     EXPECT_EQ(fan().selectedTap, 2);
-    EXPECT_GT(list().getParameter(activated + 2), 0.5f);
-    EXPECT_FLOAT_EQ(list().getParameter(timeBase + 2), 4.0f);
-    EXPECT_FLOAT_EQ(list().getParameter(panBase + 2), -100.0f);
-    EXPECT_FLOAT_EQ(list().getParameter(feedbackBase + 2), 77.0f);
+    EXPECT_GT(list().getParameter(pid::delayFirstActivated + 2), 0.5f);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::delayFirstTime + 2), 4.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::delayFirstPan + 2), -100.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::delayFirstFeedback + 2), 77.0f);
     EXPECT_TRUE(fan().taps[2].pointComponent->isVisible());
     EXPECT_EQ(e.tapLabel->getText(), "L3");
     EXPECT_DOUBLE_EQ(e.feedbackText->getValue(), 77.0);
     // Below the base row nothing is added; with six taps nothing either.
     doubleClickAt({ 300, 205 });
-    EXPECT_LE(list().getParameter(activated + 4), 0.5f);
+    EXPECT_LE(list().getParameter(pid::delayFirstActivated + 4), 0.5f);
     for (int t = 4; t < 6; ++t)
-        api->setParameterFromGUI(activated + t, 1.0f);
+        api->setParameterFromGUI(pid::delayFirstActivated + t, 1.0f);
     const auto sent = api->sent.size();
     doubleClickAt({ 200, 100 });
     EXPECT_EQ(api->sent.size(), sent);
@@ -137,16 +135,16 @@ TEST_F(DelayEditorTest, DraggingAlongARingChangesOnlyThePanAndAlongARadiusOnlyTh
     };
     // Along ring 3 (radius 99) to the top: pan 0, time stays 4.
     drag({ 200 + 9, 200 - 99 + 9 });
-    EXPECT_EQ(api->countFor(timeBase + 1), 0);
-    EXPECT_EQ(api->countFor(panBase + 1), 1);
-    EXPECT_NEAR(list().getParameter(panBase + 1), 0.0f, 0.01f);
+    EXPECT_EQ(api->countFor(pid::delayFirstTime + 1), 0);
+    EXPECT_EQ(api->countFor(pid::delayFirstPan + 1), 1);
+    EXPECT_NEAR(list().getParameter(pid::delayFirstPan + 1), 0.0f, 0.01f);
     // Along the radius outwards to ring 6: time 7, the pan stays.
     EXPECT_NEAR(f.taps[1].topLeft.x, 200, 1);
     EXPECT_EQ(f.taps[1].topLeft.y, 101);
     drag({ 200 + 9, 200 - 175 + 9 });
-    EXPECT_EQ(api->countFor(timeBase + 1), 1);
-    EXPECT_EQ(api->countFor(panBase + 1), 0);
-    EXPECT_FLOAT_EQ(list().getParameter(timeBase + 1), 7.0f);
+    EXPECT_EQ(api->countFor(pid::delayFirstTime + 1), 1);
+    EXPECT_EQ(api->countFor(pid::delayFirstPan + 1), 0);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::delayFirstTime + 1), 7.0f);
 }
 
 TEST_F(DelayEditorTest, RemovingTapsFallsBackToTheHighestActiveAndTheLastLeavesTheRowDisabled)
@@ -154,7 +152,7 @@ TEST_F(DelayEditorTest, RemovingTapsFallsBackToTheHighestActiveAndTheLastLeavesT
     auto& e = open();
     e.buttonClicked(e.removeButton.get());
     zorvtest::pumpMessages();
-    EXPECT_LE(list().getParameter(activated + 1), 0.5f);
+    EXPECT_LE(list().getParameter(pid::delayFirstActivated + 1), 0.5f);
     EXPECT_EQ(fan().selectedTap, 0);
     EXPECT_EQ(e.tapLabel->getText(), "L1");
     EXPECT_FALSE(fan().taps[1].pointComponent->isVisible());
@@ -179,11 +177,11 @@ TEST_F(DelayEditorTest, TheSendLockKeepsTheDelaysSendsWhileTheParametersMove)
     e.buttonClicked(e.sendLock.get());
     e.sendAllText->setValue(-20.0, juce::sendNotificationSync);
     e.sendReverbSlider->setValue(-30.0, juce::sendNotificationSync);
-    EXPECT_NEAR(list().getParameter(sendAllId), -20.0f, 1e-4f);
-    EXPECT_NEAR(list().getParameter(sendReverbId), -30.0f, 1e-4f);
+    EXPECT_NEAR(list().getParameter(pid::delaySend), -20.0f, 1e-4f);
+    EXPECT_NEAR(list().getParameter(pid::delayReverbSend), -30.0f, 1e-4f);
     EXPECT_NEAR(e.sendAllSlider->getValue(), -20.0, 1e-4);
     EXPECT_NEAR(e.sendReverbText->getValue(), -30.0, 1e-4);
-    EXPECT_EQ(api->countFor(sendAllId), 1) << "the mirrored slider sends nothing itself";
+    EXPECT_EQ(api->countFor(pid::delaySend), 1) << "the mirrored slider sends nothing itself";
     EXPECT_FLOAT_EQ(fx().delay.getWetLevelDb(), wet);
     EXPECT_FLOAT_EQ(fx().delay.getReverbSendDb(), reverb);
     // A new editor starts unlocked.
@@ -211,16 +209,17 @@ TEST_F(DelayEditorTest, UnderVst3OnlyTheFilterFrequenciesGoOutOutsideAGesture)
     for (auto* s : { e.timeText.get(), e.panText.get(), e.feedbackText.get(), e.volumeText.get(), e.sendAllText.get(),
                      e.lowCutText.get(), e.highCutText.get() })
         s->setValue(s->getMaximum(), juce::sendNotificationSync);
-    EXPECT_EQ(api->countFor(timeBase + 1) + api->countFor(panBase + 1) + api->countFor(feedbackBase + 1) +
-                  api->countFor(volumeBase + 1) + api->countFor(sendAllId),
+    EXPECT_EQ(api->countFor(pid::delayFirstTime + 1) + api->countFor(pid::delayFirstPan + 1) +
+                  api->countFor(pid::delayFirstFeedback + 1) + api->countFor(pid::delayFirstVolume + 1) +
+                  api->countFor(pid::delaySend),
               0);
-    EXPECT_EQ(api->countFor(lowCutFreqBase + 1), 1);
-    EXPECT_EQ(api->countFor(highCutFreqBase + 1), 1);
+    EXPECT_EQ(api->countFor(pid::delayFirstLowCutFrequency + 1), 1);
+    EXPECT_EQ(api->countFor(pid::delayFirstHighCutFrequency + 1), 1);
 }
 
 TEST_F(DelayEditorTest, TheDisplayRunsOnlyWhileShownWithDelayAndRackOnAndAStopEmptiesEverything)
 {
-    api->setParameterFromGUI(delayOn, 1.0f);
+    api->setParameterFromGUI(pid::delayOn, 1.0f);
     auto& e = open();
     e.setVisible(true);
     ASSERT_TRUE(e.isTimerRunning());
@@ -239,7 +238,7 @@ TEST_F(DelayEditorTest, TheDisplayRunsOnlyWhileShownWithDelayAndRackOnAndAStopEm
 
     e.onOff->setToggleState(false, juce::dontSendNotification);
     e.buttonClicked(e.onOff.get());
-    EXPECT_LE(list().getParameter(delayOn), 0.5f);
+    EXPECT_LE(list().getParameter(pid::delayOn), 0.5f);
     EXPECT_FALSE(e.isTimerRunning());
     EXPECT_FALSE(h.displayActive.load());
     EXPECT_TRUE(e.noData.load());
@@ -249,7 +248,7 @@ TEST_F(DelayEditorTest, TheDisplayRunsOnlyWhileShownWithDelayAndRackOnAndAStopEm
     // Back on: the timer runs again, the curves start empty.
     e.onOff->setToggleState(true, juce::dontSendNotification);
     e.buttonClicked(e.onOff.get());
-    EXPECT_TRUE(e.isTimerRunning()) << list().getParameter(delayOn) << " " << list().getParameter(pid::fxOn);
+    EXPECT_TRUE(e.isTimerRunning()) << list().getParameter(pid::delayOn) << " " << list().getParameter(pid::fxOn);
     list().setParameter(pid::fxOn, 0.0f);
     e.setVisible(false);
     EXPECT_FALSE(e.isTimerRunning());
@@ -295,8 +294,8 @@ TEST_F(DelayEditorTest, AfterADelayPresetTheEffectsPageSelectsTheHighestActiveTa
         for (int t = 0; t < 6; ++t)
         {
             const bool on = std::find(c.active.begin(), c.active.end(), t) != c.active.end();
-            list().setParameter(activated + t, on ? 1.0f : -1.0f);
-            list().setParameter(panBase + t, -10.0f);
+            list().setParameter(pid::delayFirstActivated + t, on ? 1.0f : -1.0f);
+            list().setParameter(pid::delayFirstPan + t, -10.0f);
         }
         frame.page->udpateUIFromPreset(1);
         EXPECT_EQ(delay.fan->selectedTap, c.selected);
@@ -304,7 +303,7 @@ TEST_F(DelayEditorTest, AfterADelayPresetTheEffectsPageSelectsTheHighestActiveTa
         if (c.selected >= 0)
         {
             EXPECT_EQ(delay.tapLabel->getText(), c.label);
-            EXPECT_EQ(delay.panText->getParamId(), panBase + c.selected);
+            EXPECT_EQ(delay.panText->getParamId(), pid::delayFirstPan + c.selected);
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
 #include "shell/KRLocalPluginController.h"
@@ -319,7 +319,7 @@ TEST_F(EditorFrame, AFailedLoadShowsTheErrorBoxWithTwoBlanksAfterTheCodes)
 
 TEST_F(EditorFrame, ATunerPressedShowsItsStringAndPitchAndAHostChangeRefreshesTheHiddenTexts)
 {
-    list().setParameter(302, -1.0f);
+    list().setParameter(QOMParamId::firstStringTuning + 2, -1.0f);
     auto& e = open();
     auto& tuner = *e.tuners[2];
     ASSERT_EQ(tuner.getValue(), -1.0);
@@ -335,7 +335,7 @@ TEST_F(EditorFrame, ATunerPressedShowsItsStringAndPitchAndAHostChangeRefreshesTh
     EXPECT_FALSE(e.tunerPitchLabel->isVisible());
 
     // Dragging 305 up 20 pixels from -2 reaches 0 and sends it to the processor.
-    list().setParameter(305, -2.0f);
+    list().setParameter(QOMParamId::firstStringTuning + 5, -2.0f);
     auto& top = *e.tuners[5];
     top.setValue(-2.0, juce::dontSendNotification);
     const auto start = top.getLocalBounds().getCentre().toFloat();
@@ -344,7 +344,7 @@ TEST_F(EditorFrame, ATunerPressedShowsItsStringAndPitchAndAHostChangeRefreshesTh
     top.mouseUp(press(top, start.translated(0.0f, -25.0f), start));
     pumpMessages();
     EXPECT_EQ(top.getValue(), 0.0);
-    EXPECT_EQ(list().getParameter(305), 0.0f);
+    EXPECT_EQ(list().getParameter(QOMParamId::firstStringTuning + 5), 0.0f);
     EXPECT_EQ(e.tunerStringLabel->getText(), "String: 1E Tuner: 0");
     EXPECT_EQ(e.tunerPitchLabel->getText(), "Pitch: E3(64)");
 
@@ -377,7 +377,7 @@ TEST_F(EditorFrame, PickAttackKnobAndReadoutMoveTogetherAndVst3GetsOneGesturePer
         pumpMessages();
         EXPECT_NE(knob.getValue(), 0.0);
         EXPECT_EQ(e.pickAttackReadout->getValue(), knob.getValue());
-        EXPECT_FLOAT_EQ(list().getParameter(5), static_cast<float>(knob.getValue()));
+        EXPECT_FLOAT_EQ(list().getParameter(QOMParamId::pickAttackRatio), static_cast<float>(knob.getValue()));
         EXPECT_FALSE(e.pickAttackKnob->getParam()->gestureOpen);
         if (vst3)
         {
@@ -388,13 +388,13 @@ TEST_F(EditorFrame, PickAttackKnobAndReadoutMoveTogetherAndVst3GetsOneGesturePer
             EXPECT_EQ(host.events.joinIntoString(",").lastIndexOf("begin"), 0) << host.events.joinIntoString(",");
         }
         // A readout moved by the program (no drag) moves the knob and sends once.
-        const float before = list().getParameter(6);
+        const float before = list().getParameter(QOMParamId::pickAttackHum);
         auto& readout = *e.pickHumanizeReadout;
         const double moved =
             readout.getMinimum() + 0.5 == before ? readout.getMinimum() + 1.0 : readout.getMinimum() + 0.5;
         readout.setValue(moved, juce::sendNotificationSync);
         EXPECT_EQ(e.pickHumanizeKnob->getValue(), readout.getValue());
-        EXPECT_FLOAT_EQ(list().getParameter(6), vst3 ? before : static_cast<float>(moved))
+        EXPECT_FLOAT_EQ(list().getParameter(QOMParamId::pickAttackHum), vst3 ? before : static_cast<float>(moved))
             << "under VST3 a value outside a drag is not sent";
         editor.reset();
     }

@@ -8,7 +8,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXCaptions.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>

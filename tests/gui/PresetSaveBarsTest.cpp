@@ -9,6 +9,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
 #include "gui/pages/presets/PresetSaveDialog.h"
+#include "params/QOMParamIds.h"
 #include "shell/NXStateFraming.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
@@ -317,12 +318,12 @@ TEST_F(PresetSaveBarsTest, NextAndPreviousStepAroundTheList)
     auto& amp = manager(PresetAmp);
     HeadlessBar bar(&list(), PresetAmp, nullptr);
     EXPECT_EQ(bar.nameButton_->getButtonText(), "B");
-    list().setParameter(205, list().getParameter(205) > 0.5f ? 0.0f : 1.0f);
-    const float changed = list().getParameter(205);
+    list().setParameter(QOMParamId::ampEnabled, list().getParameter(QOMParamId::ampEnabled) > 0.5f ? 0.0f : 1.0f);
+    const float changed = list().getParameter(QOMParamId::ampEnabled);
     bar.buttonClicked(bar.nextButton_.get());
     EXPECT_EQ(amp.getCurrentInfo().path, a.getFullPathName()) << "next on the last wraps to the first";
     EXPECT_EQ(bar.nameButton_->getButtonText(), "A");
-    EXPECT_NE(list().getParameter(205), changed) << "and loads it";
+    EXPECT_NE(list().getParameter(QOMParamId::ampEnabled), changed) << "and loads it";
     bar.buttonClicked(bar.prevButton_.get());
     EXPECT_EQ(bar.nameButton_->getButtonText(), "B");
 

@@ -4,7 +4,7 @@
 // and the last state restored is the one in force.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"

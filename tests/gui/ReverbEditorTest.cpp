@@ -4,12 +4,11 @@
 
 #include "FxEditorTestSupport.h"
 #include "gui/pages/fx/NXReverbUIV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int reverbOn = 195, typeId = 198, sizeId = 199, preDelayId = 200, sendId = 204;
 
 class ReverbEditorTest : public zorvtest::FxEditorTest
 {
@@ -137,13 +136,13 @@ TEST_F(ReverbEditorTest, TypeButtonsSetTheTypeAndTheThirdPartyTypeLightsNoneAndK
     for (int k : { 0, 0, 3 })
     {
         e.buttonClicked(e.typeButtons[size_t(k)].get());
-        EXPECT_EQ(int(list().getParameter(typeId)), k);
+        EXPECT_EQ(int(list().getParameter(pid::reverbType)), k);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(e.typeButtons[size_t(i)]->getToggleState(), i == k);
     }
     EXPECT_EQ(e.typeLabel->getText(), "Large Hall");
     const auto before = shape(*e.spectrum);
-    list().setParameter(typeId, 4.0f);
+    list().setParameter(pid::reverbType, 4.0f);
     e.update();
     EXPECT_EQ(e.typeLabel->getText(), "3rd Party");
     for (auto& b : e.typeButtons)
@@ -153,17 +152,17 @@ TEST_F(ReverbEditorTest, TypeButtonsSetTheTypeAndTheThirdPartyTypeLightsNoneAndK
 
 TEST_F(ReverbEditorTest, SizeAndPreDelayApplyWhenTheMoveEnds)
 {
-    api->setParameterFromGUI(preDelayId, 300.0f);
+    api->setParameterFromGUI(pid::reverbPreDelay, 300.0f);
     auto& e = open();
     EXPECT_EQ(e.spectrum->rowShift, 0) << "the shift waits for a pre-delay move";
     const auto before = shape(*e.spectrum);
-    const float size = list().getParameter(sizeId);
+    const float size = list().getParameter(pid::reverbSize);
     e.sizeKnob->setValue(40.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ(e.sizeText->getValue(), 40.0);
-    EXPECT_EQ(list().getParameter(sizeId), size);
+    EXPECT_EQ(list().getParameter(pid::reverbSize), size);
     EXPECT_EQ(shape(*e.spectrum), before);
     e.sliderDragEnded(e.sizeKnob.get());
-    EXPECT_FLOAT_EQ(list().getParameter(sizeId), 40.0f);
+    EXPECT_FLOAT_EQ(list().getParameter(pid::reverbSize), 40.0f);
     EXPECT_NE(shape(*e.spectrum), before) << "a smaller room decays faster";
 
     e.preDelayText->setValue(250.0, juce::sendNotificationSync);
@@ -179,7 +178,7 @@ TEST_F(ReverbEditorTest, TheSendLockKeepsTheReverbsSendWhileTheParameterMoves)
     e.sendLock->setToggleState(true, juce::dontSendNotification);
     e.buttonClicked(e.sendLock.get());
     e.sendFader->setValue(-40.0, juce::sendNotificationSync);
-    EXPECT_NEAR(list().getParameter(sendId), -40.0f, 1e-4f);
+    EXPECT_NEAR(list().getParameter(pid::reverbSend), -40.0f, 1e-4f);
     EXPECT_NEAR(e.sendText->getValue(), -40.0, 1e-4);
     EXPECT_FLOAT_EQ(fx().reverb.getInputGain(), gain);
     e.sendLock->setToggleState(false, juce::dontSendNotification);
@@ -190,7 +189,7 @@ TEST_F(ReverbEditorTest, TheSendLockKeepsTheReverbsSendWhileTheParameterMoves)
 
 TEST_F(ReverbEditorTest, MetersRestAndNoTimerRunsUnlessShownWithReverbAndRackOn)
 {
-    api->setParameterFromGUI(reverbOn, 0.0f);
+    api->setParameterFromGUI(pid::reverbOn, 0.0f);
     auto& e = open();
     e.setVisible(true);
     EXPECT_FALSE(e.isTimerRunning());
@@ -235,7 +234,7 @@ TEST_F(ReverbEditorTest, AShortUserResponseIsShownAsTheThirdPartyTypesSpectrum)
     auto& e = open();
     fx().reverb.loadUserIR(file.getFullPathName());
     fx().serviceNow();
-    list().setParameter(typeId, 4.0f);
+    list().setParameter(pid::reverbType, 4.0f);
     e.update();
     EXPECT_EQ(e.typeLabel->getText(), "3rd Party");
     ASSERT_EQ(e.spectrum->slices.size(), 9u);

@@ -10,7 +10,7 @@
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXBendMap.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"

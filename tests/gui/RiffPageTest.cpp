@@ -21,7 +21,7 @@
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"

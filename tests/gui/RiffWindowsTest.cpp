@@ -8,7 +8,7 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
 #include "params/QOMParameterList.h"

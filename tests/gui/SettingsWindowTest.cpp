@@ -14,6 +14,7 @@
 #include <map>
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXADSRCurve.h"
@@ -280,7 +281,8 @@ TEST_F(SettingsWindowTest, AMasterTuneTypedAsNoNumberKeepsTheTuning)
     {
         text.setValue(440.0, juce::sendNotificationSync);
         typeInto(text, c.text);
-        EXPECT_DOUBLE_EQ(params().getParameter(412), c.value.value_or(440.0)) << "\"" << c.text << "\"";
+        EXPECT_DOUBLE_EQ(params().getParameter(QOMParamId::masterTune), c.value.value_or(440.0))
+            << "\"" << c.text << "\"";
     }
 }
 
@@ -634,17 +636,17 @@ TEST_F(EnvelopeCurveTest, ValuesSpreadOverTheHandlesTravelByTheirFourthRoot)
         EXPECT_NEAR(x(c.handle) - before, c.offset, 0.05f) << c.id << " " << c.value;
         EXPECT_FLOAT_EQ(x(3) - x(2), 21.0f); // the sustain handle keeps its place after the decay handle
     }
-    set(323, -99.0f);
+    set(QOMParamId::sustainLevel, -99.0f);
     EXPECT_EQ(y(2), 0.0f);
     EXPECT_EQ(y(3), 0.0f);
-    set(323, -6.0f);
+    set(QOMParamId::sustainLevel, -6.0f);
     EXPECT_NEAR(y(3), 90.0f * std::pow(10.0f, -6.0f / 20.0f), 0.01f);
     EXPECT_EQ(y(2), y(3));
 }
 
 TEST_F(EnvelopeCurveTest, DraggingTheAttackHandleCarriesTheLaterHandlesAndSendsOnlyTheAttack)
 {
-    set(321, 1.0f);
+    set(QOMParamId::attackTime, 1.0f);
     const float decayGap = x(2) - x(1), releaseGap = x(4) - x(3);
     hover(1);
     drag(curve->handleCentre(1)); // at the point where it was hovered: nothing
@@ -660,7 +662,7 @@ TEST_F(EnvelopeCurveTest, DraggingTheAttackHandleCarriesTheLaterHandlesAndSendsO
 
 TEST_F(EnvelopeCurveTest, TheSustainHandleGoesFromMinus99DbAtTheBaselineTo0DbAtTheTop)
 {
-    set(323, -12.0f);
+    set(QOMParamId::sustainLevel, -12.0f);
     for (const auto& [toY, expected] : { std::pair<int, float> { 200, -99.0f }, std::pair<int, float> { -50, 0.0f } })
     {
         hover(3);
@@ -675,7 +677,7 @@ TEST_F(EnvelopeCurveTest, CtrlClickResetsTheHoveredParameterOrAllFiveAwayFromThe
 {
     const float changed[] = { 10.0f, 200.0f, 2000.0f, -20.0f, 3000.0f };
     for (int i = 0; i < 5; ++i)
-        set(320 + i, changed[i]);
+        set(QOMParamId::startTime + i, changed[i]);
     hover(4);
     ctrlClick(curve->handleCentre(4));
     EXPECT_EQ(api->sent, (std::vector<std::pair<int, float>> { { 324, 50.0f } }));

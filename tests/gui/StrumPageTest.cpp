@@ -18,7 +18,7 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"

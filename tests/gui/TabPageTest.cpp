@@ -15,7 +15,7 @@
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"

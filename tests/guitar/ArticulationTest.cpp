@@ -1,6 +1,6 @@
 #include "GuitarRig.h"
 #include "guitar/NXLocalGroupUtility.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,7 +1,7 @@
 // Chord bank and strum pattern files and their rows in the plug-in state: round trips, the
 // readers' defaults, and damaged or hostile files refused with the old content kept.
 #include "GuitarRig.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
 #include "state/NXPatternFile.h"
 #include <gtest/gtest.h>

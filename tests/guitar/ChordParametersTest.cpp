@@ -1,5 +1,5 @@
 #include "GuitarRig.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -95,8 +95,8 @@ TEST_F(ChordParametersTest, TheStrummerFollowsTheChordModeBeforePreparation)
 
 TEST_F(ChordParametersTest, HumanisationSettingsReachTheStrummer)
 {
-    params().setParameter(26, 40.0f);
-    params().setParameter(27, 12.0f);
+    params().setParameter(id::strumTimingHuman, 40.0f);
+    params().setParameter(id::strumVelocityHuman, 12.0f);
     EXPECT_EQ(rig.control.strummer.timingRandom, 40);
     EXPECT_EQ(rig.control.strummer.velocityRandom, 12);
 }

@@ -3,7 +3,7 @@
 #include "ZorvDBConfig.h"
 #include "engine/NXSample.h"
 #include "engine/NXVoice.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,5 +1,5 @@
 #include "GuitarRig.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -145,7 +145,7 @@ TEST_F(MidiDispatchTest, StrumModePatternKeyRunsTheSequencerWhileHeld)
 {
     params().setParameter(id::strumToggle, 1.0f);
     playKey(66);
-    EXPECT_TRUE(setFromAudio(405, 3.0f));
+    EXPECT_TRUE(setFromAudio(id::patternIndex, 3.0f));
     EXPECT_TRUE(setFromAudio(id::sequencerPlay, 1.0f));
     rig.api.fromAudio.clear();
     playKey(66, 0);
@@ -157,7 +157,7 @@ TEST_F(MidiDispatchTest, StrumModeTimeAndChordModeKeys)
 {
     params().setParameter(id::strumToggle, 1.0f);
     playKey(85, 127);
-    EXPECT_TRUE(setFromAudio(20, 0.0f)) << "the hardest key strums fastest";
+    EXPECT_TRUE(setFromAudio(id::strumTime, 0.0f)) << "the hardest key strums fastest";
     playKey(86, 100);
     EXPECT_TRUE(setFromAudio(id::chordMode, 1.0f));
 }
@@ -166,7 +166,7 @@ TEST_F(MidiDispatchTest, ChordKeysSelectASlotOrAreKeptInOrderForDetection)
 {
     params().setParameter(id::strumToggle, 1.0f);
     playKey(40);
-    EXPECT_TRUE(setFromAudio(403, 4.0f));
+    EXPECT_TRUE(setFromAudio(id::chordIndex, 4.0f));
     params().setParameter(id::chordMode, 1.0f);
     for (int key : { 48, 40, 44, 40 })
         playKey(key);
@@ -213,7 +213,7 @@ TEST_F(MidiDispatchTest, ASelectModeChordKeyMakesItsSlotTheStrummedChord)
 {
     params().setParameter(id::strumToggle, 1.0f);
     playKey(40, 40);
-    EXPECT_TRUE(setFromAudio(403, 4.0f));
+    EXPECT_TRUE(setFromAudio(id::chordIndex, 4.0f));
     EXPECT_EQ(control().strummer.chord, &params().playedChords[4]);
     params().setParameter(id::chordMode, 1.0f);
     EXPECT_EQ(control().strummer.chord, &params().playedDetectedChord()) << "detect mode strums the detected chord";
@@ -240,10 +240,10 @@ TEST_F(DetectModeTest, HeldKeysWithABassRootNameTheChordAndItsInversion)
     EXPECT_EQ(detected().type, "min");
     EXPECT_EQ(detected().voicing, 1);
     EXPECT_EQ(detected().frets, chordPresets[static_cast<size_t>(chordPresetIndex(1, 9, 1))]);
-    EXPECT_TRUE(setFromAudio(400, 1.0f));
-    EXPECT_TRUE(setFromAudio(350, 9.0f));
-    EXPECT_TRUE(setFromAudio(375, 1.0f));
-    EXPECT_TRUE(setFromAudio(401, 12.0f)) << "no slash note";
+    EXPECT_TRUE(setFromAudio(id::detectedChordPosition, 1.0f));
+    EXPECT_TRUE(setFromAudio(id::detectedChordRoot, 9.0f));
+    EXPECT_TRUE(setFromAudio(id::detectedChordType, 1.0f));
+    EXPECT_TRUE(setFromAudio(id::detectedChordBass, 12.0f)) << "no slash note";
     EXPECT_EQ(control().strummer.chord, &detected());
 }
 
@@ -292,11 +292,11 @@ TEST_F(DetectModeTest, InSlideModeOneBassKeyIsReadAsAChordAndATrebleKeyChangesNo
     const NXChordV1 before = detected();
     playKey(55, 40);
     EXPECT_EQ(detected().frets, before.frets);
-    EXPECT_FALSE(setFromAudio(402, 7.0f));
+    EXPECT_FALSE(setFromAudio(id::detectedChordTreble, 7.0f));
     playKey(55, 0);
     playKey(43, 40); // one key names no chord: the chord stays and is reported
     EXPECT_EQ(detected().frets, before.frets);
-    EXPECT_TRUE(setFromAudio(375, 0.0f));
+    EXPECT_TRUE(setFromAudio(id::detectedChordType, 0.0f));
 }
 
 TEST_F(MidiDispatchTest, ArpeggioKeysPlayOneStringOfTheChord)

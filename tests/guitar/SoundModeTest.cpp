@@ -4,7 +4,7 @@
 
 #include "GuitarRig.h"
 #include "dsp/effects/NXFxModuleV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace

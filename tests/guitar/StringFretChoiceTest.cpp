@@ -1,5 +1,5 @@
 #include "GuitarRig.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,6 +1,6 @@
 #include "GuitarRig.h"
 #include "engine/NXSample.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
 #include <cmath>
 #include <gtest/gtest.h>

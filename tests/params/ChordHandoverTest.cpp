@@ -4,7 +4,7 @@
 // at the start of the next block too.
 
 #include "TestEnvironment.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXSequencer.h"
 #include "music/NXStrummer.h"

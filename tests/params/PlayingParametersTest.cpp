@@ -7,7 +7,7 @@
 #include "engine/NXGroup.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "params/QOMParameterList.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"

@@ -2,7 +2,7 @@
 // control module, as the processor wires it.
 
 #include "TestEnvironment.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "PlayingHost.h"
 #include "SoundMeasures.h"
 #include "SustainLibrary.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <chrono>
 #include <cmath>

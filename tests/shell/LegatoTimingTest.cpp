@@ -5,7 +5,7 @@
 #include "../guitar/GuitarRig.h"
 #include "PlayingHost.h"
 #include "TabTestSongs.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "engine/NXDBLoader.h"
 #include "engine/NXSamplePool.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"

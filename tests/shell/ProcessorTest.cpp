@@ -7,7 +7,7 @@
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXSequencer.h"
 #include "music/NXUtility.h"

@@ -4,7 +4,7 @@
 #include "PlayingHost.h"
 #include "TestEnvironment.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <functional>

@@ -3,7 +3,7 @@
 // chord bank, riffs and presets for every head in its lists.
 
 #include "TestEnvironment.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"

@@ -2,7 +2,7 @@
 
 #include "TestEnvironment.h"
 #include "engine/NXSample.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"

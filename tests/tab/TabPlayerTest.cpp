@@ -4,7 +4,7 @@
 #include "../guitar/GuitarRig.h"
 #include "TabTestSongs.h"
 #include "engine/NXControlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "tab/NXTabConversion.h"
 #include "tab/NXTabPlayer.h"
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,8 @@ TEST(FxEditorsWindow, CompressorWavesSpanTheirPointsAndStopAtTheAreasBottomRow)
     if (!OpenGLComponent::isOpenGLUsable())
         GTEST_SKIP() << "this display has no GLX";
     Zorv3AudioProcessor processor;
-    processor.setParameterFromGUI(60, 1.0f);
-    processor.setParameterFromGUI(61, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::fxOn, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::compressorOn, 1.0f);
     GLFxWindow w(processor, "EnableComp");
     auto& comp = *w.frame->page->compEditor;
     ASSERT_TRUE(w.frame->isOpenGLDrawing());
@@ -115,8 +116,8 @@ TEST(FxEditorsWindow, ASendAtTheCapDrawsTheDelayDiscOutTo200Pixels)
     if (!OpenGLComponent::isOpenGLUsable())
         GTEST_SKIP() << "this display has no GLX";
     Zorv3AudioProcessor processor;
-    processor.setParameterFromGUI(60, 1.0f);
-    processor.setParameterFromGUI(131, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::fxOn, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::delayOn, 1.0f);
     GLFxWindow w(processor, "EnableDelay");
     auto& delay = *w.frame->page->delayEditor;
     ASSERT_TRUE(w.frame->isOpenGLDrawing());

@@ -11,7 +11,7 @@
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/pages/fx/NXReverbUIV1.h"
 #include "gui/toolkit/NXStateButton.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"

@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
@@ -88,8 +89,8 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
         GTEST_SKIP() << "this display has no GLX";
     Zorv3AudioProcessor processor;
     auto& list = processor.getParameterList();
-    processor.setParameterFromGUI(60, 1.0f);
-    processor.setParameterFromGUI(73, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::fxOn, 1.0f);
+    processor.setParameterFromGUI(QOMParamId::eqOn, 1.0f);
     FxWindow w(processor);
     auto& page = *w.frame->page;
     auto& eq = *page.eqEditor;

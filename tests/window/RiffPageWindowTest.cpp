@@ -10,6 +10,7 @@
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
@@ -136,7 +137,7 @@ TEST(RiffPageWindow, WithNoAudioALoadOverUnsavedEditsAsksOnceAndLoadsAndTheDiceR
     const auto labels = viewer.getScreenBounds().withWidth(NXRiffViewerV2::viewportX);
     const auto before = screenshot(labels);
     EXPECT_EQ(viewer.labelText(lowest), "E1");
-    processor.setParameterFromGUI(300, -2.0f);
+    processor.setParameterFromGUI(QOMParamId::firstStringTuning, -2.0f);
     runFor(300);
     EXPECT_EQ(viewer.labelText(lowest), "D1");
     const auto after = screenshot(labels);

@@ -8,7 +8,7 @@
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/pages/tab/NXTabViewer.h"
 #include "gui/toolkit/NXStateButton.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 

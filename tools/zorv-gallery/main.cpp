@@ -62,6 +62,7 @@
 #include "gui/toolkit/NXTuner.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 
@@ -72,6 +73,8 @@
 
 namespace
 {
+namespace pid = QOMParamId;
+
 struct Gallery
 {
     juce::File folder;
@@ -443,13 +446,13 @@ void addListsAndCombos(Gallery& gallery)
     english.emplace();
     GalleryParameters list;
     list.controllerMap.fill(-1);
-    list.controllerMap[3] = 2;
-    list.controllerMap[11] = 0;
-    list.controllerMap[14] = 1;
-    list.controllerMap[5] = 2;
+    list.controllerMap[3] = pid::masterVol;
+    list.controllerMap[11] = pid::mic1Vol;
+    list.controllerMap[14] = pid::mic2Vol;
+    list.controllerMap[5] = pid::masterVol;
     struct Control : NXAutomationControl
     {
-        explicit Control(NXParameterList& l) : NXAutomationControl(nullptr, &l, 1) {}
+        explicit Control(NXParameterList& l) : NXAutomationControl(nullptr, &l, pid::mic2Vol) {}
         void update() override {}
     } control(list);
     juce::Component holder;
@@ -696,7 +699,7 @@ void addMainPage(Gallery& gallery)
     Zorv3AudioProcessor processor;
     processor.waitUntilLoaded();
     auto& list = processor.getParameterList();
-    list.setParameter(15, 3.0f);
+    list.setParameter(pid::capo, 3.0f);
     list.position = 5;
     list.articulation = 95;
     owner.board = std::make_unique<QOMFretBoard>(23, 6, left, right, rowPointers, &processor.getController(),
@@ -710,7 +713,7 @@ void addMainPage(Gallery& gallery)
         gallery.add("pages", "MainPage-capo-keys.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
         list.capoKeyMode = false;
     }
-    list.setParameter(18, 1.0f);
+    list.setParameter(pid::strumToggle, 1.0f);
     {
         QOMMainPanel page(&processor, &list, &owner, &processor.getInstrument());
         gallery.add("pages", "MainPage-strum.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
@@ -757,7 +760,7 @@ void addStrumPage(Gallery& gallery)
     pattern.notes = { { 72, 110, 0, 1 }, { 76, 60, 2, 2 }, { 77, 90, 3, 3 }, { 72, 127, 4, 5 }, { 76, 40, 6, 6 },
                       { 71, 100, 8, 9 }, { 67, 80, 8, 8 }, { 62, 30, 10, 13 }, { 83, 70, 14, 15 } };
     list.publishPattern(0, pattern);
-    list.setParameter(18, 1.0f);
+    list.setParameter(pid::strumToggle, 1.0f);
     {
         KRStrumPanelV1 page(&processor, &list, &processor.getController(), {}, control.sequencer,
                             control.openStringNotes);
@@ -768,9 +771,9 @@ void addStrumPage(Gallery& gallery)
                                        juce::Time(), 0, false));
         gallery.add("pages", "StrumPage.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
     }
-    list.setParameter(28, 1.0f);
-    list.setParameter(30, 0.0f);
-    list.setParameter(404, 1.0f);
+    list.setParameter(pid::chordMode, 1.0f);
+    list.setParameter(pid::sequencerSync, 0.0f);
+    list.setParameter(pid::chordPage, 1.0f);
     {
         KRStrumPanelV1 page(&processor, &list, &processor.getController(), {}, control.sequencer,
                             control.openStringNotes);
@@ -821,7 +824,6 @@ void addFxPage(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
     auto& list = processor.getParameterList();
-    namespace pid = QOMParamId;
     const struct
     {
         int band, type;
@@ -866,9 +868,15 @@ void addFxEditors(Gallery& gallery)
 {
     Zorv3AudioProcessor processor;
     auto& list = processor.getParameterList();
-    const std::pair<int, float> settings[] = { { 64, 1.0f }, { 65, -30.0f }, { 66, 4.0f }, { 69, 1.0f }, { 137, 1.0f },
-                                               { 141 + 2, 1.0f }, { 147 + 2, 6.0f }, { 159 + 2, 70.0f }, { 138, 1.0f },
-                                               { 147 + 3, 2.0f }, { 159 + 3, -75.0f }, { 198, 1.0f }, { 200, 260.0f } };
+    const std::pair<int, float> settings[] = {
+        { pid::compressorSoftKnee, 1.0f },      { pid::compressorThreshold, -30.0f },
+        { pid::compressorRatio, 4.0f },         { pid::compressorAutoRelease, 1.0f },
+        { pid::delayFirstActivated + 2, 1.0f }, { pid::delayFirstEnabled + 2, 1.0f },
+        { pid::delayFirstTime + 2, 6.0f },      { pid::delayFirstPan + 2, 70.0f },
+        { pid::delayFirstActivated + 3, 1.0f }, { pid::delayFirstTime + 3, 2.0f },
+        { pid::delayFirstPan + 3, -75.0f },     { pid::reverbType, 1.0f },
+        { pid::reverbPreDelay, 260.0f }
+    };
     for (auto [id, value] : settings)
         processor.setParameterFromGUI(id, value);
     FXPanelWrapped frame(&processor, &list, juce::Image(), false);

@@ -11,7 +11,7 @@
 #include "shell/NXSafeXml.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tools/zorv-starter/StarterMusic.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "state/NXPatternFile.h"
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "gui/pages/amp/AmpFaceLayouts.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterTable.h"
 
 namespace

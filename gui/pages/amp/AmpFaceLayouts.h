@@ -43,7 +43,7 @@ struct Face
     juce::Rectangle<int> plate;
 };
 
-/** The six faces in selector order (the value of parameter 206). */
+/** The six faces in selector order (the value of `ampTypeIndex`). */
 const std::vector<Face>& faces();
 
 /** What a control's caption says: the last word of its parameter's name (below), spelt out

@@ -32,10 +32,10 @@ class NXAmpCabPanel : public juce::Component,
                       public NXAutomationControl
 {
 public:
-    /** Microphone list position -> microphone model (parameters 281, 282): dynamic, condenser,
+    /** Microphone list position -> microphone model (`cabinetMic1Index`, `cabinetMic2Index`): dynamic, condenser,
         ribbon microphones grouped. */
     static const juce::Array<int> micMap_;
-    /** Amp head (parameter 206) -> the cabinet list position chosen with it. */
+    /** Amp head (`ampTypeIndex`) -> the cabinet list position chosen with it. */
     static const juce::Array<int> defaultCabMap_;
     static constexpr int numCabinets = 7;
     static constexpr int numMicPositions = 8;
@@ -53,7 +53,7 @@ public:
     void comboBoxChanged(juce::ComboBox* c) override;
     void labelTextChanged(juce::Label* l) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    /** The panel's refresh of parameter 283 while it holds that registration. */
+    /** The panel's refresh of `cabinetTypeIndex` while it holds that registration. */
     void update() override;
     /** Rebuilds the knobs a source gain fader drags along: the other faders whose link is on. */
     void updateLinkedSliders(NXKnob* knob);

@@ -1,5 +1,5 @@
 #pragma once
-// The amp page's head view: six amp faces, one per amp model (parameter 206), of which one shows at
+// The amp page's head view: six amp faces, one per amp model (`ampTypeIndex`), of which one shows at
 // a time, with six selector buttons and previous/next buttons that slide between them. Each face is
 // a picture with bound knobs and switches at fixed places; choosing a head also chooses its default
 // cabinet. Message thread only.
@@ -36,7 +36,7 @@ public:
     /** The page's read-out is handled once, by the cabinet panel; a face has nothing to add. */
     void labelTextChanged(juce::Label*) override {}
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    /** Shows the amp switch as parameter 205 stands. */
+    /** Shows the amp switch as `ampEnabled` stands. */
     virtual void updateAmpSwitchStatus();
 
     juce::Image faceImage;
@@ -54,7 +54,7 @@ protected:
     NXStateIndicator& addLamp(const char* picture);
     /** The lamp the amp switch lights. */
     void addAmpLamp(const char* picture);
-    /** The amp switch (parameter 205), lighting the lamp when there is one. */
+    /** The amp switch (`ampEnabled`), lighting the lamp when there is one. */
     void addAmpSwitch(const char* picture, NXStateIndicator* lamp);
     /** Gives the face its picture's size once its controls exist. */
     void finishFace();
@@ -139,7 +139,7 @@ public:
 
     void resized() override;
     void buttonClicked(juce::Button* button) override;
-    /** Parameter 206 changed elsewhere (automation, preset, state): the face follows, at once. */
+    /** `ampTypeIndex` changed elsewhere (automation, preset, state): the face follows, at once. */
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     std::vector<std::unique_ptr<AmpHead>> heads;

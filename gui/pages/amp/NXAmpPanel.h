@@ -1,6 +1,6 @@
 #pragma once
 // The editor's amp page: the amp heads or the cabinet and microphone mixer above a bottom bar with
-// the amp section's input and output meters, the amp switch (parameter 205), the amp preset bar and
+// the amp section's input and output meters, the amp switch (`ampEnabled`), the amp preset bar and
 // the value read-out every knob of the page shares. Two tabs switch between heads and cabinet; the
 // parameter list remembers which one showed.
 //
@@ -36,12 +36,12 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
-    /** The page's amp switch refreshed itself from parameter 205: the faces' switches follow. */
+    /** The page's amp switch refreshed itself from `ampEnabled`: the faces' switches follow. */
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     /** Starts or stops the meters; stopping resets the amp module's metering and shows silence. */
     void updateTimer(bool on);
-    /** The page's switch and every face's switch show parameter 205 (the timer stays as it is). */
+    /** The page's switch and every face's switch show `ampEnabled` (the timer stays as it is). */
     void syncAmpSwitches();
 
     std::unique_ptr<NXAmpHeadPanel> headPanel;

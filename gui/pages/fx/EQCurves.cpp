@@ -3,7 +3,7 @@
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPalette.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

@@ -1,5 +1,5 @@
 #include "gui/pages/fx/FXEditorTabs.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"
 #include <BinaryData.h>

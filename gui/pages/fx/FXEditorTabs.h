@@ -1,7 +1,7 @@
 #pragma once
 // What the compressor, delay and reverb editors share around their controls: the four page tabs on
 // the left edge (the editor's own tab lit, the others ask the effects page to switch) and the
-// effects-rack switch, which writes parameter 60 as +1 or -1. Message thread only.
+// effects-rack switch, which writes `fxOn` as +1 or -1. Message thread only.
 
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
@@ -20,7 +20,7 @@ struct FXEditorTabs
     void place();
     /** The switch message of a tab other than the editor's own, or null. */
     const char* messageFor(const juce::Button* button) const noexcept;
-    /** Writes the rack switch's state to parameter 60 (+1 on, -1 off). */
+    /** Writes the rack switch's state to `fxOn` (+1 on, -1 off). */
     void writeRackSwitch(NXPluginExtAPI& api) const;
 
     int page;

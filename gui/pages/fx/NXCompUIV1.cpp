@@ -6,7 +6,7 @@
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"
@@ -16,8 +16,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int compOn = 61, attackId = 62, releaseId = 63, softKneeId = 64, thresId = 65, ratioId = 66, rmsId = 67,
-              autoGainId = 68, autoReleaseId = 69, makeupId = 70;
 
 bool compParamOn(const QOMParameterList& list, int id)
 {
@@ -90,7 +88,7 @@ bool CPointPanel::sends(int id) const
 
 void CPointPanel::onThresChanged()
 {
-    threshold = list->getParameter(thresId);
+    threshold = list->getParameter(pid::compressorThreshold);
     const auto p = pixelOf(float(threshold), float(threshold));
     thresCentre = { int(p.x), int(p.y) };
     placeTip(*thresTip, thresCentre);
@@ -99,8 +97,8 @@ void CPointPanel::onThresChanged()
 
 void CPointPanel::onMaxOutputChanged()
 {
-    ratio = list->getParameter(ratioId);
-    const float t = list->getParameter(thresId);
+    ratio = list->getParameter(pid::compressorRatio);
+    const float t = list->getParameter(pid::compressorThreshold);
     maxOutput = t - t / ratio;
     const auto p = pixelOf(0.0f, float(maxOutput));
     ratioCentre = { int(p.x), int(p.y) };
@@ -112,7 +110,7 @@ void CPointPanel::rebuildCurvePath()
 {
     // The same three pivot points and knee the compressor uses, on a generator of our own.
     const float t = float(threshold), r = float(ratio);
-    const float knee = compParamOn(*list, softKneeId) ? 0.5f : 0.0f;
+    const float knee = compParamOn(*list, pid::compressorSoftKnee) ? 0.5f : 0.0f;
     PivotPointCollection shape(lowestLevel, 0.0f, lowestLevel, 0.0f, 0.05f, 0.0f);
     shape.generator.kneeWidth = 60.0f * knee;
     shape.generator.cornerRadius = 30.0f * knee;
@@ -145,7 +143,7 @@ void CPointPanel::mouseDown(const juce::MouseEvent& e)
     ratioActive = dragMode == 1;
     if (dragMode >= 0)
     {
-        const int id = dragMode == 0 ? thresId : ratioId;
+        const int id = dragMode == 0 ? pid::compressorThreshold : pid::compressorRatio;
         ParameterGesture::begin(*api, list->params[static_cast<size_t>(id)], id);
     }
     repaint();
@@ -165,8 +163,8 @@ void CPointPanel::mouseDrag(const juce::MouseEvent& e)
         if (level > 0.0f || level < -59.9f)
             return;
         threshold = level;
-        if (sends(thresId))
-            api->setParameterFromGUI(thresId, level);
+        if (sends(pid::compressorThreshold))
+            api->setParameterFromGUI(pid::compressorThreshold, level);
         onThresChanged();
         onMaxOutputChanged();
         rebuildCurvePath();
@@ -179,8 +177,8 @@ void CPointPanel::mouseDrag(const juce::MouseEvent& e)
     const double r = juce::jmin(double(largestRatio), -threshold / (double(level) - threshold));
     if (!std::isfinite(r) || std::abs(r - ratio) < 0.000001)
         return;
-    if (sends(ratioId))
-        api->setParameterFromGUI(ratioId, float(r));
+    if (sends(pid::compressorRatio))
+        api->setParameterFromGUI(pid::compressorRatio, float(r));
     ratio = r;
     maxOutput = threshold - threshold / r;
     ratioCentre.y = int(pixelOf(0.0f, float(maxOutput)).y);
@@ -195,7 +193,7 @@ void CPointPanel::mouseUp(const juce::MouseEvent&)
 {
     if (dragMode == 0 || dragMode == 1)
     {
-        const int id = dragMode == 0 ? thresId : ratioId;
+        const int id = dragMode == 0 ? pid::compressorThreshold : pid::compressorRatio;
         ParameterGesture::end(*api, list->params[static_cast<size_t>(id)], id);
     }
     dragMode = -1;
@@ -456,7 +454,8 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, compOn, NEEDS_TRANS("OnOff"));
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, pid::compressorOn,
+                        NEEDS_TRANS("OnOff"));
     presetBar = std::make_unique<PresetComponent>(list, PresetFXComp, list->instrument);
     addAndMakeVisible(*presetBar);
     const auto knob = [this](double interval, int id, const char* tip)
@@ -467,13 +466,16 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
         addAndMakeVisible(*k);
         return k;
     };
-    attackKnob = knob(0.1, attackId, NEEDS_TRANS("Attack"));
-    releaseKnob = knob(1.0, releaseId, NEEDS_TRANS("Release"));
-    autoGain = stateButton(BinaryData::FXAutoGain_png, BinaryData::FXAutoGain_pngSize, autoGainId, NEEDS_TRANS("AutoGain"));
-    autoRelease = stateButton(BinaryData::FXAutoRelease_png, BinaryData::FXAutoRelease_pngSize, autoReleaseId, NEEDS_TRANS("AutoRel"));
-    softKnee = stateButton(BinaryData::FXSoftKnee_png, BinaryData::FXSoftKnee_pngSize, softKneeId, NEEDS_TRANS("SoftKnee"));
-    peakRms = std::make_unique<NXStateButton>(this, BinaryData::FXPeakRms_png, BinaryData::FXPeakRms_pngSize, list, rmsId,
-                                              nullptr, juce::String());
+    attackKnob = knob(0.1, pid::compressorAttack, NEEDS_TRANS("Attack"));
+    releaseKnob = knob(1.0, pid::compressorRelease, NEEDS_TRANS("Release"));
+    autoGain = stateButton(BinaryData::FXAutoGain_png, BinaryData::FXAutoGain_pngSize, pid::compressorAutoGain,
+                           NEEDS_TRANS("AutoGain"));
+    autoRelease = stateButton(BinaryData::FXAutoRelease_png, BinaryData::FXAutoRelease_pngSize,
+                              pid::compressorAutoRelease, NEEDS_TRANS("AutoRel"));
+    softKnee = stateButton(BinaryData::FXSoftKnee_png, BinaryData::FXSoftKnee_pngSize, pid::compressorSoftKnee,
+                           NEEDS_TRANS("SoftKnee"));
+    peakRms = std::make_unique<NXStateButton>(this, BinaryData::FXPeakRms_png, BinaryData::FXPeakRms_pngSize, list,
+                                              pid::compressorRmsDetection, nullptr, juce::String());
     peakRms->setTooltip(juce::translate("PeakRms"));
     addAndMakeVisible(*peakRms);
 
@@ -488,10 +490,11 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     };
     const char* value60 = BinaryData::FXValue60x26_png;
     const int value60Size = BinaryData::FXValue60x26_pngSize;
-    thresText = text(0.1, thresId, "sliderThres", "dB", NEEDS_TRANS("Threshold"), value60, value60Size);
-    ratioText = text(0.1, ratioId, "sliderRatio", ":1", NEEDS_TRANS("Ratio"), value60, value60Size);
-    attackText = text(0.1, attackId, "sliderAtt", "ms", NEEDS_TRANS("Attack"), value60, value60Size);
-    releaseText = text(1.0, releaseId, "sliderRel", "ms", NEEDS_TRANS("Release"), value60, value60Size);
+    thresText =
+        text(0.1, pid::compressorThreshold, "sliderThres", "dB", NEEDS_TRANS("Threshold"), value60, value60Size);
+    ratioText = text(0.1, pid::compressorRatio, "sliderRatio", ":1", NEEDS_TRANS("Ratio"), value60, value60Size);
+    attackText = text(0.1, pid::compressorAttack, "sliderAtt", "ms", NEEDS_TRANS("Attack"), value60, value60Size);
+    releaseText = text(1.0, pid::compressorRelease, "sliderRel", "ms", NEEDS_TRANS("Release"), value60, value60Size);
 
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
     inputMeter = std::make_unique<FXMeter>(bar, -60.0f, -60.0f, 0.0f);
@@ -503,15 +506,15 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     outputMeter->setTooltip(juce::translate("OutMeter"));
     for (auto* m : { inputMeter.get(), gainMeter.get(), outputMeter.get() })
         addAndMakeVisible(*m);
-    makeupSlider = std::make_unique<FXSlider>(this, list, makeupId);
+    makeupSlider = std::make_unique<FXSlider>(this, list, pid::compressorMakeupGain);
     makeupSlider->setTooltip(juce::translate("ManuGain"));
     makeupSlider->setAlwaysOnTop(true);
     addAndMakeVisible(*makeupSlider);
-    makeupText = text(0.1, makeupId, "Gain Makeup", "", NEEDS_TRANS("ManuGain"), BinaryData::FXValue35x26_png,
-                      BinaryData::FXValue35x26_pngSize);
+    makeupText = text(0.1, pid::compressorMakeupGain, "Gain Makeup", "", NEEDS_TRANS("ManuGain"),
+                      BinaryData::FXValue35x26_png, BinaryData::FXValue35x26_pngSize);
 
-    setMakeupEditable(!compParamOn(*list, autoGainId));
-    setReleaseEditable(!compParamOn(*list, autoReleaseId));
+    setMakeupEditable(!compParamOn(*list, pid::compressorAutoGain));
+    setReleaseEditable(!compParamOn(*list, pid::compressorAutoRelease));
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
     setEnabled(true);
     setBounds(area);
@@ -581,7 +584,7 @@ void NXCompUIV1::visibilityChanged()
 
 void NXCompUIV1::applyTimerRule()
 {
-    if (isVisible() && compParamOn(*list, compOn) && compParamOn(*list, pid::fxOn))
+    if (isVisible() && compParamOn(*list, pid::compressorOn) && compParamOn(*list, pid::fxOn))
     {
         startTimer(timerMs);
         compressor.displayActive = true;
@@ -666,20 +669,20 @@ void NXCompUIV1::sliderValueChanged(juce::Slider* slider)
     const int id = control->getParamId();
     const float value = static_cast<float>(slider->getValue());
     // The make-up gain always goes out, also under VST3 outside a gesture.
-    if (id == makeupId || ParameterGesture::passesOn(*api, *control))
+    if (id == pid::compressorMakeupGain || ParameterGesture::passesOn(*api, *control))
         api->setParameterFromGUI(id, value);
     if (slider == attackKnob.get())
-        attackText->setValue(list->getParameter(attackId), juce::dontSendNotification);
+        attackText->setValue(list->getParameter(pid::compressorAttack), juce::dontSendNotification);
     else if (slider == attackText.get())
-        attackKnob->setValue(list->getParameter(attackId), juce::dontSendNotification);
+        attackKnob->setValue(list->getParameter(pid::compressorAttack), juce::dontSendNotification);
     else if (slider == releaseKnob.get())
-        releaseText->setValue(list->getParameter(releaseId), juce::dontSendNotification);
+        releaseText->setValue(list->getParameter(pid::compressorRelease), juce::dontSendNotification);
     else if (slider == releaseText.get())
-        releaseKnob->setValue(list->getParameter(releaseId), juce::dontSendNotification);
+        releaseKnob->setValue(list->getParameter(pid::compressorRelease), juce::dontSendNotification);
     else if (slider == makeupText.get())
-        makeupSlider->setValue(list->getParameter(makeupId), juce::dontSendNotification);
+        makeupSlider->setValue(list->getParameter(pid::compressorMakeupGain), juce::dontSendNotification);
     else if (slider == makeupSlider.get())
-        makeupText->setValue(list->getParameter(makeupId), juce::dontSendNotification);
+        makeupText->setValue(list->getParameter(pid::compressorMakeupGain), juce::dontSendNotification);
     else if (slider == thresText.get() || slider == ratioText.get())
     {
         if (slider == thresText.get())
@@ -765,7 +768,7 @@ void NXCompUIV1::actionListenerCallback(const juce::String& message)
 {
     const int which = message.getIntValue();
     if (which == 0)
-        thresText->setValue(list->getParameter(thresId), juce::dontSendNotification);
+        thresText->setValue(list->getParameter(pid::compressorThreshold), juce::dontSendNotification);
     else if (which == 1)
-        ratioText->setValue(list->getParameter(ratioId), juce::dontSendNotification);
+        ratioText->setValue(list->getParameter(pid::compressorRatio), juce::dontSendNotification);
 }

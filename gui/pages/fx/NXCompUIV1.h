@@ -147,7 +147,7 @@ public:
 
     /** Empties the level view, the meters and the compressor's display queues (reader side). */
     void clearHistory();
-    /** The rack switch follows parameter 60 changed elsewhere; off clears the history. */
+    /** The rack switch follows `fxOn` changed elsewhere; off clears the history. */
     void setNotBypass(bool on);
 
     NXPluginExtAPI* api;

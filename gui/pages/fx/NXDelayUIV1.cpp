@@ -4,7 +4,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "params/QOMParameterUnits.h"
@@ -15,9 +15,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int delayOn = 131, gridId = 132, sendAllId = 133, sendReverbId = 134, activatedBase = 135,
-              enabledBase = 141, timeBase = 147, feedbackBase = 153, panBase = 159, volumeBase = 165,
-              highCutOnBase = 171, lowCutOnBase = 177, highCutFreqBase = 183, lowCutFreqBase = 189, lastTapId = 194;
 
 bool delayParamOn(const QOMParameterList& list, int id)
 {
@@ -83,8 +80,8 @@ PointsPanel::PointsPanel(NXPluginExtAPI* a, QOMParameterList* l) : api(a), list(
         tp.tapIndex = t;
         tp.pointComponent = std::make_unique<FXRoundPoint>(static_cast<size_t>(t) < images.size() ? images[size_t(t)] : juce::Image());
         tp.pointComponent->setMouseCursor(juce::MouseCursor::PointingHandCursor);
-        tp.ringIndex = int(list->getParameter(timeBase + t)) - 1;
-        tp.tapPan = list->getParameter(panBase + t);
+        tp.ringIndex = int(list->getParameter(pid::delayFirstTime + t)) - 1;
+        tp.tapPan = list->getParameter(pid::delayFirstPan + t);
         addChildComponent(*tp.pointComponent);
         tp.pointComponent->setAlwaysOnTop(true);
     }
@@ -99,7 +96,7 @@ PointsPanel::~PointsPanel()
 
 bool PointsPanel::isTapActive(int t) const
 {
-    return t >= 0 && t < 6 && delayParamOn(*list, activatedBase + t);
+    return t >= 0 && t < 6 && delayParamOn(*list, pid::delayFirstActivated + t);
 }
 
 void PointsPanel::highlight(int t, bool on)
@@ -125,8 +122,8 @@ void PointsPanel::updatePoint(int t)
     if (t < 0 || t > 5)
         return;
     auto& tp = taps[static_cast<size_t>(t)];
-    tp.tapPan = list->getParameter(panBase + t);
-    tp.ringIndex = juce::jlimit(0, 7, int(list->getParameter(timeBase + t)) - 1);
+    tp.tapPan = list->getParameter(pid::delayFirstPan + t);
+    tp.ringIndex = juce::jlimit(0, 7, int(list->getParameter(pid::delayFirstTime + t)) - 1);
     tp.topLeft = sector->placeOf(tp.ringIndex, tp.tapPan);
     tp.pointComponent->setTopLeftPosition(tp.topLeft);
     if (isTapActive(t))
@@ -187,7 +184,8 @@ void PointsPanel::mouseDown(const juce::MouseEvent& e)
     const int t = tapAt(e.getMouseDownPosition());
     dragging = t >= 0;
     if (dragging)
-        ParameterGesture::begin(*api, list->params[static_cast<size_t>(panBase + t)], panBase + t);
+        ParameterGesture::begin(*api, list->params[static_cast<size_t>(pid::delayFirstPan + t)],
+                                pid::delayFirstPan + t);
 }
 
 void PointsPanel::mouseDrag(const juce::MouseEvent& e)
@@ -209,11 +207,11 @@ void PointsPanel::mouseDrag(const juce::MouseEvent& e)
         return;
     if (ring != tp.ringIndex)
     {
-        api->setParameterFromGUI(timeBase + s, float(ring + 1));
+        api->setParameterFromGUI(pid::delayFirstTime + s, float(ring + 1));
         tp.ringIndex = ring;
     }
-    if (pan != tp.tapPan && ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(panBase + s)]))
-        api->setParameterFromGUI(panBase + s, pan);
+    if (pan != tp.tapPan && ParameterGesture::passesOn(*api, list->params[static_cast<size_t>(pid::delayFirstPan + s)]))
+        api->setParameterFromGUI(pid::delayFirstPan + s, pan);
     tp.tapPan = pan;
     sendChangeMessage();
     tp.topLeft = candidate;
@@ -226,7 +224,8 @@ void PointsPanel::mouseUp(const juce::MouseEvent&)
     {
         dragging = false;
         if (selectedTap >= 0)
-            ParameterGesture::end(*api, list->params[static_cast<size_t>(panBase + selectedTap)], panBase + selectedTap);
+            ParameterGesture::end(*api, list->params[static_cast<size_t>(pid::delayFirstPan + selectedTap)],
+                                  pid::delayFirstPan + selectedTap);
     }
     lastDragOffset = {};
 }
@@ -250,10 +249,10 @@ void PointsPanel::mouseDoubleClick(const juce::MouseEvent& e)
     tp.tapPan = pan;
     tp.ringIndex = ring;
     // The tap comes to life through its parameters, which the delay takes at its next block.
-    api->setParameterFromGUI(timeBase + s, float(ring + 1));
-    api->setParameterFromGUI(panBase + s, pan);
-    api->setParameterFromGUI(enabledBase + s, 1.0f);
-    api->setParameterFromGUI(activatedBase + s, 1.0f);
+    api->setParameterFromGUI(pid::delayFirstTime + s, float(ring + 1));
+    api->setParameterFromGUI(pid::delayFirstPan + s, pan);
+    api->setParameterFromGUI(pid::delayFirstEnabled + s, 1.0f);
+    api->setParameterFromGUI(pid::delayFirstActivated + s, 1.0f);
     highlight(selectedTap, false);
     selectedTap = s;
     tp.topLeft = candidate;
@@ -451,8 +450,9 @@ void DelayPanel::renderOverBackground(float)
 
 NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& background,
                          juce::OpenGLContext& context, const juce::Rectangle<int>& area)
-    : DelayPanel(context, background, area), MultiParametersAutomationControl(l, activatedBase, lastTapId), api(a),
-      list(l), delay(l->fxModule->delay), frame(this, l, 2)
+    : DelayPanel(context, background, area),
+      MultiParametersAutomationControl(l, pid::delayFirstActivated, pid::delayLastLowCutFrequency), api(a), list(l),
+      delay(l->fxModule->delay), frame(this, l, 2)
 {
     // The display flag is left to the timer rule: a hidden editor asks the audio thread for nothing.
     frame.addTo(*this);
@@ -463,7 +463,8 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, delayOn, NEEDS_TRANS("OnOff"));
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, pid::delayOn,
+                        NEEDS_TRANS("OnOff"));
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
     const auto meter = [this, &bar](const char* tip)
     {
@@ -496,20 +497,21 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         addAndMakeVisible(*f);
         return f;
     };
-    sendAllSlider = fader(sendAllId, NEEDS_TRANS("DelaySendAll"));
-    sendAllText = text(0.1, sendAllId, "sendAllVSlider", NEEDS_TRANS("DelaySendAll"), false);
-    sendReverbSlider = fader(sendReverbId, NEEDS_TRANS("DelaySendReverb"));
-    sendReverbText = text(0.1, sendReverbId, "sendReverbVSlider", NEEDS_TRANS("DelaySendReverb"), false);
+    sendAllSlider = fader(pid::delaySend, NEEDS_TRANS("DelaySendAll"));
+    sendAllText = text(0.1, pid::delaySend, "sendAllVSlider", NEEDS_TRANS("DelaySendAll"), false);
+    sendReverbSlider = fader(pid::delayReverbSend, NEEDS_TRANS("DelaySendReverb"));
+    sendReverbText = text(0.1, pid::delayReverbSend, "sendReverbVSlider", NEEDS_TRANS("DelaySendReverb"), false);
 
     presetBar = std::make_unique<PresetComponent>(list, PresetFXEcho, list->instrument);
     addAndMakeVisible(*presetBar);
     fan = std::make_unique<PointsPanel>(api, list);
     fan->addChangeListener(this);
     addAndMakeVisible(*fan);
-    gridBox = std::make_unique<FXComboBox>(this, BinaryData::FXGridBox_png, BinaryData::FXGridBox_pngSize, list, gridId);
+    gridBox = std::make_unique<FXComboBox>(this, BinaryData::FXGridBox_png, BinaryData::FXGridBox_pngSize, list,
+                                           pid::delayGrid);
     for (int i = 0; i < 18; ++i)
         gridBox->addItem("1/" + juce::String(NXDelayCore::slapNames_[static_cast<size_t>(i)]), i + 1);
-    gridBox->setSelectedId(int(list->getParameter(gridId)) + 1, juce::dontSendNotification);
+    gridBox->setSelectedId(int(list->getParameter(pid::delayGrid)) + 1, juce::dontSendNotification);
     gridBox->setTooltip(juce::translate("DelayGrid"));
     addAndMakeVisible(*gridBox);
 
@@ -523,7 +525,8 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         list->registerControl(widget->getParamId(), this);
         return widget;
     };
-    tapSwitch = perTap(stateButton(BinaryData::FXTapSwitch_png, BinaryData::FXTapSwitch_pngSize, enabledBase, NEEDS_TRANS("DelayOnOff")));
+    tapSwitch = perTap(stateButton(BinaryData::FXTapSwitch_png, BinaryData::FXTapSwitch_pngSize, pid::delayFirstEnabled,
+                                   NEEDS_TRANS("DelayOnOff")));
     const auto icon = [this](const char* data, int size, const char* name)
     {
         auto label = std::make_unique<FXLabel>(data, size, name);
@@ -531,20 +534,24 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
         return label;
     };
     panIcon = icon(BinaryData::FXPanIcon_png, BinaryData::FXPanIcon_pngSize, "PanImage");
-    panText = perTap(text(1.0, panBase, "PAN Slider", NEEDS_TRANS("DelayPan"), true));
+    panText = perTap(text(1.0, pid::delayFirstPan, "PAN Slider", NEEDS_TRANS("DelayPan"), true));
     feedbackIcon = icon(BinaryData::FXFeedbackIcon_png, BinaryData::FXFeedbackIcon_pngSize, "FeedbackImage");
-    feedbackText = perTap(text(1.0, feedbackBase, "Feedback Slider", NEEDS_TRANS("DelayFB"), true));
-    lowCutSwitch = perTap(stateButton(BinaryData::FXLowCutSwitch_png, BinaryData::FXLowCutSwitch_pngSize, lowCutOnBase, NEEDS_TRANS("DelayLCFSwitch")));
-    lowCutText = perTap(text(5.0, lowCutFreqBase, "Lowcut Freq Slider", NEEDS_TRANS("DelayLCFFreq"), true));
-    highCutSwitch = perTap(stateButton(BinaryData::FXHighCutSwitch_png, BinaryData::FXHighCutSwitch_pngSize, highCutOnBase, NEEDS_TRANS("DelayHCFSwitch")));
-    highCutText = perTap(text(50.0, highCutFreqBase, "Highcut Freq Slider", NEEDS_TRANS("DelayHCFFreq"), true));
+    feedbackText = perTap(text(1.0, pid::delayFirstFeedback, "Feedback Slider", NEEDS_TRANS("DelayFB"), true));
+    lowCutSwitch = perTap(stateButton(BinaryData::FXLowCutSwitch_png, BinaryData::FXLowCutSwitch_pngSize,
+                                      pid::delayFirstLowCutOn, NEEDS_TRANS("DelayLCFSwitch")));
+    lowCutText =
+        perTap(text(5.0, pid::delayFirstLowCutFrequency, "Lowcut Freq Slider", NEEDS_TRANS("DelayLCFFreq"), true));
+    highCutSwitch = perTap(stateButton(BinaryData::FXHighCutSwitch_png, BinaryData::FXHighCutSwitch_pngSize,
+                                       pid::delayFirstHighCutOn, NEEDS_TRANS("DelayHCFSwitch")));
+    highCutText =
+        perTap(text(50.0, pid::delayFirstHighCutFrequency, "Highcut Freq Slider", NEEDS_TRANS("DelayHCFFreq"), true));
     removeButton = std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png, BinaryData::FXRemoveButton_pngSize, true);
     removeButton->setTooltip(juce::translate("DelayRemove"));
     addAndMakeVisible(*removeButton);
-    timeText = perTap(text(1.0, timeBase, "Delay Time Slider", NEEDS_TRANS("DelayTime"), true));
+    timeText = perTap(text(1.0, pid::delayFirstTime, "Delay Time Slider", NEEDS_TRANS("DelayTime"), true));
     sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("DelaySendLock"));
     volumeIcon = icon(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
-    volumeText = perTap(text(0.1, volumeBase, "VolumeGainSlider", NEEDS_TRANS("DelayVolGain"), true));
+    volumeText = perTap(text(0.1, pid::delayFirstVolume, "VolumeGainSlider", NEEDS_TRANS("DelayVolGain"), true));
 
     timeText->setRange(1.0, 8.0, 1.0);
     volumeText->setRange(-60.0, 6.0, 0.1);
@@ -629,10 +636,17 @@ void NXDelayUIV1::newOpenGLContextCreated()
 void NXDelayUIV1::updateControls()
 {
     const int t = fan->selectedTap;
-    const std::array<std::pair<NXAutomationControl*, int>, 9> row { {
-        { tapSwitch.get(), enabledBase }, { panText.get(), panBase }, { feedbackText.get(), feedbackBase },
-        { lowCutSwitch.get(), lowCutOnBase }, { lowCutText.get(), lowCutFreqBase }, { highCutSwitch.get(), highCutOnBase },
-        { highCutText.get(), highCutFreqBase }, { timeText.get(), timeBase }, { volumeText.get(), volumeBase } } };
+    const std::array<std::pair<NXAutomationControl*, int>, 9> row {
+        { { tapSwitch.get(), pid::delayFirstEnabled },
+          { panText.get(), pid::delayFirstPan },
+          { feedbackText.get(), pid::delayFirstFeedback },
+          { lowCutSwitch.get(), pid::delayFirstLowCutOn },
+          { lowCutText.get(), pid::delayFirstLowCutFrequency },
+          { highCutSwitch.get(), pid::delayFirstHighCutOn },
+          { highCutText.get(), pid::delayFirstHighCutFrequency },
+          { timeText.get(), pid::delayFirstTime },
+          { volumeText.get(), pid::delayFirstVolume } }
+    };
     const bool any = t >= 0;
     tapLabel->setEnabled(any);
     for (auto* b : { tapSwitch.get(), lowCutSwitch.get(), highCutSwitch.get() })
@@ -666,7 +680,7 @@ void NXDelayUIV1::sliderValueChanged(juce::Slider* slider)
     if (control == nullptr)
         return;
     const int id = control->getParamId();
-    if (id < sendAllId || id > lastTapId)
+    if (id < pid::delaySend || id > pid::delayLastLowCutFrequency)
         return;
     const float value = static_cast<float>(slider->getValue());
     if (isFilterText(slider) || ParameterGesture::passesOn(*api, *control))
@@ -703,7 +717,7 @@ void NXDelayUIV1::buttonClicked(juce::Button* button)
     }
     if (button == onOff.get())
     {
-        api->setParameterFromGUI(delayOn, onOff->getToggleState() ? 1.0f : -1.0f);
+        api->setParameterFromGUI(pid::delayOn, onOff->getToggleState() ? 1.0f : -1.0f);
         applyTimerRule();
         return;
     }
@@ -729,7 +743,7 @@ void NXDelayUIV1::buttonClicked(juce::Button* button)
     }
     else if (button == removeButton.get())
     {
-        api->setParameterFromGUI(activatedBase + t, -1.0f);
+        api->setParameterFromGUI(pid::delayFirstActivated + t, -1.0f);
         fan->updatePoint(t);
         updateControls();
     }
@@ -748,7 +762,7 @@ void NXDelayUIV1::changeListenerCallback(juce::ChangeBroadcaster* source)
             juce::PopupMenu::dismissAllActiveMenus();
             gridBox->repaint();
         }
-        api->setParameterFromGUI(gridId, float(gridBox->getSelectedItemIndex()));
+        api->setParameterFromGUI(pid::delayGrid, float(gridBox->getSelectedItemIndex()));
     }
     else
         for (NXSliderAndKnob* f : { static_cast<NXSliderAndKnob*>(sendAllSlider.get()), static_cast<NXSliderAndKnob*>(sendReverbSlider.get()) })
@@ -769,7 +783,7 @@ void NXDelayUIV1::changeListenerCallback(juce::ChangeBroadcaster* source)
 void NXDelayUIV1::comboBoxChanged(juce::ComboBox* box)
 {
     if (box == gridBox.get())
-        api->setParameterFromGUI(gridId, float(gridBox->getSelectedItemIndex()));
+        api->setParameterFromGUI(pid::delayGrid, float(gridBox->getSelectedItemIndex()));
 }
 
 void NXDelayUIV1::update()
@@ -787,7 +801,7 @@ void NXDelayUIV1::visibilityChanged()
 
 void NXDelayUIV1::applyTimerRule()
 {
-    if (isVisible() && delayParamOn(*list, delayOn) && delayParamOn(*list, pid::fxOn))
+    if (isVisible() && delayParamOn(*list, pid::delayOn) && delayParamOn(*list, pid::fxOn))
     {
         startTimer(timerMs);
         delay.history.displayActive = true;

@@ -164,7 +164,7 @@ public:
 
     void clearHistory();
     void updateControls();
-    /** The rack switch follows parameter 60 changed elsewhere; off clears the history. */
+    /** The rack switch follows `fxOn` changed elsewhere; off clears the history. */
     void setNotBypass(bool on);
 
     NXPluginExtAPI* api;

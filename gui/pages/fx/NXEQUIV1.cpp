@@ -7,7 +7,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/presets/PresetBar.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"

@@ -4,7 +4,7 @@
 // selected band), the response curves with their points and, drawn with OpenGL behind them, the live
 // spectrum before and after the EQ.
 //
-//   EQUICore   band controls; listens to parameters 75..130 for automation and presets
+//   EQUICore   band controls; listens to the bands' parameters for automation and presets
 //   EQPanel    adds the page frame's controls
 //   EQGLCore   the analyser: two vertex histories the timer fills and the render thread draws
 //   NXEQUIV1   the component the effects page shows (its GLSubComponent part)
@@ -177,7 +177,7 @@ public:
     void openGLContextClosing() override;
     void newOpenGLContextCreated() override;
 
-    /** The rack switch follows parameter 60 changed elsewhere; off resets the analyser. */
+    /** The rack switch follows `fxOn` changed elsewhere; off resets the analyser. */
     void setNotBypass(bool on);
     /** Drops the analyser to the floor, drains the EQ's queues and empties the meter. */
     void resetDisplay();

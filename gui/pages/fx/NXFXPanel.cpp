@@ -1,6 +1,6 @@
 #include "gui/pages/fx/NXFXPanel.h"
 #include "dsp/effects/NXFxModuleV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"
 #include <BinaryData.h>

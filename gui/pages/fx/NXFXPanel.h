@@ -2,7 +2,7 @@
 // The effects page: a 1-pixel frame (FXPanelWrapped) around the page (NXFXPanelV1), which shows one
 // of four effect editors at a time (compressor, EQ, delay, reverb), switches between them on their
 // tab messages, keeps the choice in the effects module so a new editor window shows it again, mirrors
-// the rack switch (parameter 60) onto every editor and, with OpenGL on, draws the shown editor's
+// the rack switch (`fxOn`) onto every editor and, with OpenGL on, draws the shown editor's
 // background and live graph on the render thread.
 //
 // Threads: message thread, except renderOpenGL and the context callbacks on the render thread. The

@@ -5,7 +5,7 @@
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"
@@ -15,8 +15,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-constexpr int reverbOn = 195, bassOnId = 196, trebleOnId = 197, typeId = 198, sizeId = 199, preDelayId = 200,
-              bassId = 201, trebleId = 202, volumeId = 203, sendId = 204;
 
 bool reverbParamOn(const QOMParameterList& list, int id)
 {
@@ -165,8 +163,8 @@ void IRSpectrumUI::paint(juce::Graphics& g)
 // --- NXReverbUIV1 -------------------------------------------------------------------------------
 
 NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& picture)
-    : NXAutomationControl(nullptr, l, typeId), api(a), list(l), reverb(l->fxModule->reverb), background(picture),
-      frame(this, l, 3)
+    : NXAutomationControl(nullptr, l, pid::reverbType), api(a), list(l), reverb(l->fxModule->reverb),
+      background(picture), frame(this, l, 3)
 {
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
     inputMeter = std::make_unique<FXMeter>(bar, -60.0f, -60.0f, 0.0f);
@@ -185,10 +183,14 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*k);
         return k;
     };
-    sizeKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, sizeId, NEEDS_TRANS("ReverbRoomSize"));
-    preDelayKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, preDelayId, NEEDS_TRANS("ReverbPreDelay"));
-    trebleKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, trebleId, NEEDS_TRANS("ReverbTrebleGain"));
-    bassKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, bassId, NEEDS_TRANS("ReverbBassGain"));
+    sizeKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, pid::reverbSize,
+                    NEEDS_TRANS("ReverbRoomSize"));
+    preDelayKnob = knob(BinaryData::FXReverbKnobA54_png, BinaryData::FXReverbKnobA54_pngSize, 1.0, pid::reverbPreDelay,
+                        NEEDS_TRANS("ReverbPreDelay"));
+    trebleKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, pid::reverbTrebleGain,
+                      NEEDS_TRANS("ReverbTrebleGain"));
+    bassKnob = knob(BinaryData::FXReverbKnobB54_png, BinaryData::FXReverbKnobB54_pngSize, 0.1, pid::reverbBassGain,
+                    NEEDS_TRANS("ReverbBassGain"));
     const auto stateButton = [this](const char* data, int size, int id, const char* tip)
     {
         auto b = std::make_unique<FXStateButton>(this, data, size, id >= 0 ? list : nullptr, id);
@@ -196,7 +198,8 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*b);
         return b;
     };
-    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, reverbOn, NEEDS_TRANS("OnOff"));
+    onOff = stateButton(BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize, pid::reverbOn,
+                        NEEDS_TRANS("OnOff"));
     static const struct
     {
         const char* data;
@@ -228,20 +231,21 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         addAndMakeVisible(*t);
         return t;
     };
-    sizeText = text(1.0, sizeId, "SizeSlider", "", NEEDS_TRANS("ReverbRoomSize"));
-    preDelayText = text(1.0, preDelayId, "PreDelaySlider", "ms", NEEDS_TRANS("ReverbPreDelay"));
-    bassText = text(0.1, bassId, "BassSlider", "dB", NEEDS_TRANS("ReverbBassGain"));
-    trebleText = text(0.1, trebleId, "TrebleSlider", "dB", NEEDS_TRANS("ReverbTrebleGain"));
-    sendFader = std::make_unique<FXSlider>(this, list, sendId);
+    sizeText = text(1.0, pid::reverbSize, "SizeSlider", "", NEEDS_TRANS("ReverbRoomSize"));
+    preDelayText = text(1.0, pid::reverbPreDelay, "PreDelaySlider", "ms", NEEDS_TRANS("ReverbPreDelay"));
+    bassText = text(0.1, pid::reverbBassGain, "BassSlider", "dB", NEEDS_TRANS("ReverbBassGain"));
+    trebleText = text(0.1, pid::reverbTrebleGain, "TrebleSlider", "dB", NEEDS_TRANS("ReverbTrebleGain"));
+    sendFader = std::make_unique<FXSlider>(this, list, pid::reverbSend);
     sendFader->setTooltip(juce::translate("ReverbSendLevel"));
     sendFader->setAlwaysOnTop(true);
     addAndMakeVisible(*sendFader);
-    sendText = text(0.1, sendId, "SendSlider", "", NEEDS_TRANS("ReverbSendLevel"));
+    sendText = text(0.1, pid::reverbSend, "SendSlider", "", NEEDS_TRANS("ReverbSendLevel"));
     volumeIcon = std::make_unique<FXLabel>(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
     addAndMakeVisible(*volumeIcon);
-    volumeText = text(0.1, volumeId, "VolGainSlider", "dB", NEEDS_TRANS("ReverbVolGain"));
-    bassSwitch = stateButton(BinaryData::FXBassSwitch_png, BinaryData::FXBassSwitch_pngSize, bassOnId, NEEDS_TRANS("ReverbBassGainSwitch"));
-    trebleSwitch = stateButton(BinaryData::FXTrebleSwitch_png, BinaryData::FXTrebleSwitch_pngSize, trebleOnId,
+    volumeText = text(0.1, pid::reverbVolume, "VolGainSlider", "dB", NEEDS_TRANS("ReverbVolGain"));
+    bassSwitch = stateButton(BinaryData::FXBassSwitch_png, BinaryData::FXBassSwitch_pngSize, pid::reverbBassOn,
+                             NEEDS_TRANS("ReverbBassGainSwitch"));
+    trebleSwitch = stateButton(BinaryData::FXTrebleSwitch_png, BinaryData::FXTrebleSwitch_pngSize, pid::reverbTrebleOn,
                                NEEDS_TRANS("ReverbTrebleGainSwitch"));
     sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("ReverbSendLock"));
     sendLock->setToggleState(reverb.isSendLocked(), juce::dontSendNotification);
@@ -351,11 +355,11 @@ void NXReverbUIV1::sliderDragEnded(juce::Slider* slider)
     const int id = control->getParamId();
     api->setParameterFromGUI(id, float(slider->getValue()));
     ParameterGesture::end(*api, control);
-    if (id == sizeId || id == bassId || id == trebleId)
+    if (id == pid::reverbSize || id == pid::reverbBassGain || id == pid::reverbTrebleGain)
         recomputeSpectrum();
-    else if (id == preDelayId)
+    else if (id == pid::reverbPreDelay)
     {
-        const int shift = rowShiftOf(int(list->getParameter(preDelayId)));
+        const int shift = rowShiftOf(int(list->getParameter(pid::reverbPreDelay)));
         if (shift != spectrum->rowShift)
         {
             spectrum->rowShift = shift;
@@ -368,7 +372,7 @@ void NXReverbUIV1::recomputeSpectrum()
 {
     juce::AudioBuffer<float> response;
     float rate = 44100.0f;
-    if (!reverb.responseForDisplay(int(list->getParameter(typeId)), response, rate))
+    if (!reverb.responseForDisplay(int(list->getParameter(pid::reverbType)), response, rate))
         return;
     spectrum->updateIRData(response, rate);
     spectrum->updatePaths();
@@ -376,7 +380,7 @@ void NXReverbUIV1::recomputeSpectrum()
 
 void NXReverbUIV1::onRevTypeChanged()
 {
-    const int type = int(list->getParameter(typeId));
+    const int type = int(list->getParameter(pid::reverbType));
     static const char* const labels[5] = { "Room", "Small Hall", "Hall", "Large Hall", "3rd Party" };
     if (type >= 0 && type <= 4)
     {
@@ -397,18 +401,19 @@ void NXReverbUIV1::buttonClicked(juce::Button* button)
     for (size_t i = 0; i < typeButtons.size(); ++i)
         if (button == typeButtons[i].get())
         {
-            list->setParameter(typeId, float(i));
+            list->setParameter(pid::reverbType, float(i));
             onRevTypeChanged();
             return;
         }
     if (button == bassSwitch.get() || button == trebleSwitch.get())
     {
-        api->setParameterFromGUI(button == bassSwitch.get() ? bassOnId : trebleOnId, button->getToggleState() ? 1.0f : 0.0f);
+        api->setParameterFromGUI(button == bassSwitch.get() ? pid::reverbBassOn : pid::reverbTrebleOn,
+                                 button->getToggleState() ? 1.0f : 0.0f);
         recomputeSpectrum();
     }
     else if (button == onOff.get())
     {
-        api->setParameterFromGUI(reverbOn, onOff->getToggleState() ? 1.0f : 0.0f);
+        api->setParameterFromGUI(pid::reverbOn, onOff->getToggleState() ? 1.0f : 0.0f);
         applyLevelDisplay();
     }
     else if (button == frame.rackSwitch.get())
@@ -476,7 +481,7 @@ void NXReverbUIV1::restMeters()
 
 void NXReverbUIV1::applyLevelDisplay()
 {
-    if (isVisible() && reverbParamOn(*list, reverbOn) && reverbParamOn(*list, pid::fxOn))
+    if (isVisible() && reverbParamOn(*list, pid::reverbOn) && reverbParamOn(*list, pid::fxOn))
     {
         startTimer(timerMs);
         reverb.historiesOn = true;

@@ -2,7 +2,7 @@
 #include "engine/NXCtrlMsg.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXPalette.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"

@@ -1,10 +1,11 @@
 #pragma once
 // The riff page's floating dice panel: how many notes, key, scale or chord template, style and
 // velocity variation of the random riff, the pitch-class circle of the dice scale, and the button
-// that rolls it. Number, key, style and velocity are parameters 48..51; the template, key and circle
-// write the riffer's dice scale, which the dice reads when the controller runs the roll (command 16)
-// on the message thread, so both sides of those fields stay on one thread. The panel is a desktop
-// window of its own, moved by dragging its background.
+// that rolls it. Number, key, style and velocity are parameters `diceNumbers` to
+// `diceVelocityVariation`; the template, key and circle write the riffer's dice scale, which the
+// dice reads when the controller runs the roll (command 16) on the message thread, so both sides of
+// those fields stay on one thread. The panel is a desktop window of its own, moved by dragging its
+// background.
 //
 // Ownership: the riff page owns the panel through a unique_ptr whose address it passes in. The close
 // button empties that pointer at once and deletes the panel after its own click handler has

@@ -18,7 +18,7 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QEFRiffer.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"

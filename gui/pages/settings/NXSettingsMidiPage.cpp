@@ -14,6 +14,7 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "music/NXRiffer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXPluginExtAPI.h"
 
@@ -21,8 +22,8 @@
 
 namespace
 {
-constexpr int velocitySensitivityId = 414;
-constexpr int autoOffVelocityId = 416;
+namespace pid = QOMParamId;
+
 const char* const midiOutTooltip = "MIDI Out\n*Toggle on MIDI Out, add a midi track in project and set the input to "
                                    "midi out of Kestro. Then any notes being played will be converted to midi, "
                                    "including those by strum and tab.";
@@ -65,7 +66,8 @@ NXSettingsPanelV1::MidiPage::MidiPage(juce::Component* window, NXPluginExtAPI* a
     invertButton->hasTextColour_ = true;
     invertButton->customTextColour_ = juce::Colour(NXLookAndFeelWhite::textColour_);
 
-    autoOffVelButton = std::make_unique<FXStateButton>(this, MIDI_PICTURE(SettingsCheckBox), list, autoOffVelocityId);
+    autoOffVelButton =
+        std::make_unique<FXStateButton>(this, MIDI_PICTURE(SettingsCheckBox), list, pid::autoOffVelocity);
     addAndMakeVisible(*autoOffVelButton);
     guitarModeButton->setTooltip(juce::translate("MIDIGuitarModeSwitchC"));
     autoOffVelButton->setTooltip(juce::translate("AutoOffVelC"));
@@ -88,11 +90,11 @@ NXSettingsPanelV1::MidiPage::MidiPage(juce::Component* window, NXPluginExtAPI* a
         addAndMakeVisible(*velThresholdSliders);
         velThresholdSliders->setTooltip(juce::translate("VelLayThresC"));
     }
-    velSensSlider = std::make_unique<NXSliderH>(this, 1.0f, list, velocitySensitivityId);
+    velSensSlider = std::make_unique<NXSliderH>(this, 1.0f, list, pid::velocitySensitivity);
     addAndMakeVisible(*velSensSlider);
     velSensSlider->setTooltip(juce::translate("VelSensC"));
-    velSensText = std::make_unique<NXTextSlider>(this, 1.0, MIDI_PICTURE(SettingsReadout), list, velocitySensitivityId,
-                                                 "Velocity Sensitivity", false);
+    velSensText = std::make_unique<NXTextSlider>(this, 1.0, MIDI_PICTURE(SettingsReadout), list,
+                                                 pid::velocitySensitivity, "Velocity Sensitivity", false);
     addAndMakeVisible(*velSensText);
     velSensText->setTooltip(juce::translate("VelSensC"));
     addSliderPair(velSensSlider.get(), velSensText.get());
@@ -199,7 +201,7 @@ void NXSettingsPanelV1::MidiPage::buttonClicked(juce::Button* button)
         return;
     }
     if (button == autoOffVelButton.get())
-        api->setParameterFromGUI(autoOffVelocityId, button->getToggleState() ? 1.0f : -1.0f);
+        api->setParameterFromGUI(pid::autoOffVelocity, button->getToggleState() ? 1.0f : -1.0f);
 }
 
 void NXSettingsPanelV1::MidiPage::comboBoxChanged(juce::ComboBox* box)

@@ -12,16 +12,14 @@
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "music/NXConstants.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/KRLocalPluginController.h"
 #include "shell/NXPluginExtAPI.h"
 
 #define RIFFER_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
-namespace
-{
-constexpr int metronomeSoundId = 46, metronomeVelocityId = 47, riffSwingId = 36, riffVelocityHumId = 37;
-}
+namespace pid = QOMParamId;
 
 NXSettingsPanelV1::RifferPage::RifferPage(juce::Component* window, NXPluginExtAPI* api_, NXParameterList* list_,
                                           NXPluginController* controller_)
@@ -51,12 +49,13 @@ NXSettingsPanelV1::RifferPage::RifferPage(juce::Component* window, NXPluginExtAP
         noteDisplayBox->setSelectedItemIndex(p->riffNoteDisplayIndex, juce::dontSendNotification);
     noteDisplayBox->setJustificationType(juce::Justification::centredLeft);
 
-    metronomeSoundBox = std::make_unique<FXComboBox>(this, RIFFER_PICTURE(SaveDialogCombo200), list, metronomeSoundId);
+    metronomeSoundBox =
+        std::make_unique<FXComboBox>(this, RIFFER_PICTURE(SaveDialogCombo200), list, pid::riffMetronomeSound);
     addAndMakeVisible(*metronomeSoundBox);
     metronomeSoundBox->setLookAndFeel(&NXLookAndFeelWhite::getDefault());
     metronomeSoundBox->addItem(QEFRiffer::metronomeSoundNames_[0], 1);
     if (list != nullptr)
-        metronomeSoundBox->setSelectedItemIndex(static_cast<int>(list->getParameter(metronomeSoundId)),
+        metronomeSoundBox->setSelectedItemIndex(static_cast<int>(list->getParameter(pid::riffMetronomeSound)),
                                                 juce::dontSendNotification);
     metronomeSoundBox->setJustificationType(juce::Justification::centredLeft);
 
@@ -68,9 +67,9 @@ NXSettingsPanelV1::RifferPage::RifferPage(juce::Component* window, NXPluginExtAP
         addAndMakeVisible(*text);
         addSliderPair(slider.get(), text.get());
     };
-    pair(metronomeVelocitySlider, metronomeVelocityText, metronomeVelocityId, "Metronome Velocity");
-    pair(swingSlider, swingText, riffSwingId, "Riff Swing");
-    pair(velocityHumSlider, velocityHumText, riffVelocityHumId, "Riff Vel Hum");
+    pair(metronomeVelocitySlider, metronomeVelocityText, pid::riffMetronomeVelocity, "Metronome Velocity");
+    pair(swingSlider, swingText, pid::riffSwing, "Riff Swing");
+    pair(velocityHumSlider, velocityHumText, pid::riffVelocityHumanize, "Riff Vel Hum");
 }
 
 NXSettingsPanelV1::RifferPage::~RifferPage()
@@ -172,7 +171,7 @@ void NXSettingsPanelV1::RifferPage::comboBoxChanged(juce::ComboBox* box)
             controller->raiseRefreshFlag(KRLocalPluginController::riffRepaintFlag);
     }
     else if (box == metronomeSoundBox.get() && box->getSelectedItemIndex() >= 0)
-        api->setParameterFromGUI(metronomeSoundId, static_cast<float>(box->getSelectedItemIndex()));
+        api->setParameterFromGUI(pid::riffMetronomeSound, static_cast<float>(box->getSelectedItemIndex()));
 }
 
 void NXSettingsPanelV1::RifferPage::sliderValueChanged(juce::Slider* slider)

@@ -9,20 +9,18 @@
 #include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "params/QOMParamIds.h"
 #include "shell/NXPluginExtAPI.h"
 
 #define SAMPLE_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
-namespace
-{
-constexpr int cycleModeId = 316, cyclePlusId = 317, envelopeFirstId = 320, envelopeLastId = 324;
-}
+namespace pid = QOMParamId;
 
 NXSettingsPanelV1::SamplePage::SamplePage(juce::Component* window, NXPluginExtAPI* api_, NXParameterList* list_,
                                           NXInstrument* instrument_)
     : NXSettingsPageBase(window), api(api_), list(list_), instrument(instrument_)
 {
-    cyclePlusButton = std::make_unique<FXStateButton>(this, SAMPLE_PICTURE(SettingsCheckBox), list, cyclePlusId);
+    cyclePlusButton = std::make_unique<FXStateButton>(this, SAMPLE_PICTURE(SettingsCheckBox), list, pid::cyclePlus);
     addAndMakeVisible(*cyclePlusButton);
     cyclePlusButton->setTooltip(juce::translate("CycleX3C"));
 
@@ -39,12 +37,13 @@ NXSettingsPanelV1::SamplePage::SamplePage(juce::Component* window, NXPluginExtAP
     {
         auto& radio = cycleModeButtons[i];
         radio = std::make_unique<NXRadioButton>(this, cycleModeGroup.get(), static_cast<int>(i),
-                                                SAMPLE_PICTURE(SettingsRadio), list, cycleModeId, juce::String(), nullptr);
+                                                SAMPLE_PICTURE(SettingsRadio), list, pid::cycleMode, juce::String(),
+                                                nullptr);
         addAndMakeVisible(*radio);
         radio->setTooltip(juce::translate(tips[i]));
     }
 
-    envelopeCurve = std::make_unique<NXADSRCurve>(envelopeFirstId, envelopeLastId, api, list);
+    envelopeCurve = std::make_unique<NXADSRCurve>(pid::startTime, pid::releaseTime, api, list);
     addAndMakeVisible(*envelopeCurve);
     setSize(583, 565);
 }
@@ -91,10 +90,10 @@ void NXSettingsPanelV1::SamplePage::buttonClicked(juce::Button* button)
         return;
     }
     if (button == cyclePlusButton.get())
-        return api->setParameterFromGUI(cyclePlusId, button->getToggleState() ? 1.0f : -1.0f);
+        return api->setParameterFromGUI(pid::cyclePlus, button->getToggleState() ? 1.0f : -1.0f);
     for (auto& radio : cycleModeButtons)
         if (button == radio.get())
-            return api->setParameterFromGUI(cycleModeId, static_cast<float>(cycleModeGroup->selected_));
+            return api->setParameterFromGUI(pid::cycleMode, static_cast<float>(cycleModeGroup->selected_));
 }
 
 void NXSettingsPanelV1::SamplePage::changeListenerCallback(juce::ChangeBroadcaster* source)

@@ -11,6 +11,7 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
+#include "params/QOMParamIds.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginExtAPI.h"
 #include "shell/NXProperty.h"
@@ -20,11 +21,7 @@
 
 namespace
 {
-namespace systemId
-{
-constexpr int masterTune = 412, maxVoices = 413, bendRange = 311, polyBend = 312, modRange = 313, modRate = 314,
-              autoMod = 315, pedalNoise = 318, advBend = 298;
-}
+namespace pid = QOMParamId;
 
 /** A translation, or nothing when the key has none (the modulation tooltips). */
 juce::String translatedOrEmpty(const char* key)
@@ -69,17 +66,17 @@ NXSettingsPanelV1::SystemPage::SystemPage(juce::Component* window, NXPluginExtAP
         addAndMakeVisible(*text);
         addSliderPair(slider.get(), text.get());
     };
-    pair(masterTuneSlider, masterTuneText, systemId::masterTune, 1.0f, "Master Tune");
+    pair(masterTuneSlider, masterTuneText, pid::masterTune, 1.0f, "Master Tune");
     masterTuneSlider->setTooltip({});
     masterTuneText->setTooltip({});
-    pair(maxVoicesSlider, maxVoicesText, systemId::maxVoices, 1.0f, "Max Voices");
+    pair(maxVoicesSlider, maxVoicesText, pid::maxVoices, 1.0f, "Max Voices");
     voicesLabel = readoutLabel(*this);
     memoryLabel = readoutLabel(*this);
-    pair(bendRangeSlider, bendRangeText, systemId::bendRange, 1.0f, "Bend Range");
-    pair(modRangeSlider, modRangeText, systemId::modRange, 0.01f, "Mod Range");
+    pair(bendRangeSlider, bendRangeText, pid::bendRange, 1.0f, "Bend Range");
+    pair(modRangeSlider, modRangeText, pid::modRange, 0.01f, "Mod Range");
     modRangeSlider->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRangeC")));
     modRangeText->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRangeC")));
-    pair(modRateSlider, modRateText, systemId::modRate, 1.0f, "Mod Rate");
+    pair(modRateSlider, modRateText, pid::modRate, 1.0f, "Mod Rate");
     modRateSlider->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRateC")));
     modRateText->setTooltip(translatedOrEmpty(NEEDS_TRANS("ModRateC")));
 
@@ -88,12 +85,12 @@ NXSettingsPanelV1::SystemPage::SystemPage(juce::Component* window, NXPluginExtAP
         button = std::make_unique<FXStateButton>(this, SYSTEM_PICTURE(SettingsCheckBox), list, id);
         addAndMakeVisible(*button);
     };
-    toggle(polyBendButton, systemId::polyBend);
+    toggle(polyBendButton, pid::polyBender);
     polyBendButton->setTooltip(juce::translate("PolyBendC"));
-    toggle(advBendButton, systemId::advBend);
+    toggle(advBendButton, pid::bendMode);
     advBendButton->setTooltip(juce::translate("AdvBendC"));
-    toggle(autoModButton, systemId::autoMod);
-    toggle(pedalNoiseButton, systemId::pedalNoise);
+    toggle(autoModButton, pid::autoMod);
+    toggle(pedalNoiseButton, pid::pedalNoise);
 
     timerCallback();
     startTimer(500);

@@ -8,7 +8,7 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"

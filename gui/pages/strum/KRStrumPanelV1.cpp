@@ -17,7 +17,7 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"

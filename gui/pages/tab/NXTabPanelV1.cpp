@@ -12,7 +12,7 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"
 #include "shell/NXPluginController.h"

@@ -5,7 +5,7 @@
 #include "../../guitar/GuitarRig.h"
 #include "dsp/convolution/ConvolutionProcessor.h"
 #include "dsp/effects/NXFxModuleV1.h"
-#include "guitar/QOMParamIds.h"
+#include "params/QOMParamIds.h"
 #include <ZorvImpulseResponses.h>
 #include <cmath>
 #include <functional>
@@ -193,8 +193,8 @@ TEST_P(EffectsRackTest, AQuarterNoteAtAMidiTempoOfNinetyEchoesEvery666Millisecon
 TEST_P(EffectsRackTest, CompressorAtMinus18DbRatio4HoldsASineAtMinus6DbToMinus15Db)
 {
     set(id::compressorOn, 1.0f);
-    set(id::compressorAttack + 3, -18.0f); // threshold
-    set(id::compressorAttack + 4, 4.0f);   // ratio
+    set(id::compressorThreshold, -18.0f);
+    set(id::compressorRatio, 4.0f);
     // A level release slower than the sine's half period, so the detector holds its peaks.
     set(id::compressorDetectorRelease, 200.0f);
     fx.serviceNow();
@@ -450,8 +450,8 @@ TEST_P(EffectsRackTest, MonoBlocksPassAndLongBlocksMatchShortOnes)
 TEST_P(EffectsRackTest, CompressorTimeConstantsFollowTheirParameters)
 {
     set(id::compressorAttack, 5.0f);
-    set(id::compressorAttack + 1, 500.0f);
-    set(id::compressorAttack + 9, 0.2f);
+    set(id::compressorRelease, 500.0f);
+    set(id::compressorDetectorAttack, 0.2f);
     EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.attack.getTc(), 20.0);
     EXPECT_DOUBLE_EQ(fx.compressor.manualSmoother.release.getTc(), 1250.0);
     EXPECT_NEAR(fx.compressor.peakDetector.attack.getTc(), 0.2, 1e-6);

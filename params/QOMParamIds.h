@@ -90,9 +90,20 @@
     /* on lets the effects rack run, off bypasses it (after the EQ and reverb fades) */                                \
     X(fxOn, 60, "FX-Bypassed")                                                                                         \
     X(compressorOn, 61, "FX-Comp-Toggle")                                                                              \
-    /* 62..72: attack, release, soft knee, threshold, ratio, RMS, auto gain, auto release, */                          \
-    /* make-up, detector attack, detector release */                                                                   \
+    /* milliseconds */                                                                                                 \
     X(compressorAttack, 62, "FX-Comp-AttackTime")                                                                      \
+    X(compressorRelease, 63, "FX-Comp-ReleaseTime")                                                                    \
+    X(compressorSoftKnee, 64, "FX-Comp-SoftKnee")                                                                      \
+    /* dB */                                                                                                           \
+    X(compressorThreshold, 65, "FX-Comp-Thres")                                                                        \
+    X(compressorRatio, 66, "FX-Comp-Ratio")                                                                            \
+    X(compressorRmsDetection, 67, "FX-Comp-RMSDetection")                                                              \
+    X(compressorAutoGain, 68, "FX-Comp-AutoGain")                                                                      \
+    X(compressorAutoRelease, 69, "FX-Comp-AutoRelease")                                                                \
+    /* dB */                                                                                                           \
+    X(compressorMakeupGain, 70, "FX-Comp-MakeupGain")                                                                  \
+    /* the level detector's attack and release */                                                                      \
+    X(compressorDetectorAttack, 71, "FX-Comp-CFAttackTime")                                                            \
     X(compressorDetectorRelease, 72, "FX-Comp-CFReleaseTime")                                                          \
     X(eqOn, 73, "FX-EQ-Toggle")                                                                                        \
     X(eqMakeupGain, 74, "FX-EQ-MakeupGain")                                                                            \
@@ -119,6 +130,7 @@
     X(delayFirstHighCutOn, 171, "FX-Delay-Highcut-Enabled1")                                                           \
     X(delayFirstLowCutOn, 177, "FX-Delay-Lowcut-Enabled1")                                                             \
     X(delayFirstHighCutFrequency, 183, "FX-Delay-Highcut-Freq1")                                                       \
+    X(delayFirstLowCutFrequency, 189, "FX-Delay-Lowcut-Freq1")                                                         \
     X(delayLastLowCutFrequency, 194, "FX-Delay-LowcutFreq6")                                                           \
     X(reverbOn, 195, "FX-Reverb-Toggle")                                                                               \
     X(reverbBassOn, 196, "FX-Reverb-BassGainEnabled")                                                                  \
@@ -191,6 +203,8 @@
     /* Mic1, Mic2, Room, DI polarity */                                                                                \
     X(firstChannelInverted, 294, "AMP-Cabinet Mic1 Inverted")                                                          \
     X(cabinetDIInverted, 297, "AMP-Cabinet DI Inverted")                                                               \
+    /* the advanced bend method */                                                                                     \
+    X(bendMode, 298, "S-Bend Mode")                                                                                    \
     X(soundMode, 299, "Sound Mode")                                                                                    \
     /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
     X(firstStringTuning, 300, "Str 6 Tuner")                                                                           \
