@@ -1,6 +1,6 @@
 #include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
 

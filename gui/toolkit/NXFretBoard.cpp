@@ -1,5 +1,5 @@
 #include "gui/toolkit/NXFretBoard.h"
-#include "shell/NXPluginController.h"
+#include "base/NXPluginController.h"
 #include <BinaryData.h>
 
 namespace

@@ -5,7 +5,7 @@
 #include "guitar/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include <cmath>
 #include <iostream>
 

@@ -5,8 +5,8 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

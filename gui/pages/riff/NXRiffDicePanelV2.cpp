@@ -1,13 +1,13 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "guitar/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
 #include "params/NXParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 namespace

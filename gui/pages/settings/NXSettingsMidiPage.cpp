@@ -15,7 +15,7 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "music/NXRiffer.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 #define MIDI_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

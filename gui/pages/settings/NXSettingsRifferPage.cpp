@@ -13,8 +13,8 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 
 #define RIFFER_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

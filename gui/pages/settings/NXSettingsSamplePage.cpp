@@ -9,7 +9,7 @@
 #include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXStateButton.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 #define SAMPLE_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/NXPluginController.h"
+#include "base/NXPluginController.h"
 
 class NXRiffer;
 
