@@ -6,7 +6,7 @@
 #include "engine/NXMemoryVoice.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include <algorithm>
 #include <charconv>
 #include <mutex>

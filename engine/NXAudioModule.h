@@ -10,7 +10,7 @@
 // Owns: the voices. Finds groups through the pool's GroupReader (no lock, no wait, see NXSamplePool);
 // the group found belongs to a set this instrument uses, so it outlives the reader.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "engine/NXSampleMemory.h"
 #include "engine/NXVoice.h"
 #include <atomic>

@@ -3,7 +3,7 @@
 // them on the audio thread (configuratorInitOrReset also from the loading or message thread while
 // audio is suspended). The base implements the hooks the product may leave alone.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "engine/NXEnvelopeConfig.h"
 #include "engine/NXVoice.h"
 #include <string>

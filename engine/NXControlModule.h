@@ -2,7 +2,7 @@
 // The engine's view of the product's control module: it turns raw MIDI events into control messages
 // and completes messages built elsewhere. Called on the audio thread only.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 
 class NXControlModule
 {

@@ -9,7 +9,7 @@
 
 #include "engine/NXDBFile.h"
 #include "engine/NXGroup.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>

@@ -2,9 +2,9 @@
 #include "engine/NXConfigurator.h"
 #include "engine/NXControlModule.h"
 #include "music/NXClock.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
 #include <algorithm>
 #include <cmath>
 #include <iostream>

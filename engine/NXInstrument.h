@@ -13,7 +13,7 @@
 // points to the control module, configurator and effects module that the processor installs.
 
 #include "engine/NXAudioModule.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "platform/NXRecursiveMutex.h"
 #include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>

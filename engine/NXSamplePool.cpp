@@ -3,8 +3,8 @@
 #include "engine/NXDBLoader.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXInstrument.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include <algorithm>
 #include <chrono>
 #include <iterator>

@@ -1,6 +1,6 @@
 // Sample tune files: per-sample tune and gain overrides that users keep apart from the library.
 #include "engine/NXSamplePool.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

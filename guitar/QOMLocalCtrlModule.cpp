@@ -2,8 +2,8 @@
 #include "engine/NXInstrument.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <cstdlib>
 #include <functional>

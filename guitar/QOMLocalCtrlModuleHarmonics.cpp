@@ -3,7 +3,7 @@
 
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
 // clang-format off

@@ -7,8 +7,8 @@
 #include "music/NXConstants.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 
 namespace

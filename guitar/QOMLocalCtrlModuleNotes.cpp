@@ -6,7 +6,7 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
 namespace

@@ -7,9 +7,9 @@
 #include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeXml.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include <algorithm>
 #include <array>
 #include <climits>

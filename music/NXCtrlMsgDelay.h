@@ -3,7 +3,7 @@
 // release sounds that must sound a fixed number of milliseconds later. Ticked on the audio thread
 // under the instrument's clock-list lock; fires once. Owns its copies of the message and event.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "music/NXClock.h"
 
 class NXInstrument;

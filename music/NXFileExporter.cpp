@@ -1,6 +1,6 @@
 #include "music/NXFileExporter.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeFile.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeFile.h"
 
 std::string NXFileExporter::writeMidiExport(juce::MidiMessageSequence sequence, int ticksPerQuarter,
                                             const juce::String& folderName, const juce::String& name,

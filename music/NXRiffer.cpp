@@ -4,7 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "music/NXChordV1.h"
 #include "music/NXConstants.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <mutex>
 

@@ -10,7 +10,7 @@
 #include "music/NXRiffer.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <string_view>
 

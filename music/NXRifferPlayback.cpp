@@ -7,8 +7,8 @@
 #include "music/NXRiffer.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <cmath>
 #include <mutex>

@@ -2,7 +2,7 @@
 #include "engine/NXInstrument.h"
 #include "music/NXConstants.h"
 #include "music/NXUtility.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // any thread without a lock.
 // Owns: its note and gap lists. The chord and the instrument are not owned.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXClock.h"

@@ -1,12 +1,12 @@
 #include "params/NXParameterList.h"
-#include "gui/toolkit/NXAutomationControl.h"
+#include "params/NXBoundControl.h"
 
 NXParameterList::NXParameterList(NXPluginExtAPI* api, NXInstrument* owner) : pluginApi(api), instrument(owner)
 {
     controllerMap.fill(-1);
 }
 
-void NXParameterList::registerControl(int id, NXAutomationControl* control) noexcept
+void NXParameterList::registerControl(int id, NXBoundControl* control) noexcept
 {
     if (!isParameterId(id))
         return;

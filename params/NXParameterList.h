@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-class NXAutomationControl;
+class NXBoundControl;
 class NXInstrument;
 
 /** One entry of the MIDI controller map. The editor's assignment window and the audio thread's
@@ -94,10 +94,10 @@ public:
     std::array<NXParam*, numParameters> params {};
     /** The control bound to each id, or null; a control enters itself when it is built. Message
         thread only: other threads raise the id's flag below instead of touching a control. */
-    std::array<NXAutomationControl*, numParameters> controls {};
+    std::array<NXBoundControl*, numParameters> controls {};
     /** Enters a control under an id, or clears the entry with null (message thread). A new control
         reads the current value itself, so a flag raised before it existed is dropped. */
-    void registerControl(int id, NXAutomationControl* control) noexcept;
+    void registerControl(int id, NXBoundControl* control) noexcept;
 
     /** A change that did not come from the editor (any thread): the id's control is refreshed on the
         next timer tick, and the editor's echo of the change is ignored. */

@@ -13,11 +13,11 @@
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterTable.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeXml.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // the editor's changes hold editLock, so that they never interleave. getParameter never blocks.
 // The list owns its parameter objects and preset managers; engine objects are not owned.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"

@@ -9,10 +9,10 @@
 #include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include <cstring>
 #include <map>
 

@@ -8,10 +8,10 @@
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include <algorithm>
 #include <mutex>
 #include <optional>

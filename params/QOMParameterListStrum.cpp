@@ -9,8 +9,8 @@
 #include "music/NXSequencer.h"
 #include "music/NXStrummer.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <mutex>
 

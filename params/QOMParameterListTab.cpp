@@ -4,10 +4,10 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXSafeXml.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXSafeXml.h"
 #include "tab/NXTabPlayer.h"
 
 namespace

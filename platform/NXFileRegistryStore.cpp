@@ -1,6 +1,6 @@
 #include "platform/NXFileRegistryStore.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 
 namespace
 {

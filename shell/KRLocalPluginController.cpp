@@ -1,4 +1,4 @@
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParamIds.h"

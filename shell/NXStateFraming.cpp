@@ -1,5 +1,5 @@
 #include "shell/NXStateFraming.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,12 +4,12 @@
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "shell/NXHostParameter.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXProperty.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
 #include <algorithm>
 #include <iostream>

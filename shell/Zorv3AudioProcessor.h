@@ -11,12 +11,12 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "shell/NXHostKind.h"
 #include "shell/NXHeapReturn.h"
 #include "shell/NXHostReports.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>

@@ -19,8 +19,8 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
 #include "params/QOMParamIds.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <BinaryData.h>

@@ -20,8 +20,8 @@
 #include "gui/toolkit/NXTuner.h"
 #include "params/QOMParamIds.h"
 #include "params/NXParam.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 

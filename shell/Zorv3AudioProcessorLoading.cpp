@@ -16,8 +16,8 @@
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "music/NXUtility.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "state/NXChordFile.h"
 #include "music/NXConstants.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "state/NXPatternFile.h"
 #include "music/NXConstants.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <climits>
 
 namespace

@@ -1,10 +1,10 @@
 #include "state/NXPresetManager.h"
 #include "music/NXConstants.h"
 #include "params/NXParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include <algorithm>
 #include <mutex>
 

@@ -1,7 +1,7 @@
 // The GPIF score document of a Guitar Pro 6 file. The document lists rhythms, bars, voices, beats and
 // notes once each in flat sections linked by numeric ids; the reader collects the sections and then
 // assembles the song tree by id (hash lookups, the first element with an id wins).
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "tab/NXGP3Reader.h"
 #include "tab/NXGPXReader.h"
 #include <climits>

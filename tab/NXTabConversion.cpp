@@ -4,7 +4,7 @@
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <mutex>

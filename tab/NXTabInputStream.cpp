@@ -1,5 +1,5 @@
 #include "tab/NXTabInputStream.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <cstring>
 
 namespace

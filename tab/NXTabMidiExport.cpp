@@ -5,8 +5,8 @@
 
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeFile.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeFile.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "tab/NXTabModules.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "params/QOMParamIds.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include "tab/NXTabFileReader.h"
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "BenchLibrary.h"
 #include "ZorvDBConfig.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include <cstdlib>
 
 namespace

@@ -27,7 +27,7 @@
 #include "engine/NXSamplePool.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParamIds.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 

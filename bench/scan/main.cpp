@@ -40,7 +40,7 @@
 
 #include "BenchLibrary.h"
 #include "PlainLv2Host.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <algorithm>
 #include <chrono>

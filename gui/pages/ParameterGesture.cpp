@@ -2,7 +2,7 @@
 
 #include "gui/toolkit/NXAutomationControl.h"
 #include "params/NXParam.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 namespace ParameterGesture
 {

@@ -7,7 +7,7 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 #include <cmath>
 

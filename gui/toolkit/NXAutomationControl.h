@@ -7,13 +7,14 @@
 // the id's needs-update flag in the parameter list (an atomic per id), and the controller's timer
 // (message thread) serves the flags by calling checkUpdate() of the registered control.
 
+#include "params/NXBoundControl.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
 class NXParameterList;
 class NXParam;
 
-class NXAutomationControl : public juce::ChangeBroadcaster
+class NXAutomationControl : public juce::ChangeBroadcaster, public NXBoundControl
 {
 public:
     /** Registers under id when list is given; owner, when given, hears the refresh messages. */
@@ -21,7 +22,7 @@ public:
     ~NXAutomationControl() override;
 
     /** Runs update() while the parameter is flagged as changed elsewhere; leaves the flag set. */
-    void checkUpdate();
+    void checkUpdate() override;
     /** The widget shows the parameter's current value without reporting it back. */
     virtual void update() = 0;
 

@@ -2,7 +2,7 @@
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "params/NXParameterList.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/NXLocalisedStrings.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <BinaryData.h>

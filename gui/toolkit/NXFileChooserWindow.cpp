@@ -1,7 +1,7 @@
 #include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "base/NXLocalisedStrings.h"
 #include "gui/toolkit/NXPalette.h"
-#include "shell/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
 

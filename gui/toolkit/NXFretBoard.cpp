@@ -1,6 +1,6 @@
 #include "gui/toolkit/NXFretBoard.h"
+#include "base/NXPluginController.h"
 #include "gui/toolkit/NXPalette.h"
-#include "shell/NXPluginController.h"
 #include <BinaryData.h>
 
 namespace

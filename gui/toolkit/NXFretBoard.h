@@ -11,7 +11,7 @@
 // held. Message thread only; the capo-logic position and switch are atomics that the audio thread
 // and the parameter dispatcher write.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
 

@@ -15,7 +15,7 @@
 #undef JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
 
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "shell/NXStandaloneSignals.h"
 #include "shell/standalone/NXJackMidiInput.h"
 

@@ -2,8 +2,8 @@
 // A processor stand-in for engine tests: it answers whether the host renders offline and does
 // nothing else.
 
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 
 namespace zorvtest
 {

@@ -7,7 +7,7 @@
 
 #include "FuzzEnvironment.h"
 #include "ZorvLibraryMaker.h"
-#include "shell/NXProperty.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "FuzzEnvironment.h"
 #include "engine/NXSample.h"
 #include "guitar/ZORVConfigurator.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

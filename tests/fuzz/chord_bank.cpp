@@ -2,7 +2,7 @@
 // never crash, and what loads must play and save again.
 #include "FuzzProcessor.h"
 #include "params/QOMParamIds.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // Input: lines. "d path" makes a folder, "l path target" a link (target relative to the root),
 // anything else "path:content" a file; paths are cut to a few short segments.
 #include "FuzzEnvironment.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "state/NXPresetManager.h"
 #include <unistd.h>
 

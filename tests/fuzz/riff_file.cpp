@@ -2,7 +2,7 @@
 // refused, never crash or hang; what loads must play, export and save again.
 #include "FuzzProcessor.h"
 #include "params/QOMParamIds.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -8,7 +8,7 @@
 #include "engine/NXGroup.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <algorithm>
 
 namespace

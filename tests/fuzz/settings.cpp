@@ -1,8 +1,8 @@
 // The settings files are plain files a user or another program may damage: the same bytes as the
 // property list of the Linux build and as the XML properties file of the Windows build.
 #include "FuzzEnvironment.h"
-#include "shell/NXPlistSettings.h"
-#include "shell/NXPropertiesFileSettings.h"
+#include "base/NXPlistSettings.h"
+#include "base/NXPropertiesFileSettings.h"
 #include <cstdlib>
 
 namespace

@@ -3,7 +3,7 @@
 #include "FuzzProcessor.h"
 #include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,7 +1,7 @@
 // The translation tables are read from the product's folder at start: a damaged or foreign file
 // must leave the interface with texts (its own or the keys), never a crash.
 #include "FuzzEnvironment.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/NXLocalisedStrings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

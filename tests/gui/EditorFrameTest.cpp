@@ -12,7 +12,7 @@
 #include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/pages/settings/NXUpdateCheck.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/FXLabel.h"

@@ -25,7 +25,7 @@
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <map>

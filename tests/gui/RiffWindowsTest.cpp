@@ -12,7 +12,7 @@
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>

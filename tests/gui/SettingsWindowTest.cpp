@@ -23,9 +23,9 @@
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "music/NXRiffer.h"
-#include "shell/NXProperty.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <gtest/gtest.h>

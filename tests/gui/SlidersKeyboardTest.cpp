@@ -2,7 +2,7 @@
 // threshold slider, text sliders, export and note buttons, meters and pick, on-screen keyboard.
 #include "../engine/FakeHost.h"
 #include "GuiTestSupport.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXLabel.h"
@@ -16,7 +16,7 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
 #include "music/NXFileExporter.h"
-#include "shell/NXPluginController.h"
+#include "base/NXPluginController.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 #include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 

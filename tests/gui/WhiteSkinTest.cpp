@@ -3,7 +3,7 @@
 #include "GuiTestSupport.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/NXLocalisedStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 #include <array>
 #include <utility>
 #include <vector>

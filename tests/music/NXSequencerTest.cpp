@@ -4,7 +4,7 @@
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXConstants.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>

@@ -4,8 +4,8 @@
 #include "engine/NXDBLoader.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParamIds.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <chrono>

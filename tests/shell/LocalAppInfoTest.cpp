@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include <gtest/gtest.h>
 
 TEST(LocalAppInfoTest, NamesSetsAndFolders)

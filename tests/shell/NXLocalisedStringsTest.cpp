@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXProperty.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include <gtest/gtest.h>
 
 TEST(NXLocalisedStringsTest, FirstChoiceRecordsTheLanguageAndLoadsItsTable)

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -2,7 +2,7 @@
 // the failure is reported, and what a killed save leaves is never listed and goes at the next scan.
 #include "TestEnvironment.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXSafeFile.h"
+#include "base/NXSafeFile.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <csignal>

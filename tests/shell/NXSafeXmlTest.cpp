@@ -1,6 +1,6 @@
 #include "GpTestData.h"
-#include "shell/NXSafeXml.h"
-#include "shell/NXXmlNesting.h"
+#include "base/NXSafeXml.h"
+#include "base/NXXmlNesting.h"
 #include "tab/NXGPXReader.h"
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The registry value of the library folder, through the file-backed store that keeps value types.
-#include "shell/NXSamplePathRegistry.h"
+#include "base/NXSamplePathRegistry.h"
 #include "../engine/FakeHost.h"
 #include "platform/NXFileRegistryStore.h"
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Both forms of the settings store, with HOME pointed at a temporary folder: the contract they share
 // (through a table of both), then what the XML properties-file form does of its own.
 #include "TestEnvironment.h"
-#include "shell/NXPlistSettings.h"
-#include "shell/NXPropertiesFileSettings.h"
+#include "base/NXPlistSettings.h"
+#include "base/NXPropertiesFileSettings.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>

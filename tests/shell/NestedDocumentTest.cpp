@@ -8,8 +8,8 @@
 #include "TestEnvironment.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabFileReader.h"
 #include <functional>

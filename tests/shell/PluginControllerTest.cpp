@@ -1,7 +1,7 @@
 // The controller's reading side: refresh requests taken by id, and the shown notes the note updates
 // leave.
 #include "TestEnvironment.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "music/NXClock.h"
 #include "music/NXSequencer.h"
 #include "music/NXUtility.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <algorithm>

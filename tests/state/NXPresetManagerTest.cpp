@@ -3,7 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "shell/NXProperty.h"
+#include "base/NXProperty.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
 #include <unistd.h>

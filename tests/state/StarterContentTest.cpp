@@ -5,10 +5,10 @@
 #include "TestEnvironment.h"
 #include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPatternFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include <gtest/gtest.h>
 #include <set>
 

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "engine/NXSample.h"
 #include "params/QOMParamIds.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXHostKind.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <juce_opengl/juce_opengl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "dsp/circuits/TriodeTableCache.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -1,8 +1,8 @@
 // The test run's product folders and settings files, in the settings form of the platform the tests
 // are built for (a property list, or on Windows the framework's XML properties file).
 #include "TestEnvironment.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 
 namespace zorvtest
 {

@@ -8,7 +8,7 @@
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXNoteButtons.h"
 #include "gui/toolkit/NXSpinner.h"
-#include "shell/NXMidiKeyboardState.h"
+#include "base/NXMidiKeyboardState.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <BinaryData.h>

@@ -6,7 +6,7 @@
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "platform/NXStreamThreadLayer.h"
-#include "shell/NXSamplePathRegistry.h"
+#include "base/NXSamplePathRegistry.h"
 #include <atomic>
 #include <chrono>
 #include <cstdio>

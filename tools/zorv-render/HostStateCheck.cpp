@@ -1,5 +1,5 @@
 #include "tools/zorv-render/HostStateCheck.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
 #include <juce_audio_processors/format_types/LV2_SDK/serd/serd/serd.h>
 #include <string_view>

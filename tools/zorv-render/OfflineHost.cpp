@@ -1,7 +1,7 @@
 #include "tools/zorv-render/OfflineHost.h"
 #include "tools/zorv-render/HostStateCheck.h"
 #include "tools/zorv-render/RenderPlayHead.h"
-#include "shell/NXSafeFile.h"
+#include "base/NXSafeFile.h"
 #include <algorithm>
 #include <cmath>
 

@@ -16,7 +16,7 @@
 // Exit status: 0 rendered, 1 failed, 2 bad command line, 3 rendered while the plug-in had not loaded
 // its sample library (it says why; the render is silent).
 
-#include "shell/NXSafeXml.h"
+#include "base/NXSafeXml.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <iostream>
 #include <map>

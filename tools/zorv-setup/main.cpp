@@ -8,10 +8,10 @@
 // Exit status: 0 when everything is in place, 1 when something could not be written (a full disk, a
 // read-only folder: it says what and why; what was there before is kept), 2 on wrong usage.
 
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSettingsBackend.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSettingsBackend.h"
 #include "state/NXPresetManager.h"
 #include <iostream>
 

@@ -6,9 +6,9 @@
 //
 //   zorv-starter <folder>          (the repository keeps its output in resources/starter)
 
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tools/zorv-starter/StarterMusic.h"
 #include "params/QOMParamIds.h"

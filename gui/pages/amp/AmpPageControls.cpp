@@ -5,7 +5,7 @@
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/NXParameterList.h"
 #include "params/QOMParameterUnits.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 #include <BinaryData.h>
 

@@ -5,7 +5,7 @@
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 const juce::Array<int> NXAmpCabPanel::micMap_ { 0, 1, 5, 2, 4, 3, 6, 7 };
 const juce::Array<int> NXAmpCabPanel::defaultCabMap_ { 0, 1, 2, 3, 5, 6 };

@@ -5,7 +5,7 @@
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 namespace
 {

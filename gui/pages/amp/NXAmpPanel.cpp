@@ -4,7 +4,7 @@
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "params/QOMParamIds.h"
 #include "params/NXParam.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include <cmath>
 #include <iostream>
 

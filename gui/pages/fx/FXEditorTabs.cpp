@@ -1,7 +1,7 @@
 #include "gui/pages/fx/FXEditorTabs.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 FXEditorTabs::FXEditorTabs(juce::Button::Listener* listener, QOMParameterList* list, int p) : page(p)

@@ -2,7 +2,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 namespace

@@ -1,5 +1,5 @@
 #include "gui/pages/main/QOMMainPanel.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "engine/NXInstrument.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/main/QOMFretBoard.h"
@@ -13,9 +13,9 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXMidiKeyboardState.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 namespace

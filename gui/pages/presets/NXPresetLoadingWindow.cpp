@@ -4,7 +4,7 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

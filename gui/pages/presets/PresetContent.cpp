@@ -7,11 +7,11 @@
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStarsV1.h"
 #include "music/NXConstants.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

@@ -5,8 +5,8 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXLocalisedStrings.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

@@ -1,5 +1,5 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXPalette.h"
 #include "params/QOMParamIds.h"
@@ -7,8 +7,8 @@
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
 #include "params/NXParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 namespace

@@ -11,7 +11,7 @@
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
 const std::array<std::string, 8> NXRiffMapV2::editToolItems_ {

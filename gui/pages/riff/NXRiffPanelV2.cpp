@@ -1,5 +1,5 @@
 #include "gui/pages/riff/NXRiffPanelV2.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/pages/riff/NXRiffMapV2.h"
@@ -23,9 +23,9 @@
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXSafeFile.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXSafeFile.h"
 #include <BinaryData.h>
 #include <cmath>
 

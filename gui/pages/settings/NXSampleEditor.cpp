@@ -13,9 +13,9 @@
 #include "guitar/NXLocalGroupUtility.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include "state/NXPresetManager.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 
 #define DISPLAY_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

@@ -16,7 +16,7 @@
 #include "music/NXRiffer.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXPluginExtAPI.h"
 
 #define MIDI_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

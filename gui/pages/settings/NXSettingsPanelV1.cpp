@@ -8,11 +8,11 @@
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXLocalisedStrings.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXProperty.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
 
 #define SETTINGS_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

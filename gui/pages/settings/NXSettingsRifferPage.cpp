@@ -14,8 +14,8 @@
 #include "music/NXConstants.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 
 #define RIFFER_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

@@ -9,8 +9,8 @@
 #include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXStateButton.h"
+#include "base/NXPluginExtAPI.h"
 #include "params/QOMParamIds.h"
-#include "shell/NXPluginExtAPI.h"
 
 #define SAMPLE_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

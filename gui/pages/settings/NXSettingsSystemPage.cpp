@@ -11,11 +11,11 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
+#include "base/NXSamplePathRegistry.h"
 #include "params/QOMParamIds.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXPluginExtAPI.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSamplePathRegistry.h"
 
 #define SYSTEM_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

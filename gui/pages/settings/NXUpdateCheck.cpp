@@ -1,6 +1,6 @@
 #include "gui/pages/settings/NXUpdateCheck.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeXml.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeXml.h"
 
 #include <atomic>
 #include <mutex>

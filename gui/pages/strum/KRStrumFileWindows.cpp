@@ -12,7 +12,7 @@
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
+#include "base/KRLocalPluginController.h"
 #include "state/NXPresetManager.h"
 #include <BinaryData.h>
 #include <algorithm>

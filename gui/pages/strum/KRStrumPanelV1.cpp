@@ -1,5 +1,5 @@
 #include "gui/pages/strum/KRStrumPanelV1.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "gui/pages/strum/KRStrumFileWindows.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/main/QOMMainPanel.h"
@@ -22,8 +22,8 @@
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
 #include "params/QOMParameterList.h"
-#include "shell/KRLocalPluginController.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
 #include <initializer_list>

@@ -3,10 +3,10 @@
 // follow step. Integer pixel arithmetic throughout: divisions truncate toward zero.
 
 #include "gui/pages/tab/NXTab.h"
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
+#include "base/NXPluginController.h"
 #include "gui/toolkit/NXPalette.h"
-#include "shell/NXPluginController.h"
 #include "tab/NXTabPlayer.h"
 #include <BinaryData.h>
 #include <algorithm>

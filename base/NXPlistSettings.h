@@ -4,7 +4,7 @@
 // Linux build's form. No lock: a rewrite goes through a temporary file and a rename, so a
 // concurrent reader sees the old or the new file.
 
-#include "shell/NXSettingsBackend.h"
+#include "base/NXSettingsBackend.h"
 
 class NXPlistSettings final : public NXSettingsBackend
 {

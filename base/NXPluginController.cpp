@@ -1,4 +1,4 @@
-#include "shell/NXPluginController.h"
+#include "base/NXPluginController.h"
 #include <algorithm>
 
 void NXPluginController::queueCommand(const NXCtrlMsg& msg)

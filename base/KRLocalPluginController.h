@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/NXPluginController.h"
+#include "base/NXPluginController.h"
 
 class NXRiffer;
 
@@ -7,7 +7,9 @@ class NXRiffer;
     Commands run on the audio thread at the end of a block, each by a small handler chosen by its
     code. Those that read files or rebuild the riff (pattern and riff files, the dice) must not run
     there: the audio thread passes them on through a lock-free queue to the message thread, whose
-    timer runs them under the generator's lock; the audio thread only ever tries that lock. */
+    timer runs them under the generator's lock; the audio thread only ever tries that lock.
+    The rooms that send the commands and raise the flags see this declaration; the commands are
+    carried out against the processor by shell/KRLocalPluginController.cpp, on the floor above them. */
 class KRLocalPluginController : public NXPluginController
 {
 public:

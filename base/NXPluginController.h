@@ -7,7 +7,7 @@
 // The queues are fixed and lock-free, so the audio thread never waits for a page or allocates:
 // what does not fit in them (hundreds of unread items) is dropped.
 
-#include "engine/NXCtrlMsg.h"
+#include "base/NXCtrlMsg.h"
 #include "platform/NXLockFreeQueue.h"
 #include <array>
 #include <atomic>

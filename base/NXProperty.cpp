@@ -1,5 +1,5 @@
-#include "shell/NXProperty.h"
-#include "shell/NXSettingsBackend.h"
+#include "base/NXProperty.h"
+#include "base/NXSettingsBackend.h"
 
 juce::File NXProperty::getSettingsFile(const juce::String& fileName, const juce::String& productName)
 {

@@ -1,5 +1,5 @@
-#include "shell/NXSafeXml.h"
-#include "shell/NXXmlNesting.h"
+#include "base/NXSafeXml.h"
+#include "base/NXXmlNesting.h"
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/LocalAppInfo.h"
+#include "base/LocalAppInfo.h"
 
 LocalAppInfo& LocalAppInfo::getInstance()
 {

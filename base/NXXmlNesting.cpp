@@ -1,4 +1,4 @@
-#include "shell/NXXmlNesting.h"
+#include "base/NXXmlNesting.h"
 #include <algorithm>
 #include <juce_core/juce_core.h>
 #include <string_view>

@@ -1,5 +1,5 @@
-#include "shell/NXPropertiesFileSettings.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXPropertiesFileSettings.h"
+#include "base/NXSafeXml.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <mutex>
 

@@ -1,7 +1,7 @@
-#include "shell/NXPlistSettings.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXSafeFile.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXPlistSettings.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // On Linux the maker folder is $XDG_DATA_HOME/Norvox (default ~/.local/share/Norvox), the product
 // folder is its "ZORV" subfolder. Nothing is created here: callers create what they need.
 
-#include "shell/NXAppInfo.h"
+#include "base/NXAppInfo.h"
 
 class LocalAppInfo : public NXAppInfo
 {

@@ -1,6 +1,6 @@
-#include "shell/NXSettingsBackend.h"
-#include "shell/NXPlistSettings.h"
-#include "shell/NXPropertiesFileSettings.h"
+#include "base/NXSettingsBackend.h"
+#include "base/NXPlistSettings.h"
+#include "base/NXPropertiesFileSettings.h"
 #include <mutex>
 #include <set>
 

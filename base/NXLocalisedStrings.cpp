@@ -1,7 +1,7 @@
-#include "shell/NXLocalisedStrings.h"
-#include "shell/LocalAppInfo.h"
-#include "shell/NXProperty.h"
-#include "shell/NXSafeXml.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include <ZorvTranslations.h>
 #include <iterator>
 

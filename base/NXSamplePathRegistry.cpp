@@ -1,5 +1,5 @@
-#include "shell/NXSamplePathRegistry.h"
-#include "shell/NXPluginExtAPI.h"
+#include "base/NXSamplePathRegistry.h"
+#include "base/NXPluginExtAPI.h"
 
 const juce::String NXSamplePathRegistry::valuePath = "HKEY_CURRENT_USER\\Software\\Norvox\\Kestro Zorv\\SamplePath";
 const juce::String NXSamplePathRegistry::missingMarker = "UnFound";

@@ -1,4 +1,4 @@
-#include "shell/NXSafeFile.h"
+#include "base/NXSafeFile.h"
 
 namespace NXSafeFile
 {

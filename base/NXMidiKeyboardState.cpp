@@ -1,4 +1,4 @@
-#include "shell/NXMidiKeyboardState.h"
+#include "base/NXMidiKeyboardState.h"
 
 NXMidiKeyboardState::NXMidiKeyboardState()
 {

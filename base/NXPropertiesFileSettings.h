@@ -8,7 +8,7 @@
 // lock of this process around that, so that two instances (of this process or of another) that
 // set different keys at once both keep their change.
 
-#include "shell/NXSettingsBackend.h"
+#include "base/NXSettingsBackend.h"
 
 class NXPropertiesFileSettings final : public NXSettingsBackend
 {
