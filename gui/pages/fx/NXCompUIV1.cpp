@@ -2,6 +2,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "dsp/shapers/PivotPointCurves.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -17,11 +18,6 @@ namespace
 namespace pid = QOMParamId;
 constexpr int compOn = 61, attackId = 62, releaseId = 63, softKneeId = 64, thresId = 65, ratioId = 66, rmsId = 67,
               autoGainId = 68, autoReleaseId = 69, makeupId = 70;
-
-bool compParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 
 /** A dashed guide line: 4 pixels on, 2 off. */
 juce::Image dashedLine(int width, juce::Colour colour)
@@ -110,7 +106,7 @@ void CPointPanel::rebuildCurvePath()
 {
     // The same three pivot points and knee the compressor uses, on a generator of our own.
     const float t = float(threshold), r = float(ratio);
-    const float knee = compParamOn(*list, softKneeId) ? 0.5f : 0.0f;
+    const float knee = FXDisplayRule::isOn(*list, softKneeId) ? 0.5f : 0.0f;
     PivotPointCollection shape(lowestLevel, 0.0f, lowestLevel, 0.0f, 0.05f, 0.0f);
     shape.generator.kneeWidth = 60.0f * knee;
     shape.generator.cornerRadius = 30.0f * knee;
@@ -227,14 +223,7 @@ const char* const WaveUIGL::vertexShader_ = "attribute float amplitude;\n"
                                             "  destinationColour = sourceColour;\n"
                                             "}\n";
 
-const char* const WaveUIGL::fragmentShader_ = "varying vec4 destinationColour;\n"
-                                              "uniform vec2 fragYRange;\n"
-                                              "void main()\n"
-                                              "{\n"
-                                              "  if (gl_FragCoord.y <= fragYRange.x)\n"
-                                              "    discard;\n"
-                                              "  gl_FragColor = destinationColour;\n"
-                                              "}\n";
+const char* const WaveUIGL::fragmentShader_ = FXGLPanel::floorFragmentShader;
 
 namespace
 {
@@ -253,7 +242,7 @@ struct WaveUIGL::GLState
 };
 
 WaveUIGL::WaveUIGL(juce::OpenGLContext& context, const juce::Image& background, juce::Rectangle<int> area)
-    : GLSubComponent(context, background)
+    : FXGLPanel(context, background)
 {
     setName("WaveUIGL");
     const int W = juce::jmax(1, area.getWidth()), H = juce::jmax(1, area.getHeight());
@@ -320,21 +309,15 @@ void WaveUIGL::clearValues()
     noData = true;
 }
 
-void WaveUIGL::freeAllContextObjects()
+void WaveUIGL::freeContextObjects()
 {
     gl.reset();
 }
 
-void WaveUIGL::openGLContextClosing()
-{
-    GLSubComponent::openGLContextClosing();
-    freeAllContextObjects();
-}
-
-void WaveUIGL::buildProgram()
+void WaveUIGL::makeContextObjects()
 {
     using namespace juce::gl;
-    freeAllContextObjects();
+    freeContextObjects();
     auto state = std::make_unique<GLState>(poolContext);
     if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
         return;
@@ -508,8 +491,8 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     makeupText = text(0.1, makeupId, "Gain Makeup", "", NEEDS_TRANS("ManuGain"), BinaryData::FXValue35x26_png,
                       BinaryData::FXValue35x26_pngSize);
 
-    setMakeupEditable(!compParamOn(*list, autoGainId));
-    setReleaseEditable(!compParamOn(*list, autoReleaseId));
+    setMakeupEditable(!FXDisplayRule::isOn(*list, autoGainId));
+    setReleaseEditable(!FXDisplayRule::isOn(*list, autoReleaseId));
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
     setEnabled(true);
     setBounds(area);
@@ -566,31 +549,14 @@ void NXCompUIV1::resized()
     makeupText->setBounds(1208, 258, 35, 28);
 }
 
-void NXCompUIV1::newOpenGLContextCreated()
-{
-    GLSubComponent::newOpenGLContextCreated();
-    buildProgram();
-}
-
 void NXCompUIV1::visibilityChanged()
 {
-    applyTimerRule();
+    applyDisplayRule();
 }
 
-void NXCompUIV1::applyTimerRule()
+void NXCompUIV1::applyDisplayRule()
 {
-    if (isVisible() && compParamOn(*list, compOn) && compParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        compressor.displayActive = true;
-    }
-    else
-    {
-        // The flag first: the audio thread stops feeding before the queues are drained.
-        compressor.displayActive = false;
-        stopTimer();
-        clearHistory();
-    }
+    FXDisplayRule::apply(*this, *this, *list, compOn, timerMs, compressor.displayActive, [this] { clearHistory(); });
 }
 
 void NXCompUIV1::clearHistory()
@@ -719,7 +685,7 @@ void NXCompUIV1::buttonClicked(juce::Button* button)
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     auto* control = dynamic_cast<NXAutomationControl*>(button);
@@ -728,7 +694,7 @@ void NXCompUIV1::buttonClicked(juce::Button* button)
     const bool on = button->getToggleState();
     api->setParameterFromGUI(control->getParamId(), on ? 1.0f : 0.0f);
     if (button == onOff.get())
-        applyTimerRule();
+        applyDisplayRule();
     else if (button == softKnee.get())
     {
         curvePanel->rebuildCurvePath();

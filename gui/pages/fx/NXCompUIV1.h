@@ -12,6 +12,7 @@
 #include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"
@@ -79,7 +80,7 @@ struct CPVertex
 };
 
 /** The compressor's level history: input and output as filled waves, gain reduction as a line. */
-class WaveUIGL : public GLSubComponent
+class WaveUIGL : public FXGLPanel
 {
 public:
     static const char* const vertexShader_;
@@ -90,10 +91,6 @@ public:
     ~WaveUIGL() override;
 
     void renderOverBackground(float scale) override;
-    void openGLContextClosing() override;
-    void freeAllContextObjects();
-    /** Render thread: builds the shader program on the current context. */
-    void buildProgram();
 
     /** Message thread: moves every history one point left and appends the newest values; true when
         what they show changed. */
@@ -108,6 +105,11 @@ public:
     std::vector<CPVertex> gainLine, outputWave, inputWave;
     std::vector<juce::uint32> waveIndices;
     std::atomic<bool> noData { true };
+
+protected:
+    /** Render thread: builds the shader program on the current context. */
+    void makeContextObjects() override;
+    void freeContextObjects() override;
 
 private:
     struct GLState;
@@ -135,7 +137,6 @@ public:
     /** The software look, then the captions and meter scales printed on it. */
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void newOpenGLContextCreated() override;
     void actionListenerCallback(const juce::String& message) override;
     void sliderValueChanged(juce::Slider* slider) override;
     void sliderDragStarted(juce::Slider* slider) override;
@@ -168,7 +169,7 @@ public:
     int tick = 0;
 
 private:
-    void applyTimerRule();
+    void applyDisplayRule();
     void setReleaseEditable(bool editable);
     void setMakeupEditable(bool editable);
 };

@@ -1,6 +1,7 @@
 #include "gui/pages/fx/NXDelayUIV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -18,11 +19,6 @@ namespace pid = QOMParamId;
 constexpr int delayOn = 131, gridId = 132, sendAllId = 133, sendReverbId = 134, activatedBase = 135,
               enabledBase = 141, timeBase = 147, feedbackBase = 153, panBase = 159, volumeBase = 165,
               highCutOnBase = 171, lowCutOnBase = 177, highCutFreqBase = 183, lowCutFreqBase = 189, lastTapId = 194;
-
-bool delayParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 
 int roundAway(double v)
 {
@@ -99,7 +95,7 @@ PointsPanel::~PointsPanel()
 
 bool PointsPanel::isTapActive(int t) const
 {
-    return t >= 0 && t < 6 && delayParamOn(*list, activatedBase + t);
+    return t >= 0 && t < 6 && FXDisplayRule::isOn(*list, activatedBase + t);
 }
 
 void PointsPanel::highlight(int t, bool on)
@@ -310,7 +306,7 @@ float pixelsToDevice(float pixels, int size)
 } // namespace
 
 DelayPanel::DelayPanel(juce::OpenGLContext& context, const juce::Image& background, juce::Rectangle<int> area)
-    : GLSubComponent(context, background),
+    : FXGLPanel(context, background),
       heightOverWidth(float(area.getHeight()) / float(juce::jmax(1, area.getWidth()))),
       baseRadius(pixelsToDevice(48.0f, area.getHeight())),
       levelSpan(pixelsToDevice(175.0f, area.getHeight()) - pixelsToDevice(48.0f, area.getHeight())),
@@ -371,21 +367,15 @@ void DelayPanel::clearLevels()
     noData = true;
 }
 
-void DelayPanel::freeAllContextObjects()
+void DelayPanel::freeContextObjects()
 {
     gl.reset();
 }
 
-void DelayPanel::openGLContextClosing()
-{
-    GLSubComponent::openGLContextClosing();
-    freeAllContextObjects();
-}
-
-void DelayPanel::buildProgram()
+void DelayPanel::makeContextObjects()
 {
     using namespace juce::gl;
-    freeAllContextObjects();
+    freeContextObjects();
     auto state = std::make_unique<GLState>(poolContext);
     if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
         return;
@@ -620,12 +610,6 @@ void NXDelayUIV1::resized()
     sendLock->setBounds(1220, 263, 18, 18);
 }
 
-void NXDelayUIV1::newOpenGLContextCreated()
-{
-    GLSubComponent::newOpenGLContextCreated();
-    buildProgram();
-}
-
 void NXDelayUIV1::updateControls()
 {
     const int t = fan->selectedTap;
@@ -650,7 +634,7 @@ void NXDelayUIV1::updateControls()
     tapLabel->setText((pan <= 0.0f ? "L" : "R") + juce::String(t + 1), juce::dontSendNotification);
     tapLabel->setColour(juce::Label::textColourId, FXPointImages::pointColors()[static_cast<size_t>(t)]);
     for (auto* b : { tapSwitch.get(), lowCutSwitch.get(), highCutSwitch.get() })
-        b->setToggleState(delayParamOn(*list, b->getParamId()), juce::dontSendNotification);
+        b->setToggleState(FXDisplayRule::isOn(*list, b->getParamId()), juce::dontSendNotification);
     for (auto* s : { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
         s->setValue(list->getParameter(s->getParamId()), juce::dontSendNotification);
 }
@@ -704,14 +688,14 @@ void NXDelayUIV1::buttonClicked(juce::Button* button)
     if (button == onOff.get())
     {
         api->setParameterFromGUI(delayOn, onOff->getToggleState() ? 1.0f : -1.0f);
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     if (button == frame.rackSwitch.get())
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     if (button == sendLock.get())
@@ -782,22 +766,12 @@ void NXDelayUIV1::update()
 
 void NXDelayUIV1::visibilityChanged()
 {
-    applyTimerRule();
+    applyDisplayRule();
 }
 
-void NXDelayUIV1::applyTimerRule()
+void NXDelayUIV1::applyDisplayRule()
 {
-    if (isVisible() && delayParamOn(*list, delayOn) && delayParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        delay.history.displayActive = true;
-    }
-    else
-    {
-        delay.history.displayActive = false;
-        stopTimer();
-        clearHistory();
-    }
+    FXDisplayRule::apply(*this, *this, *list, delayOn, timerMs, delay.history.displayActive, [this] { clearHistory(); });
 }
 
 void NXDelayUIV1::setNotBypass(bool on)

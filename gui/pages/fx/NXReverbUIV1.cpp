@@ -1,6 +1,7 @@
 #include "gui/pages/fx/NXReverbUIV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -16,11 +17,6 @@ namespace
 namespace pid = QOMParamId;
 constexpr int reverbOn = 195, bassOnId = 196, trebleOnId = 197, typeId = 198, sizeId = 199, preDelayId = 200,
               bassId = 201, trebleId = 202, volumeId = 203, sendId = 204;
-
-bool reverbParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 } // namespace
 
 // --- IRSpectrumUI -------------------------------------------------------------------------------
@@ -408,13 +404,13 @@ void NXReverbUIV1::buttonClicked(juce::Button* button)
     else if (button == onOff.get())
     {
         api->setParameterFromGUI(reverbOn, onOff->getToggleState() ? 1.0f : 0.0f);
-        applyLevelDisplay();
+        applyDisplayRule();
     }
     else if (button == frame.rackSwitch.get())
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyLevelDisplay();
+        applyDisplayRule();
     }
     else if (button == sendLock.get())
         reverb.setSendLocked(sendLock->getToggleState());
@@ -458,7 +454,7 @@ void NXReverbUIV1::update()
 
 void NXReverbUIV1::visibilityChanged()
 {
-    applyLevelDisplay();
+    applyDisplayRule();
 }
 
 void NXReverbUIV1::restMeters()
@@ -473,19 +469,9 @@ void NXReverbUIV1::restMeters()
         h.discard();
 }
 
-void NXReverbUIV1::applyLevelDisplay()
+void NXReverbUIV1::applyDisplayRule()
 {
-    if (isVisible() && reverbParamOn(*list, reverbOn) && reverbParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        reverb.historiesOn = true;
-    }
-    else
-    {
-        reverb.historiesOn = false;
-        stopTimer();
-        restMeters();
-    }
+    FXDisplayRule::apply(*this, *this, *list, reverbOn, timerMs, reverb.historiesOn, [this] { restMeters(); });
 }
 
 void NXReverbUIV1::setNotBypass(bool active)
