@@ -1,9 +1,10 @@
 #pragma once
 // A host as plain as an LV2 host can be, for the benchmarks (the scan and instance ones, and the
-// peers beside the amps and effects): lilv and nothing else. One instance of a plug-in by URI, with urid:map and unmap, the block-length options,
-// bounded block length and a worker that does scheduled work at once (Guitarix's amps need it);
-// its control ports at their defaults, its audio ports on its own buffers, MIDI notes through its
-// atom input; its state saved as a host saves a session.
+// peers beside our amps and effects): lilv and nothing else. One instance of a plug-in by URI, with
+// urid:map and unmap, the block-length options, bounded block length and a worker that does
+// scheduled work at once (Guitarix's amps need it); its control ports at their defaults, its audio
+// ports on its own buffers, MIDI notes through its atom input; its state saved as a host saves a
+// session.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>

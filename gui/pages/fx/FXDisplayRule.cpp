@@ -7,9 +7,8 @@ bool FXDisplayRule::isOn(const QOMParameterList& list, int id)
     return list.getParameter(id) > 0.5f;
 }
 
-void FXDisplayRule::apply(const juce::Component& editor, juce::Timer& timer, const QOMParameterList& list,
-                          int switchId, int intervalMs, std::atomic<bool>& feeding,
-                          const std::function<void()>& clear)
+void FXDisplayRule::apply(const juce::Component& editor, juce::Timer& timer, const QOMParameterList& list, int switchId,
+                          int intervalMs, std::atomic<bool>& feeding, const std::function<void()>& clear)
 {
     if (editor.isVisible() && isOn(list, switchId) && isOn(list, QOMParamId::fxOn))
     {

@@ -10,9 +10,9 @@
 // belongs to its worker and the parameter dispatcher.
 
 #include "gui/pages/fx/FXEditorTabs.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
-#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"

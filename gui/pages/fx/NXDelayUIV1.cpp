@@ -306,8 +306,7 @@ float pixelsToDevice(float pixels, int size)
 } // namespace
 
 DelayPanel::DelayPanel(juce::OpenGLContext& context, const juce::Image& background, juce::Rectangle<int> area)
-    : FXGLPanel(context, background),
-      heightOverWidth(float(area.getHeight()) / float(juce::jmax(1, area.getWidth()))),
+    : FXGLPanel(context, background), heightOverWidth(float(area.getHeight()) / float(juce::jmax(1, area.getWidth()))),
       baseRadius(pixelsToDevice(48.0f, area.getHeight())),
       levelSpan(pixelsToDevice(175.0f, area.getHeight()) - pixelsToDevice(48.0f, area.getHeight())),
       leftLevels(pixelsToDevice(48.0f, area.getHeight()), pointCount - 1),
@@ -771,7 +770,8 @@ void NXDelayUIV1::visibilityChanged()
 
 void NXDelayUIV1::applyDisplayRule()
 {
-    FXDisplayRule::apply(*this, *this, *list, delayOn, timerMs, delay.history.displayActive, [this] { clearHistory(); });
+    FXDisplayRule::apply(*this, *this, *list, delayOn, timerMs, delay.history.displayActive,
+                         [this] { clearHistory(); });
 }
 
 void NXDelayUIV1::setNotBypass(bool on)

@@ -10,12 +10,12 @@
 // editor never touches the delay's taps the audio thread runs.
 
 #include "gui/pages/fx/FXEditorTabs.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/MultiParametersAutomationControl.h"
 #include "gui/toolkit/NXMeters.h"
-#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"

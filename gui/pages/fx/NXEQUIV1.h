@@ -17,12 +17,12 @@
 // curve panel's own filters.
 
 #include "gui/pages/fx/EQCurves.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/MultiParametersAutomationControl.h"
 #include "gui/toolkit/NXMeters.h"
-#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXOpenGLHost.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXSlider.h"

@@ -3,7 +3,9 @@
 // the right (the selected folder's, or every folder's while a search text is entered), a filter row
 // below and the root-folder row above. A double click loads a preset; the stars of a row rewrite the
 // file's rating. The manager's messages keep table and tree in step without a rescan here.
-// What each kind shows, filters, sorts and loads comes from a derived class. Message thread only.
+// A derived class per kind describes its columns once (what each shows, how it sorts and how a
+// search finds it) and names its filter boxes; cells, order, search and filters all read that. What
+// a kind loads comes from it, too. Message thread only.
 
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
