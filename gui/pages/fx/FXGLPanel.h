@@ -3,6 +3,7 @@
 // created and let go when it closes. Both calls come on the render thread.
 
 #include "gui/toolkit/NXOpenGLHost.h"
+#include <memory>
 
 class FXGLPanel : public GLSubComponent
 {
@@ -11,6 +12,20 @@ public:
 
     void newOpenGLContextCreated() override;
     void openGLContextClosing() override;
+
+    /** Render thread: a State (constructed from the context, holding a `program`) whose program linked
+        from the two shaders and is in use, after its `locate` found the program's inputs by the
+        program id; null when the program does not link. */
+    template <typename State>
+    static std::unique_ptr<State> linkProgram(juce::OpenGLContext& context, const char* vertex, const char* fragment)
+    {
+        auto state = std::make_unique<State>(context);
+        if (!linkShaderProgram(state->program, vertex, fragment))
+            return nullptr;
+        state->program.use();
+        state->locate(state->program.getProgramID());
+        return state;
+    }
 
     /** The fragment shader of the level histories: the vertex colour, nothing at or below the
         fragYRange floor. */

@@ -237,6 +237,15 @@ constexpr float waveColours[5][4] = { { 1, 1, 1, 0.06f },
 struct WaveUIGL::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        amplitude = glGetAttribLocation(id, "amplitude");
+        pointX = glGetAttribLocation(id, "pointX");
+        sourceColour = glGetUniformLocation(id, "sourceColour");
+        yRangeU = glGetUniformLocation(id, "yRange");
+        fragYRange = glGetUniformLocation(id, "fragYRange");
+    }
     juce::OpenGLShaderProgram program;
     GLint amplitude = -1, pointX = -1, sourceColour = -1, yRangeU = -1, fragYRange = -1;
 };
@@ -316,19 +325,8 @@ void WaveUIGL::freeContextObjects()
 
 void WaveUIGL::makeContextObjects()
 {
-    using namespace juce::gl;
     freeContextObjects();
-    auto state = std::make_unique<GLState>(poolContext);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
-        return;
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->amplitude = glGetAttribLocation(id, "amplitude");
-    state->pointX = glGetAttribLocation(id, "pointX");
-    state->sourceColour = glGetUniformLocation(id, "sourceColour");
-    state->yRangeU = glGetUniformLocation(id, "yRange");
-    state->fragYRange = glGetUniformLocation(id, "fragYRange");
-    gl = std::move(state);
+    gl = linkProgram<GLState>(poolContext, vertexShader_, fragmentShader_);
 }
 
 void WaveUIGL::renderOverBackground(float scale)

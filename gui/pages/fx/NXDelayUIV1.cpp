@@ -293,6 +293,14 @@ const char* const DelayPanel::fragmentShader_ = "void main()\n"
 struct DelayPanel::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        radius = glGetAttribLocation(id, "radius");
+        angleIndex = glGetAttribLocation(id, "angleIndex");
+        centerPosition = glGetUniformLocation(id, "centerPosition");
+        heightOverWidthU = glGetUniformLocation(id, "heightOverWidth");
+    }
     juce::OpenGLShaderProgram program;
     GLint radius = -1, angleIndex = -1, centerPosition = -1, heightOverWidthU = -1;
 };
@@ -373,18 +381,8 @@ void DelayPanel::freeContextObjects()
 
 void DelayPanel::makeContextObjects()
 {
-    using namespace juce::gl;
     freeContextObjects();
-    auto state = std::make_unique<GLState>(poolContext);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
-        return;
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->radius = glGetAttribLocation(id, "radius");
-    state->angleIndex = glGetAttribLocation(id, "angleIndex");
-    state->centerPosition = glGetUniformLocation(id, "centerPosition");
-    state->heightOverWidthU = glGetUniformLocation(id, "heightOverWidth");
-    gl = std::move(state);
+    gl = linkProgram<GLState>(poolContext, vertexShader_, fragmentShader_);
 }
 
 void DelayPanel::renderOverBackground(float)

@@ -493,6 +493,18 @@ constexpr float eqColours[4][4] = { { 1, 1, 1, 0.06f }, { 1, 1, 1, 0.15f }, { 1,
 struct EQGLCore::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        amplitude = glGetAttribLocation(id, "amplitude");
+        frequency = glGetAttribLocation(id, "frequency");
+        sourceColour = glGetUniformLocation(id, "sourceColour");
+        xRangeU = glGetUniformLocation(id, "xRange");
+        yRangeU = glGetUniformLocation(id, "yRange");
+        freqRange = glGetUniformLocation(id, "freqInLog10Range");
+        fftLengthU = glGetUniformLocation(id, "fftLength");
+        fragYRange = glGetUniformLocation(id, "fragYRange");
+    }
     juce::OpenGLShaderProgram program;
     GLint frequency = -1, amplitude = -1;
     GLint sourceColour = -1, xRangeU = -1, yRangeU = -1, freqRange = -1, fftLengthU = -1, fragYRange = -1;
@@ -576,25 +588,13 @@ void EQGLCore::releaseGL()
 
 void EQGLCore::initGL(juce::OpenGLContext& context)
 {
-    using namespace juce::gl;
     releaseGL();
-    auto state = std::make_unique<GLState>(context);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
+    gl = FXGLPanel::linkProgram<GLState>(context, vertexShader_, fragmentShader_);
+    if (gl == nullptr)
     {
         std::cerr << std::endl;
         return;
     }
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->amplitude = glGetAttribLocation(id, "amplitude");
-    state->frequency = glGetAttribLocation(id, "frequency");
-    state->sourceColour = glGetUniformLocation(id, "sourceColour");
-    state->xRangeU = glGetUniformLocation(id, "xRange");
-    state->yRangeU = glGetUniformLocation(id, "yRange");
-    state->freqRange = glGetUniformLocation(id, "freqInLog10Range");
-    state->fftLengthU = glGetUniformLocation(id, "fftLength");
-    state->fragYRange = glGetUniformLocation(id, "fragYRange");
-    gl = std::move(state);
     programReady = true;
     std::cerr << "GLSL: v" << juce::String(juce::OpenGLShaderProgram::getLanguageVersion(), 2) << std::endl;
 }
