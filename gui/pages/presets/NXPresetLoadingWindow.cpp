@@ -1,7 +1,5 @@
 #include "gui/pages/presets/NXPresetLoadingWindow.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
-#include "gui/toolkit/FXClickButton.h"
-#include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "params/QOMParameterList.h"
 #include "shell/LocalAppInfo.h"

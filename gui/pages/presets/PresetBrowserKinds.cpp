@@ -4,7 +4,6 @@
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "state/NXPresetManager.h"
 
-#include <algorithm>
 #include <iostream>
 
 namespace

@@ -8,7 +8,6 @@
 #include "params/QOMParameterList.h"
 #include "state/NXPresetManager.h"
 #include <BinaryData.h>
-#include <algorithm>
 
 RiffPresetContent::RiffPresetContent(juce::Component* owner, QOMParameterList* list)
     : PresetContent(owner, list, PresetRiff, *list->riffManager)
