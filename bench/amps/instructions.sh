@@ -14,7 +14,7 @@ only="${2:-}"
 bench="$build/bench/amps/zorv-bench-amps"
 . "$(dirname "$0")/../common/callgrind.sh"
 
-callgrind_cases 'NXAmpModule::processFrame(*' 'GuitarixHost::run(*' -- "$bench" --count "$only"
+callgrind_cases 'NXAmpModule::processFrame(*' 'PlainLv2Host::run(*' -- "$bench" --count "$only"
 
 printf "%-14s  %5s  %18s  %14s\n" chain block "instr/frame" "over preamp"
 part=0

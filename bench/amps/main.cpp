@@ -24,7 +24,7 @@
 // times on a shared machine do. Prints what each count divides by, and a digest of the output: a
 // change meant only to save time must leave it as it was.
 
-#include "GuitarixHost.h"
+#include "PlainLv2Host.h"
 #include "WholeChain.h"
 #include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
@@ -219,13 +219,13 @@ Figures measurePeer(LilvWorld* world, const Peer& peer)
         const char* uri = stereo != 0 ? peer.stereo : peer.mono;
         double reference = 0.0;
         {
-            GuitarixHost host(world, uri, rate, blockSizes[1]);
+            PlainLv2Host host(world, uri, rate, blockSizes[1]);
             if (host.ok())
                 reference = levelChangeDb([&host](int n, float* const* x) { host.run(n, x); }, blockSizes[1]);
         }
         for (size_t b = 0; b < 2; ++b)
         {
-            GuitarixHost host(world, uri, rate, blockSizes[b]);
+            PlainLv2Host host(world, uri, rate, blockSizes[b]);
             const Block run = [&host](int n, float* const* x) { host.run(n, x); };
             f[b][static_cast<size_t>(stereo)] = host.ok() ? nsPerFrame(run, blockSizes[b]) : -1.0;
             if (!host.ok())
@@ -268,7 +268,7 @@ Block swept(WholeChain& chain, const std::vector<int>& knobs)
 /** Ours and the peer measured in turns, chunk by chunk: ours in ns per frame and its ratio over
     the peer's figure of the same five seconds; no ratio (-1) where the peer's own run was dropped
     or the peer is missing. */
-std::pair<double, double> besidePeer(const Block& block, GuitarixHost& peer, int blockSize, double reference)
+std::pair<double, double> besidePeer(const Block& block, PlainLv2Host& peer, int blockSize, double reference)
 {
     if (reference <= 0 || !peer.ok())
         return { nsPerFrame(block, blockSize), -1.0 };
@@ -347,7 +347,7 @@ void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::St
         for (size_t b = 0; b < 2; ++b)
         {
             const int blockSize = blockSizes[b];
-            GuitarixHost peer(world, peers[0].stereo, rate, blockSize);
+            PlainLv2Host peer(world, peers[0].stereo, rate, blockSize);
             WholeChain chain(rate, blockSize, head);
             figures[b] = besidePeer([&chain](int n, float* const* x) { chain.process(n, x); }, peer, blockSize,
                                     reference[b][1]);
@@ -415,7 +415,7 @@ void countChains(LilvWorld* world, const juce::String& only)
 {
     for (const int blockSize : blockSizes)
     {
-        GuitarixHost peer(world, peers[0].stereo, rate, blockSize);
+        PlainLv2Host peer(world, peers[0].stereo, rate, blockSize);
         if (peer.ok())
             countCase("peer", [&peer](int n, float* const* x) { peer.run(n, x); }, blockSize);
         for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)

@@ -20,7 +20,7 @@
 // Each figure runs over 20 s of noise after one second of warm-up; the best of three rounds, the
 // contenders taking turns, so that a machine busy with other work disturbs all of them alike.
 
-#include "../amps/GuitarixHost.h"
+#include "PlainLv2Host.h"
 #include "FakeHost.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
@@ -348,10 +348,10 @@ Figures guitarixFigures(int blockSize, const std::vector<std::string>& uris)
 {
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
-    std::vector<std::unique_ptr<GuitarixHost>> chain;
+    std::vector<std::unique_ptr<PlainLv2Host>> chain;
     for (const auto& uri : uris)
     {
-        chain.push_back(std::make_unique<GuitarixHost>(world, uri, rate, blockSize));
+        chain.push_back(std::make_unique<PlainLv2Host>(world, uri, rate, blockSize));
         if (!chain.back()->ok())
         {
             std::printf("(%s is not installed: install guitarix-lv2)\n", uri.c_str());
@@ -359,7 +359,7 @@ Figures guitarixFigures(int blockSize, const std::vector<std::string>& uris)
             return {};
         }
         if (chain.back()->numAudioInputs() == 1)
-            chain.push_back(std::make_unique<GuitarixHost>(world, uri, rate, blockSize));
+            chain.push_back(std::make_unique<PlainLv2Host>(world, uri, rate, blockSize));
     }
     const auto figures = measure(blockSize, [&](int n, float* const* channels) {
         for (size_t k = 0; k < chain.size(); ++k)

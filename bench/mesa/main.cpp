@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include "../amps/GuitarixHost.h"
+#include "PlainLv2Host.h"
 
 namespace
 {
@@ -69,7 +69,7 @@ void benchGuitarix()
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
     {
-        GuitarixHost host(world, "http://guitarix.sourceforge.net/plugins/gx_jcm800pre_st#_jcm800pre_st", rate,
+        PlainLv2Host host(world, "http://guitarix.sourceforge.net/plugins/gx_jcm800pre_st#_jcm800pre_st", rate,
                           blockSize);
         if (host.ok())
             std::printf("%-24s %-28s %8.1f ns/frame\n", "guitarix JCM800 preamp", "gx_jcm800pre_st (stereo)",

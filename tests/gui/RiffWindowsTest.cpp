@@ -333,6 +333,16 @@ TEST_F(RiffWindows, TheBrowserFiltersExactlySearchesEveryFieldAndSortsNamesWithC
     EXPECT_EQ(body.getColumnString(0, 4), "");
     EXPECT_EQ(body.getColumnString(0, 11), "");
     EXPECT_EQ(body.getColumnString(5, 1), "");
+
+    // Exactly means with case: a type written in small letters is not "Riff".
+    auto lowerCase = files;
+    lowerCase[0].type = "riff";
+    body.signatureBox_->setSelectedId(1, juce::dontSendNotification);
+    body.typeBox_->setSelectedId(2, juce::dontSendNotification);
+    body.searchLabel_->setText({}, juce::dontSendNotification);
+    body.sortColumnId_ = 0;
+    body.filterList(lowerCase);
+    EXPECT_EQ(names(), juce::StringArray({ "Verse120" }));
 }
 
 TEST_F(RiffWindows, TheBrowserLaysOutTenColumnsThatFollowTheTableWidth)

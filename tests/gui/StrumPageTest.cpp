@@ -730,6 +730,10 @@ TEST_F(StrumPage, BrowserBodiesFilterSearchAndSortTheirColumns)
     patterns.timeSignatureBox_->setSelectedId(6, juce::dontSendNotification); // "4/4Tri"
     patterns.filterList(files);
     EXPECT_EQ(names(patterns), juce::StringArray({ "Alpha" }));
+    auto lowerCase = files;
+    lowerCase[1].timeSignature = "4/4tri";
+    patterns.filterList(lowerCase);
+    EXPECT_EQ(names(patterns), juce::StringArray({ "Alpha" })) << "the filter ignores case";
     patterns.timeSignatureBox_->setSelectedId(1, juce::dontSendNotification);
     patterns.searchLabel_->setText("100", juce::dontSendNotification);
     patterns.filterList(files);

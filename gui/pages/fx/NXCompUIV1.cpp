@@ -2,6 +2,7 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "dsp/shapers/PivotPointCurves.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -16,11 +17,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-
-bool compParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 
 /** A dashed guide line: 4 pixels on, 2 off. */
 juce::Image dashedLine(int width, juce::Colour colour)
@@ -110,7 +106,7 @@ void CPointPanel::rebuildCurvePath()
 {
     // The same three pivot points and knee the compressor uses, on a generator of our own.
     const float t = float(threshold), r = float(ratio);
-    const float knee = compParamOn(*list, pid::compressorSoftKnee) ? 0.5f : 0.0f;
+    const float knee = FXDisplayRule::isOn(*list, pid::compressorSoftKnee) ? 0.5f : 0.0f;
     PivotPointCollection shape(lowestLevel, 0.0f, lowestLevel, 0.0f, 0.05f, 0.0f);
     shape.generator.kneeWidth = 60.0f * knee;
     shape.generator.cornerRadius = 30.0f * knee;
@@ -227,14 +223,7 @@ const char* const WaveUIGL::vertexShader_ = "attribute float amplitude;\n"
                                             "  destinationColour = sourceColour;\n"
                                             "}\n";
 
-const char* const WaveUIGL::fragmentShader_ = "varying vec4 destinationColour;\n"
-                                              "uniform vec2 fragYRange;\n"
-                                              "void main()\n"
-                                              "{\n"
-                                              "  if (gl_FragCoord.y <= fragYRange.x)\n"
-                                              "    discard;\n"
-                                              "  gl_FragColor = destinationColour;\n"
-                                              "}\n";
+const char* const WaveUIGL::fragmentShader_ = FXGLPanel::floorFragmentShader;
 
 namespace
 {
@@ -248,12 +237,21 @@ constexpr float waveColours[5][4] = { { 1, 1, 1, 0.06f },
 struct WaveUIGL::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        amplitude = glGetAttribLocation(id, "amplitude");
+        pointX = glGetAttribLocation(id, "pointX");
+        sourceColour = glGetUniformLocation(id, "sourceColour");
+        yRangeU = glGetUniformLocation(id, "yRange");
+        fragYRange = glGetUniformLocation(id, "fragYRange");
+    }
     juce::OpenGLShaderProgram program;
     GLint amplitude = -1, pointX = -1, sourceColour = -1, yRangeU = -1, fragYRange = -1;
 };
 
 WaveUIGL::WaveUIGL(juce::OpenGLContext& context, const juce::Image& background, juce::Rectangle<int> area)
-    : GLSubComponent(context, background)
+    : FXGLPanel(context, background)
 {
     setName("WaveUIGL");
     const int W = juce::jmax(1, area.getWidth()), H = juce::jmax(1, area.getHeight());
@@ -320,32 +318,15 @@ void WaveUIGL::clearValues()
     noData = true;
 }
 
-void WaveUIGL::freeAllContextObjects()
+void WaveUIGL::freeContextObjects()
 {
     gl.reset();
 }
 
-void WaveUIGL::openGLContextClosing()
+void WaveUIGL::makeContextObjects()
 {
-    GLSubComponent::openGLContextClosing();
-    freeAllContextObjects();
-}
-
-void WaveUIGL::buildProgram()
-{
-    using namespace juce::gl;
-    freeAllContextObjects();
-    auto state = std::make_unique<GLState>(poolContext);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
-        return;
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->amplitude = glGetAttribLocation(id, "amplitude");
-    state->pointX = glGetAttribLocation(id, "pointX");
-    state->sourceColour = glGetUniformLocation(id, "sourceColour");
-    state->yRangeU = glGetUniformLocation(id, "yRange");
-    state->fragYRange = glGetUniformLocation(id, "fragYRange");
-    gl = std::move(state);
+    freeContextObjects();
+    gl = linkProgram<GLState>(poolContext, vertexShader_, fragmentShader_);
 }
 
 void WaveUIGL::renderOverBackground(float scale)
@@ -513,8 +494,8 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     makeupText = text(0.1, pid::compressorMakeupGain, "Gain Makeup", "", NEEDS_TRANS("ManuGain"),
                       BinaryData::FXValue35x26_png, BinaryData::FXValue35x26_pngSize);
 
-    setMakeupEditable(!compParamOn(*list, pid::compressorAutoGain));
-    setReleaseEditable(!compParamOn(*list, pid::compressorAutoRelease));
+    setMakeupEditable(!FXDisplayRule::isOn(*list, pid::compressorAutoGain));
+    setReleaseEditable(!FXDisplayRule::isOn(*list, pid::compressorAutoRelease));
     setLookAndFeel(&NXLookAndFeelV1::getDefault());
     setEnabled(true);
     setBounds(area);
@@ -571,31 +552,14 @@ void NXCompUIV1::resized()
     makeupText->setBounds(1208, 258, 35, 28);
 }
 
-void NXCompUIV1::newOpenGLContextCreated()
-{
-    GLSubComponent::newOpenGLContextCreated();
-    buildProgram();
-}
-
 void NXCompUIV1::visibilityChanged()
 {
-    applyTimerRule();
+    applyDisplayRule();
 }
 
-void NXCompUIV1::applyTimerRule()
+void NXCompUIV1::applyDisplayRule()
 {
-    if (isVisible() && compParamOn(*list, pid::compressorOn) && compParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        compressor.displayActive = true;
-    }
-    else
-    {
-        // The flag first: the audio thread stops feeding before the queues are drained.
-        compressor.displayActive = false;
-        stopTimer();
-        clearHistory();
-    }
+    FXDisplayRule::apply(*this, *this, *list, pid::compressorOn, timerMs, compressor.displayActive, [this] { clearHistory(); });
 }
 
 void NXCompUIV1::clearHistory()
@@ -724,7 +688,7 @@ void NXCompUIV1::buttonClicked(juce::Button* button)
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     auto* control = dynamic_cast<NXAutomationControl*>(button);
@@ -733,7 +697,7 @@ void NXCompUIV1::buttonClicked(juce::Button* button)
     const bool on = button->getToggleState();
     api->setParameterFromGUI(control->getParamId(), on ? 1.0f : 0.0f);
     if (button == onOff.get())
-        applyTimerRule();
+        applyDisplayRule();
     else if (button == softKnee.get())
     {
         curvePanel->rebuildCurvePath();

@@ -10,6 +10,7 @@
 // belongs to its worker and the parameter dispatcher.
 
 #include "gui/pages/fx/FXEditorTabs.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXOpenGLHost.h"
@@ -80,7 +81,7 @@ struct CPVertex
 };
 
 /** The compressor's level history: input and output as filled waves, gain reduction as a line. */
-class WaveUIGL : public GLSubComponent
+class WaveUIGL : public FXGLPanel
 {
 public:
     static const char* const vertexShader_;
@@ -91,10 +92,6 @@ public:
     ~WaveUIGL() override;
 
     void renderOverBackground(float scale) override;
-    void openGLContextClosing() override;
-    void freeAllContextObjects();
-    /** Render thread: builds the shader program on the current context. */
-    void buildProgram();
 
     /** Message thread: moves every history one point left and appends the newest values; true when
         what they show changed. */
@@ -109,6 +106,11 @@ public:
     std::vector<CPVertex> gainLine, outputWave, inputWave;
     std::vector<juce::uint32> waveIndices;
     std::atomic<bool> noData { true };
+
+protected:
+    /** Render thread: builds the shader program on the current context. */
+    void makeContextObjects() override;
+    void freeContextObjects() override;
 
 private:
     struct GLState;
@@ -136,7 +138,6 @@ public:
     /** The software look, then the captions and meter scales printed on it. */
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void newOpenGLContextCreated() override;
     void actionListenerCallback(const juce::String& message) override;
     void sliderValueChanged(juce::Slider* slider) override;
     void sliderDragStarted(juce::Slider* slider) override;
@@ -169,7 +170,7 @@ public:
     int tick = 0;
 
 private:
-    void applyTimerRule();
+    void applyDisplayRule();
     void setReleaseEditable(bool editable);
     void setMakeupEditable(bool editable);
 };

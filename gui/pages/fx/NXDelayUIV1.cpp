@@ -1,6 +1,7 @@
 #include "gui/pages/fx/NXDelayUIV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -15,11 +16,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-
-bool delayParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 
 int roundAway(double v)
 {
@@ -96,7 +92,7 @@ PointsPanel::~PointsPanel()
 
 bool PointsPanel::isTapActive(int t) const
 {
-    return t >= 0 && t < 6 && delayParamOn(*list, pid::delayFirstActivated + t);
+    return t >= 0 && t < 6 && FXDisplayRule::isOn(*list, pid::delayFirstActivated + t);
 }
 
 void PointsPanel::highlight(int t, bool on)
@@ -296,6 +292,14 @@ const char* const DelayPanel::fragmentShader_ = "void main()\n"
 struct DelayPanel::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        radius = glGetAttribLocation(id, "radius");
+        angleIndex = glGetAttribLocation(id, "angleIndex");
+        centerPosition = glGetUniformLocation(id, "centerPosition");
+        heightOverWidthU = glGetUniformLocation(id, "heightOverWidth");
+    }
     juce::OpenGLShaderProgram program;
     GLint radius = -1, angleIndex = -1, centerPosition = -1, heightOverWidthU = -1;
 };
@@ -309,8 +313,7 @@ float pixelsToDevice(float pixels, int size)
 } // namespace
 
 DelayPanel::DelayPanel(juce::OpenGLContext& context, const juce::Image& background, juce::Rectangle<int> area)
-    : GLSubComponent(context, background),
-      heightOverWidth(float(area.getHeight()) / float(juce::jmax(1, area.getWidth()))),
+    : FXGLPanel(context, background), heightOverWidth(float(area.getHeight()) / float(juce::jmax(1, area.getWidth()))),
       baseRadius(pixelsToDevice(48.0f, area.getHeight())),
       levelSpan(pixelsToDevice(175.0f, area.getHeight()) - pixelsToDevice(48.0f, area.getHeight())),
       leftLevels(pixelsToDevice(48.0f, area.getHeight()), pointCount - 1),
@@ -370,31 +373,15 @@ void DelayPanel::clearLevels()
     noData = true;
 }
 
-void DelayPanel::freeAllContextObjects()
+void DelayPanel::freeContextObjects()
 {
     gl.reset();
 }
 
-void DelayPanel::openGLContextClosing()
+void DelayPanel::makeContextObjects()
 {
-    GLSubComponent::openGLContextClosing();
-    freeAllContextObjects();
-}
-
-void DelayPanel::buildProgram()
-{
-    using namespace juce::gl;
-    freeAllContextObjects();
-    auto state = std::make_unique<GLState>(poolContext);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
-        return;
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->radius = glGetAttribLocation(id, "radius");
-    state->angleIndex = glGetAttribLocation(id, "angleIndex");
-    state->centerPosition = glGetUniformLocation(id, "centerPosition");
-    state->heightOverWidthU = glGetUniformLocation(id, "heightOverWidth");
-    gl = std::move(state);
+    freeContextObjects();
+    gl = linkProgram<GLState>(poolContext, vertexShader_, fragmentShader_);
 }
 
 void DelayPanel::renderOverBackground(float)
@@ -627,12 +614,6 @@ void NXDelayUIV1::resized()
     sendLock->setBounds(1220, 263, 18, 18);
 }
 
-void NXDelayUIV1::newOpenGLContextCreated()
-{
-    GLSubComponent::newOpenGLContextCreated();
-    buildProgram();
-}
-
 void NXDelayUIV1::updateControls()
 {
     const int t = fan->selectedTap;
@@ -664,7 +645,7 @@ void NXDelayUIV1::updateControls()
     tapLabel->setText((pan <= 0.0f ? "L" : "R") + juce::String(t + 1), juce::dontSendNotification);
     tapLabel->setColour(juce::Label::textColourId, FXPointImages::pointColors()[static_cast<size_t>(t)]);
     for (auto* b : { tapSwitch.get(), lowCutSwitch.get(), highCutSwitch.get() })
-        b->setToggleState(delayParamOn(*list, b->getParamId()), juce::dontSendNotification);
+        b->setToggleState(FXDisplayRule::isOn(*list, b->getParamId()), juce::dontSendNotification);
     for (auto* s : { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
         s->setValue(list->getParameter(s->getParamId()), juce::dontSendNotification);
 }
@@ -718,14 +699,14 @@ void NXDelayUIV1::buttonClicked(juce::Button* button)
     if (button == onOff.get())
     {
         api->setParameterFromGUI(pid::delayOn, onOff->getToggleState() ? 1.0f : -1.0f);
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     if (button == frame.rackSwitch.get())
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyTimerRule();
+        applyDisplayRule();
         return;
     }
     if (button == sendLock.get())
@@ -796,22 +777,13 @@ void NXDelayUIV1::update()
 
 void NXDelayUIV1::visibilityChanged()
 {
-    applyTimerRule();
+    applyDisplayRule();
 }
 
-void NXDelayUIV1::applyTimerRule()
+void NXDelayUIV1::applyDisplayRule()
 {
-    if (isVisible() && delayParamOn(*list, pid::delayOn) && delayParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        delay.history.displayActive = true;
-    }
-    else
-    {
-        delay.history.displayActive = false;
-        stopTimer();
-        clearHistory();
-    }
+    FXDisplayRule::apply(*this, *this, *list, pid::delayOn, timerMs, delay.history.displayActive,
+                         [this] { clearHistory(); });
 }
 
 void NXDelayUIV1::setNotBypass(bool on)

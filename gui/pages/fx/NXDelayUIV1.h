@@ -10,6 +10,7 @@
 // editor never touches the delay's taps the audio thread runs.
 
 #include "gui/pages/fx/FXEditorTabs.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -95,7 +96,7 @@ struct GLObjectCW
 };
 
 /** The two half discs whose outlines trace the delay's left and right send level over 2 s. */
-class DelayPanel : public GLSubComponent
+class DelayPanel : public FXGLPanel
 {
 public:
     static const char* const vertexShader_;
@@ -106,9 +107,6 @@ public:
     ~DelayPanel() override;
 
     void renderOverBackground(float scale) override;
-    void openGLContextClosing() override;
-    void freeAllContextObjects();
-    void buildProgram();
 
     /** The radius (device y units) a level takes with its offset. */
     float radiusOf(float levelDb, float offsetDb) const noexcept;
@@ -124,6 +122,10 @@ public:
     std::atomic<bool> noData { true };
     std::vector<juce::uint32> indices;
     GLObjectCW leftLevels, rightLevels;
+
+protected:
+    void makeContextObjects() override;
+    void freeContextObjects() override;
 
 private:
     struct GLState;
@@ -152,7 +154,6 @@ public:
     /** The software look, then the captions and meter scales printed on it. */
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void newOpenGLContextCreated() override;
     void sliderValueChanged(juce::Slider* slider) override;
     void sliderDragStarted(juce::Slider* slider) override;
     void sliderDragEnded(juce::Slider* slider) override;
@@ -184,6 +185,6 @@ public:
     std::unique_ptr<FXMeter> inputMeter, sendReverbMeter, sendMeter;
 
 private:
-    void applyTimerRule();
+    void applyDisplayRule();
     bool isFilterText(const juce::Slider* slider) const;
 };

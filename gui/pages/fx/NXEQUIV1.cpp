@@ -6,6 +6,7 @@
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "params/QOMParamIds.h"
 #include "params/NXParam.h"
@@ -17,11 +18,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-
-bool eqParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 
 const std::vector<NXImageIndexButton::Picture>& filterTypePictures()
 {
@@ -294,7 +290,7 @@ void EQUICore::buttonClicked(juce::Button* button)
     }
     else if (button == removeButton.get())
     {
-        if (!eqParamOn(*list, pid::eqFirstActivated + b))
+        if (!FXDisplayRule::isOn(*list, pid::eqFirstActivated + b))
             return;
         api->setParameterFromGUI(pid::eqFirstActivated + b, -1.0f);
         refreshCurves(b);
@@ -370,7 +366,7 @@ EQPanel::EQPanel(NXPluginExtAPI* a, QOMParameterList* l, NXEQV1& e) : EQUICore(a
     rackSwitch = std::make_unique<FXStateButton>(this, BinaryData::FXRackSwitch_png, BinaryData::FXRackSwitch_pngSize,
                                                  nullptr, -1);
     rackSwitch->setTooltip(juce::translate("Bypass"));
-    rackSwitch->setToggleState(eqParamOn(*list, pid::fxOn), juce::dontSendNotification);
+    rackSwitch->setToggleState(FXDisplayRule::isOn(*list, pid::fxOn), juce::dontSendNotification);
     makeupFader = std::make_unique<FXSlider>(this, list, pid::eqMakeupGain);
     makeupFader->setTooltip(juce::translate("ManuGain"));
     makeupFader->setAlwaysOnTop(true);
@@ -487,14 +483,7 @@ const char* const EQGLCore::vertexShader_ = "attribute float frequency;\n"
                                             "  gl_Position = vec4(x, y, 0.0, 1.0);\n"
                                             "}\n";
 
-const char* const EQGLCore::fragmentShader_ = "varying vec4 destinationColour;\n"
-                                              "uniform vec2 fragYRange;\n"
-                                              "void main()\n"
-                                              "{\n"
-                                              "  if (gl_FragCoord.y <= fragYRange.x)\n"
-                                              "    discard;\n"
-                                              "  gl_FragColor = destinationColour;\n"
-                                              "}\n";
+const char* const EQGLCore::fragmentShader_ = FXGLPanel::floorFragmentShader;
 
 namespace
 {
@@ -505,6 +494,18 @@ constexpr float eqColours[4][4] = { { 1, 1, 1, 0.06f }, { 1, 1, 1, 0.15f }, { 1,
 struct EQGLCore::GLState
 {
     explicit GLState(juce::OpenGLContext& c) : program(c) {}
+    void locate(GLuint id)
+    {
+        using namespace juce::gl;
+        amplitude = glGetAttribLocation(id, "amplitude");
+        frequency = glGetAttribLocation(id, "frequency");
+        sourceColour = glGetUniformLocation(id, "sourceColour");
+        xRangeU = glGetUniformLocation(id, "xRange");
+        yRangeU = glGetUniformLocation(id, "yRange");
+        freqRange = glGetUniformLocation(id, "freqInLog10Range");
+        fftLengthU = glGetUniformLocation(id, "fftLength");
+        fragYRange = glGetUniformLocation(id, "fragYRange");
+    }
     juce::OpenGLShaderProgram program;
     GLint frequency = -1, amplitude = -1;
     GLint sourceColour = -1, xRangeU = -1, yRangeU = -1, freqRange = -1, fftLengthU = -1, fragYRange = -1;
@@ -588,25 +589,13 @@ void EQGLCore::releaseGL()
 
 void EQGLCore::initGL(juce::OpenGLContext& context)
 {
-    using namespace juce::gl;
     releaseGL();
-    auto state = std::make_unique<GLState>(context);
-    if (!linkShaderProgram(state->program, vertexShader_, fragmentShader_))
+    gl = FXGLPanel::linkProgram<GLState>(context, vertexShader_, fragmentShader_);
+    if (gl == nullptr)
     {
         std::cerr << std::endl;
         return;
     }
-    state->program.use();
-    const auto id = state->program.getProgramID();
-    state->amplitude = glGetAttribLocation(id, "amplitude");
-    state->frequency = glGetAttribLocation(id, "frequency");
-    state->sourceColour = glGetUniformLocation(id, "sourceColour");
-    state->xRangeU = glGetUniformLocation(id, "xRange");
-    state->yRangeU = glGetUniformLocation(id, "yRange");
-    state->freqRange = glGetUniformLocation(id, "freqInLog10Range");
-    state->fftLengthU = glGetUniformLocation(id, "fftLength");
-    state->fragYRange = glGetUniformLocation(id, "fragYRange");
-    gl = std::move(state);
     programReady = true;
     std::cerr << "GLSL: v" << juce::String(juce::OpenGLShaderProgram::getLanguageVersion(), 2) << std::endl;
 }
@@ -695,7 +684,7 @@ void EQGLCore::renderGL(juce::OpenGLContext&, float scale)
 NXEQUIV1::NXEQUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& background, juce::OpenGLContext& context,
                    juce::Rectangle<int> area)
     : EQPanel(a, l, l->fxModule->eq), EQGLCore(area, l->fxModule->eq.interpolator.fftSize),
-      GLSubComponent(context, background)
+      FXGLPanel(context, background)
 {
     panelMargin = 9;
     typeSelector->setVisible(false);
@@ -784,21 +773,11 @@ void NXEQUIV1::resized()
 void NXEQUIV1::applyDisplayRule()
 {
     // An EQ that is off is not heard: its curves and points say so, dimmed.
-    const float shown = eqParamOn(*list, pid::eqOn) ? 1.0f : 0.35f;
+    const float shown = FXDisplayRule::isOn(*list, pid::eqOn) ? 1.0f : 0.35f;
     panel->setAlpha(shown);
     grid->setAlpha(shown);
-    if (isVisible() && eqParamOn(*list, pid::eqOn) && eqParamOn(*list, pid::fxOn))
-    {
-        startTimerHz(juce::jmax(1, static_cast<int>(eq.displayRate)));
-        eq.displayActive = true;
-    }
-    else
-    {
-        // The flag first: the audio thread stops feeding before the queues are drained.
-        eq.displayActive = false;
-        stopTimer();
-        resetDisplay();
-    }
+    FXDisplayRule::apply(*this, *this, *list, pid::eqOn, 1000 / juce::jmax(1, static_cast<int>(eq.displayRate)),
+                         eq.displayActive, [this] { resetDisplay(); });
 }
 
 void NXEQUIV1::resetDisplay()
@@ -814,12 +793,7 @@ void NXEQUIV1::setNotBypass(bool on)
     rackSwitch->setToggleState(on, juce::dontSendNotification);
     showRackState(*eqOnButton, on);
     if (!rackSwitch->getToggleState())
-    {
-        resetHistories();
-        eq.discardWaiting();
-        outputMeter->levels_[0] = outputMeter->levels_[1] = -60.0f;
-        outputMeter->repaint();
-    }
+        resetDisplay();
 }
 
 void NXEQUIV1::buttonClicked(juce::Button* button)
@@ -854,14 +828,12 @@ void NXEQUIV1::renderOverBackground(float scale)
     renderGL(poolContext, scale);
 }
 
-void NXEQUIV1::newOpenGLContextCreated()
+void NXEQUIV1::makeContextObjects()
 {
-    GLSubComponent::newOpenGLContextCreated();
     initGL(poolContext);
 }
 
-void NXEQUIV1::openGLContextClosing()
+void NXEQUIV1::freeContextObjects()
 {
-    GLSubComponent::openGLContextClosing();
     releaseGL();
 }

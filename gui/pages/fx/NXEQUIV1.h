@@ -17,6 +17,7 @@
 // curve panel's own filters.
 
 #include "gui/pages/fx/EQCurves.h"
+#include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
@@ -158,7 +159,7 @@ private:
     std::vector<EQHistoryData> drawPre, drawPost; // the render thread's copies
 };
 
-class NXEQUIV1 : public EQPanel, public juce::Timer, public EQGLCore, public GLSubComponent
+class NXEQUIV1 : public EQPanel, public juce::Timer, public EQGLCore, public FXGLPanel
 {
 public:
     NXEQUIV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background,
@@ -174,8 +175,6 @@ public:
     void visibilityChanged() override;
     void mouseDown(const juce::MouseEvent& e) override;
     void renderOverBackground(float scale) override;
-    void openGLContextClosing() override;
-    void newOpenGLContextCreated() override;
 
     /** The rack switch follows `fxOn` changed elsewhere; off resets the analyser. */
     void setNotBypass(bool on);
@@ -186,4 +185,6 @@ public:
 
 protected:
     void applyDisplayRule() override;
+    void makeContextObjects() override;
+    void freeContextObjects() override;
 };

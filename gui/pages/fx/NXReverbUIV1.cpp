@@ -1,6 +1,7 @@
 #include "gui/pages/fx/NXReverbUIV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -16,10 +17,6 @@ namespace
 {
 namespace pid = QOMParamId;
 
-bool reverbParamOn(const QOMParameterList& list, int id)
-{
-    return list.getParameter(id) > 0.5f;
-}
 } // namespace
 
 // --- IRSpectrumUI -------------------------------------------------------------------------------
@@ -414,13 +411,13 @@ void NXReverbUIV1::buttonClicked(juce::Button* button)
     else if (button == onOff.get())
     {
         api->setParameterFromGUI(pid::reverbOn, onOff->getToggleState() ? 1.0f : 0.0f);
-        applyLevelDisplay();
+        applyDisplayRule();
     }
     else if (button == frame.rackSwitch.get())
     {
         frame.writeRackSwitch(*api);
         sendActionMessage("ChangeBypass");
-        applyLevelDisplay();
+        applyDisplayRule();
     }
     else if (button == sendLock.get())
         reverb.setSendLocked(sendLock->getToggleState());
@@ -464,7 +461,7 @@ void NXReverbUIV1::update()
 
 void NXReverbUIV1::visibilityChanged()
 {
-    applyLevelDisplay();
+    applyDisplayRule();
 }
 
 void NXReverbUIV1::restMeters()
@@ -479,19 +476,9 @@ void NXReverbUIV1::restMeters()
         h.discard();
 }
 
-void NXReverbUIV1::applyLevelDisplay()
+void NXReverbUIV1::applyDisplayRule()
 {
-    if (isVisible() && reverbParamOn(*list, pid::reverbOn) && reverbParamOn(*list, pid::fxOn))
-    {
-        startTimer(timerMs);
-        reverb.historiesOn = true;
-    }
-    else
-    {
-        reverb.historiesOn = false;
-        stopTimer();
-        restMeters();
-    }
+    FXDisplayRule::apply(*this, *this, *list, pid::reverbOn, timerMs, reverb.historiesOn, [this] { restMeters(); });
 }
 
 void NXReverbUIV1::setNotBypass(bool active)

@@ -111,7 +111,7 @@ public:
     std::unique_ptr<IRSpectrumUI> spectrum;
 
 private:
-    void applyLevelDisplay();
+    void applyDisplayRule();
     void restMeters();
     void recomputeSpectrum();
     /** The twin of a control of a knob/value pair, or null. */

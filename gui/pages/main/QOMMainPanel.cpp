@@ -2,6 +2,7 @@
 #include "base/NXCtrlMsg.h"
 #include "engine/NXInstrument.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/SliderPairs.h"
 #include "gui/pages/main/QOMFretBoard.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBender.h"
@@ -204,14 +205,7 @@ juce::Slider* QOMMainPanel::partnerOf(juce::Slider* slider) const
         { gainKnobs[1].get(), gainValues[1].get() }, { gainKnobs[2].get(), gainValues[2].get() },
         { capoKnob.get(), capoValue.get() },
     };
-    for (const auto& [knob, value] : pairs)
-    {
-        if (slider == knob)
-            return value;
-        if (slider == value)
-            return knob;
-    }
-    return nullptr;
+    return SliderPairs::partnerIn(pairs, slider);
 }
 
 void QOMMainPanel::paint(juce::Graphics& g)

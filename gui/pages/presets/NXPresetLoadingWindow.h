@@ -3,17 +3,14 @@
 // kind (global, or one of the effect and amp kinds), with the kind's columns, filters and icon. It
 // tells its listener (the bar) with a change message after the body loaded a preset. Message thread.
 
-#include "gui/pages/presets/PresetContent.h"
-#include "gui/toolkit/NXAlertWindow.h"
-#include <array>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/pages/presets/PresetBrowserWindow.h"
 #include <memory>
 #include <vector>
 
 class NXPresetManager;
 class QOMParameterList;
 
-class NXPresetLoadingWindow : public NXWindowWhite, public juce::ChangeBroadcaster
+class NXPresetLoadingWindow : public PresetBrowserWindow
 {
 public:
     /** The window of a kind, over the parameter list's manager of that kind. */
@@ -21,13 +18,10 @@ public:
     /** The same over a given manager (the parameter list's, or a test's). */
     NXPresetLoadingWindow(juce::ChangeListener* listener, QOMParameterList* list, PresetType type,
                           NXPresetManager* manager);
-    ~NXPresetLoadingWindow() override;
 
     /** Smallest size the window takes. */
     static constexpr int minimumWidth = 1000;
     static constexpr int minimumHeight = 400;
-
-    std::unique_ptr<PresetContent> content;
 
     /** The browser body of a kind with its columns, filters, icon and title, dragging owner; null for
         a kind without one. */
@@ -39,5 +33,4 @@ private:
                                                          NXPresetManager& manager);
     static std::unique_ptr<PresetContent> makeFXBody(juce::Component* owner, QOMParameterList* list, PresetType type,
                                                      NXPresetManager& manager);
-    static void addTableAndTree(PresetContent& body, const std::vector<std::array<int, 3>>& columns);
 };

@@ -12,12 +12,7 @@ class FXPresetContent : public PresetContent
 public:
     using PresetContent::PresetContent;
 
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString(int row, int columnId) override;
     void filterList(const std::vector<PresetInfo>& source) override;
-
-private:
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 };
 
 class GlobalPresetContent : public PresetContent
@@ -38,16 +33,13 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void comboBoxChanged(juce::ComboBox* box) override;
 
-    int getRatingColumnID() const override { return 8; }
-    juce::String getColumnString(int row, int columnId) override;
     void filterList(const std::vector<PresetInfo>& source) override;
 
     std::unique_ptr<NXSimpleComboBox> typeBox_;
     std::unique_ptr<NXSimpleComboBox> distBox_;
     std::unique_ptr<NXSimpleComboBox> libBox_;
 
-private:
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
+protected:
+    std::vector<BoxFilter> boxFilters() const override;
 };

@@ -49,20 +49,53 @@ PresetContent::PresetContent(juce::Component* owner, QOMParameterList* list, Pre
     searchLabel_->setEditable(true, false, false);
     addAndMakeVisible(*searchLabel_);
 
-    categoryBox_ =
-        std::make_unique<NXSimpleComboBox>(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
-    categoryBox_->addItem("All", 1);
-    for (size_t i = 0; i < CATEGORIES.size(); ++i)
-        categoryBox_->addItem(CATEGORIES[i], static_cast<int>(i) + 2);
-    categoryBox_->setSelectedId(1, juce::dontSendNotification);
-    categoryBox_->setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-    addAndMakeVisible(*categoryBox_);
+    categoryBox_ = makeFilterBox(CATEGORIES);
 }
 
 PresetContent::~PresetContent()
 {
     manager_.removeActionListener(this);
     categoryBox_->setLookAndFeel(nullptr);
+}
+
+void PresetContent::furnish(std::vector<PresetColumn> columns, const char* iconData, int iconSize)
+{
+    /** Visible, resizable and sortable; not draggable and not on the header's menu. */
+    constexpr int columnFlags = 19;
+    kindIcon_ = std::make_unique<FXImageButton>(nullptr, iconData, iconSize);
+    addAndMakeVisible(*kindIcon_);
+    columns_ = std::move(columns);
+    table_ = std::make_unique<NXTableListBoxV1>("Presets", this);
+    table_->setRowSelectedOnMouseDown(true);
+    table_->getHeader().setName("CenterLeft");
+    columnRatios_.clear();
+    for (size_t i = 0; i < columns_.size(); ++i)
+    {
+        const auto& column = columns_[i];
+        table_->getHeader().addColumn(column.title, static_cast<int>(i) + 1, column.width, column.minimumWidth, -1,
+                                      columnFlags);
+        columnRatios_.push_back(column.share);
+    }
+    addAndMakeVisible(*table_);
+    addAndMakeVisible(presetTree_);
+    presetTree_.addChangeListener(this);
+    treeConstrainer_.setMinimumWidth(60);
+    treeResizer_ = std::make_unique<juce::ResizableEdgeComponent>(&presetTree_, &treeConstrainer_,
+                                                                  juce::ResizableEdgeComponent::rightEdge);
+    addAndMakeVisible(*treeResizer_);
+    title_ = manager_.title;
+}
+
+std::unique_ptr<NXSimpleComboBox> PresetContent::makeFilterBox(const juce::StringArray& items)
+{
+    auto box =
+        std::make_unique<NXSimpleComboBox>(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
+    box->addItem("All", 1);
+    box->addItemList(items, 2);
+    box->setSelectedId(1, juce::dontSendNotification);
+    box->setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+    addAndMakeVisible(*box);
+    return box;
 }
 
 //==============================================================================
@@ -163,6 +196,52 @@ int PresetContent::starsFor(float rating) noexcept
     return rating >= 5.0f ? 5 : static_cast<int>(rating);
 }
 
+juce::String PresetContent::fieldText(const PresetInfo& info, PresetColumn::Field field)
+{
+    switch (field)
+    {
+    case PresetColumn::name:
+        return info.name;
+    case PresetColumn::time:
+        return timeText(info.modificationTime);
+    case PresetColumn::author:
+        return info.author;
+    case PresetColumn::category:
+        return info.category;
+    case PresetColumn::key:
+        return info.key;
+    case PresetColumn::quantize:
+        return info.quantize;
+    case PresetColumn::timeSignature:
+        return info.timeSignature;
+    case PresetColumn::bpm:
+        return juce::String(info.bpm);
+    case PresetColumn::type:
+        return info.type;
+    case PresetColumn::dist:
+        return info.dist;
+    case PresetColumn::lib:
+        return info.lib;
+    case PresetColumn::rating:
+        break;
+    }
+    return {};
+}
+
+juce::String PresetContent::getColumnString(int row, int columnId)
+{
+    if (row < 0 || row >= getNumRows() || columnId < 1 || columnId > static_cast<int>(columns_.size()))
+        return {};
+    return fieldText(shownPresets_[static_cast<size_t>(row)], columns_[static_cast<size_t>(columnId) - 1].field);
+}
+
+int PresetContent::getRatingColumnID() const
+{
+    const auto stars = std::find_if(columns_.begin(), columns_.end(),
+                                    [](const PresetColumn& column) { return column.field == PresetColumn::rating; });
+    return stars == columns_.end() ? -1 : static_cast<int>(stars - columns_.begin()) + 1;
+}
+
 void PresetContent::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
     const auto text = getColumnString(row, columnId);
@@ -202,6 +281,65 @@ void PresetContent::doSort()
     if (sortColumnId_ > 0)
         std::stable_sort(shownPresets_.begin(), shownPresets_.end(),
                          [this](const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles(a, b); });
+}
+
+bool PresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const
+{
+    if (sortColumnId_ < 1 || sortColumnId_ > static_cast<int>(columns_.size()))
+        return false;
+    const auto& column = columns_[static_cast<size_t>(sortColumnId_) - 1];
+    switch (column.field)
+    {
+    case PresetColumn::time:
+        return ordered(a.modificationTime, b.modificationTime, sortForwards_);
+    case PresetColumn::rating:
+        return ordered(a.rating, b.rating, sortForwards_);
+    case PresetColumn::bpm:
+        return ordered(a.bpm, b.bpm, sortForwards_);
+    default:
+        return orderedText(fieldText(a, column.field), fieldText(b, column.field), sortForwards_,
+                           column.sortIgnoringCase);
+    }
+}
+
+std::vector<PresetContent::BoxFilter> PresetContent::boxFilters() const
+{
+    return { { categoryBox_.get(), PresetColumn::category } };
+}
+
+bool PresetContent::passesBoxes(const PresetInfo& info, const std::vector<BoxFilter>& filters) const
+{
+    // A box on "All" (or on nothing) passes everything; otherwise the field must equal its shown text.
+    return std::all_of(filters.begin(), filters.end(),
+                       [&](const BoxFilter& filter)
+                       {
+                           if (filter.box == nullptr || filter.box->getSelectedId() <= 1)
+                               return true;
+                           const auto field = fieldText(info, filter.field);
+                           const auto shown = filter.box->getText();
+                           return boxesMatchExactly_ ? field == shown : field.equalsIgnoreCase(shown);
+                       });
+}
+
+bool PresetContent::matchesSearch(const PresetInfo& info, const juce::String& text) const
+{
+    return std::any_of(columns_.begin(), columns_.end(),
+                       [&](const PresetColumn& column)
+                       {
+                           const auto field = fieldText(info, column.field);
+                           return column.searchWhole ? field.equalsIgnoreCase(text) : field.containsIgnoreCase(text);
+                       });
+}
+
+void PresetContent::filterList(const std::vector<PresetInfo>& source)
+{
+    shownPresets_.clear();
+    const auto text = searchText();
+    const auto filters = boxFilters();
+    for (const auto& info : source)
+        if (passesBoxes(info, filters) && (text.isEmpty() || matchesSearch(info, text)))
+            shownPresets_.push_back(info);
+    finishFiltering();
 }
 
 bool PresetContent::loadPreset(const PresetInfo& info)
@@ -286,7 +424,8 @@ void PresetContent::onRowDoubleClicked(int row)
 
 void PresetContent::comboBoxChanged(juce::ComboBox* box)
 {
-    if (box == categoryBox_.get())
+    const auto filters = boxFilters();
+    if (std::any_of(filters.begin(), filters.end(), [box](const BoxFilter& filter) { return filter.box == box; }))
         doFiltering();
 }
 

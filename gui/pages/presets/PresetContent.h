@@ -3,12 +3,15 @@
 // the right (the selected folder's, or every folder's while a search text is entered), a filter row
 // below and the root-folder row above. A double click loads a preset; the stars of a row rewrite the
 // file's rating. The manager's messages keep table and tree in step without a rescan here.
-// What each kind shows, filters, sorts and loads comes from a derived class. Message thread only.
+// A derived class per kind describes its columns once (what each shows, how it sorts and how a
+// search finds it) and names its filter boxes; cells, order, search and filters all read that. What
+// a kind loads comes from it, too. Message thread only.
 
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
 #include "gui/toolkit/PresetTreeComponent.h"
 #include "state/PresetInfo.h"
+#include <array>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <vector>
@@ -20,6 +23,38 @@ class FXImageButton;
 class FXClickButton;
 class FXClickTextButton;
 class FXLabelWhite;
+
+/** One column of a browser's table: its header, width, minimum width and share of the table's width,
+    and the field of a preset it shows, sorts by and searches. */
+struct PresetColumn
+{
+    enum Field
+    {
+        name,
+        time,
+        author,
+        rating,
+        category,
+        key,
+        quantize,
+        timeSignature,
+        bpm,
+        type,
+        dist,
+        lib
+    };
+
+    const char* title;
+    Field field;
+    int width;
+    int minimumWidth;
+    float share;
+    /** A search finds a preset by this column only when the whole field equals its text (ignoring case);
+        by the other columns, when the field contains it. */
+    bool searchWhole = false;
+    /** Text order ignoring case; the other text columns order by character code. */
+    bool sortIgnoringCase = false;
+};
 
 class PresetContent : public WhiteComponent,
                       public NXTableListBoxModel,
@@ -56,12 +91,25 @@ public:
     virtual void doSort();
     /** Loads the preset and makes it the manager's current one; true on success. */
     virtual bool loadPreset(const PresetInfo& info);
-    /** The kind's order of two presets for `sortColumnId_` and `sortForwards_`. */
-    virtual bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const = 0;
-    virtual int getRatingColumnID() const = 0;
-    virtual juce::String getColumnString(int row, int columnId) = 0;
-    virtual void filterList(const std::vector<PresetInfo>& source) = 0;
+    /** The kind's order of two presets for `sortColumnId_` and `sortForwards_`, by its columns. */
+    virtual bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const;
+    /** The id of the column of rating stars. */
+    virtual int getRatingColumnID() const;
+    /** A shown row's cell text; empty beyond the rows or columns and for the stars. */
+    virtual juce::String getColumnString(int row, int columnId);
+    /** Shows the presets of source that pass the kind's filter boxes and, while searching, have the
+        search text in a column; then sorts and refreshes the table. */
+    virtual void filterList(const std::vector<PresetInfo>& source);
 
+    /** The kind's table with its columns, the folder tree with its resizable edge, the title and the
+        kind icon, as every browser body has them. */
+    void furnish(std::vector<PresetColumn> columns, const char* iconData, int iconSize);
+    /** A visible white filter box with "All" (id 1, selected) and then the items from id 2. */
+    std::unique_ptr<NXSimpleComboBox> makeFilterBox(const juce::StringArray& items);
+    template <std::size_t N> std::unique_ptr<NXSimpleComboBox> makeFilterBox(const std::array<const char*, N>& items)
+    {
+        return makeFilterBox(juce::StringArray(items.data(), static_cast<int>(N)));
+    }
     /** Lists the selected folder, or every folder while a search text is entered. */
     void doFiltering();
     /** Selects the row of the manager's current preset when its folder is shown. */
@@ -95,11 +143,27 @@ public:
     bool sortForwards_ = true;
     int treeWidth_ = 190;
     std::vector<float> columnRatios_;
+    /** The kind's columns, ids from 1 in order. */
+    std::vector<PresetColumn> columns_;
     std::vector<PresetInfo> shownPresets_;
     int minTreeWidth_ = 190;
     int selectedRow_ = -1;
 
 protected:
+    /** A filter box and the field it filters. */
+    struct BoxFilter
+    {
+        const NXSimpleComboBox* box;
+        PresetColumn::Field field;
+    };
+    /** The kind's filter boxes; the base's is the category box. */
+    virtual std::vector<BoxFilter> boxFilters() const;
+    /** The kind's filter boxes compare their text with a field exactly; otherwise ignoring case. */
+    bool boxesMatchExactly_ = false;
+
+    /** The text of a preset's field as a cell shows it; empty for the rating (stars). */
+    static juce::String fieldText(const PresetInfo& info, PresetColumn::Field field);
+
     /** The text font of the interface language. */
     static juce::Font textFont();
     /** The width of a (translated) label in the text font, rounded up. */
@@ -121,6 +185,8 @@ protected:
     void placeTableAndPath(int treeHeight);
 
 private:
+    bool passesBoxes(const PresetInfo& info, const std::vector<BoxFilter>& filters) const;
+    bool matchesSearch(const PresetInfo& info, const juce::String& text) const;
     void resetTable();
     void selectRow(int row);
     void rateRow(int row, int rating);

@@ -18,16 +18,14 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void comboBoxChanged(juce::ComboBox* box) override;
 
     bool loadPreset(const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString(int row, int columnId) override;
-    void filterList(const std::vector<PresetInfo>& source) override;
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 
     std::unique_ptr<NXSimpleComboBox> signatureBox_;
     std::unique_ptr<NXSimpleComboBox> typeBox_;
+
+protected:
+    std::vector<BoxFilter> boxFilters() const override;
 };
 
 /** The browser window; its change message follows a double click (or Return) on a row. */

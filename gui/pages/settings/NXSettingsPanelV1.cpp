@@ -1,4 +1,5 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
+#include "gui/pages/SliderPairs.h"
 
 #include "BinaryData.h"
 #include "gui/pages/ParameterGesture.h"
@@ -83,14 +84,7 @@ void NXSettingsPageBase::writeInfo(const juce::String& key, const juce::String& 
 
 juce::Slider* NXSettingsPageBase::partnerOf(juce::Slider* slider) const
 {
-    for (const auto& [a, b] : sliderPairs)
-    {
-        if (slider == a)
-            return b;
-        if (slider == b)
-            return a;
-    }
-    return nullptr;
+    return SliderPairs::partnerIn(sliderPairs, slider);
 }
 
 bool NXSettingsPageBase::movePair(NXPluginExtAPI& api, juce::Slider* slider)

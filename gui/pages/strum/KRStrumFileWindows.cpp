@@ -20,52 +20,12 @@
 
 namespace
 {
-/** Visible, resizable and sortable; not draggable and not on the header's menu. */
-constexpr int strumColumnFlags = 19;
-
-struct Column
-{
-    const char* title;
-    int width;
-    float share;
-};
-
 template <std::size_t N> int indexIn(const std::array<const char*, N>& table, const juce::String& text, int none)
 {
     for (size_t i = 0; i < N; ++i)
         if (text == table[i])
             return static_cast<int>(i);
     return none;
-}
-
-/** The body's table, folder tree and icon, as every browser body has them. */
-void furnish(PresetContent& body, const std::vector<Column>& columns)
-{
-    body.kindIcon_ =
-        std::make_unique<FXImageButton>(nullptr, BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
-    body.addAndMakeVisible(*body.kindIcon_);
-    body.table_ = std::make_unique<NXTableListBoxV1>("Presets", &body);
-    body.table_->setRowSelectedOnMouseDown(true);
-    body.table_->getHeader().setName("CenterLeft");
-    for (size_t i = 0; i < columns.size(); ++i)
-    {
-        body.table_->getHeader().addColumn(columns[i].title, static_cast<int>(i) + 1, columns[i].width,
-                                           columns[i].width, -1, strumColumnFlags);
-        body.columnRatios_.push_back(columns[i].share);
-    }
-    body.addAndMakeVisible(*body.table_);
-    body.addAndMakeVisible(body.presetTree_);
-    body.presetTree_.addChangeListener(&body);
-    body.treeConstrainer_.setMinimumWidth(60);
-    body.treeResizer_ = std::make_unique<juce::ResizableEdgeComponent>(&body.presetTree_, &body.treeConstrainer_,
-                                                                       juce::ResizableEdgeComponent::rightEdge);
-    body.addAndMakeVisible(*body.treeResizer_);
-    body.title_ = body.manager_.title;
-}
-
-bool passes(const NXSimpleComboBox* box, const juce::String& field)
-{
-    return box == nullptr || box->getSelectedId() <= 1 || field.equalsIgnoreCase(box->getText());
 }
 
 std::unique_ptr<NXSimpleComboBox> whiteBox(juce::ComboBox::Listener* listener, const char* data, int size)
@@ -98,74 +58,15 @@ void takeRecordName(FXLabelWhite& field, const juce::String& recordName)
 ChordPresetContent::ChordPresetContent(juce::Component* owner, QOMParameterList* list)
     : PresetContent(owner, list, PresetChord, *list->chordBankManager)
 {
-    furnish(*this, { { "Name", 130, 0.23f },
-                     { "LMTime", 120, 0.18f },
-                     { "Author", 100, 0.18f },
-                     { "Rat", 85, 0.15f },
-                     { "Key", 20, 0.06f },
-                     { "Cat", 100, 0.14f } });
+    furnish({ { "Name", PresetColumn::name, 130, 130, 0.23f },
+              { "LMTime", PresetColumn::time, 120, 120, 0.18f },
+              { "Author", PresetColumn::author, 100, 100, 0.18f },
+              { "Rat", PresetColumn::rating, 85, 85, 0.15f },
+              { "Key", PresetColumn::key, 20, 20, 0.06f, false, true },
+              { "Cat", PresetColumn::category, 100, 100, 0.14f } },
+            BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
     setSize(820, 420);
     doFiltering();
-}
-
-juce::String ChordPresetContent::getColumnString(int row, int columnId)
-{
-    if (row < 0 || row >= getNumRows())
-        return {};
-    const auto& info = shownPresets_[static_cast<size_t>(row)];
-    switch (columnId)
-    {
-    case 1:
-        return info.name;
-    case 2:
-        return timeText(info.modificationTime);
-    case 3:
-        return info.author;
-    case 5:
-        return info.key;
-    case 6:
-        return info.category;
-    default:
-        return {};
-    }
-}
-
-void ChordPresetContent::filterList(const std::vector<PresetInfo>& source)
-{
-    shownPresets_.clear();
-    const auto text = searchText();
-    for (const auto& info : source)
-    {
-        if (!passes(categoryBox_.get(), info.category))
-            continue;
-        if (text.isNotEmpty() && !info.category.containsIgnoreCase(text) && !info.author.containsIgnoreCase(text) &&
-            !info.name.containsIgnoreCase(text) && !info.key.containsIgnoreCase(text) &&
-            !timeText(info.modificationTime).containsIgnoreCase(text))
-            continue;
-        shownPresets_.push_back(info);
-    }
-    finishFiltering();
-}
-
-bool ChordPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const
-{
-    switch (sortColumnId_)
-    {
-    case 1:
-        return orderedText(a.name, b.name, sortForwards_);
-    case 2:
-        return ordered(a.modificationTime, b.modificationTime, sortForwards_);
-    case 3:
-        return orderedText(a.author, b.author, sortForwards_);
-    case 4:
-        return ordered(a.rating, b.rating, sortForwards_);
-    case 5:
-        return orderedText(a.key, b.key, sortForwards_, true);
-    case 6:
-        return orderedText(a.category, b.category, sortForwards_);
-    default:
-        return false;
-    }
 }
 
 bool ChordPresetContent::loadPreset(const PresetInfo& info)
@@ -184,20 +85,16 @@ bool ChordPresetContent::loadPreset(const PresetInfo& info)
 PatternPresetContent::PatternPresetContent(juce::Component* owner, QOMParameterList* list)
     : PresetContent(owner, list, PresetPattern, *list->patternManager)
 {
-    timeSignatureBox_ = whiteBox(this, BinaryData::PresetFilterBox_png, BinaryData::PresetFilterBox_pngSize);
-    timeSignatureBox_->addItem("All", 1);
-    for (size_t i = 0; i < TIME_SIGNATURES.size(); ++i)
-        timeSignatureBox_->addItem(TIME_SIGNATURES[i], static_cast<int>(i) + 2);
-    timeSignatureBox_->setSelectedId(1, juce::dontSendNotification);
-    addAndMakeVisible(*timeSignatureBox_);
-    furnish(*this, { { "Name", 130, 0.18f },
-                     { "LMTime", 120, 0.15f },
-                     { "Author", 100, 0.1f },
-                     { "Rat", 85, 0.1f },
-                     { "Quantize", 60, 0.1f },
-                     { "Signature", 80, 0.1f },
-                     { "BPM", 40, 0.1f },
-                     { "Cat", 100, 0.17f } });
+    timeSignatureBox_ = makeFilterBox(TIME_SIGNATURES);
+    furnish({ { "Name", PresetColumn::name, 130, 130, 0.18f },
+              { "LMTime", PresetColumn::time, 120, 120, 0.15f },
+              { "Author", PresetColumn::author, 100, 100, 0.1f },
+              { "Rat", PresetColumn::rating, 85, 85, 0.1f },
+              { "Quantize", PresetColumn::quantize, 60, 60, 0.1f },
+              { "Signature", PresetColumn::timeSignature, 80, 80, 0.1f },
+              { "BPM", PresetColumn::bpm, 40, 40, 0.1f },
+              { "Cat", PresetColumn::category, 100, 100, 0.17f } },
+            BinaryData::StrumDialogIcon_png, BinaryData::StrumDialogIcon_pngSize);
     setSize(1220, 420);
     doFiltering();
 }
@@ -230,79 +127,9 @@ void PatternPresetContent::resized()
         c->setTopLeftPosition(c->getX() + shift, c->getY());
 }
 
-void PatternPresetContent::comboBoxChanged(juce::ComboBox* box)
+std::vector<PresetContent::BoxFilter> PatternPresetContent::boxFilters() const
 {
-    if (box == categoryBox_.get() || box == timeSignatureBox_.get())
-        doFiltering();
-}
-
-juce::String PatternPresetContent::getColumnString(int row, int columnId)
-{
-    if (row < 0 || row >= getNumRows())
-        return {};
-    const auto& info = shownPresets_[static_cast<size_t>(row)];
-    switch (columnId)
-    {
-    case 1:
-        return info.name;
-    case 2:
-        return timeText(info.modificationTime);
-    case 3:
-        return info.author;
-    case 5:
-        return info.quantize;
-    case 6:
-        return info.timeSignature;
-    case 7:
-        return juce::String(info.bpm);
-    case 8:
-        return info.category;
-    default:
-        return {};
-    }
-}
-
-void PatternPresetContent::filterList(const std::vector<PresetInfo>& source)
-{
-    shownPresets_.clear();
-    const auto text = searchText();
-    for (const auto& info : source)
-    {
-        if (!passes(categoryBox_.get(), info.category) || !passes(timeSignatureBox_.get(), info.timeSignature))
-            continue;
-        if (text.isNotEmpty() && !info.author.containsIgnoreCase(text) && !info.name.containsIgnoreCase(text) &&
-            !info.quantize.containsIgnoreCase(text) && !info.timeSignature.containsIgnoreCase(text) &&
-            !info.category.containsIgnoreCase(text) && !juce::String(info.bpm).containsIgnoreCase(text) &&
-            !timeText(info.modificationTime).containsIgnoreCase(text))
-            continue;
-        shownPresets_.push_back(info);
-    }
-    finishFiltering();
-}
-
-bool PatternPresetContent::sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const
-{
-    switch (sortColumnId_)
-    {
-    case 1:
-        return orderedText(a.name, b.name, sortForwards_);
-    case 2:
-        return ordered(a.modificationTime, b.modificationTime, sortForwards_);
-    case 3:
-        return orderedText(a.author, b.author, sortForwards_);
-    case 4:
-        return ordered(a.rating, b.rating, sortForwards_);
-    case 5:
-        return orderedText(a.quantize, b.quantize, sortForwards_);
-    case 6:
-        return orderedText(a.timeSignature, b.timeSignature, sortForwards_);
-    case 7:
-        return ordered(a.bpm, b.bpm, sortForwards_);
-    case 8:
-        return orderedText(a.category, b.category, sortForwards_);
-    default:
-        return false;
-    }
+    return { { categoryBox_.get(), PresetColumn::category }, { timeSignatureBox_.get(), PresetColumn::timeSignature } };
 }
 
 bool PatternPresetContent::loadPreset(const PresetInfo& info)
@@ -321,21 +148,9 @@ bool PatternPresetContent::loadPreset(const PresetInfo& info)
 // --- Browser window ----------------------------------------------------------------------------
 
 KRStrumLoadWindow::KRStrumLoadWindow(juce::ChangeListener* listener, std::unique_ptr<PresetContent> body)
-    : NXWindowWhite("presetWindow"), content(std::move(body))
+    : PresetBrowserWindow(listener)
 {
-    if (listener != nullptr)
-        addChangeListener(listener);
-    setContentNonOwned(content.get(), true);
-    setAlwaysOnTop(true);
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 8192, 8192);
-    setResizeLimits(800, 400, juce::jmax(800, area.getWidth()), juce::jmax(400, area.getHeight()));
-}
-
-KRStrumLoadWindow::~KRStrumLoadWindow()
-{
-    clearContentComponent();
-    content.reset();
+    hold(std::move(body), 800, 400);
 }
 
 void KRStrumLoadWindow::present(bool onTop)

@@ -7,7 +7,7 @@
 // first and changes the bank's or slot's record only when the write succeeded; its result reaches
 // the page's callback (1 saved, 0 not). Message thread only.
 
-#include "gui/pages/presets/PresetContent.h"
+#include "gui/pages/presets/PresetBrowserWindow.h"
 #include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,11 +20,7 @@ class ChordPresetContent : public PresetContent
 {
 public:
     ChordPresetContent(juce::Component* owner, QOMParameterList* list);
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString(int row, int columnId) override;
-    void filterList(const std::vector<PresetInfo>& source) override;
     bool loadPreset(const PresetInfo& info) override;
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 };
 
 class PatternPresetContent : public PresetContent
@@ -34,26 +30,21 @@ public:
     ~PatternPresetContent() override;
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void comboBoxChanged(juce::ComboBox* box) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString(int row, int columnId) override;
-    void filterList(const std::vector<PresetInfo>& source) override;
     bool loadPreset(const PresetInfo& info) override;
-    bool sortPresetFiles(const PresetInfo& a, const PresetInfo& b) const override;
 
     std::unique_ptr<NXSimpleComboBox> timeSignatureBox_;
+
+protected:
+    std::vector<BoxFilter> boxFilters() const override;
 };
 
 /** A browser window around a chord-bank or pattern body; a double click reaches its listener. */
-class KRStrumLoadWindow : public NXWindowWhite, public juce::ChangeBroadcaster
+class KRStrumLoadWindow : public PresetBrowserWindow
 {
 public:
     KRStrumLoadWindow(juce::ChangeListener* listener, std::unique_ptr<PresetContent> body);
-    ~KRStrumLoadWindow() override;
     /** Lists the folder again and shows the window in front, centred on the main display. */
     void present(bool onTop);
-
-    std::unique_ptr<PresetContent> content;
 };
 
 class NXChordFileSaveWindowV1 : public PresetSaveDialog

@@ -2,6 +2,7 @@
 #include "base/NXCtrlMsg.h"
 #include "gui/pages/strum/KRStrumFileWindows.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/SliderPairs.h"
 #include "gui/pages/main/QOMMainPanel.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
@@ -687,14 +688,7 @@ juce::Slider* KRStrumPanelV1::partnerOf(juce::Slider* slider) const
         { humAllKnob.get(), humAllValue.get() },       { humEachKnob.get(), humEachValue.get() },
         { humVelKnob.get(), humVelValue.get() },       { swingKnob.get(), swingValue.get() },
     };
-    for (const auto& [knob, value] : pairs)
-    {
-        if (slider == knob)
-            return value;
-        if (slider == value)
-            return knob;
-    }
-    return nullptr;
+    return SliderPairs::partnerIn(pairs, slider);
 }
 
 void KRStrumPanelV1::sendSliderValue(juce::Slider* slider)

@@ -134,6 +134,20 @@ void PlainLv2Host::run(int n)
 {
     for (auto& channel : audioIn)
         std::fill(channel.begin(), channel.begin() + n, 0.0f);
+    runInstance(n);
+}
+
+void PlainLv2Host::run(int n, float* const* channels)
+{
+    for (size_t c = 0; c < audioIn.size(); ++c)
+        std::copy(channels[c], channels[c] + n, audioIn[c].begin());
+    runInstance(n);
+    for (size_t c = 0; c < audioOut.size() && c < 2; ++c)
+        std::copy(audioOut[c].begin(), audioOut[c].begin() + n, channels[c]);
+}
+
+void PlainLv2Host::runInstance(int n)
+{
     if (midiPort != UINT32_MAX)
     {
         lv2_atom_forge_set_buffer(&forge, midiIn.data(), midiIn.size());

@@ -1,9 +1,10 @@
 #pragma once
-// A host as plain as an LV2 host can be, for the scan and instance benchmarks: lilv and nothing
-// else. One instance of a plug-in by URI, with urid:map and unmap, the block-length options,
-// bounded block length and a worker that does scheduled work at once (Guitarix's amps need it);
-// its control ports at their defaults, its audio ports on its own buffers, MIDI notes through its
-// atom input; its state saved as a host saves a session.
+// A host as plain as an LV2 host can be, for the benchmarks (the scan and instance ones, and the
+// peers beside our amps and effects): lilv and nothing else. One instance of a plug-in by URI, with
+// urid:map and unmap, the block-length options, bounded block length and a worker that does
+// scheduled work at once (Guitarix's amps need it); its control ports at their defaults, its audio
+// ports on its own buffers, MIDI notes through its atom input; its state saved as a host saves a
+// session.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -26,10 +27,13 @@ public:
     PlainLv2Host& operator=(const PlainLv2Host&) = delete;
 
     bool ok() const noexcept { return instance != nullptr; }
+    int numAudioInputs() const noexcept { return static_cast<int>(audioIn.size()); }
     /** A note-on (velocity above 0) or note-off at the start of the next run. */
     void queueNote(int note, int velocity);
     /** Runs n frames of silent input; the output stays in the plug-in's output buffers. */
     void run(int n);
+    /** Runs n frames: the channels are the plug-in's inputs, and take its first two outputs. */
+    void run(int n, float* const* channels);
     /** The first output channel's peak in the last run. */
     float outputPeak(int n) const;
     /** The plug-in's state as a host saves it (a session or a scan); false when it has none. */
@@ -41,6 +45,7 @@ private:
     static LV2_Worker_Status schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
     static LV2_Worker_Status respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data);
     void connectPorts(LilvWorld* world);
+    void runInstance(int n);
 
     LilvWorld* world;
     const LilvPlugin* plugin = nullptr;
