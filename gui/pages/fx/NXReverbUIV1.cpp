@@ -16,7 +16,6 @@
 namespace
 {
 namespace pid = QOMParamId;
-
 } // namespace
 
 // --- IRSpectrumUI -------------------------------------------------------------------------------
