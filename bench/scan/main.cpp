@@ -149,24 +149,40 @@ Cost lilvScanOnce(const std::string& uri)
     return { processCpuSeconds() - cpu, wallSeconds() - wall };
 }
 
+/** Scans each plug-in once, then each again in turn, runs times (A B A B ...): a machine whose
+    speed drifts weighs on all of them alike. */
+std::vector<ScanCost> scanCosts(const juce::Array<juce::File>& plugins, int runs)
+{
+    std::vector<std::function<Cost()>> scans;
+    std::vector<std::unique_ptr<OfflineHost>> hosts;
+    for (const auto& plugin : plugins)
+    {
+        if (isLv2Bundle(plugin))
+            scans.emplace_back([uri = lv2Uri(plugin)] { return lilvScanOnce(uri); });
+        else
+        {
+            auto* host = hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)).get();
+            scans.emplace_back([host, plugin] { return scanOnce(*host, plugin); });
+        }
+    }
+    std::vector<ScanCost> costs;
+    for (auto& scan : scans)
+        costs.push_back({ scan(), {} });
+    std::vector<std::vector<Cost>> next(scans.size());
+    for (int r = 0; r < runs; ++r)
+        for (size_t i = 0; i < scans.size(); ++i)
+            next[i].push_back(scans[i]());
+    for (size_t i = 0; i < scans.size(); ++i)
+    {
+        std::sort(next[i].begin(), next[i].end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
+        costs[i].median = next[i][next[i].size() / 2];
+    }
+    return costs;
+}
+
 ScanCost scanCost(const juce::File& plugin, int runs)
 {
-    std::function<Cost()> once;
-    std::unique_ptr<OfflineHost> host;
-    if (isLv2Bundle(plugin))
-        once = [uri = lv2Uri(plugin)] { return lilvScanOnce(uri); };
-    else
-    {
-        host = std::make_unique<OfflineHost>(rate, blockSize);
-        once = [&host, plugin] { return scanOnce(*host, plugin); };
-    }
-    ScanCost cost { once(), {} };
-    std::vector<Cost> next;
-    for (int r = 0; r < runs; ++r)
-        next.push_back(once());
-    std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
-    cost.median = next[next.size() / 2];
-    return cost;
+    return scanCosts({ plugin }, runs).front();
 }
 
 double threadCpuSeconds()
@@ -649,16 +665,23 @@ int main(int argc, char* argv[])
             printInstances(juce::File(path), true);
         return 0;
     }
-    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     if (scanOnly)
     {
+        juce::Array<juce::File> scanned;
         if (hasPeer)
-            std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
-                      << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU\n";
+            scanned.add(peer);
         for (const auto& path : plugins)
-            printScan(juce::File(path), scanCost(juce::File(path), runs), runs, peer, hasPeer ? &peerCost : nullptr);
+            scanned.add(juce::File(path));
+        const auto costs = scanCosts(scanned, runs);
+        const auto* peerCost = hasPeer ? &costs.front() : nullptr;
+        if (hasPeer)
+            std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost->first.cpu, 3)
+                      << " s CPU, median " << juce::String(peerCost->median.cpu, 3) << " s CPU\n";
+        for (int i = hasPeer ? 1 : 0; i < scanned.size(); ++i)
+            printScan(scanned[i], costs[static_cast<size_t>(i)], runs, peer, peerCost);
         return 0;
     }
+    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     OfflineHost peerHost(rate, blockSize);
     const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
     const auto peerFootprint = hasPeer ? footprintAlone(peer) : Footprint {};
