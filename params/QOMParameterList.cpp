@@ -108,7 +108,9 @@ const std::map<juce::String, int>& lowerCaseNames()
 QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRLocalPluginController* ctrl)
     : NXParameterList(api, owner), nameMap(lowerCaseNames()), controller(ctrl)
 {
-    readPreferences([](const juce::String& key) { return NXProperty::readKey("info", appName(), key).toString(); });
+    // One reading of the file for all of them: each parse of it costs a host's scan more than the key.
+    const auto info = NXProperty::readFile("info", appName());
+    readPreferences([&info](const juce::String& key) { return info(key).toString(); });
     buildParameters();
     createPresetManagers();
 
