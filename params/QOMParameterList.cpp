@@ -224,8 +224,10 @@ void QOMParameterList::buildParameters()
 
 void QOMParameterList::createPresetManagers()
 {
-    const auto make = [this](const char* title, const juce::String& pattern, PresetType kind)
-    { return std::make_unique<NXPresetManager>(this, presetAuthor, title, pattern, kind); };
+    // One reading of the settings for all of them, as for the preferences.
+    const auto settings = NXProperty::readFile("info", appName());
+    const auto make = [this, &settings](const char* title, const juce::String& pattern, PresetType kind)
+    { return std::make_unique<NXPresetManager>(this, presetAuthor, title, pattern, kind, settings); };
     const auto& info = LocalAppInfo::getInstance();
 
     globalPresetManager = make("Presets", "*." + appName().toLowerCase() + "state", PresetGlobal);

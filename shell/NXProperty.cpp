@@ -28,8 +28,7 @@ juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& 
     return valueOrMarker(NXSettingsBackend::forThisPlatform().readKey(fileName, productName, key));
 }
 
-std::function<juce::var(const juce::String&)> NXProperty::readFile(const juce::String& fileName,
-                                                                  const juce::String& productName)
+NXProperty::KeyReader NXProperty::readFile(const juce::String& fileName, const juce::String& productName)
 {
     return [reader = NXSettingsBackend::forThisPlatform().readFile(fileName, productName)](const juce::String& key)
     { return valueOrMarker(reader(key)); };

@@ -16,8 +16,8 @@ public:
 
     /** Reads a settings file once and answers each key as readKey would have at that moment: for a
         caller that reads many keys at a time. */
-    static std::function<juce::var(const juce::String& key)> readFile(const juce::String& fileName,
-                                                                     const juce::String& productName);
+    using KeyReader = std::function<juce::var(const juce::String& key)>;
+    static KeyReader readFile(const juce::String& fileName, const juce::String& productName);
 
     /** Replaces or appends a key; does nothing when the file is missing or unreadable. */
     static void setKey(const juce::String& fileName, const juce::String& productName, const juce::String& key,
