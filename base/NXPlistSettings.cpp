@@ -56,18 +56,27 @@ juce::File NXPlistSettings::getSettingsFile(const juce::String& fileName, const 
 NXSettingsBackend::Reading NXPlistSettings::readKey(const juce::String& fileName, const juce::String& productName,
                                                     const juce::String& key) const
 {
+    return readFile(fileName, productName)(key);
+}
+
+NXSettingsBackend::KeyReader NXPlistSettings::readFile(const juce::String& fileName,
+                                                       const juce::String& productName) const
+{
     const auto file = getSettingsFile(fileName, productName);
     if (!file.existsAsFile())
-        return { Status::fileNotFound, {} };
-    auto root = loadSettings(file);
-    auto* dict = root != nullptr ? findDict(*root) : nullptr;
-    if (dict == nullptr)
-        return { Status::damaged, {} };
-    auto* keyElement = findKeyElement(*dict, key);
-    auto* valueElement = keyElement != nullptr ? keyElement->getNextElement() : nullptr;
-    if (valueElement == nullptr)
-        return { Status::keyNotFound, {} };
-    return { Status::ok, valueElement->getAllSubText() };
+        return [](const juce::String&) { return Reading { Status::fileNotFound, {} }; };
+    std::shared_ptr<juce::XmlElement> root = loadSettings(file);
+    return [root](const juce::String& key)
+    {
+        auto* dict = root != nullptr ? findDict(*root) : nullptr;
+        if (dict == nullptr)
+            return Reading { Status::damaged, {} };
+        auto* keyElement = findKeyElement(*dict, key);
+        auto* valueElement = keyElement != nullptr ? keyElement->getNextElement() : nullptr;
+        if (valueElement == nullptr)
+            return Reading { Status::keyNotFound, {} };
+        return Reading { Status::ok, valueElement->getAllSubText() };
+    };
 }
 
 NXSettingsBackend::Status NXPlistSettings::setKey(const juce::String& fileName, const juce::String& productName,

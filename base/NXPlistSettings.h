@@ -12,6 +12,7 @@ public:
     juce::File getSettingsFile(const juce::String& fileName, const juce::String& productName) const override;
     Reading readKey(const juce::String& fileName, const juce::String& productName,
                     const juce::String& key) const override;
+    KeyReader readFile(const juce::String& fileName, const juce::String& productName) const override;
     Status setKey(const juce::String& fileName, const juce::String& productName, const juce::String& key,
                   const juce::String& value) const override;
 };

@@ -6,9 +6,10 @@ juce::File NXProperty::getSettingsFile(const juce::String& fileName, const juce:
     return NXSettingsBackend::forThisPlatform().getSettingsFile(fileName, productName);
 }
 
-juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& productName, const juce::String& key)
+namespace
 {
-    const auto reading = NXSettingsBackend::forThisPlatform().readKey(fileName, productName, key);
+juce::var valueOrMarker(const NXSettingsBackend::Reading& reading)
+{
     switch (reading.status)
     {
     case NXSettingsBackend::Status::ok:
@@ -19,6 +20,18 @@ juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& 
         // Callers fall back to their defaults for a key they cannot read, whatever the reason.
         return "KeyNotFound";
     }
+}
+} // namespace
+
+juce::var NXProperty::readKey(const juce::String& fileName, const juce::String& productName, const juce::String& key)
+{
+    return valueOrMarker(NXSettingsBackend::forThisPlatform().readKey(fileName, productName, key));
+}
+
+NXProperty::KeyReader NXProperty::readFile(const juce::String& fileName, const juce::String& productName)
+{
+    return [reader = NXSettingsBackend::forThisPlatform().readFile(fileName, productName)](const juce::String& key)
+    { return valueOrMarker(reader(key)); };
 }
 
 int NXProperty::readIntKey(const juce::String& fileName, const juce::String& productName, const juce::String& key)

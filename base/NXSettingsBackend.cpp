@@ -14,6 +14,12 @@ const NXSettingsBackend& NXSettingsBackend::forThisPlatform()
     return backend;
 }
 
+NXSettingsBackend::KeyReader NXSettingsBackend::readFile(const juce::String& fileName,
+                                                         const juce::String& productName) const
+{
+    return [this, fileName, productName](const juce::String& key) { return readKey(fileName, productName, key); };
+}
+
 juce::String NXSettingsBackend::productFolderName(const juce::String& productName)
 {
     if (productName.containsIgnoreCase("_ext"))

@@ -7,6 +7,7 @@
 // never replaced by one holding fewer keys. Calls run on the caller's thread (never the audio
 // thread) and read the file anew each time.
 
+#include <functional>
 #include <juce_core/juce_core.h>
 
 class NXSettingsBackend
@@ -35,6 +36,10 @@ public:
     /** The stored text of a key. */
     virtual Reading readKey(const juce::String& fileName, const juce::String& productName,
                             const juce::String& key) const = 0;
+    using KeyReader = std::function<Reading(const juce::String& key)>;
+    /** Reads the file once and answers each key as readKey would have at that moment: for a caller
+        that reads many keys at a time. This default reads the file again for each key. */
+    virtual KeyReader readFile(const juce::String& fileName, const juce::String& productName) const;
     /** Sets a key in an existing file; a missing or damaged file is left untouched. */
     virtual Status setKey(const juce::String& fileName, const juce::String& productName, const juce::String& key,
                           const juce::String& value) const = 0;

@@ -108,7 +108,9 @@ const std::map<juce::String, int>& lowerCaseNames()
 QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRLocalPluginController* ctrl)
     : NXParameterList(api, owner), nameMap(lowerCaseNames()), controller(ctrl)
 {
-    readPreferences([](const juce::String& key) { return NXProperty::readKey("info", appName(), key).toString(); });
+    // One reading of the file for all of them: each parse of it costs a host's scan more than the key.
+    const auto info = NXProperty::readFile("info", appName());
+    readPreferences([&info](const juce::String& key) { return info(key).toString(); });
     buildParameters();
     createPresetManagers();
 
@@ -222,8 +224,10 @@ void QOMParameterList::buildParameters()
 
 void QOMParameterList::createPresetManagers()
 {
-    const auto make = [this](const char* title, const juce::String& pattern, PresetType kind)
-    { return std::make_unique<NXPresetManager>(this, presetAuthor, title, pattern, kind); };
+    // One reading of the settings for all of them, as for the preferences.
+    const auto settings = NXProperty::readFile("info", appName());
+    const auto make = [this, &settings](const char* title, const juce::String& pattern, PresetType kind)
+    { return std::make_unique<NXPresetManager>(this, presetAuthor, title, pattern, kind, settings); };
     const auto& info = LocalAppInfo::getInstance();
 
     globalPresetManager = make("Presets", "*." + appName().toLowerCase() + "state", PresetGlobal);

@@ -74,14 +74,14 @@ const std::unordered_map<int, juce::String> NXPresetManager::presetPathMap_ {
 };
 
 NXPresetManager::NXPresetManager(NXParameterList* list, juce::String author, juce::String kindTitle,
-                                 juce::String filePattern, PresetType kind)
+                                 juce::String filePattern, PresetType kind, const NXProperty::KeyReader& info)
     : parameterList(list), title(std::move(kindTitle)), wildcard(std::move(filePattern)), presetType(kind),
       defaultAuthor(std::move(author))
 {
     for (const auto& part : juce::StringArray::fromTokens(wildcard, ";", {}))
         extensions.add(part.contains(".") ? part.fromFirstOccurrenceOf(".", false, false) : juce::String());
 
-    const auto folder = settingsFolderOf(presetType);
+    const auto folder = settingsFolderOf(presetType, info);
     if (folder.isNotEmpty())
     {
         fillTreeNode(rootNode, folder, false);
@@ -98,12 +98,12 @@ NXPresetManager::NXPresetManager(NXParameterList* list, juce::String author, juc
 
 NXPresetManager::~NXPresetManager() = default;
 
-juce::String NXPresetManager::settingsFolderOf(PresetType kind)
+juce::String NXPresetManager::settingsFolderOf(PresetType kind, const NXProperty::KeyReader& info)
 {
     const auto key = presetPathMap_.find(kind);
     if (key == presetPathMap_.end())
         return {};
-    const auto folder = NXProperty::readKey("info", appName(), key->second).toString();
+    const auto folder = (info ? info(key->second) : NXProperty::readKey("info", appName(), key->second)).toString();
     if (isMissingSetting(folder))
     {
         NXProperty::setKey("info", appName(), key->second, defaultFolderOf(kind));

@@ -9,6 +9,7 @@
 // try, so they never wait; while the message thread swaps in a new list they find nothing to step
 // to. The manager does not own its parameter list.
 
+#include "shell/NXProperty.h"
 #include "state/FileTreeNode.h"
 #include "state/PresetInfo.h"
 #include <juce_events/juce_events.h>
@@ -24,9 +25,10 @@ public:
     using Step = std::pair<int, juce::String>;
 
     /** Finds the kind's folder in the settings (writing the default folder back when it is missing)
-        and scans it. Sends no message. */
+        and scans it. Sends no message. info: the "info" settings as read once for several managers;
+        read anew when empty. */
     NXPresetManager(NXParameterList* list, juce::String defaultAuthor, juce::String title, juce::String wildcard,
-                    PresetType kind);
+                    PresetType kind, const NXProperty::KeyReader& info = {});
     ~NXPresetManager() override;
 
     /** (Re)scans one folder into a node; with filesOnly the node's sub-folders stay as they are. */
@@ -86,8 +88,8 @@ public:
 
     /** The folder of a kind as the settings name it (writing the default folder when they name
         none); the default folder while the one they name does not exist. Empty for a kind without
-        a folder. */
-    static juce::String settingsFolderOf(PresetType kind);
+        a folder. info as for the constructor. */
+    static juce::String settingsFolderOf(PresetType kind, const NXProperty::KeyReader& info = {});
     /** The folder of a kind in the user's data folder. */
     static juce::String defaultFolderOf(PresetType kind);
 

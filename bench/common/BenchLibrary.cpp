@@ -20,10 +20,17 @@ BenchLibrary::BenchLibrary(const ZorvMakeOptions& options) : home(makeHome())
     folder = home.getChildFile("library");
     reports = ZorvLibraryMaker::make(folder, options);
     const auto appName = LocalAppInfo::getInstance().getAppName();
-    const auto settings = NXProperty::getSettingsFile("inst", appName);
-    settings.getParentDirectory().createDirectory();
-    settings.replaceWithText("<plist version=\"1.0\"><dict></dict></plist>");
+    for (const auto* fileName : { "inst", "info" })
+    {
+        const auto settings = NXProperty::getSettingsFile(fileName, appName);
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText("<plist version=\"1.0\"><dict></dict></plist>");
+    }
     NXProperty::setKey("inst", appName, "InstDir", folder.getFullPathName());
+    // As the setup writes them: without them an instance streams from heads eight times as long
+    // and leaves the common set out.
+    NXProperty::setKey("info", appName, "BufSize", "8192");
+    NXProperty::setKey("info", appName, "HasCmInst", "1");
 }
 
 BenchLibrary::~BenchLibrary()

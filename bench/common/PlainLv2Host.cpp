@@ -31,7 +31,8 @@ std::string PlainLv2Host::loadBundle(LilvWorld* world, const std::string& bundle
     return uri;
 }
 
-PlainLv2Host::PlainLv2Host(LilvWorld* w, const std::string& uri, double rate, int maxBlock) : world(w)
+PlainLv2Host::PlainLv2Host(LilvWorld* w, const std::string& uri, double rate, int maxBlock, bool activate)
+    : world(w)
 {
     LilvNode* uriNode = lilv_new_uri(world, uri.c_str());
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
@@ -65,7 +66,9 @@ PlainLv2Host::PlainLv2Host(LilvWorld* w, const std::string& uri, double rate, in
     sequenceType = map(this, LV2_ATOM__Sequence);
     chunkType = map(this, LV2_ATOM__Chunk);
     connectPorts(world);
-    lilv_instance_activate(instance);
+    if (activate)
+        lilv_instance_activate(instance);
+    active = activate;
 }
 
 void PlainLv2Host::connectPorts(LilvWorld* w)
@@ -121,7 +124,8 @@ PlainLv2Host::~PlainLv2Host()
 {
     if (instance == nullptr)
         return;
-    lilv_instance_deactivate(instance);
+    if (active)
+        lilv_instance_deactivate(instance);
     lilv_instance_free(instance);
 }
 

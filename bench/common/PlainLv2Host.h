@@ -21,7 +21,8 @@ public:
     /** The URI of the first plug-in of a bundle (a folder), loaded into the world; empty when none. */
     static std::string loadBundle(LilvWorld* world, const std::string& bundlePath);
 
-    PlainLv2Host(LilvWorld* world, const std::string& uri, double rate, int maxBlock);
+    /** Activated, ready to run; a scan (instantiate, save state, free) does not activate. */
+    PlainLv2Host(LilvWorld* world, const std::string& uri, double rate, int maxBlock, bool activate = true);
     ~PlainLv2Host();
     PlainLv2Host(const PlainLv2Host&) = delete;
     PlainLv2Host& operator=(const PlainLv2Host&) = delete;
@@ -59,6 +60,7 @@ private:
     float sampleRate = 0.0f;
     std::vector<LV2_Options_Option> options;
     LilvInstance* instance = nullptr;
+    bool active = false;
     std::vector<float> controls;
     std::vector<std::vector<float>> audioIn, audioOut;
     std::vector<std::vector<uint8_t>> atomOut;

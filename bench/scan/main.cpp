@@ -15,7 +15,7 @@
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // An LV2 bundle and the peer are scanned, sounded and measured for memory in a plain lilv host
 // (PlainLv2Host), as an LV2 host does: each instantiation opens the plug-in's library afresh and
-// each free closes it. A VST3 or VST2 build goes through the offline host.
+// each free closes it; a scan does not activate the instance, the other measures do. A VST3 or VST2 build goes through the offline host.
 //
 // --instances measures, in the plain lilv host, what one instance playing costs against each of
 // sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
@@ -138,7 +138,7 @@ Cost lilvScanOnce(const std::string& uri)
     const double cpu = processCpuSeconds();
     const double wall = wallSeconds();
     {
-        PlainLv2Host host(lilvWorld(), uri, rate, blockSize);
+        PlainLv2Host host(lilvWorld(), uri, rate, blockSize, false);
         if (!host.ok())
         {
             std::cerr << "cannot instantiate " << uri << "\n";
@@ -149,24 +149,40 @@ Cost lilvScanOnce(const std::string& uri)
     return { processCpuSeconds() - cpu, wallSeconds() - wall };
 }
 
+/** Scans each plug-in once, then each again in turn, runs times (A B A B ...): a machine whose
+    speed drifts weighs on all of them alike. */
+std::vector<ScanCost> scanCosts(const juce::Array<juce::File>& plugins, int runs)
+{
+    std::vector<std::function<Cost()>> scans;
+    std::vector<std::unique_ptr<OfflineHost>> hosts;
+    for (const auto& plugin : plugins)
+    {
+        if (isLv2Bundle(plugin))
+            scans.emplace_back([uri = lv2Uri(plugin)] { return lilvScanOnce(uri); });
+        else
+        {
+            auto* host = hosts.emplace_back(std::make_unique<OfflineHost>(rate, blockSize)).get();
+            scans.emplace_back([host, plugin] { return scanOnce(*host, plugin); });
+        }
+    }
+    std::vector<ScanCost> costs;
+    for (auto& scan : scans)
+        costs.push_back({ scan(), {} });
+    std::vector<std::vector<Cost>> next(scans.size());
+    for (int r = 0; r < runs; ++r)
+        for (size_t i = 0; i < scans.size(); ++i)
+            next[i].push_back(scans[i]());
+    for (size_t i = 0; i < scans.size(); ++i)
+    {
+        std::sort(next[i].begin(), next[i].end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
+        costs[i].median = next[i][next[i].size() / 2];
+    }
+    return costs;
+}
+
 ScanCost scanCost(const juce::File& plugin, int runs)
 {
-    std::function<Cost()> once;
-    std::unique_ptr<OfflineHost> host;
-    if (isLv2Bundle(plugin))
-        once = [uri = lv2Uri(plugin)] { return lilvScanOnce(uri); };
-    else
-    {
-        host = std::make_unique<OfflineHost>(rate, blockSize);
-        once = [&host, plugin] { return scanOnce(*host, plugin); };
-    }
-    ScanCost cost { once(), {} };
-    std::vector<Cost> next;
-    for (int r = 0; r < runs; ++r)
-        next.push_back(once());
-    std::sort(next.begin(), next.end(), [](const Cost& a, const Cost& b) { return a.cpu < b.cpu; });
-    cost.median = next[next.size() / 2];
-    return cost;
+    return scanCosts({ plugin }, runs).front();
 }
 
 double threadCpuSeconds()
@@ -511,6 +527,31 @@ Footprint footprint(const juce::File& plugin, bool curve = false, bool instrumen
         [&] { hosts.clear(); }, curve);
 }
 
+/** The footprint measured in a process of its own, as a host starting afresh sees it: in this one
+    the heap that an earlier measure freed would be taken again and shrink the figures. */
+Footprint footprintAlone(const juce::File& plugin, bool curve = false, bool instrument = false)
+{
+    juce::StringArray command { juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+                                "--footprint-of", plugin.getFullPathName() };
+    if (curve)
+        command.add("--curve");
+    if (instrument)
+        command.add("--instrument");
+    juce::ChildProcess child;
+    if (!child.start(command, juce::ChildProcess::wantStdOut))
+        return {};
+    Footprint memory;
+    for (const auto& line : juce::StringArray::fromLines(child.readAllProcessOutput()))
+    {
+        const auto figures = juce::StringArray::fromTokens(line, false);
+        if (figures.size() == 4 && figures[0] == "footprint")
+            memory = { figures[1].getDoubleValue(), figures[2].getDoubleValue(), figures[3].getDoubleValue() };
+        else if (curve && line.contains(" instances: "))
+            std::cout << line << "\n";
+    }
+    return memory;
+}
+
 void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const juce::File& peer, const ScanCost* peerCost)
 {
     std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
@@ -538,6 +579,8 @@ int main(int argc, char* argv[])
     bool instancesOnly = false;
     bool idleOnly = false;
     bool soundOnly = false;
+    bool curve = false, instrument = false;
+    juce::String footprintOf;
     juce::StringArray plugins;
     juce::File peer("/usr/lib/lv2/gx_amp.lv2");
     for (int i = 1; i < argc; ++i)
@@ -555,12 +598,18 @@ int main(int argc, char* argv[])
             idleOnly = true;
         else if (arg == "--sound")
             soundOnly = true;
+        else if (arg == "--footprint-of" && i + 1 < argc) // one measure of footprintAlone
+            footprintOf = argv[++i];
+        else if (arg == "--curve")
+            curve = true;
+        else if (arg == "--instrument")
+            instrument = true;
         else if (arg == "--peer" && i + 1 < argc)
             peer = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
         else
             plugins.add(juce::File::getCurrentWorkingDirectory().getChildFile(arg).getFullPathName());
     }
-    if (plugins.isEmpty())
+    if (plugins.isEmpty() && footprintOf.isEmpty())
     {
         std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
                      "[--memory | --scan | --sound | --instances | --idle] <plug-in>...\n";
@@ -570,17 +619,23 @@ int main(int argc, char* argv[])
     BenchLibrary library(ZorvMakeOptions {});
     installDefaultTab();
     const bool hasPeer = peer.existsAsFile() || peer.isDirectory();
+    if (footprintOf.isNotEmpty())
+    {
+        const auto memory = footprint(juce::File(footprintOf), curve, instrument);
+        std::cout << "footprint " << memory.first << " " << memory.further << " " << memory.left << "\n";
+        return 0;
+    }
     if (memoryOnly)
     {
         if (hasPeer)
         {
             std::cout << peer.getFileName() << ":\n";
-            printFootprint(footprint(peer));
+            printFootprint(footprintAlone(peer));
         }
         for (const auto& path : plugins)
         {
             std::cout << juce::File(path).getFileName() << ":\n";
-            printFootprint(footprint(juce::File(path), true, true));
+            printFootprint(footprintAlone(juce::File(path), true, true));
         }
         return 0;
     }
@@ -610,19 +665,26 @@ int main(int argc, char* argv[])
             printInstances(juce::File(path), true);
         return 0;
     }
-    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     if (scanOnly)
     {
+        juce::Array<juce::File> scanned;
         if (hasPeer)
-            std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
-                      << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU\n";
+            scanned.add(peer);
         for (const auto& path : plugins)
-            printScan(juce::File(path), scanCost(juce::File(path), runs), runs, peer, hasPeer ? &peerCost : nullptr);
+            scanned.add(juce::File(path));
+        const auto costs = scanCosts(scanned, runs);
+        const auto* peerCost = hasPeer ? &costs.front() : nullptr;
+        if (hasPeer)
+            std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost->first.cpu, 3)
+                      << " s CPU, median " << juce::String(peerCost->median.cpu, 3) << " s CPU\n";
+        for (int i = hasPeer ? 1 : 0; i < scanned.size(); ++i)
+            printScan(scanned[i], costs[static_cast<size_t>(i)], runs, peer, peerCost);
         return 0;
     }
+    const auto peerCost = hasPeer ? scanCost(peer, runs) : ScanCost {};
     OfflineHost peerHost(rate, blockSize);
     const double peerIdle = hasPeer ? idleShare(peerHost, peer) : -1.0;
-    const auto peerFootprint = hasPeer ? footprint(peer) : Footprint {};
+    const auto peerFootprint = hasPeer ? footprintAlone(peer) : Footprint {};
     if (hasPeer)
         std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
                   << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU, idle "
@@ -642,7 +704,7 @@ int main(int argc, char* argv[])
         if (hasPeer)
             std::cout << ", " << juce::String(idle / peerIdle, 2) << "x " << peer.getFileName();
         std::cout << "\n";
-        printFootprint(footprint(plugin, false, true));
+        printFootprint(footprintAlone(plugin, false, true));
     }
     return 0;
 }

@@ -11,9 +11,12 @@ protected:
     void SetUp() override { zorvtest::removeSettings(); }
     void TearDown() override { zorvtest::removeSettings(); }
 
+    /** Every case also holds for a key read from one reading of the whole file. */
     static juce::String read(const juce::String& file, const juce::String& key)
     {
-        return NXProperty::readKey(file, "ZORV", key).toString();
+        const auto value = NXProperty::readKey(file, "ZORV", key).toString();
+        EXPECT_EQ(NXProperty::readFile(file, "ZORV")(key).toString(), value) << key;
+        return value;
     }
 
     static juce::File writeRaw(const juce::String& file, const juce::String& text)

@@ -169,6 +169,25 @@ TEST_F(PresetManagerTest, FindsItsFolderInTheSettingsOrWritesTheDefaultBack)
     EXPECT_EQ(names(stored.getPresetList()), juce::StringArray("one"));
 }
 
+TEST_F(PresetManagerTest, ManagersSharingOneReadingOfTheSettingsFindTheirFoldersAsAlone)
+{
+    juce::StringPairArray keys;
+    keys.set("ChordPath", root.getFullPathName());
+    zorvtest::writeSettings("info", keys);
+    write("open.chords");
+    const auto reading = NXProperty::readFile("info", "ZORV");
+    const auto expected = zorvtest::makerFolder().getChildFile("AMP/Guitar").getFullPathName();
+    // The second amp manager's reading predates the first one's write-back: it writes the same.
+    for (int k = 0; k < 2; ++k)
+    {
+        NXPresetManager amps(nullptr, "Me", "Amp", "*.gamp", PresetAmp, reading);
+        EXPECT_EQ(amps.rootNode.path, expected);
+        EXPECT_EQ(NXProperty::readKey("info", "ZORV", "AmpPath").toString(), expected);
+    }
+    NXPresetManager banks(nullptr, "Me", "Chords", "*.chords", PresetChord, reading);
+    EXPECT_EQ(names(banks.getPresetList()), juce::StringArray("open"));
+    EXPECT_EQ(NXProperty::readKey("info", "ZORV", "ChordPath").toString(), root.getFullPathName());
+}
 
 TEST_F(PresetManagerTest, AFolderThatIsGoneGivesWayToTheDefaultAndStaysInTheSettings)
 {
