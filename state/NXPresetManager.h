@@ -9,7 +9,7 @@
 // try, so they never wait; while the message thread swaps in a new list they find nothing to step
 // to. The manager does not own its parameter list.
 
-#include "shell/NXProperty.h"
+#include "base/NXProperty.h"
 #include "state/FileTreeNode.h"
 #include "state/PresetInfo.h"
 #include <juce_events/juce_events.h>
