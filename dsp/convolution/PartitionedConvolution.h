@@ -61,7 +61,7 @@ public:
 private:
     struct Step
     {
-        enum Kind : std::uint8_t { gather, forwardSlice, split, multiply, merge, inverseSlice, scatter };
+        enum Kind : std::uint8_t { gather, forwardSlice, forwardRun, split, multiply, merge, inverseRun, inverseSlice, scatter };
         Kind kind;
         int a, b, c;
         /** Estimated work of this and all earlier steps of the job. */
