@@ -303,8 +303,8 @@ void printIdle(const juce::File& plugin, bool instrument)
 void printInstancesAt(const juce::File& plugin, int count, int block)
 {
     const auto cost = instanceCost(lv2Uri(plugin), count, block, true);
-    std::cout << plugin.getFileName() << ": " << count << " instances at " << block << " frames: "
-              << juce::String(cost.process, 3) << " / " << juce::String(cost.run, 3)
+    std::cout << plugin.getFileName() << ": " << count << " instances at " << block
+              << " frames: " << juce::String(cost.process, 3) << " / " << juce::String(cost.run, 3)
               << " microseconds per instance and frame, whole process / run() alone\n";
 }
 

@@ -271,7 +271,8 @@ void PartitionedConvolution::buildSteps(Level& level)
     };
     const int run = std::min(n, runValues);
     const int stages = level.fft->getNumStages();
-    const auto addSlices = [&](Step::Kind kind, int stage) {
+    const auto addSlices = [&](Step::Kind kind, int stage)
+    {
         const bool inverse = kind == Step::inverseSlice;
         const int length = level.fft->getStageLength(stage, inverse);
         const float unitCost = level.fft->getUnitCost(stage, inverse);
@@ -282,12 +283,14 @@ void PartitionedConvolution::buildSteps(Level& level)
     };
     // The forward transform's groups shrink from stage to stage and the inverse's grow: the stages
     // that fit a run are the forward's last and the inverse's first.
-    const auto addRuns = [&](Step::Kind kind, int firstStage, int endStage) {
+    const auto addRuns = [&](Step::Kind kind, int firstStage, int endStage)
+    {
         const bool inverse = kind == Step::inverseRun;
         float cost = 0.0f;
         for (int stage = firstStage; stage < endStage; ++stage)
-            cost += level.fft->getUnitCost(stage, inverse) * static_cast<float>(level.fft->getStageLength(stage, inverse)) *
-                    static_cast<float>(run) / static_cast<float>(n);
+            cost += level.fft->getUnitCost(stage, inverse) *
+                    static_cast<float>(level.fft->getStageLength(stage, inverse)) * static_cast<float>(run) /
+                    static_cast<float>(n);
         for (int first = 0; first < n && firstStage < endStage; first += run)
             add(kind, firstStage, endStage, first, cost);
     };
