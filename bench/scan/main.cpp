@@ -20,7 +20,8 @@
 // --instances measures, in the plain lilv host, what one instance playing costs against each of
 // sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
 // thread) and of the run() calls alone, per instance and frame (goal: sixteen cost at most 1.3x
-// one each at 64 frames); the peer beside it in the same way.
+// one each at 64 frames); the peer beside it in the same way. --instances-at COUNT BLOCK times only
+// COUNT of ours at BLOCK frames, without the peer: one process for each, to run under a profiler.
 //
 // --idle measures four stopped tracks in the plain lilv host: after a note, 10 s of silence let
 // every tail die away and the amp and effects come to rest (as on a track stopped for longer than
@@ -31,8 +32,8 @@
 // The plug-in runs in a scratch installation with the full generated demo library; the plate-current
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
-//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] [--memory | --scan | --sound | --instances | --idle]
-//                   <plug-in>...
+//   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>]
+//                   [--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --idle] <plug-in>...
 //
 // --memory measures the memory alone, and prints the resident size after each instance; --scan
 // measures the scan alone (quick enough to repeat, and to run under a profiler); --sound the first
@@ -315,6 +316,14 @@ void printIdle(const juce::File& plugin, bool instrument)
               << " times a second per instance (goal about 20 or less)\n";
 }
 
+void printInstancesAt(const juce::File& plugin, int count, int block)
+{
+    const auto cost = instanceCost(lv2Uri(plugin), count, block, true);
+    std::cout << plugin.getFileName() << ": " << count << " instances at " << block
+              << " frames: " << juce::String(cost.process, 3) << " / " << juce::String(cost.run, 3)
+              << " microseconds per instance and frame, whole process / run() alone\n";
+}
+
 void printInstances(const juce::File& plugin, bool instrument)
 {
     const auto uri = lv2Uri(plugin);
@@ -577,6 +586,7 @@ int main(int argc, char* argv[])
     bool memoryOnly = false;
     bool scanOnly = false;
     bool instancesOnly = false;
+    int atCount = 0, atBlock = 0;
     bool idleOnly = false;
     bool soundOnly = false;
     bool curve = false, instrument = false;
@@ -594,6 +604,11 @@ int main(int argc, char* argv[])
             scanOnly = true;
         else if (arg == "--instances")
             instancesOnly = true;
+        else if (arg == "--instances-at" && i + 2 < argc)
+        {
+            atCount = std::clamp(juce::String(argv[++i]).getIntValue(), 1, 64);
+            atBlock = std::clamp(juce::String(argv[++i]).getIntValue(), 16, 4096);
+        }
         else if (arg == "--idle")
             idleOnly = true;
         else if (arg == "--sound")
@@ -612,7 +627,8 @@ int main(int argc, char* argv[])
     if (plugins.isEmpty() && footprintOf.isEmpty())
     {
         std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
-                     "[--memory | --scan | --sound | --instances | --idle] <plug-in>...\n";
+                     "[--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --idle] "
+                     "<plug-in>...\n";
         return 2;
     }
 
@@ -655,6 +671,12 @@ int main(int argc, char* argv[])
             printIdle(peer, false);
         for (const auto& path : plugins)
             printIdle(juce::File(path), true);
+        return 0;
+    }
+    if (atCount > 0)
+    {
+        for (const auto& path : plugins)
+            printInstancesAt(juce::File(path), atCount, atBlock);
         return 0;
     }
     if (instancesOnly)

@@ -11,6 +11,10 @@ namespace
 /** Work per step, in butterflies: transform slices are cut to this size, bin ranges to twice it. */
 constexpr int sliceButterflies = 1024;
 constexpr int partitionsPerSweep = 4;
+/** Values of a transform that one step takes through all the stages whose groups fit in them (4 KiB
+    of both arrays): those stages touch the arrays once instead of once a stage. Between two of a
+    job's steps a host runs every other instance's block, which evicts what the step left. */
+constexpr int runValues = 512;
 
 int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
 {
@@ -265,21 +269,39 @@ void PartitionedConvolution::buildSteps(Level& level)
         cost += work;
         level.steps.push_back({ kind, a, b, c, cost });
     };
-    const auto addPasses = [&](Step::Kind kind) {
+    const int run = std::min(n, runValues);
+    const int stages = level.fft->getNumStages();
+    const auto addSlices = [&](Step::Kind kind, int stage)
+    {
         const bool inverse = kind == Step::inverseSlice;
-        for (int stage = 0; stage < level.fft->getNumStages(); ++stage)
-        {
-            const int length = level.fft->getStageLength(stage, inverse);
-            const float unitCost = level.fft->getUnitCost(stage, inverse);
-            const int slice = std::max(1, static_cast<int>(sliceButterflies / unitCost));
-            for (int first = 0; first < length; first += slice)
-                add(kind, stage, first, std::min(length, first + slice),
-                    unitCost * static_cast<float>(std::min(slice, length - first)));
-        }
+        const int length = level.fft->getStageLength(stage, inverse);
+        const float unitCost = level.fft->getUnitCost(stage, inverse);
+        const int slice = std::max(1, static_cast<int>(sliceButterflies / unitCost));
+        for (int first = 0; first < length; first += slice)
+            add(kind, stage, first, std::min(length, first + slice),
+                unitCost * static_cast<float>(std::min(slice, length - first)));
     };
+    // The forward transform's groups shrink from stage to stage and the inverse's grow: the stages
+    // that fit a run are the forward's last and the inverse's first.
+    const auto addRuns = [&](Step::Kind kind, int firstStage, int endStage)
+    {
+        const bool inverse = kind == Step::inverseRun;
+        float cost = 0.0f;
+        for (int stage = firstStage; stage < endStage; ++stage)
+            cost += level.fft->getUnitCost(stage, inverse) *
+                    static_cast<float>(level.fft->getStageLength(stage, inverse)) * static_cast<float>(run) /
+                    static_cast<float>(n);
+        for (int first = 0; first < n && firstStage < endStage; first += run)
+            add(kind, firstStage, endStage, first, cost);
+    };
+    int firstLocal = stages;
+    while (firstLocal > 0 && level.fft->getGroupSize(firstLocal - 1, false) <= run)
+        --firstLocal;
     level.steps.clear();
     add(Step::gather, 0, 0, 0, 0.25f * n);
-    addPasses(Step::forwardSlice);
+    for (int stage = 0; stage < firstLocal; ++stage)
+        addSlices(Step::forwardSlice, stage);
+    addRuns(Step::forwardRun, firstLocal, stages);
     add(Step::split, 0, 0, 0, 0.5f * n);
     for (int p = 0; p < level.count; p += partitionsPerSweep)
         for (int first = 0; first < level.bins; first += sliceButterflies / 2)
@@ -287,7 +309,9 @@ void PartitionedConvolution::buildSteps(Level& level)
                 static_cast<float>(std::min(p + partitionsPerSweep, level.count) - p) *
                     static_cast<float>(std::min(sliceButterflies / 2, level.bins - first)));
     add(Step::merge, 0, 0, 0, 0.5f * n);
-    addPasses(Step::inverseSlice);
+    addRuns(Step::inverseRun, 0, stages - firstLocal);
+    for (int stage = stages - firstLocal; stage < stages; ++stage)
+        addSlices(Step::inverseSlice, stage);
     add(Step::scatter, 0, 0, 0, 0.25f * n);
 }
 
@@ -406,6 +430,11 @@ void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
         break;
     case Step::forwardSlice:
         level.fft->forwardStage(step.a, step.b, step.c, level.re.data(), level.im.data());
+        break;
+    case Step::forwardRun:
+    case Step::inverseRun:
+        level.fft->runStages(step.kind == Step::inverseRun, step.a, step.b, step.c, std::min(n, runValues),
+                             level.re.data(), level.im.data());
         break;
     case Step::split:
         split(level, level.spectrum(level.history, static_cast<int>(level.jobIndex % level.count)));

@@ -11,9 +11,10 @@
 // transform. Each level collects P input samples, transforms the last 2P of them (overlap-save),
 // multiplies them with its partitions' spectra and transforms back. A level whose partitions start
 // 2P into the response has P samples of slack before its output is due: its work is cut into small
-// steps (slices of transform passes, ranges of bins) and run a little in every block, in proportion
-// to the time that passed, so that no block pays for a whole large transform. Left and right travel
-// together as the real and imaginary parts of one complex transform.
+// steps (slices of transform passes, short runs of values taken through all the passes that stay
+// within them, ranges of bins) and run a little in every block, in proportion to the time that
+// passed, so that no block pays for a whole large transform. Left and right travel together as the
+// real and imaginary parts of one complex transform.
 //
 // Once the input has been exactly silent for longer than anything of it can still be in flight
 // (the pre-delay, the response, the input ring and a job of the largest partition), every buffer
@@ -61,7 +62,18 @@ public:
 private:
     struct Step
     {
-        enum Kind : std::uint8_t { gather, forwardSlice, split, multiply, merge, inverseSlice, scatter };
+        enum Kind : std::uint8_t
+        {
+            gather,
+            forwardSlice,
+            forwardRun,
+            split,
+            multiply,
+            merge,
+            inverseRun,
+            inverseSlice,
+            scatter
+        };
         Kind kind;
         int a, b, c;
         /** Estimated work of this and all earlier steps of the job. */

@@ -271,6 +271,18 @@ int StagedFft::getStageLength(int stage, bool inverse) const noexcept
     return 0;
 }
 
+int StagedFft::getGroupSize(int stage, bool inverse) const noexcept
+{
+    const auto& s = stageOf(stage, inverse);
+    switch (s.radix)
+    {
+    case Radix::two: return 2 * s.span;
+    case Radix::four: return 4 * s.span;
+    case Radix::eight: return 8;
+    }
+    return 0;
+}
+
 float StagedFft::getUnitCost(int stage, bool inverse) const noexcept
 {
     switch (stageOf(stage, inverse).radix)
@@ -331,6 +343,21 @@ void StagedFft::inverseQuads(int q, int first, int last, float* re, float* im) c
         float* i = im + 2 * half + j0;
         inverseQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0), j1 - j0);
     });
+}
+
+void StagedFft::runStages(bool inverse, int firstStage, int endStage, int first, int count, float* re,
+                          float* im) const noexcept
+{
+    for (int stage = firstStage; stage < endStage; ++stage)
+    {
+        // A stage's units cover the values in order, a fixed number of values each.
+        const int valuesPerUnit = size / getStageLength(stage, inverse);
+        const int from = first / valuesPerUnit, to = (first + count) / valuesPerUnit;
+        if (inverse)
+            inverseStage(stage, from, to, re, im);
+        else
+            forwardStage(stage, from, to, re, im);
+    }
 }
 
 void StagedFft::forward(float* re, float* im) const noexcept

@@ -29,10 +29,19 @@ public:
     int getStageLength(int stage, bool inverse) const noexcept;
     float getUnitCost(int stage, bool inverse) const noexcept;
 
+    /** The values that each unit of a stage combines lie within aligned runs of this many. */
+    int getGroupSize(int stage, bool inverse) const noexcept;
+
     /** Units [first, last) of forward stage `stage` (0 first). */
     void forwardStage(int stage, int first, int last, float* re, float* im) const noexcept;
     /** Units [first, last) of inverse stage `stage` (0 first). */
     void inverseStage(int stage, int first, int last, float* re, float* im) const noexcept;
+
+    /** Stages [firstStage, endStage) of one direction on the values [first, first + count) alone: the
+        same butterflies as those stages' slices, done while the run stays in the cache. The run is
+        aligned and holds whole groups of each of those stages. */
+    void runStages(bool inverse, int firstStage, int endStage, int first, int count, float* re,
+                   float* im) const noexcept;
 
     void forward(float* re, float* im) const noexcept;
     void inverse(float* re, float* im) const noexcept;

@@ -46,6 +46,40 @@ std::vector<double> direct(const std::vector<float>& x, const float* h, int leng
 }
 } // namespace
 
+// A run of values taken through the stages that fit it gives each value to the bit what the whole
+// transform gives it: the convolution schedules its steps so, and renders must not change.
+TEST(StagedFft, RunsThroughTheStagesThatFitThemGiveTheWholeTransformToTheBit)
+{
+    for (const int n : { 8, 128, 2048, 32768 })
+        for (const int run : { 8, 64, 512 })
+        {
+            if (run > n)
+                continue;
+            const StagedFft fft(n);
+            const int stages = fft.getNumStages();
+            auto re = noise(n, 3), im = noise(n, 4);
+            auto runRe = re, runIm = im;
+            int firstLocal = stages;
+            while (firstLocal > 0 && fft.getGroupSize(firstLocal - 1, false) <= run)
+                --firstLocal;
+            fft.forward(re.data(), im.data());
+            for (int stage = 0; stage < firstLocal; ++stage)
+                fft.forwardStage(stage, 0, fft.getStageLength(stage, false), runRe.data(), runIm.data());
+            for (int first = 0; first < n; first += run)
+                fft.runStages(false, firstLocal, stages, first, run, runRe.data(), runIm.data());
+            EXPECT_EQ(re, runRe) << n << " " << run;
+            EXPECT_EQ(im, runIm) << n << " " << run;
+
+            fft.inverse(re.data(), im.data());
+            for (int first = 0; first < n; first += run)
+                fft.runStages(true, 0, stages - firstLocal, first, run, runRe.data(), runIm.data());
+            for (int stage = stages - firstLocal; stage < stages; ++stage)
+                fft.inverseStage(stage, 0, fft.getStageLength(stage, true), runRe.data(), runIm.data());
+            EXPECT_EQ(re, runRe) << n << " " << run;
+            EXPECT_EQ(im, runIm) << n << " " << run;
+        }
+}
+
 TEST(StagedFft, ForwardGivesTheTransformInBitReversedOrderAndInverseUndoesIt)
 {
     constexpr int n = 64;
