@@ -54,13 +54,21 @@ void FXMeter::drawBar(juce::Graphics& g, int d, int x) const
     drawVerticalBar(g, image_, d, x, fillFromBottom_);
 }
 
+int FXMeter::drawnExtent(float levelDb) const
+{
+    return barOffset(levelDb);
+}
+
 void FXMeter::show(float left, float right)
 {
-    if (levels_[0] == left && levels_[1] == right)
-        return;
+    // Each repaint costs the effects page a whole frame: a level that lands on the same pixel row
+    // (or column) as the one shown asks for none.
+    const bool looksTheSame =
+        drawnExtent(left) == drawnExtent(levels_[0]) && drawnExtent(right) == drawnExtent(levels_[1]);
     levels_[0] = left;
     levels_[1] = right;
-    OpenGLComponent::repaintPaced(*this);
+    if (!looksTheSame)
+        OpenGLComponent::repaintPaced(*this);
 }
 
 void FXMeter::paint(juce::Graphics& g)
@@ -74,6 +82,11 @@ int FXMeterH::barWidth(float levelDb) const
     if (levelDb <= lowerDb_)
         return 0;
     return std::min(imageWidth_, static_cast<int>(static_cast<float>(imageWidth_) * (levelDb - lowerDb_) * scale_));
+}
+
+int FXMeterH::drawnExtent(float levelDb) const
+{
+    return barWidth(levelDb);
 }
 
 void FXMeterH::paint(juce::Graphics& g)

@@ -18,7 +18,8 @@ public:
     FXMeter(const juce::Image& picture, float initialLevel, float lowerDb, float upperDb);
 
     void paint(juce::Graphics& g) override;
-    /** Takes both levels, repainting only when one changed (a steady meter costs no frame). */
+    /** Takes both levels, repainting only when one of the drawn bars changed (a steady meter, or
+        one moving within a pixel, costs no frame). */
     void show(float left, float right);
 
     /** The bar offset d of a level: -H at or below the lower bound, else H x (L - upper) x scale. */
@@ -35,6 +36,8 @@ public:
 protected:
     /** Draws one vertical bar cut at offset d, at x. */
     void drawBar(juce::Graphics& g, int d, int x) const;
+    /** What paint draws of a level, in whole pixels: two levels with the same extent look the same. */
+    virtual int drawnExtent(float levelDb) const;
 };
 
 class FXMeterH : public FXMeter
@@ -44,6 +47,9 @@ public:
     void paint(juce::Graphics& g) override;
     /** The width shown for a level: 0 at or below the lower bound, at most the picture's width. */
     int barWidth(float levelDb) const;
+
+protected:
+    int drawnExtent(float levelDb) const override;
 };
 
 class NXPeakMeterV1 : public juce::Component, public juce::Timer

@@ -605,6 +605,52 @@ TEST(Meters, HorizontalBarsGrowFromTheLeft)
     }
 }
 
+// Every repaint of a meter on the effects page costs that page a whole frame.
+TEST(Meters, ALevelThatDrawsTheSameBarAsksForNoRepaint)
+{
+    /** Stands for the framework's cached image: counts the repaints that reach the component. */
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        explicit RepaintCounter(int& n) : count(n) {}
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count, false; }
+        bool invalidate(const juce::Rectangle<int>&) override { return ++count, false; }
+        void releaseResources() override {}
+        int& count;
+    };
+    struct Step
+    {
+        float left, right;
+        bool repaints;
+    };
+    const auto check = [](FXMeter& m, std::initializer_list<Step> steps)
+    {
+        int repaints = 0;
+        m.setBounds(0, 0, 100, 100);
+        m.setVisible(true);
+        m.setCachedComponentImage(new RepaintCounter(repaints));
+        for (const auto& step : steps)
+        {
+            const int before = repaints;
+            m.show(step.left, step.right);
+            EXPECT_EQ(repaints > before, step.repaints) << step.left << ", " << step.right;
+            EXPECT_EQ(m.levels_[0], step.left) << "the level is kept either way";
+        }
+    };
+    // 100 pixels for 60 dB, from -70 dB at the start: a pixel is 0.6 dB.
+    FXMeter meter(solidPicture(4, 100), -70.0f, -60.0f, 0.0f);
+    check(meter, { { -30.0f, -70.0f, true },
+                   { -30.1f, -70.0f, false },
+                   { -31.0f, -70.0f, true },
+                   { -31.0f, -65.0f, false },
+                   { -31.0f, -30.0f, true },
+                   { -31.0f, -30.0f, false } });
+    FXMeterH meterH(solidPicture(100, 4), -70.0f, -60.0f, 0.0f);
+    check(
+        meterH,
+        { { -30.0f, -70.0f, true }, { -29.95f, -70.0f, false }, { -30.1f, -70.0f, true }, { -30.1f, -61.0f, false } });
+}
+
 TEST(Meters, ThePeakMeterShowsTheInstrumentsPublishedPeaks)
 {
     FakeHost host(false);
