@@ -18,7 +18,7 @@ trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDI
 # takes about 1.7 times what scripts/ci-cold-2core.sh measures on a development machine. Each stage
 # prints beside its time its budget there: 1.7 times its last measured time (a build beside a stage of
 # tests counts from its start, and its budget holds both). They add up to more than the goal, which
-# the run is not yet within.
+# the run is not yet within: its last 2-core figure, 33 min 20 s, is about 57 minutes there.
 limit=2400
 started=$SECONDS
 report() {
@@ -57,12 +57,12 @@ await_beside() {
 stage "packages" 60 scripts/deps.sh
 # The release build also cross-compiles the Windows test program (about a minute on two cores, in
 # parallel with the rest of it), which the release tests run under Wine.
-stage "release build" 1230 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
-beside "address build" 970 scripts/sanitize.sh address build
-stage "release tests" 630 ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "release build" 1063 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+beside "address build" 993 scripts/sanitize.sh address build
+stage "release tests" 646 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside
-beside "thread build of the library" 940 scripts/sanitize.sh thread library
-stage "address tests" 710 scripts/sanitize.sh address test
+beside "thread build of the library" 911 scripts/sanitize.sh thread library
+stage "address tests" 653 scripts/sanitize.sh address test
 await_beside
-stage "thread build" 210 scripts/sanitize.sh thread build
-stage "thread tests" 220 scripts/sanitize.sh thread test
+stage "thread build" 136 scripts/sanitize.sh thread build
+stage "thread tests" 247 scripts/sanitize.sh thread test
