@@ -55,6 +55,8 @@ await_beside() {
   report "$beside_name" "$beside_budget" $((SECONDS - beside_from))
 }
 stage "packages" 60 scripts/deps.sh
+# Every C++ source follows .clang-format (a few seconds), so a change's files are checked before the build.
+stage "format" 20 scripts/format-check.sh
 # The release build also cross-compiles the Windows test program (about a minute on two cores, in
 # parallel with the rest of it), which the release tests run under Wine.
 stage "release build" 1063 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   juce-modules-source libstk-dev libboost-dev fst-dev lv2-dev lilv-utils sordi
-  libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev lld-14
+  libgtest-dev libgmock-dev clang-14 clang-format-14 libclang-rt-14-dev lld-14
   jalv python3-jack-client liblilv-dev xvfb xauth
   libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libgtk-3-dev
