@@ -170,6 +170,12 @@ private:
     bool handTuneFileToLoad(const juce::String& path);
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
+    /** The last load's verdict: the host's thread clears it when a load starts, the loading thread
+        writes it, and the editor paints it on the message thread, all without the others waiting
+        for a load to end: each reads or writes it whole under its lock. */
+    juce::String lastLoadStatus() const;
+    void setLoadStatusText(const juce::String& text);
+    mutable juce::CriticalSection loadStatusLock;
     juce::String loadStatusText;
     /** Set on the host's thread, read by the editor. */
     void setStateNotice(const juce::String& notice);

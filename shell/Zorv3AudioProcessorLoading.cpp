@@ -108,11 +108,23 @@ juce::String Zorv3AudioProcessor::getLoadStatusText() const
 {
     // The loading thread writes the text before it ends the suspension, so it is read only after that.
     if (!isLoadingSuspended())
-        return loadStatusText;
+        return lastLoadStatus();
     if (!offlineWaitExpired)
         return {};
     return "Still loading samples: the offline render waited " + juce::String(offlineLoadWaitMs.load() / 1000) +
            " s and is silent until the load ends";
+}
+
+juce::String Zorv3AudioProcessor::lastLoadStatus() const
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    return loadStatusText;
+}
+
+void Zorv3AudioProcessor::setLoadStatusText(const juce::String& text)
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    loadStatusText = text;
 }
 
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
@@ -154,7 +166,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     // The pool's size stands for "the set is loaded"; a small set that this instance loaded
     // successfully is loaded too, and reloading it would only suspend audio for nothing (hosts
     // restore the state each time they re-create an instance for a new sample rate).
-    const bool loadedHere = loadStatusText == "Success";
+    const bool loadedHere = lastLoadStatus() == "Success";
     if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
     {
         samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
@@ -212,7 +224,7 @@ void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
     holdsOwnSet = false;
     instrument.name = setName;
     // No result while the load runs: the editor must not read the last load's "Success".
-    loadStatusText = {};
+    setLoadStatusText({});
     startThread(juce::Thread::Priority::background);
     // An open window shows its spinner; the end of the load sends the second message.
     sendChangeMessage();
@@ -303,7 +315,7 @@ void Zorv3AudioProcessor::run()
         instrument.voiceModule.reInitVoices();
         applyTunings();
     }
-    loadStatusText = status;
+    setLoadStatusText(status);
     // Said where a musician running a host from a terminal (or a batch render) sees it: which file
     // to look at, not only a code.
     const auto why =
@@ -324,7 +336,7 @@ void Zorv3AudioProcessor::run()
 
 void Zorv3AudioProcessor::unloadInst()
 {
-    loadStatusText = {}; // nothing is loaded here any more
+    setLoadStatusText({}); // nothing is loaded here any more
     if (holdsOwnSet)
         samplePool->removeDB(instrument.name);
     holdsOwnSet = false;
