@@ -107,6 +107,9 @@ public:
     /** The last load's result; empty while a load runs, unless it outlasts the wait of an offline
         render, which it then says. */
     juce::String getLoadStatusText() const;
+    /** Any thread: the sample set this instance plays or loads; a host's restore may change it while
+        the editor reads it. */
+    std::string getSampleSetName() const;
     /** Any thread: why the host's last state was refused, or what of it could not come back as saved;
         empty when it all came back. The editor shows it; a new notice also goes to the log. */
     juce::String getStateNotice() const;
@@ -175,6 +178,7 @@ private:
         for a load to end: each reads or writes it whole under its lock. */
     juce::String lastLoadStatus() const;
     void setLoadStatusText(const juce::String& text);
+    void setSampleSetName(const std::string& name);
     mutable juce::CriticalSection loadStatusLock;
     juce::String loadStatusText;
     /** Set on the host's thread, read by the editor. */

@@ -127,6 +127,18 @@ void Zorv3AudioProcessor::setLoadStatusText(const juce::String& text)
     loadStatusText = text;
 }
 
+std::string Zorv3AudioProcessor::getSampleSetName() const
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    return instrument.name;
+}
+
+void Zorv3AudioProcessor::setSampleSetName(const std::string& name)
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    instrument.name = name;
+}
+
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
 {
     const juce::File current(parameterList.tuneFilePath);
@@ -159,7 +171,7 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     chooseTuneFile(setName);
     if (!loadingAllowed)
     {
-        instrument.name = setName;
+        setSampleSetName(setName);
         loadDeferred = true;
         return;
     }
@@ -222,7 +234,7 @@ void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
             setToRelease = instrument.name;
     }
     holdsOwnSet = false;
-    instrument.name = setName;
+    setSampleSetName(setName);
     // No result while the load runs: the editor must not read the last load's "Success".
     setLoadStatusText({});
     startThread(juce::Thread::Priority::background);
