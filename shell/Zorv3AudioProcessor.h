@@ -107,6 +107,9 @@ public:
     /** The last load's result; empty while a load runs, unless it outlasts the wait of an offline
         render, which it then says. */
     juce::String getLoadStatusText() const;
+    /** Any thread: the sample set this instance plays or loads; a host's restore may change it while
+        the editor reads it. */
+    std::string getSampleSetName() const;
     /** Any thread: why the host's last state was refused, or what of it could not come back as saved;
         empty when it all came back. The editor shows it; a new notice also goes to the log. */
     juce::String getStateNotice() const;
@@ -170,6 +173,13 @@ private:
     bool handTuneFileToLoad(const juce::String& path);
 
     NXHostKind hostKind; // read by the host parameters: declared before they exist
+    /** The last load's verdict: the host's thread clears it when a load starts, the loading thread
+        writes it, and the editor paints it on the message thread, all without the others waiting
+        for a load to end: each reads or writes it whole under its lock. */
+    juce::String lastLoadStatus() const;
+    void setLoadStatusText(const juce::String& text);
+    void setSampleSetName(const std::string& name);
+    mutable juce::CriticalSection loadStatusLock;
     juce::String loadStatusText;
     /** Set on the host's thread, read by the editor. */
     void setStateNotice(const juce::String& notice);

@@ -480,7 +480,7 @@ void Zorv3AudioProcessorEditor::createSampleSetSelector()
 
     const auto& info = LocalAppInfo::getInstance();
     for (int i = 0; i < info.getNumSupportedDB(); ++i)
-        if (info.getSupportedDBName(i) == processor.getInstrument().name)
+        if (info.getSupportedDBName(i) == processor.getSampleSetName())
         {
             showSampleSet(i);
             break;

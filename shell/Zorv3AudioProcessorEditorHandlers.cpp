@@ -201,7 +201,7 @@ void Zorv3AudioProcessorEditor::chooseSampleSet(int index)
                                                      const auto& info = LocalAppInfo::getInstance();
                                                      for (int i = 0; i < info.getNumSupportedDB(); ++i)
                                                          if (info.getSupportedDBName(i) ==
-                                                             processor.getInstrument().name)
+                                                             processor.getSampleSetName())
                                                              showSampleSet(i);
                                                  }));
 }
@@ -360,7 +360,7 @@ void Zorv3AudioProcessorEditor::serveRefreshFlags(KRLocalPluginController& contr
         closeSampleEditorWindow();
         const auto& info = LocalAppInfo::getInstance();
         for (int i = 0; i < info.getNumSupportedDB(); ++i)
-            if (info.getSupportedDBName(i) == processor.getInstrument().name)
+            if (info.getSupportedDBName(i) == processor.getSampleSetName())
             {
                 showSampleSet(i);
                 repaint();

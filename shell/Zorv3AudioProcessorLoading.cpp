@@ -108,11 +108,35 @@ juce::String Zorv3AudioProcessor::getLoadStatusText() const
 {
     // The loading thread writes the text before it ends the suspension, so it is read only after that.
     if (!isLoadingSuspended())
-        return loadStatusText;
+        return lastLoadStatus();
     if (!offlineWaitExpired)
         return {};
     return "Still loading samples: the offline render waited " + juce::String(offlineLoadWaitMs.load() / 1000) +
            " s and is silent until the load ends";
+}
+
+juce::String Zorv3AudioProcessor::lastLoadStatus() const
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    return loadStatusText;
+}
+
+void Zorv3AudioProcessor::setLoadStatusText(const juce::String& text)
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    loadStatusText = text;
+}
+
+std::string Zorv3AudioProcessor::getSampleSetName() const
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    return instrument.name;
+}
+
+void Zorv3AudioProcessor::setSampleSetName(const std::string& name)
+{
+    const juce::ScopedLock guard(loadStatusLock);
+    instrument.name = name;
 }
 
 void Zorv3AudioProcessor::chooseTuneFile(const std::string& setName)
@@ -147,14 +171,14 @@ void Zorv3AudioProcessor::changeDB(const std::string& setName, bool removeOld)
     chooseTuneFile(setName);
     if (!loadingAllowed)
     {
-        instrument.name = setName;
+        setSampleSetName(setName);
         loadDeferred = true;
         return;
     }
     // The pool's size stands for "the set is loaded"; a small set that this instance loaded
     // successfully is loaded too, and reloading it would only suspend audio for nothing (hosts
     // restore the state each time they re-create an instance for a new sample rate).
-    const bool loadedHere = loadStatusText == "Success";
+    const bool loadedHere = lastLoadStatus() == "Success";
     if (setName == instrument.name && (NXSamplePool::getMemoryUsage() > reloadThresholdMiB || loadedHere))
     {
         samplePool->loadTuning(parameterList.tuneFilePath.toStdString());
@@ -210,9 +234,9 @@ void Zorv3AudioProcessor::startLoad(const std::string& setName, bool removeOld)
             setToRelease = instrument.name;
     }
     holdsOwnSet = false;
-    instrument.name = setName;
+    setSampleSetName(setName);
     // No result while the load runs: the editor must not read the last load's "Success".
-    loadStatusText = {};
+    setLoadStatusText({});
     startThread(juce::Thread::Priority::background);
     // An open window shows its spinner; the end of the load sends the second message.
     sendChangeMessage();
@@ -303,7 +327,7 @@ void Zorv3AudioProcessor::run()
         instrument.voiceModule.reInitVoices();
         applyTunings();
     }
-    loadStatusText = status;
+    setLoadStatusText(status);
     // Said where a musician running a host from a terminal (or a batch render) sees it: which file
     // to look at, not only a code.
     const auto why =
@@ -324,7 +348,7 @@ void Zorv3AudioProcessor::run()
 
 void Zorv3AudioProcessor::unloadInst()
 {
-    loadStatusText = {}; // nothing is loaded here any more
+    setLoadStatusText({}); // nothing is loaded here any more
     if (holdsOwnSet)
         samplePool->removeDB(instrument.name);
     holdsOwnSet = false;

@@ -128,3 +128,44 @@ TEST(RestoreWhileEditing, AHostRestoringOnItsThreadAndClicksOnTheRiffAndStrumPag
     testDone = true;
     audio.join();
 }
+
+// Without a library every restore starts a load of the state's set, which fails at once: the window
+// paints its error box from the load's status on the message thread while the host's thread clears
+// that status for the next load and the loading thread writes its verdict. The LV2 host restores
+// without the message lock a VST3 host takes, so the painting and the restores meet there.
+TEST(RestoreWhileEditing, TheWindowPaintsTheLoadStatusWhileAHostRestoresStatesOnItsThread)
+{
+    removeSettings();
+    ScriptedPrompter prompter;
+    Zorv3AudioProcessor processor;
+    processor.waitUntilLoaded();
+    processor.prepareToPlay(44100.0, 256);
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    editor->setVisible(true);
+
+    std::atomic<bool> restoring { true };
+    std::thread host([&] {
+        for (int k = 0; k < 40; ++k)
+        {
+            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        restoring = false;
+    });
+    int paints = 0;
+    while (restoring || paints < 2)
+    {
+        editor->createComponentSnapshot(editor->getLocalBounds());
+        pumpMessages();
+        ++paints;
+    }
+    host.join();
+    processor.waitUntilLoaded();
+    // The last load's verdict stands: the window shows why there is no sound.
+    EXPECT_FALSE(processor.getLoadStatusText().isEmpty());
+    EXPECT_NE(processor.getLoadStatusText(), "Success");
+    editor.reset();
+    pumpMessages();
+}

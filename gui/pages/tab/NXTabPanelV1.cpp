@@ -196,8 +196,9 @@ void NXTabPanelV1::refillTrackList()
     usable.reserve(song->tracks.size());
     for (const auto& track : song->tracks)
         usable.push_back(track.isPlayableGuitar());
-    const int upper = list != nullptr ? static_cast<int>(list->params[id::tabTrack]->maxValue) : static_cast<int>(usable.size()) - 1;
-    const int last = std::min(upper, static_cast<int>(usable.size()) - 1);
+    // The track parameter's range follows the song (set on whichever thread loaded it), so the song
+    // alone says how many tracks there are.
+    const int last = static_cast<int>(usable.size()) - 1;
     for (int i = 0; i <= last; ++i)
         trackList->addItem(juce::String(i + 1), i + 1);
     for (int i = 0; i <= last; ++i)
