@@ -114,10 +114,9 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     window.setContentNonOwned(&panel, false);
     window.setBounds(120, 120, 360, 240);
     window.setVisible(true);
-    runFor(300);
-    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 360, 240)) << "the content covers the window";
     const auto area = window.getScreenBounds();
-    const auto before = screenshot(area);
+    const auto before = screenshotOnceDrawn(window, area);
+    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 360, 240)) << "the content covers the window";
     ASSERT_TRUE(before.isValid());
 
     auto* cross = window.getCloseButton();
@@ -128,13 +127,18 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     EXPECT_FALSE(window.isVisible());
 
     window.setVisible(true);
-    runFor(300);
-    const auto after = screenshot(area);
+    const auto differing = [&](const juce::Image& after)
+    {
+        int count = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                count += near(before.getPixelAt(x, y), after.getPixelAt(x, y), 8) ? 0 : 1;
+        return count;
+    };
+    const int budget = before.getWidth() * before.getHeight() / 200;
+    // The window paints itself again when it is shown: nothing here asks it to.
+    const auto after = screenshotWhen(area, [&](const juce::Image& shot) { return differing(shot) <= budget; });
     ASSERT_TRUE(after.isValid());
-    int differing = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            differing += near(before.getPixelAt(x, y), after.getPixelAt(x, y), 8) ? 0 : 1;
-    EXPECT_LE(differing, before.getWidth() * before.getHeight() / 200) << "within 0.5 %";
+    EXPECT_LE(differing(after), budget) << "within 0.5 %";
     window.clearContentComponent();
 }
