@@ -187,7 +187,8 @@ TEST(SpinnerWindow, TwoShotsATickApartDifferOnlyInThePetalRing)
     page.spinner.setVisible(true);
     const auto area = page.getScreenBounds();
     // The page on the screen first (its ground in the corner), then two captures of it.
-    screenshotWhen(area, [](const juce::Image& shot) { return near(shot.getPixelAt(2, 2), juce::Colour(0xff202020), 2); });
+    screenshotWhen(area,
+                   [](const juce::Image& shot) { return near(shot.getPixelAt(2, 2), juce::Colour(0xff202020), 2); });
     const auto first = screenshot(area);
     runFor(75);
     const auto second = screenshot(area);

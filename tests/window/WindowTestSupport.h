@@ -105,9 +105,24 @@ inline bool samePixels(const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+/** The screen's area once it has stopped changing: two captures 100 ms apart agree. After `timeoutMs`
+    the last capture, whatever it shows (the test's checks then say what is missing). */
+inline juce::Image stillScreenshot(juce::Rectangle<int> area, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    auto shot = screenshot(area);
+    for (bool still = false; !still && juce::Time::getMillisecondCounter() < end;)
+    {
+        runFor(100);
+        auto next = screenshot(area);
+        still = samePixels(shot, next);
+        shot = std::move(next);
+    }
+    return shot;
+}
+
 /** The screen's area (the component's own when none is given) once the component has painted the
-    whole of itself and the X server shows it: two captures 100 ms apart agree. After `timeoutMs` the
-    last capture, whatever it shows (the test's checks then say what is missing). */
+    whole of itself and the X server shows it, within `timeoutMs` as above. */
 inline juce::Image screenshotOnceDrawn(juce::Component& shown, juce::Rectangle<int> area = {}, int timeoutMs = 20000)
 {
     // A transparent child laid over the whole component: its arrival asks for a paint of all of it,
@@ -120,20 +135,9 @@ inline juce::Image screenshotOnceDrawn(juce::Component& shown, juce::Rectangle<i
     painted.setInterceptsMouseClicks(false, false);
     painted.setBounds(shown.getLocalBounds());
     shown.juce::Component::addAndMakeVisible(painted); // also on a window that keeps children to its content
-    if (area.isEmpty())
-        area = shown.getScreenBounds();
-
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    const auto left = [end] { return static_cast<int>(end - juce::jmin(end, juce::Time::getMillisecondCounter())); };
-    runUntil([&] { return painted.paints > 0; }, left());
-    auto shot = screenshot(area);
-    for (bool still = false; !still && left() > 0;)
-    {
-        runFor(100);
-        auto next = screenshot(area);
-        still = samePixels(shot, next);
-        shot = std::move(next);
-    }
-    return shot;
+    const auto start = juce::Time::getMillisecondCounter();
+    runUntil([&] { return painted.paints > 0; }, timeoutMs);
+    const auto spent = static_cast<int>(juce::Time::getMillisecondCounter() - start);
+    return stillScreenshot(area.isEmpty() ? shown.getScreenBounds() : area, juce::jmax(0, timeoutMs - spent));
 }
 } // namespace zorvtest
