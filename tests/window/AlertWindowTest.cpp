@@ -59,12 +59,7 @@ TEST(AlertWindow, LayoutKeysAndAnswersOfOneAndTwoButtons)
         const auto screen = alert.getScreenBounds();
         const auto painted = [](const juce::Image& image)
         { return image.isValid() && near(image.getPixelAt(230, 122), juce::Colour(0xfff6f6f6)); };
-        auto shot = screenshot(screen);
-        for (int attempt = 0; attempt < 30 && !painted(shot); ++attempt)
-        {
-            runFor(100);
-            shot = screenshot(screen);
-        }
+        const auto shot = screenshotWhen(screen, painted);
         ASSERT_TRUE(shot.isValid());
         const auto background = shot.getPixelAt(230, 122); // between the message and the buttons
         EXPECT_TRUE(near(background, juce::Colour(0xfff6f6f6))) << background.toDisplayString(true);
