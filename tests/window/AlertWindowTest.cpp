@@ -59,12 +59,7 @@ TEST(AlertWindow, LayoutKeysAndAnswersOfOneAndTwoButtons)
         const auto screen = alert.getScreenBounds();
         const auto painted = [](const juce::Image& image)
         { return image.isValid() && near(image.getPixelAt(230, 122), juce::Colour(0xfff6f6f6)); };
-        auto shot = screenshot(screen);
-        for (int attempt = 0; attempt < 30 && !painted(shot); ++attempt)
-        {
-            runFor(100);
-            shot = screenshot(screen);
-        }
+        const auto shot = screenshotWhen(screen, painted);
         ASSERT_TRUE(shot.isValid());
         const auto background = shot.getPixelAt(230, 122); // between the message and the buttons
         EXPECT_TRUE(near(background, juce::Colour(0xfff6f6f6))) << background.toDisplayString(true);
@@ -114,10 +109,9 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     window.setContentNonOwned(&panel, false);
     window.setBounds(120, 120, 360, 240);
     window.setVisible(true);
-    runFor(300);
-    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 360, 240)) << "the content covers the window";
     const auto area = window.getScreenBounds();
-    const auto before = screenshot(area);
+    const auto before = screenshotOnceDrawn(window, area);
+    EXPECT_EQ(panel.getBounds(), juce::Rectangle<int>(0, 0, 360, 240)) << "the content covers the window";
     ASSERT_TRUE(before.isValid());
 
     auto* cross = window.getCloseButton();
@@ -128,13 +122,18 @@ TEST(WhiteWindow, ClosedByItsCrossHidesAndShowsTheSameAgain)
     EXPECT_FALSE(window.isVisible());
 
     window.setVisible(true);
-    runFor(300);
-    const auto after = screenshot(area);
+    const auto differing = [&](const juce::Image& after)
+    {
+        int count = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                count += near(before.getPixelAt(x, y), after.getPixelAt(x, y), 8) ? 0 : 1;
+        return count;
+    };
+    const int budget = before.getWidth() * before.getHeight() / 200;
+    // The window paints itself again when it is shown: nothing here asks it to.
+    const auto after = screenshotWhen(area, [&](const juce::Image& shot) { return differing(shot) <= budget; });
     ASSERT_TRUE(after.isValid());
-    int differing = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            differing += near(before.getPixelAt(x, y), after.getPixelAt(x, y), 8) ? 0 : 1;
-    EXPECT_LE(differing, before.getWidth() * before.getHeight() / 200) << "within 0.5 %";
+    EXPECT_LE(differing(after), budget) << "within 0.5 %";
     window.clearContentComponent();
 }

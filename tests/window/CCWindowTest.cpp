@@ -52,7 +52,7 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
 
     // The cross: the map stays as it was.
     control.popUpAutomationWindow();
-    runFor(300);
+    runUntil([] { return shownCCWindow() != nullptr; });
     auto* window = shownCCWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getName(), "CPC");
@@ -66,7 +66,7 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     EXPECT_EQ(window->content_.table_->getSelectedRow(), 20);
     const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
     EXPECT_LE(window->getScreenBounds().getCentre().getDistanceFrom(centre), 1);
-    const auto shot = screenshot(window->getScreenBounds());
+    const auto shot = screenshotOnceDrawn(*window);
     ASSERT_TRUE(shot.isValid());
     // Rows well above the pointer (which Xvfb starts at the screen's centre): zebra white.
     for (int y : { 140, 166 })
@@ -86,7 +86,7 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
     EXPECT_EQ(window->content_.learnButton_->getTooltip(), juce::translate("CPCLearn"));
     EXPECT_EQ(window->content_.clearButton_->getTooltip(), juce::translate("CPCClear"));
     window->getCloseButton()->triggerClick();
-    runFor(200);
+    runUntil([] { return shownCCWindow() == nullptr; });
     EXPECT_EQ(shownCCWindow(), nullptr);
     EXPECT_EQ(list.controllerMap[20], 5);
     clickThroughPeer(holder, { 100, 50 });
@@ -94,11 +94,11 @@ TEST(CCWindow, OpensModalAndCentredAndGoesWithItsButtonOrCross)
 
     // A button: the map changes and the window goes.
     control.popUpAutomationWindow();
-    runFor(200);
+    runUntil([] { return shownCCWindow() != nullptr; });
     window = shownCCWindow();
     ASSERT_NE(window, nullptr);
     window->content_.clearButton_->triggerClick();
-    runFor(200);
+    runUntil([] { return shownCCWindow() == nullptr; });
     EXPECT_EQ(shownCCWindow(), nullptr);
     EXPECT_EQ(list.controllerMap[20], -1);
     opener = previous;

@@ -82,8 +82,7 @@ TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
     for (const int left : { 0, -226 })
     {
         page.setTopLeftPosition(left, 0);
-        runFor(600);
-        const auto shot = screenshot({ 0, 0, 1024, 290 });
+        const auto shot = screenshotOnceDrawn(page, { 0, 0, 1024, 290 });
         ASSERT_TRUE(shot.isValid());
 
         // The page's pictures without anything drawn on them.
@@ -117,8 +116,7 @@ TEST(CaptionsWindow, TheStrumPagesSwitchesAreCaptionedAboveThem)
                         control.openStringNotes);
     page.setBounds(0, 0, 1250, 290);
     const OnScreen shown(page);
-    runFor(600);
-    const auto shot = screenshot({ 0, 0, 1024, 290 });
+    const auto shot = screenshotOnceDrawn(page, { 0, 0, 1024, 290 });
     ASSERT_TRUE(shot.isValid());
     juce::Image background(juce::Image::RGB, 1024, 290, true, juce::SoftwareImageType());
     {
@@ -143,10 +141,9 @@ TEST(CaptionsWindow, TheCabinetMixersKnobsAndFadersAreCaptionedOnItsOwnPicture)
     const int left = -240;
     page.setBounds(left, 0, 1250, 580);
     const OnScreen shown(page);
-    runFor(600);
+    const auto shot = screenshotOnceDrawn(page, { 0, 0, 1024, 580 });
     auto& cab = *page.cabPanel;
     ASSERT_TRUE(cab.isShowing());
-    const auto shot = screenshot({ 0, 0, 1024, 580 });
     ASSERT_TRUE(shot.isValid());
 
     // The page's picture and the mixer's, as the screen shows them, without anything drawn on them.

@@ -33,6 +33,12 @@ NXAutomationWindowV1* shownCCWindow()
     return desktopWindowOf<NXAutomationWindowV1>();
 }
 
+/** Whether the editor's animator still moves or fades the component. */
+bool sliding(juce::Component& component)
+{
+    return juce::Desktop::getInstance().getAnimator().isAnimating(&component);
+}
+
 class EditorReach : public ::testing::Test
 {
 protected:
@@ -195,7 +201,7 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
     const auto open = [&]() -> NXFileChooserWindow*
     {
         clickThroughPeer(e, tabCentre);
-        runFor(500); // the page slides in
+        runUntil([&] { return e.currentPage == e.tabPage.get() && !sliding(*e.tabPage); }); // the page slides in
         auto& load = *dynamic_cast<NXTabPanelV1&>(*e.tabPage).loadButton;
         clickThroughPeer(e, centreOf(e, load));
         runFor(150);
@@ -203,7 +209,9 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
         if (chooser != nullptr)
         {
             chooser->browser.setRoot(folder.getFile());
-            runFor(300); // the browser lists the folder on a thread of its own
+            // The browser lists the folder on a thread of its own, then shows the list.
+            runUntil([&] { return !chooser->browser.getDisplayComponent()->directoryContentsList.isStillLoading(); });
+            runFor(50);
         }
         return chooser;
     };
@@ -219,7 +227,7 @@ TEST_F(EditorReach, AFileChooserHoldsTheEditorAndGoesWithIt)
     EXPECT_FALSE(chooser->browser.isSaveMode());
     // On the screen in the dialogs' look: the white panel beside the browser, and without a
     // compositor the dialogs' opaque backdrop outside it.
-    const auto shot = screenshot(chooser->getScreenBounds());
+    const auto shot = screenshotOnceDrawn(*chooser);
     ASSERT_TRUE(shot.isValid());
     const auto beside = shot.getPixelAt(15, chooser->getHeight() / 2);
     EXPECT_TRUE(near(beside, juce::Colour(0xfff6f6f6), 3)) << beside.toDisplayString(true);
@@ -325,13 +333,18 @@ TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce
         runFor(milliseconds);
         return frames() - before;
     };
+    // Until no frame comes for a while: one the render thread began before the page was hidden or
+    // had drawn what it showed lands late on a loaded machine. A page that never rests never gets there.
+    const auto rest = [&] { runUntil([&] { return framesDuring(200) == 0; }); };
+    const auto drawing = [&] { return e.fxPage->isOpenGLDrawing() && frames() > 0; };
     const auto show = [&](int page)
     { e.pageButtons[static_cast<size_t>(page)]->setToggleState(true, juce::sendNotificationSync); };
 
     show(Zorv3AudioProcessorEditor::fxIndex);
-    runFor(800); // the page attaches 300 ms after it shows
+    runUntil(drawing); // the page attaches 300 ms after it shows
     ASSERT_TRUE(e.fxPage->isOpenGLDrawing());
     EXPECT_GT(frames(), 0) << "the shown page draws";
+    rest();
     // Nothing moves (no audio runs): no frame is due, whatever the display could do.
     EXPECT_LE(framesDuring(1000), 2) << "an idle page draws nothing";
     const auto pace = OpenGLComponent::maxFramesPerSecond;
@@ -339,12 +352,12 @@ TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce
 
     // Another page shown, or the host's window hidden: no frame at all.
     show(Zorv3AudioProcessorEditor::mainIndex);
-    runFor(100);
+    rest();
     EXPECT_EQ(framesDuring(500), 0) << "a hidden page draws no frame";
     show(Zorv3AudioProcessorEditor::fxIndex);
-    runFor(800);
+    runUntil(drawing);
     e.setVisible(false);
-    runFor(100);
+    rest();
     EXPECT_EQ(framesDuring(500), 0) << "a page in a hidden window draws no frame";
     e.setVisible(true);
     runFor(800);
@@ -356,12 +369,12 @@ TEST_F(EditorReach, TheEffectsPageDrawsOnlyWhileSeenAndTheOpenGLSwitchActsAtOnce
     ASSERT_NE(e.settingsWindow, nullptr);
     auto& display = *e.settingsWindow->displayPage;
     display.disableOpenGLButton->triggerClick();
-    runFor(300); // the controller's next refresh
+    runUntil([&] { return !e.fxPage->isBuiltWithOpenGL(); }); // the controller's next refresh
     EXPECT_FALSE(e.fxPage->isBuiltWithOpenGL());
     EXPECT_TRUE(e.fxPage->isVisible());
     EXPECT_EQ(e.fxPage->getPosition(), juce::Point<int>(0, Zorv3AudioProcessorEditor::halfHeight));
     display.disableOpenGLButton->triggerClick();
-    runFor(800);
+    runUntil([&] { return e.fxPage->isBuiltWithOpenGL() && e.fxPage->isOpenGLDrawing(); });
     EXPECT_TRUE(e.fxPage->isBuiltWithOpenGL());
     EXPECT_TRUE(e.fxPage->isOpenGLDrawing()) << "and back on, drawing again";
 }
@@ -373,11 +386,11 @@ TEST_F(EditorReach, WithoutACompositorTheSettingsWindowAndTheTooltipsAreOpaque)
     auto& e = *editor;
     EXPECT_TRUE(e.tooltipWindow->isOpaque());
     e.settingsButton->triggerClick();
-    runFor(800); // its fade-in
+    runUntil([&] { return e.settingsWindow != nullptr && !sliding(*e.settingsWindow); }); // its fade-in
     ASSERT_NE(e.settingsWindow, nullptr);
     EXPECT_TRUE(e.settingsWindow->isOpaque());
     // The corner outside the rounded panel, where a transparent window shows black.
-    const auto shot = screenshot(e.settingsWindow->getScreenBounds());
+    const auto shot = screenshotOnceDrawn(*e.settingsWindow);
     ASSERT_TRUE(shot.isValid());
     EXPECT_TRUE(near(shot.getPixelAt(2, 2), juce::Colour(WhiteComponent::opaqueBackdrop), 8))
         << shot.getPixelAt(2, 2).toDisplayString(true);

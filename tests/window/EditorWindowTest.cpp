@@ -108,25 +108,28 @@ TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
     ASSERT_GT(sampleEditor.getNumRows(), 0);
 
     // A host block starts the note and the next one ends it; the editor's refresh runs in between.
-    const auto play = [&](int note)
-    {
-        for (const auto& message :
-             { juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }), juce::MidiMessage::noteOff(1, note) })
-        {
-            juce::AudioBuffer<float> buffer(2, blockSize);
-            juce::MidiBuffer midi;
-            midi.addEvent(message, 0);
-            processor.processBlock(buffer, midi);
-            runFor(250);
-        }
-        return processor.getInstrument().lastSample.load();
-    };
     const auto rowOf = [&](const NXSample* sample)
     {
         const auto& rows = sampleEditor.rows;
         const auto found =
             std::find_if(rows.begin(), rows.end(), [sample](const auto& r) { return r.second == sample; });
         return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    };
+    const auto play = [&](int note)
+    {
+        const auto block = [&](const juce::MidiMessage& message)
+        {
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::MidiBuffer midi;
+            midi.addEvent(message, 0);
+            processor.processBlock(buffer, midi);
+        };
+        const auto& played = processor.getInstrument().lastSample;
+        block(juce::MidiMessage::noteOn(1, note, juce::uint8 { 100 }));
+        runUntil([&] { return table.isRowSelected(rowOf(played.load())); }); // the editor's refresh, on its timer
+        block(juce::MidiMessage::noteOff(1, note));
+        runFor(250);
+        return played.load();
     };
     // The list starts at its top: the high string's notes come last, the low string's first.
     for (const int note : { 84, 41 })
@@ -143,11 +146,14 @@ TEST(EditorWindow, TheOpenSampleEditorSelectsAndShowsTheRowOfEachPlayedSample)
         EXPECT_TRUE(table.getViewport()->getBounds().contains(place)) << "scrolled into view";
 
         // On the screen the row wears the selection's colour (the brighter one under the pointer).
-        const auto shot = screenshot(place.translated(table.getScreenX(), table.getScreenY()));
+        const auto selected = [&](const juce::Image& shot)
+        {
+            const auto background = shot.getPixelAt(3, place.getHeight() / 2);
+            return near(background, juce::Colour(0xffa2e2f6)) || near(background, juce::Colour(0xff66d0f4));
+        };
+        const auto shot = screenshotWhen(place.translated(table.getScreenX(), table.getScreenY()), selected);
         ASSERT_TRUE(shot.isValid());
-        const auto background = shot.getPixelAt(3, place.getHeight() / 2);
-        EXPECT_TRUE(near(background, juce::Colour(0xffa2e2f6)) || near(background, juce::Colour(0xff66d0f4)))
-            << background.toDisplayString(false);
+        EXPECT_TRUE(selected(shot)) << shot.getPixelAt(3, place.getHeight() / 2).toDisplayString(false);
     }
     editor.reset();
 }
@@ -162,21 +168,31 @@ TEST(EditorWindow, ARefusedHostStateShowsItsNoticeOverTheWindow)
     ASSERT_EQ(processor.getLoadStatusText(), "Success");
     auto editor = editorOnScreen(processor, { 10, 10 });
     const auto box = Zorv3AudioProcessorEditor::errorBox.translated(10, 10);
-    const auto before = screenshot(box);
+    const auto before = screenshotOnceDrawn(*editor, box);
 
     const char cut[] = "VC2!";
     processor.setStateInformation(cut, 4);
-    runFor(300);
-    const auto after = screenshot(box);
+    // The notice's box over its place, and its text: pixels changed, and white ones.
+    const auto inked = [&](const juce::Image& after)
+    {
+        std::pair<int, int> changedAndWhite;
+        for (int y = 0; y < box.getHeight(); ++y)
+            for (int x = 0; x < box.getWidth(); ++x)
+            {
+                const auto a = before.getPixelAt(x, y), b = after.getPixelAt(x, y);
+                changedAndWhite.first += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) > 30;
+                changedAndWhite.second += b.getBrightness() > 0.9f && b.getSaturation() < 0.1f;
+            }
+        return changedAndWhite;
+    };
+    const auto shown = [&](const juce::Image& after)
+    {
+        const auto [changed, white] = inked(after);
+        return changed > box.getWidth() * box.getHeight() / 2 && white > 200;
+    };
+    const auto after = screenshotWhen(box, shown); // the editor repaints itself: nothing here asks it to
     ASSERT_TRUE(before.isValid() && after.isValid());
-    int changed = 0, white = 0;
-    for (int y = 0; y < box.getHeight(); ++y)
-        for (int x = 0; x < box.getWidth(); ++x)
-        {
-            const auto a = before.getPixelAt(x, y), b = after.getPixelAt(x, y);
-            changed += std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) > 30 ? 1 : 0;
-            white += b.getBrightness() > 0.9f && b.getSaturation() < 0.1f ? 1 : 0;
-        }
+    const auto [changed, white] = inked(after);
     EXPECT_GT(changed, box.getWidth() * box.getHeight() / 2) << "the notice's box covers its place";
     EXPECT_GT(white, 200) << "its text is drawn";
     editor.reset();

@@ -53,11 +53,12 @@ struct GLFxWindow
     static std::vector<juce::Point<int>> drawnOver(const juce::Image& before, juce::Rectangle<int> area, size_t expected)
     {
         std::vector<juce::Point<int>> points;
-        for (int wait = 0; wait < 15 && points.size() < expected; ++wait)
-        {
-            runFor(100);
-            points = changed(before, screenshot(area));
-        }
+        screenshotWhen(area,
+                       [&](const juce::Image& shot)
+                       {
+                           points = changed(before, shot);
+                           return points.size() >= expected;
+                       });
         return points;
     }
     /** The pixels the GL view changed against a capture before it drew, in editor coordinates. */

@@ -31,21 +31,6 @@ double differingShare(const juce::Image& a, const juce::Image& b)
     return double(differing) / double(a.getWidth() * a.getHeight());
 }
 
-/** Only the given area of the screen: a small capture is quicker to write and read back. */
-juce::Image screenArea(juce::Rectangle<int> area)
-{
-    const auto file = juce::File::createTempFile(".png");
-    juce::ChildProcess import;
-    const auto crop = juce::String(area.getWidth()) + "x" + juce::String(area.getHeight()) + "+" + juce::String(area.getX()) +
-                      "+" + juce::String(area.getY());
-    if (!import.start(juce::StringArray { ZORV_IMPORT, "-window", "root", "-crop", crop, "+repage", file.getFullPathName() }))
-        return {};
-    import.waitForProcessToFinish(20000);
-    auto image = juce::ImageFileFormat::loadFrom(file);
-    file.deleteFile();
-    return image;
-}
-
 /** A page picture with some structure, so a flipped or shifted texture would show. */
 juce::Image pagePicture()
 {
@@ -98,28 +83,31 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
     // The analyser's area only (the visible part of the screen), in screen pixels.
     const juce::Rectangle<int> area(1 + 129, 1 + 48, 1024 - 130, 188);
 
+    // The area once the render thread has drawn a frame after what `change` did and the screen shows it.
+    const auto afterFrame = [&](const std::function<void()>& change)
+    {
+        const int before = page.getFramesRendered();
+        change();
+        runUntil([&] { return page.getFramesRendered() > before; });
+        return stillScreenshot(area);
+    };
+
     eq.resetDisplay();
-    const auto software = screenArea(area);
-    w.frame->enableOpenGL();
-    runFor(300);
+    const auto software = screenshotOnceDrawn(*w.frame, area);
+    const auto gl = afterFrame([&] { w.frame->enableOpenGL(); });
     ASSERT_TRUE(w.frame->isOpenGLDrawing());
-    const auto gl = screenArea(area);
     EXPECT_LE(differingShare(software, gl), 0.005) << "GL background = software background";
 
     w.frame->disableOpenGL();
     runFor(50);
-    w.frame->enableOpenGL();
-    runFor(300);
-    EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "disable and enable draw the same";
+    EXPECT_LE(differingShare(gl, afterFrame([&] { w.frame->enableOpenGL(); })), 0.005)
+        << "disable and enable draw the same";
 
     // An EQ that is off looks off: its curve and its grid dim.
-    eq.eqOnButton->triggerClick();
-    runFor(300);
-    const auto off = screenArea(area);
+    const auto off = afterFrame([&] { eq.eqOnButton->triggerClick(); });
     EXPECT_GT(differingShare(gl, off), 0.005) << "the EQ looks the same off as on";
-    eq.eqOnButton->triggerClick();
-    runFor(300);
-    EXPECT_LE(differingShare(gl, screenArea(area)), 0.005) << "on again, it looks as before";
+    EXPECT_LE(differingShare(gl, afterFrame([&] { eq.eqOnButton->triggerClick(); })), 0.005)
+        << "on again, it looks as before";
 
     // 1 kHz at -6 dBFS before and after the EQ, as the audio thread would feed it.
     auto& history = list.fxModule->eq;
@@ -139,9 +127,9 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
         history.updateHistory(channels, 2, 0, 512, false);
         runFor(10);
     }
-    runFor(100);
     ASSERT_FALSE(eq.noData.load());
-    const auto drawn = screenArea(area);
+    // The analyser draws at its timer's next frames.
+    const auto drawn = screenshotWhen(area, [&](const juce::Image& shot) { return differingShare(gl, shot) > 0.0; });
     // The highest pixel the analyser changed is its peak.
     int peakX = -1, peakY = area.getHeight();
     for (int y = 0; y < drawn.getHeight() && peakX < 0; ++y)
@@ -160,13 +148,9 @@ TEST(FxPageWindow, TheGLPageMatchesItsSoftwareLookAndTheAnalyserPeakSitsOn1kHz)
     eq.eqOnButton->triggerClick();
     runFor(30);
     EXPECT_TRUE(eq.noData.load());
-    double share = 1.0;
-    for (int wait = 0; wait < 10 && share > 0.005; ++wait)
-    {
-        runFor(60);
-        share = differingShare(off, screenArea(area));
-    }
-    EXPECT_LE(share, 0.005);
+    const auto emptied =
+        screenshotWhen(area, [&](const juce::Image& shot) { return differingShare(off, shot) <= 0.005; });
+    EXPECT_LE(differingShare(off, emptied), 0.005);
     w.frame.reset();
 }
 

@@ -106,8 +106,7 @@ TEST(KeyboardWindow, EveryKeyShowsItsColourSlotsPictureOnScreen)
     {
         k.keyMode_ = mode;
         k.repaint();
-        runFor(150);
-        const auto shot = screenshot(k.getScreenBounds());
+        const auto shot = screenshotOnceDrawn(k);
         ASSERT_TRUE(shot.isValid());
         int wrong = 0;
         for (int note = NXMidiKeyboard::lowestNote; note <= NXMidiKeyboard::highestNote; ++note)
@@ -186,8 +185,10 @@ TEST(SpinnerWindow, TwoShotsATickApartDifferOnlyInThePetalRing)
         NXSpinner spinner;
     } page;
     page.spinner.setVisible(true);
-    runFor(400);
     const auto area = page.getScreenBounds();
+    // The page on the screen first (its ground in the corner), then two captures of it.
+    screenshotWhen(area,
+                   [](const juce::Image& shot) { return near(shot.getPixelAt(2, 2), juce::Colour(0xff202020), 2); });
     const auto first = screenshot(area);
     runFor(75);
     const auto second = screenshot(area);

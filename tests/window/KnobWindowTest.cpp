@@ -42,28 +42,36 @@ TEST(KnobWindow, FollowsHostAutomationOnScreen)
     page.setBounds(100, 100, 200, 120);
     page.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     page.setVisible(true);
-    runFor(600);
 
     const auto centre = page.knob.getScreenBounds().getCentre();
-    auto shownFrame = [&]
+    // The frame on the screen once it is the one expected, or what it still is after a generous while.
+    auto shownFrame = [&](int expected)
     {
-        const auto shot = screenshot();
-        EXPECT_TRUE(shot.isValid()) << "no screenshot";
-        return shot.isValid() ? frameOfColour(shot.getPixelAt(centre.x, centre.y), frames) : -2;
+        int shown = -2;
+        runUntil(
+            [&]
+            {
+                const auto shot = screenshot();
+                shown = shot.isValid() ? frameOfColour(shot.getPixelAt(centre.x, centre.y), frames) : -2;
+                return shown == expected;
+            });
+        return shown;
     };
     const auto& record = *processor.getParameterList().params[masterVolume];
-    const int before = shownFrame();
+    const int before = shownFrame(page.knob.frameIndex(frames));
     EXPECT_EQ(before, page.knob.frameIndex(frames)) << "the default value's frame is on screen";
     EXPECT_NE(before, frames - 1);
 
     // The host writes from its own thread; no widget is touched there.
     std::thread([&] { processor.getParameters()[masterVolume]->setValue(1.0f); }).join();
-    runFor(400); // several ticks of the controller's 100 ms timer, then the repaint
-    EXPECT_NEAR(page.knob.getValue(), record.maxValue, 1e-6);
-    EXPECT_EQ(shownFrame(), frames - 1) << "the maximum's frame is on screen";
+    // The controller's 100 ms timer, then the repaint.
+    EXPECT_TRUE(runUntil([&] { return std::abs(page.knob.getValue() - record.maxValue) <= 1e-6; }))
+        << page.knob.getValue();
+    EXPECT_EQ(shownFrame(frames - 1), frames - 1) << "the maximum's frame is on screen";
 
     std::thread([&] { processor.getParameters()[masterVolume]->setValue(0.0f); }).join();
-    runFor(400);
-    EXPECT_EQ(shownFrame(), 0);
+    EXPECT_TRUE(runUntil([&] { return std::abs(page.knob.getValue() - record.minValue) <= 1e-6; }))
+        << page.knob.getValue();
+    EXPECT_EQ(shownFrame(0), 0);
     page.removeFromDesktop();
 }

@@ -67,7 +67,7 @@ TEST(PresetWindow, TableRowsShowZebraAndHoverColoursOnScreen)
     body.table_->deselectAllRows();
     window.setVisible(true);
     FakePointer pointer;
-    runFor(300);
+    screenshotOnceDrawn(window);
 
     auto* row1 = body.table_->getComponentForRowNumber(1);
     ASSERT_NE(row1, nullptr);
@@ -84,7 +84,7 @@ TEST(PresetWindow, TableRowsShowZebraAndHoverColoursOnScreen)
 
     pointer.over(*row1);
     row1->repaint();
-    runFor(200);
+    screenshotOnceDrawn(*row1);
     EXPECT_TRUE(near(probeRow(1), TableRowComp::backgroundFor(1, false, true))) << probeRow(1).toDisplayString(true);
     window.setVisible(false);
 }

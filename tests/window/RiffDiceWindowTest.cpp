@@ -52,13 +52,14 @@ TEST(RiffDiceWindow, DraggedByItsBackgroundTheWindowStaysUnderThePointer)
         runFor(40);
     }
     diceXdotool({ "mouseup", "1" });
-    runFor(200);
+    runUntil([&] { return p.getScreenPosition() + grip == pointer; }); // the X server's events, as they come
+    runFor(50);
 
     EXPECT_EQ(p.getScreenPosition() + grip, pointer) << "the pressed point stays under the pointer";
     EXPECT_EQ(p.getScreenBounds().getWidth(), 205);
     EXPECT_EQ(p.getScreenBounds().getHeight(), 307);
     // What the screen shows there is the panel: its background as the panel paints it.
-    const auto shot = screenshot(p.getScreenBounds());
+    const auto shot = screenshotOnceDrawn(p);
     const auto own = p.createComponentSnapshot(p.getLocalBounds(), true, 1.0f);
     ASSERT_TRUE(shot.isValid());
     for (const auto at : { juce::Point<int>(20, 60), juce::Point<int>(190, 150), juce::Point<int>(100, 295) })

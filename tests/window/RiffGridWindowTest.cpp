@@ -83,14 +83,9 @@ TEST(RiffGridWindow, ALongRiffScrollsAndNoteBoxesShowInTheirVelocityColours)
         const auto origin = grid.getScreenPosition();
         return shot.getPixelAt(origin.x + 34 * b.begin + 34, origin.y + grid.noteBoxTop(b.row) + 5);
     };
-    juce::Image shot;
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        shot = screenshot();
-        if (shot.isValid() && near(boxAt(shot, boxes[0]), velocityColour(boxes[0].velocity)))
-            break;
-        runFor(100);
-    }
+    const auto shows = [&](const Box& b)
+    { return [&, b](const juce::Image& shot) { return near(boxAt(shot, b), velocityColour(b.velocity)); }; };
+    auto shot = screenshotWhen({}, shows(boxes[0]));
     ASSERT_TRUE(shot.isValid());
     for (const auto& b : { boxes[0], boxes[1] })
         EXPECT_TRUE(near(boxAt(shot, b), velocityColour(b.velocity)))
@@ -103,13 +98,7 @@ TEST(RiffGridWindow, ALongRiffScrollsAndNoteBoxesShowInTheirVelocityColours)
     const auto frame = viewer->viewport->getScreenBounds();
     const auto last = grid.getScreenPosition() + juce::Point<int>(34 * boxes[2].begin + 34, 0);
     ASSERT_TRUE(frame.contains(last.x, frame.getCentreY())) << "the last note lies inside the frame";
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        shot = screenshot();
-        if (shot.isValid() && near(boxAt(shot, boxes[2]), velocityColour(boxes[2].velocity)))
-            break;
-        runFor(100);
-    }
+    shot = screenshotWhen({}, shows(boxes[2]));
     EXPECT_TRUE(near(boxAt(shot, boxes[2]), velocityColour(boxes[2].velocity)))
         << boxAt(shot, boxes[2]).toDisplayString(true);
     editor.reset();

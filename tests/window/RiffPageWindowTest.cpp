@@ -132,26 +132,31 @@ TEST(RiffPageWindow, WithNoAudioALoadOverUnsavedEditsAsksOnceAndLoadsAndTheDiceR
     // anything; only that label's pixels change.
     page->dicePanel->closeButton->triggerClick();
     runFor(500);
-    const auto& viewer = *page->riffViewer;
+    auto& viewer = *page->riffViewer;
     const int lowest = static_cast<int>(riffer.stringCount) - 1;
     const auto labels = viewer.getScreenBounds().withWidth(NXRiffViewerV2::viewportX);
-    const auto before = screenshot(labels);
+    const auto before = screenshotOnceDrawn(viewer, labels);
     EXPECT_EQ(viewer.labelText(lowest), "E1");
     processor.setParameterFromGUI(QOMParamId::firstStringTuning, -2.0f);
-    runFor(300);
+    runUntil([&] { return viewer.labelText(lowest) == "D1"; }); // the next refresh
     EXPECT_EQ(viewer.labelText(lowest), "D1");
-    const auto after = screenshot(labels);
+    const auto changedRows = [&](const juce::Image& after)
+    {
+        int rows = 0, lastChanged = -1;
+        for (int y = 0; y < labels.getHeight(); ++y)
+            for (int x = 0; x < labels.getWidth(); ++x)
+                if (before.getPixelAt(x, y) != after.getPixelAt(x, y))
+                {
+                    rows += y != lastChanged ? 1 : 0;
+                    lastChanged = y;
+                    break;
+                }
+        return rows;
+    };
+    // The viewer repaints the label itself: nothing here asks it to.
+    const auto after = screenshotWhen(labels, [&](const juce::Image& shot) { return changedRows(shot) > 3; });
     ASSERT_TRUE(before.isValid() && after.isValid());
-    int changedRows = 0, lastChanged = -1;
-    for (int y = 0; y < labels.getHeight(); ++y)
-        for (int x = 0; x < labels.getWidth(); ++x)
-            if (before.getPixelAt(x, y) != after.getPixelAt(x, y))
-            {
-                changedRows += y != lastChanged ? 1 : 0;
-                lastChanged = y;
-                break;
-            }
-    EXPECT_GT(changedRows, 3) << "the label was drawn anew";
+    EXPECT_GT(changedRows(after), 3) << "the label was drawn anew";
 
     editor.reset();
     runFor(100);

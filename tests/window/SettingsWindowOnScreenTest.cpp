@@ -37,11 +37,10 @@ TEST(SettingsWindowOnScreen, TheSettingsButtonOpensIt620By540AndItFadesOnlyWithA
         e.setTopLeftPosition(0, 0);
         e.addToDesktop(0);
         e.setVisible(true);
-        runFor(100);
+        screenshotOnceDrawn(e); // mapped where it stands, for the click to land on its button
 
         clickOnScreen(e.getScreenPosition() + juce::Point<int>(308, 24));
-        for (int wait = 0; wait < 100 && e.settingsWindow == nullptr; ++wait)
-            runFor(5);
+        runUntil([&] { return e.settingsWindow != nullptr; });
         ASSERT_NE(e.settingsWindow, nullptr) << animationsOff;
         // The fade is the window's alpha: Xvfb has no compositor to show it, so it is read, not seen.
         std::array<float, 3> alphas {};
@@ -50,10 +49,9 @@ TEST(SettingsWindowOnScreen, TheSettingsButtonOpensIt620By540AndItFadesOnlyWithA
             alphas[shot] = e.settingsWindow->getAlpha();
             runFor(125);
         }
-        for (int wait = 0; wait < 30 && e.settingsWindow->getAlpha() < 1.0f; ++wait)
-            runFor(100);
+        runUntil([&] { return e.settingsWindow->getAlpha() >= 1.0f; });
         const auto area = e.settingsWindow->getScreenBounds();
-        const auto open = screenshot(area);
+        const auto open = screenshotOnceDrawn(*e.settingsWindow);
 
         EXPECT_EQ(area.getWidth(), 620);
         EXPECT_EQ(area.getHeight(), 540);
@@ -74,7 +72,7 @@ TEST(SettingsWindowOnScreen, TheSettingsButtonOpensIt620By540AndItFadesOnlyWithA
         }
 
         e.settingsButton->triggerClick();
-        runFor(400);
+        runUntil([&] { return e.settingsWindow == nullptr; }); // after its fade-out
         EXPECT_EQ(e.settingsWindow, nullptr);
         editor.reset();
         runFor(50);

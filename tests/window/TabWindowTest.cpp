@@ -99,14 +99,10 @@ TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyIn
         ASSERT_EQ(strip.getCurrentBeat(), (NXTab::BeatRef { 0, 0 }));
         const auto origin = strip.getScreenPosition();
         // A loaded machine shows the window late: look again until the strip's first string row is there.
-        juce::Image shot;
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            shot = screenshot();
-            if (shot.isValid() && near(shot.getPixelAt(origin.x + 90, origin.y + NXTab::stringY(1)), juce::Colour(NXTab::greyColour)))
-                break;
-            runFor(100);
-        }
+        const auto firstRow = [&](const juce::Image& image) {
+            return near(image.getPixelAt(origin.x + 90, origin.y + NXTab::stringY(1)), juce::Colour(NXTab::greyColour));
+        };
+        const auto shot = screenshotWhen({}, firstRow);
         ASSERT_TRUE(shot.isValid());
         const auto at = [&](int x, int y) { return shot.getPixelAt(origin.x + x, origin.y + y); };
         // The page picture behind a point of the strip.
@@ -139,13 +135,7 @@ TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyIn
         OpenWindow window(true);
         EXPECT_TRUE(window.editor->pick->isVisible());
         ASSERT_EQ(window.editor->pick->getScreenBounds().getIntersection({ 0, 0, 1024, 768 }), pickArea);
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            pickOn = screenshot(pickArea);
-            if (differing(pickOff, pickOn) > 200)
-                break;
-            runFor(100);
-        }
+        pickOn = screenshotWhen(pickArea, [&](const juce::Image& image) { return differing(pickOff, image) > 200; });
         ASSERT_TRUE(pickOn.isValid());
     }
     // A/B in one run: the pick's area changes by the pick.

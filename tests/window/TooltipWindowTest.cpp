@@ -29,8 +29,7 @@ void movePointerTo(juce::Point<int> screen)
 bool restUntilShown(const juce::TooltipWindow& tips, juce::Point<int> screen)
 {
     movePointerTo(screen);
-    for (int i = 0; i < 150 && !tips.isVisible(); ++i)
-        runFor(10);
+    runUntil([&] { return tips.isVisible(); });
     runFor(50);
     return tips.isVisible();
 }
@@ -59,8 +58,7 @@ TEST(TooltipWindow, TheWhiteSkinShowsTheTipBesideTheRealPointer)
     const auto lowerRight = screen.getCentre() + juce::Point<int>(300, 200);
     movePointerTo(lowerRight);
     area.setTooltip("Pan");
-    for (int i = 0; i < 150 && tips.getScreenBounds() == first; ++i)
-        runFor(10);
+    runUntil([&] { return tips.getScreenBounds() != first; });
     runFor(50);
     ASSERT_TRUE(tips.isVisible());
     const auto bounds = tips.getScreenBounds();
