@@ -188,16 +188,24 @@ TEST_F(FxPageCost, EveryEditorDrawsAtMostThirtyFramesASecondWhileSixteenNotesPla
 
 TEST_F(FxPageCost, AnUnmappedWindowDrawsNoFrame)
 {
+    // More than three frames: the view keeps drawing, at whatever pace a loaded machine's software
+    // renderer can keep.
+    const auto keepsDrawing = [&]
+    {
+        const int before = fxPage().getFramesRendered();
+        return runUntil([&] { return fxPage().getFramesRendered() - before > 3; });
+    };
     showPage(Zorv3AudioProcessorEditor::fxIndex);
     showEditor(1);
-    runFor(800);
+    runUntil([&] { return editor->fxPage->isOpenGLDrawing(); }); // the page attaches 300 ms after it shows
     ASSERT_TRUE(editor->fxPage->isOpenGLDrawing());
-    EXPECT_GT(framesDuring(500), 3) << "the EQ's analyser moves while notes play";
+    EXPECT_TRUE(keepsDrawing()) << "the EQ's analyser moves while notes play";
 
     runXdotool("windowunmap");
-    runFor(200);
+    // A frame the render thread began before the unmap lands late on a loaded machine: first no frame
+    // for a while (a window that goes on drawing never gets there), then none at all.
+    runUntil([&] { return framesDuring(200) == 0; });
     EXPECT_EQ(framesDuring(600), 0) << "an unmapped window draws nothing";
     runXdotool("windowmap");
-    runFor(200);
-    EXPECT_GT(framesDuring(500), 3) << "drawing resumes when the window is mapped again";
+    EXPECT_TRUE(keepsDrawing()) << "drawing resumes when the window is mapped again";
 }
