@@ -58,7 +58,8 @@ juce::String readTranslation(const juce::File& file)
     if (!NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), maxTranslationBytes))
         return refuse(file, "is not UTF-8 text (a damaged file, or saved in another encoding)");
     juce::StringArray lines;
-    lines.addLines(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize())));
+    lines.addLines(
+        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), static_cast<int>(bytes.getSize())));
     juce::StringArray kept;
     for (const auto& line : lines)
         if (!line.trim().startsWithChar('"') || isCompleteEntry(line.trim()))

@@ -72,8 +72,8 @@ bool isPlainFileName(const juce::String& name)
 
 void removeLeftovers(const juce::File& folder)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, juce::String(".*") + temporaryExtension,
-                                                           juce::File::findFiles))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(folder, false, juce::String(".*") + temporaryExtension, juce::File::findFiles))
         if (isTemporary(entry.getFile()) && !entry.getFile().isSymbolicLink())
             entry.getFile().deleteFile();
 }

@@ -1,4 +1,5 @@
 #include "engine/NXAudioModule.h"
+#include "base/LocalAppInfo.h"
 #include "engine/NXConfigurator.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXDSVoice.h"
@@ -6,7 +7,6 @@
 #include "engine/NXMemoryVoice.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXUtility.h"
-#include "base/LocalAppInfo.h"
 #include <algorithm>
 #include <charconv>
 #include <mutex>

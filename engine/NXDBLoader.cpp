@@ -361,8 +361,8 @@ void NXDBLoader::findCopies(std::vector<PendingSample>& pending)
     for (auto& entry : pending)
     {
         const NXSample& s = *entry.sample;
-        const Source source { entry.file,    entry.offset, s.cueOffset,    s.start,      s.useLoop,
-                              s.loopStart,   s.loopEnd,    s.cueStart,     s.headLength, s.streaming };
+        const Source source { entry.file,  entry.offset, s.cueOffset, s.start,      s.useLoop,
+                              s.loopStart, s.loopEnd,    s.cueStart,  s.headLength, s.streaming };
         const auto found = first.emplace(source, &s);
         if (!found.second)
             entry.copyOf = found.first->second;

@@ -7,11 +7,11 @@
 // Owns what it built until the pool takes it over: a failed load leaves nothing behind.
 // Every count and size read from the files is capped before anything is allocated for it.
 
+#include "base/NXSafeXml.h"
 #include "engine/NXDBFile.h"
 #include "engine/NXGroup.h"
-#include "base/NXSafeXml.h"
-#include <juce_core/juce_core.h>
 #include <functional>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ public:
         juce::File scratchFolder;  // where the decoded XML lies while it is parsed
         int headLength = 0;        // frames preloaded per streaming sample
         bool streaming = false;
-        bool purge = false; // streaming samples get no preloaded head
+        bool purge = false;              // streaming samples get no preloaded head
         std::function<bool()> cancelled; // asked between steps and samples, from several threads; true stops the load
     };
 

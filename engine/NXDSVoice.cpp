@@ -60,15 +60,15 @@ NXDSVoice::NXDSVoice(NXInstrument& owner, Listener* voiceListener, NXSampleMemor
     for (auto& half : buffers)
         if ((half = block.take(bufferFloats(owner) / 2)) == nullptr)
             throw std::bad_alloc();
-    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed)
-                                      + streamMemoryMiB(streamHalfSize, numChannels),
+    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed) +
+                                      streamMemoryMiB(streamHalfSize, numChannels),
                                   std::memory_order_relaxed);
 }
 
 NXDSVoice::~NXDSVoice()
 {
-    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed)
-                                      - streamMemoryMiB(streamHalfSize, numChannels),
+    instrument.streamMemory.store(instrument.streamMemory.load(std::memory_order_relaxed) -
+                                      streamMemoryMiB(streamHalfSize, numChannels),
                                   std::memory_order_relaxed);
 }
 

@@ -1,10 +1,10 @@
 #include "engine/NXInstrument.h"
-#include "engine/NXConfigurator.h"
-#include "engine/NXControlModule.h"
-#include "music/NXClock.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXPluginExtAPI.h"
 #include "base/NXProperty.h"
+#include "engine/NXConfigurator.h"
+#include "engine/NXControlModule.h"
+#include "music/NXClock.h"
 #include <algorithm>
 #include <cmath>
 #include <iostream>

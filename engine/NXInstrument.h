@@ -12,8 +12,8 @@
 // buffers, the clock-list entries (clocks themselves only when autoDelete is set), the event list and MIDI out; it
 // points to the control module, configurator and effects module that the processor installs.
 
-#include "engine/NXAudioModule.h"
 #include "base/NXCtrlMsg.h"
+#include "engine/NXAudioModule.h"
 #include "platform/NXRecursiveMutex.h"
 #include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -6,8 +6,8 @@
 // Threads: built, loaded and freed by the sample pool on the loading thread while audio and disk
 // streaming are suspended; read without a lock by the voices and the disk-streaming thread.
 // Owns: its tails and a head that the disk-streaming thread made. Its other data and loop blocks
-// lie in its set's NXSampleMemory, shared with the samples that read the same frames; the packed file belongs to the pool. The disk-streaming thread
-// publishes a head it made (data, headEnd, tail) through headState.
+// lie in its set's NXSampleMemory, shared with the samples that read the same frames; the packed file belongs to the
+// pool. The disk-streaming thread publishes a head it made (data, headEnd, tail) through headState.
 
 #include "engine/NXPackedWavFile.h"
 #include "engine/NXSampleInfo.h"

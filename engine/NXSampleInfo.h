@@ -10,8 +10,7 @@
 #include <string>
 
 /** A value that one thread may change while others read it; copies take its current value. */
-template <typename T>
-class NXRelaxedValue
+template <typename T> class NXRelaxedValue
 {
 public:
     NXRelaxedValue(T initial = T {}) noexcept : value(initial) {}

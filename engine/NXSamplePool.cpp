@@ -1,10 +1,10 @@
 #include "engine/NXSamplePool.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "engine/NXConfigurator.h"
 #include "engine/NXDBLoader.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXInstrument.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include <algorithm>
 #include <chrono>
 #include <iterator>

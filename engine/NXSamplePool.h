@@ -20,9 +20,9 @@
 #include "engine/NXDBFile.h"
 #include "engine/NXGroup.h"
 #include "platform/NXRecursiveMutex.h"
-#include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
+#include <juce_core/juce_core.h>
 #include <memory>
 #include <string>
 #include <vector>

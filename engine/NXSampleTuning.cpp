@@ -1,6 +1,6 @@
 // Sample tune files: per-sample tune and gain overrides that users keep apart from the library.
-#include "engine/NXSamplePool.h"
 #include "base/NXSafeXml.h"
+#include "engine/NXSamplePool.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,8 +28,8 @@ juce::XmlElement* findChildIgnoringCase(const juce::XmlElement& parent, const ju
 
 bool NXSortTuneSampleGroup(const NXSample* a, const NXSample* b) noexcept
 {
-    return std::make_tuple(-a->groupID, a->rootNote, a->velLayer, a->cycle)
-           < std::make_tuple(-b->groupID, b->rootNote, b->velLayer, b->cycle);
+    return std::make_tuple(-a->groupID, a->rootNote, a->velLayer, a->cycle) <
+           std::make_tuple(-b->groupID, b->rootNote, b->velLayer, b->cycle);
 }
 
 void NXSamplePool::applyTuneEntry(const juce::XmlElement& entry)
@@ -50,7 +50,8 @@ void NXSamplePool::applyTuneEntry(const juce::XmlElement& entry)
     const bool hasGain = std::isfinite(gainValue);
     const auto gain = std::clamp(static_cast<float>(gainValue), 0.0f, NXSampleInfo::userGainLimit);
 
-    auto apply = [&](const std::string& db) {
+    auto apply = [&](const std::string& db)
+    {
         if (auto* sample = getSample(db, groupName, note, layer, cycle))
         {
             if (hasTune)
@@ -92,8 +93,8 @@ std::unique_ptr<juce::XmlElement> NXSamplePool::createTuningXml(const std::vecto
     std::lock_guard<NXRecursiveMutex> guard(loadRemoveSampleCS_);
     auto root = std::make_unique<juce::XmlElement>("Infos");
     root->createNewChildElement("AuthorInfo")->setAttribute("Name", "Norvox");
-    root->createNewChildElement("InstDB")
-        ->setAttribute("DBName", databases.empty() ? juce::String() : juce::String(databases.back().name));
+    root->createNewChildElement("InstDB")->setAttribute(
+        "DBName", databases.empty() ? juce::String() : juce::String(databases.back().name));
     auto* list = root->createNewChildElement("SampleInfo");
     for (const auto* sample : samples)
     {

@@ -159,9 +159,9 @@ int NXVoice::renderRun(float* left, float* right, int numFrames, uint64_t firstF
     // Positions first: the frame after the last one of the run is where the sample ends or the
     // reads move on (the step used after the first frame is the one the current factors give).
     const double nextStep = currentStep();
-    const double stop = std::min(sample->useLoop == 0 ? static_cast<double>(sample->end)
-                                                      : std::numeric_limits<double>::infinity(),
-                                 readableEnd());
+    const double stop =
+        std::min(sample->useLoop == 0 ? static_cast<double>(sample->end) : std::numeric_limits<double>::infinity(),
+                 readableEnd());
     double p[maxRun + 1];
     p[0] = position;
     int n = 0;
@@ -297,8 +297,8 @@ void NXVoice::interpolateMono(const Readable& memory, const double* p, float* l,
             const __m128 c1 = weigh(odd1, interpolatorWeights[2], odd2, interpolatorWeights[3]);
             const __m128 c2 = weigh(even1, interpolatorWeights[4], even2, interpolatorWeights[5]);
             const __m128 c3 = weigh(odd1, interpolatorWeights[6], odd2, interpolatorWeights[7]);
-            const __m128 value = _mm_add_ps(
-                _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, z), c2), z), c1), z), c0);
+            const __m128 value =
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, z), c2), z), c1), z), c0);
             // Positions on a frame read it as it is (frame 0, where a tiny fraction could be nonzero
             // in float yet below 2^-52 in double, is never inside the memory).
             const __m128 onFrame = _mm_cmpeq_ps(fraction, zero);
@@ -314,14 +314,14 @@ void NXVoice::interpolateMono(const Readable& memory, const double* p, float* l,
         const double fraction = p[k] - static_cast<double>(frame);
         const float* y = memory.data + (frame - memory.offset - 1); // from the frame before
         // A position on a frame reads the frame itself: the interpolator does not pass through it.
-        const float value = fraction < 0x1p-52 ? y[1] : interpolate(y[0], y[1], y[2], y[3], static_cast<float>(fraction));
+        const float value =
+            fraction < 0x1p-52 ? y[1] : interpolate(y[0], y[1], y[2], y[3], static_cast<float>(fraction));
         l[k] = value;
         r[k] = value;
     }
 }
 
-void NXVoice::interpolateStereo(const Readable& memory, const double* p, float* l, float* r, int from,
-                                int to) noexcept
+void NXVoice::interpolateStereo(const Readable& memory, const double* p, float* l, float* r, int from, int to) noexcept
 {
     for (int k = from; k < to; ++k)
     {

@@ -151,8 +151,8 @@ protected:
         return ((c3 * z + c2) * z + c1) * z + c0;
     }
     /** The interpolator's weights: c0 from even1 and even2, c1 from the odd ones, c2 even, c3 odd. */
-    static constexpr float interpolatorWeights[8] = { 0.45868972f, 0.041314021f, 0.48068026f, 0.17577925f,
-                                                      -0.24618500f, 0.24614027f, -0.36030924f, 0.10174986f };
+    static constexpr float interpolatorWeights[8] = { 0.45868972f,  0.041314021f, 0.48068026f,  0.17577925f,
+                                                      -0.24618500f, 0.24614027f,  -0.36030924f, 0.10174986f };
 
     void updateStep() noexcept;
     /** The step from the instrument's current pitch factors, within the range every voice keeps. */
@@ -193,8 +193,7 @@ private:
     int renderRun(float* left, float* right, int numFrames, uint64_t firstFrame, bool& ended) noexcept;
     /** Frames at positions p[0..n) into l and r (silence where there is no data). */
     void readFrames(const double* p, float* l, float* r, int n) noexcept;
-    static void interpolateMono(const Readable& memory, const double* p, float* l, float* r, int from,
-                                int to) noexcept;
+    static void interpolateMono(const Readable& memory, const double* p, float* l, float* r, int from, int to) noexcept;
     static void interpolateStereo(const Readable& memory, const double* p, float* l, float* r, int from,
                                   int to) noexcept;
 };

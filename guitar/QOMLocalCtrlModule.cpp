@@ -1,9 +1,9 @@
 #include "guitar/QOMLocalCtrlModule.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -60,8 +60,7 @@ QOMLocalCtrlModule::QOMLocalCtrlModule(NXPluginExtAPI* api, NXInstrument* owner,
 QOMLocalCtrlModule::~QOMLocalCtrlModule()
 {
     // The instrument outlives the module: leave it no pointer to a clock or module that is gone.
-    std::vector<NXClock*> owned = { &moduleDelay, &legatoKeyToggle, &noteSlider, &autoModWheel, &octaver,
-                                    &strummer };
+    std::vector<NXClock*> owned = { &moduleDelay, &legatoKeyToggle, &noteSlider, &autoModWheel, &octaver, &strummer };
     for (auto& delay : stringDelays)
         owned.push_back(&delay);
     for (auto& slider : stringSliders)

@@ -1,9 +1,9 @@
 // Natural harmonics: a wanted note or a clicked node becomes the harmonic sample of the same pitch
 // that the tables name, and a note that carries a harmonic releases its companion with it.
 
+#include "base/KRLocalPluginController.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
 // clang-format off

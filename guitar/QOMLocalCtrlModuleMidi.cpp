@@ -1,14 +1,14 @@
 // The MIDI entry of the control module: key switches, effect sounds, mode keys, strum-mode keys,
 // played notes and the controller map. Runs on the audio thread only.
 
-#include "engine/NXInstrument.h"
-#include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
-#include "music/NXUtility.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/NXPluginExtAPI.h"
+#include "engine/NXInstrument.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "music/NXConstants.h"
+#include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include <algorithm>
 
 namespace
@@ -388,7 +388,8 @@ void QOMLocalCtrlModule::detectChordKey(int key)
         pluginApi->setParameterFromAudio(id::detectedChordType, static_cast<float>(type));
     }
     else if (!slide)
-        pluginApi->setParameterFromAudio(chordKeys.front() < firstTrebleChordKey ? id::detectedChordBass : id::detectedChordTreble,
+        pluginApi->setParameterFromAudio(chordKeys.front() < firstTrebleChordKey ? id::detectedChordBass
+                                                                                 : id::detectedChordTreble,
                                          static_cast<float>(key % 12));
 }
 

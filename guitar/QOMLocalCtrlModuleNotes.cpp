@@ -2,11 +2,11 @@
 // compensation of detuned strings, the capo-logic hand position, Cycle Plus, the same-string cut or
 // legato, hammer-on/pull-off timing, stroke noises and releases.
 
+#include "base/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
 namespace

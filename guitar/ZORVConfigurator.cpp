@@ -1,15 +1,15 @@
 #include "guitar/ZORVConfigurator.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "dsp/framework/SwitchableAmpProcessor.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
-#include "base/NXSafeXml.h"
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -406,7 +406,8 @@ bool ZORVConfigurator::loadSampleHelper1(std::string dbName)
     // A table that is not strict UTF-8 is damaged: refused like one that does not parse.
     juce::MemoryBlock bytes;
     if (!table.loadFileAsData(bytes) ||
-        (bytes.getSize() > 0 && !NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), static_cast<size_t>(maxAttackTableBytes))))
+        (bytes.getSize() > 0 &&
+         !NXSafeXml::isAcceptable(bytes.getData(), bytes.getSize(), static_cast<size_t>(maxAttackTableBytes))))
         return false;
     auto* pool = NXSamplePool::getInstance();
     return applyAttackTable(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())),

@@ -1,10 +1,10 @@
 // The riffer's grid, note editing and edit history.
 
 #include "music/NXRiffer.h"
+#include "base/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
 #include "music/NXChordV1.h"
 #include "music/NXConstants.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <mutex>
 
@@ -121,7 +121,8 @@ void NXRiffer::requestGrid(double newInterval, double newMultiplier) noexcept
 bool NXRiffer::tick()
 {
     if (gridRequested.load(std::memory_order_acquire))
-        applyGrid(requestedInterval.load(std::memory_order_relaxed), requestedMultiplier.load(std::memory_order_relaxed));
+        applyGrid(requestedInterval.load(std::memory_order_relaxed),
+                  requestedMultiplier.load(std::memory_order_relaxed));
     return NXClock::tick();
 }
 

@@ -4,13 +4,13 @@
 // Threads: the controller runs it on the message thread with the riffer's lock held; the audio
 // thread meanwhile only tries that lock. Every retry loop is bounded.
 
-#include "params/QOMParamIds.h"
+#include "base/NXPluginExtAPI.h"
 #include "music/NXConstants.h"
 #include "music/NXDiceStepWeights.h"
 #include "music/NXRiffer.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
-#include "base/NXPluginExtAPI.h"
+#include "params/QOMParamIds.h"
 #include <algorithm>
 #include <string_view>
 

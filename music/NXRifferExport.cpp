@@ -240,7 +240,8 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
         const int64_t t = phase <= 100 ? phase : 200 - phase;
         // A file may hold any depth: the product is taken wide enough for every one of them.
         const auto depth = static_cast<int>((t * note.vibratoPercentage * 127 / 10000) & 127);
-        sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, depth), j * ticksPerQuarter / rate + noteTime);
+        sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, depth),
+                          j * ticksPerQuarter / rate + noteTime);
     }
     sequence.addEvent(juce::MidiMessage::controllerEvent(1, modWheel, 0),
                       static_cast<double>(note.length()) * stepTicks + noteTime - 1);
@@ -254,7 +255,8 @@ void NXRiffer::exportNoteMidi(juce::MidiMessageSequence& sequence, const NXRiffN
         addKeySwitch(sequence, (manualKeyBase + row + 1 - stringCount) & 127, keyTime + strumOffset,
                      keyTime + strumOffset + keySwitchLength);
     // Frets and percentages come from files unchecked: sums and products are taken in 64 bits.
-    const int64_t pitch = harmonic ? getHarmonicNote(row, note.fret, note.velocity) : int64_t { openStrings[row] } + note.fret;
+    const int64_t pitch =
+        harmonic ? getHarmonicNote(row, note.fret, note.velocity) : int64_t { openStrings[row] } + note.fret;
     int channel = 1;
     if (exportMode == 0 && stringChannels != nullptr)
         channel = std::clamp(stringChannels[row] + 1, 1, 16);

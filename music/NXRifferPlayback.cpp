@@ -1,14 +1,14 @@
 // The riffer's playback: one grid step per clock event, on the audio thread.
 
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
-#include "params/QOMParamIds.h"
 #include "music/NXAutoModWheel.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
+#include "params/QOMParamIds.h"
 #include <algorithm>
 #include <cmath>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "music/NXSequencer.h"
+#include "base/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
 #include "music/NXConstants.h"
 #include "music/NXUtility.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

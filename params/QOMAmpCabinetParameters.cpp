@@ -1,6 +1,6 @@
 // The amp module's parameters: on/off (the whole chain against the dry signal, 0.4 s crossfade),
-// cabinet and microphones, and per output channel pan, gain, polarity, delay, solo and mute. Every change that writes a ramp, a fade or a selection is
-// posted to the module's queue and lands on the audio thread at its next frame.
+// cabinet and microphones, and per output channel pan, gain, polarity, delay, solo and mute. Every change that writes a
+// ramp, a fade or a selection is posted to the module's queue and lands on the audio thread at its next frame.
 
 #include "dsp/stage/NXGuitarAmpModule.h"
 #include "params/QOMParamIds.h"

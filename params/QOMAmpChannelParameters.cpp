@@ -3,8 +3,8 @@
 // Knob, channel and mode changes are posted to the amp module's queue and reach the model on the
 // audio thread at its next frame.
 
-#include "dsp/stage/NXGuitarAmpModule.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "params/QOMParameterList.h"
 
 namespace id = QOMParamId;
@@ -17,10 +17,10 @@ constexpr int mesaDoubleType = 5;
 constexpr int lastTripleId = id::tripleCh1Mode;
 
 /** The model's parameter for each id from 237 on (the ids group knobs by kind, not by channel). */
-constexpr P tripleIndexOf[] = { P::ChannelIndex, P::Ch3Presence, P::Ch3Master, P::Ch3Gain,     P::Ch2Presence,
+constexpr P tripleIndexOf[] = { P::ChannelIndex, P::Ch3Presence, P::Ch3Master,   P::Ch3Gain,   P::Ch2Presence,
                                 P::Ch2Master,    P::Ch2Gain,     P::Ch1Presence, P::Ch1Master, P::Ch1Gain,
-                                P::Ch3Bass,      P::Ch3Mid,      P::Ch3Treble,  P::Ch2Bass,     P::Ch2Mid,
-                                P::Ch2Treble,    P::Ch1Bass,     P::Ch1Mid,     P::Ch1Treble,   P::Ch3Mode,
+                                P::Ch3Bass,      P::Ch3Mid,      P::Ch3Treble,   P::Ch2Bass,   P::Ch2Mid,
+                                P::Ch2Treble,    P::Ch1Bass,     P::Ch1Mid,      P::Ch1Treble, P::Ch3Mode,
                                 P::Ch2Mode,      P::Ch1Mode };
 static_assert(std::size(tripleIndexOf) == lastTripleId - id::tripleChannelIndex + 1);
 
@@ -71,7 +71,8 @@ void QOMParameterList::applyDoubleChannelParameter(const Change& change)
             ampModule->post<&NXGuitarAmpDouble::selectChannel>(amp, static_cast<float>(change.whole));
         else // the mode ids run channel 3, 2, 1
             ampModule->post<&NXGuitarAmpDouble::Port::set>(
-                amp.port(id::doubleCh1Mode - change.id, NXGuitarAmpDouble::modeSetting), static_cast<float>(change.whole));
+                amp.port(id::doubleCh1Mode - change.id, NXGuitarAmpDouble::modeSetting),
+                static_cast<float>(change.whole));
     }
     if (!loading.load() && static_cast<int>(getParameter(id::ampTypeIndex)) == mesaDoubleType)
         doubleChannelChanged();

@@ -34,17 +34,39 @@ void QOMParameterList::applyCompressorSetting(const Change& change)
     auto& c = fxModule->compressor;
     switch (change.id - id::compressorAttack)
     {
-        case 0: c.setAttack(change.value); break;
-        case 1: c.setRelease(change.value); break;
-        case 2: c.setSoftKnee(change.on); break;
-        case 3: c.setThreshold(change.value); break;
-        case 4: c.setRatio(change.value); break;
-        case 5: c.setRmsDetection(change.on); break;
-        case 6: c.setAutoGain(change.on); break;
-        case 7: c.setAutoRelease(change.on); break;
-        case 8: c.setMakeupGain(change.value); break;
-        case 9: c.setDetectorAttack(change.value); break;
-        default: c.setDetectorRelease(change.value); break;
+    case 0:
+        c.setAttack(change.value);
+        break;
+    case 1:
+        c.setRelease(change.value);
+        break;
+    case 2:
+        c.setSoftKnee(change.on);
+        break;
+    case 3:
+        c.setThreshold(change.value);
+        break;
+    case 4:
+        c.setRatio(change.value);
+        break;
+    case 5:
+        c.setRmsDetection(change.on);
+        break;
+    case 6:
+        c.setAutoGain(change.on);
+        break;
+    case 7:
+        c.setAutoRelease(change.on);
+        break;
+    case 8:
+        c.setMakeupGain(change.value);
+        break;
+    case 9:
+        c.setDetectorAttack(change.value);
+        break;
+    default:
+        c.setDetectorRelease(change.value);
+        break;
     }
 }
 
@@ -87,16 +109,36 @@ void QOMParameterList::applyDelaySetting(const Change& change)
     const int tap = offset % NXDelayV1::numTaps;
     switch (offset / NXDelayV1::numTaps)
     {
-        case 0: d.setTapActivated(tap, change.on); break;
-        case 1: d.setTapEnabled(tap, change.on); break;
-        case 2: d.setTapTime(tap, change.whole); break;
-        case 3: d.setTapFeedback(tap, change.value); break;
-        case 4: d.setTapPan(tap, change.value); break;
-        case 5: d.setTapVolume(tap, change.value); break;
-        case 6: d.setTapHighCutEnabled(tap, change.on); break;
-        case 7: d.setTapLowCutEnabled(tap, change.on); break;
-        case 8: d.setTapHighCutFrequency(tap, change.value); break;
-        default: d.setTapLowCutFrequency(tap, change.value); break;
+    case 0:
+        d.setTapActivated(tap, change.on);
+        break;
+    case 1:
+        d.setTapEnabled(tap, change.on);
+        break;
+    case 2:
+        d.setTapTime(tap, change.whole);
+        break;
+    case 3:
+        d.setTapFeedback(tap, change.value);
+        break;
+    case 4:
+        d.setTapPan(tap, change.value);
+        break;
+    case 5:
+        d.setTapVolume(tap, change.value);
+        break;
+    case 6:
+        d.setTapHighCutEnabled(tap, change.on);
+        break;
+    case 7:
+        d.setTapLowCutEnabled(tap, change.on);
+        break;
+    case 8:
+        d.setTapHighCutFrequency(tap, change.value);
+        break;
+    default:
+        d.setTapLowCutFrequency(tap, change.value);
+        break;
     }
 }
 
@@ -107,15 +149,35 @@ void QOMParameterList::applyReverbSetting(const Change& change)
     auto& r = fxModule->reverb;
     switch (change.id)
     {
-        case id::reverbOn: r.setReverbOn(change.on); break;
-        case id::reverbBassOn: r.setLowShelfOn(change.on); break;
-        case id::reverbTrebleOn: r.setHighShelfOn(change.on); break;
-        case id::reverbType: r.setIRType(change.whole); break;
-        case id::reverbSize: r.setReverbSize(change.whole); break;
-        case id::reverbPreDelay: r.setPreDelay(change.whole); break;
-        case id::reverbBassGain: r.setLowShelfGain(change.value); break;
-        case id::reverbTrebleGain: r.setHighShelfGain(change.value); break;
-        case id::reverbVolume: r.setVolumeGain(change.value); break;
-        default: r.setSend(change.value); break;
+    case id::reverbOn:
+        r.setReverbOn(change.on);
+        break;
+    case id::reverbBassOn:
+        r.setLowShelfOn(change.on);
+        break;
+    case id::reverbTrebleOn:
+        r.setHighShelfOn(change.on);
+        break;
+    case id::reverbType:
+        r.setIRType(change.whole);
+        break;
+    case id::reverbSize:
+        r.setReverbSize(change.whole);
+        break;
+    case id::reverbPreDelay:
+        r.setPreDelay(change.whole);
+        break;
+    case id::reverbBassGain:
+        r.setLowShelfGain(change.value);
+        break;
+    case id::reverbTrebleGain:
+        r.setHighShelfGain(change.value);
+        break;
+    case id::reverbVolume:
+        r.setVolumeGain(change.value);
+        break;
+    default:
+        r.setSend(change.value);
+        break;
     }
 }

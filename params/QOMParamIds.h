@@ -78,7 +78,7 @@
     X(diceStyle, 50, "R-Dice Style")                                                                                   \
     X(diceVelocityVariation, 51, "R-Dice Vel Var")                                                                     \
     X(diceRecord, 52, "R-Dice Record")                                                                                 \
-    /* tab player: follow the host tempo, loop, velocity percent and spread, timing spread in ticks, */               \
+    /* tab player: follow the host tempo, loop, velocity percent and spread, timing spread in ticks, */                \
     /* strum time percent, strum time fixed by the strummer's knob */                                                  \
     X(tabSync, 53, "T-Sync Toggle")                                                                                    \
     X(tabLoop, 54, "T-Loop Toggle")                                                                                    \
@@ -206,7 +206,7 @@
     /* the advanced bend method */                                                                                     \
     X(bendMode, 298, "S-Bend Mode")                                                                                    \
     X(soundMode, 299, "Sound Mode")                                                                                    \
-    /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                   \
+    /* 300..305, -2..0 semitones, lowest string (string 6) first */                                                    \
     X(firstStringTuning, 300, "Str 6 Tuner")                                                                           \
     X(openStringFirst, 306, "Open Str First")                                                                          \
     X(holdPedal, 307, "Hold Pedal Tog")                                                                                \
@@ -232,7 +232,7 @@
     X(decayTime, 322, "M-Decay Time")                                                                                  \
     X(sustainLevel, 323, "M-Sustain DB")                                                                               \
     X(releaseTime, 324, "M-Release Time")                                                                              \
-    /* root, type and position of the chord slots, 25 ids each: the 24 slots of the bank, then the */                 \
+    /* root, type and position of the chord slots, 25 ids each: the 24 slots of the bank, then the */                  \
     /* chord detected from held keys */                                                                                \
     X(firstChordRoot, 326, "S-Chord Root 1")                                                                           \
     X(detectedChordRoot, 350, "S-Dt Chord R")                                                                          \
@@ -284,7 +284,7 @@
     X(pedal808Tone, 449, "Pedal-808-Tone")                                                                             \
     X(pedal808Drive, 450, "Pedal-808-Drive")                                                                           \
     X(pedal808Level, 451, "Pedal-808-Level")                                                                           \
-    /* the four values that only the amp's pedal presets write */                                                     \
+    /* the four values that only the amp's pedal presets write */                                                      \
     /* the pre-drive pedal of each amp model: 0 delux, 1 champ, 2 ts808, 3 bossHm2 */                                  \
     X(preDrive57Type, 435, "AMP-57D-PreODType")                                                                        \
     X(preDrive65Type, 436, "AMP-65T-PreODType")                                                                        \

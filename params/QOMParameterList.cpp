@@ -1,23 +1,23 @@
 #include "params/QOMParameterList.h"
-#include "dsp/effects/NXFxModuleV1.h"
-#include "dsp/stage/NXGuitarAmpModule.h"
-#include "dsp/stage/AmpCabinet.h"
-#include "dsp/stage/NXAmpModule.h"
-#include "dsp/amps/NXGuitarPedalModule.h"
-#include "engine/NXInstrument.h"
-#include "engine/NXSamplePool.h"
-#include "guitar/NXLocalGroupUtility.h"
-#include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
-#include "music/NXStrummer.h"
-#include "music/NXUtility.h"
-#include "params/QOMParameterTable.h"
 #include "base/KRLocalPluginController.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXPluginExtAPI.h"
 #include "base/NXProperty.h"
 #include "base/NXSafeXml.h"
+#include "dsp/amps/NXGuitarPedalModule.h"
+#include "dsp/effects/NXFxModuleV1.h"
+#include "dsp/stage/AmpCabinet.h"
+#include "dsp/stage/NXAmpModule.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
+#include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
+#include "guitar/NXLocalGroupUtility.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "music/NXConstants.h"
+#include "music/NXStrummer.h"
+#include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterTable.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>
@@ -126,7 +126,6 @@ QOMParameterList::QOMParameterList(NXPluginExtAPI* api, NXInstrument* owner, KRL
 
     assignDefaultControllers();
 
-
     effects[id::pan] = &QOMParameterList::applyPan;
     effects[id::strumTimingHuman] = &QOMParameterList::applyStrumHumanisation;
     effects[id::strumVelocityHuman] = &QOMParameterList::applyStrumHumanisation;
@@ -211,7 +210,8 @@ void QOMParameterList::buildParameters()
             auto param = makeParam(row);
             param->id = id;
             param->shortName = shortNameOf(row, k);
-            param->fullText = juce::String(row.fullText).replace("{n}", juce::String(row.firstNumber + k * row.numberStep));
+            param->fullText =
+                juce::String(row.fullText).replace("{n}", juce::String(row.firstNumber + k * row.numberStep));
             param->setRange(row.minValue, row.maxValue);
             param->defaultValue = row.defaultValue;
             param->automatable = (row.flags & QOMParameterRow::automatable) != 0;
@@ -246,17 +246,27 @@ NXPresetManager* QOMParameterList::getPresetManager(PresetType kind) const
 {
     switch (kind)
     {
-    case PresetGlobal: return globalPresetManager.get();
-    case PresetFXComp: return fxPresetManagers[0].get();
-    case PresetFXEQ: return fxPresetManagers[1].get();
-    case PresetFXEcho: return fxPresetManagers[2].get();
-    case PresetFXReverb: return fxPresetManagers[3].get();
-    case PresetRiff: return riffManager.get();
-    case PresetChord: return chordBankManager.get();
-    case PresetPattern: return patternManager.get();
-    case PresetAmp: return ampPresetManager.get();
+    case PresetGlobal:
+        return globalPresetManager.get();
+    case PresetFXComp:
+        return fxPresetManagers[0].get();
+    case PresetFXEQ:
+        return fxPresetManagers[1].get();
+    case PresetFXEcho:
+        return fxPresetManagers[2].get();
+    case PresetFXReverb:
+        return fxPresetManagers[3].get();
+    case PresetRiff:
+        return riffManager.get();
+    case PresetChord:
+        return chordBankManager.get();
+    case PresetPattern:
+        return patternManager.get();
+    case PresetAmp:
+        return ampPresetManager.get();
     case PresetTune:
-    case PresetFXChain: break;
+    case PresetFXChain:
+        break;
     }
     return nullptr;
 }
@@ -452,10 +462,12 @@ void QOMParameterList::applyDoublingToggle(const Change& change)
 
 void QOMParameterList::applyPitchBend(const Change& change)
 {
-    if (actsOnSound() && (crosses(change.previous, change.value, 0.75f) || crosses(change.previous, change.value, -0.75f)))
+    if (actsOnSound() &&
+        (crosses(change.previous, change.value, 0.75f) || crosses(change.previous, change.value, -0.75f)))
         queueSampleGroup(wheelSoundGroup(change.previous));
     // The bend range is read here only: a new range takes effect when the bender next moves.
-    instrument->bendFactor = pitchRatio(change.value * static_cast<float>(static_cast<int>(getParameter(id::bendRange))));
+    instrument->bendFactor =
+        pitchRatio(change.value * static_cast<float>(static_cast<int>(getParameter(id::bendRange))));
 }
 
 void QOMParameterList::applyVibrato(const Change& change)
@@ -574,8 +586,8 @@ size_t followedSlot(const QOMParameterList& list)
 {
     if (list.isOn(id::chordMode))
         return id::detectedChordSlot;
-    return static_cast<size_t>(std::clamp(static_cast<int>(list.getParameter(id::chordIndex)), 0,
-                                          id::detectedChordSlot - 1));
+    return static_cast<size_t>(
+        std::clamp(static_cast<int>(list.getParameter(id::chordIndex)), 0, id::detectedChordSlot - 1));
 }
 } // namespace
 
@@ -704,16 +716,22 @@ const juce::StringArray* nameTable(int id, const juce::StringArray& soundModes)
 {
     switch (id)
     {
-    case id::ampTypeIndex: return &NXAmpModule::ampTypeStrings_;
+    case id::ampTypeIndex:
+        return &NXAmpModule::ampTypeStrings_;
     case id::cabinetMic1Index:
-    case id::cabinetMic2Index: return &AmpCabinet::micTypeStrings_;
-    case id::cabinetTypeIndex: return &AmpCabinet::cabTypeStrings_;
+    case id::cabinetMic2Index:
+        return &AmpCabinet::micTypeStrings_;
+    case id::cabinetTypeIndex:
+        return &AmpCabinet::cabTypeStrings_;
     case id::preDrive57Type:
     case id::preDrive65Type:
     case id::preDriveRock800Type:
-    case id::triplePreODType: return &QOMParameterList::pedalTypeNames();
-    case id::soundMode: return &soundModes;
-    default: return nullptr;
+    case id::triplePreODType:
+        return &QOMParameterList::pedalTypeNames();
+    case id::soundMode:
+        return &soundModes;
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -852,7 +870,7 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     controllerMap.fill(-1);
     bool learnRows = false;
     std::optional<bool> userResponseRefused; // none: the state names no response (an older state)
-    reverbUserIRMessage = {}; // what this state's reverb could not restore, if anything
+    reverbUserIRMessage = {};                // what this state's reverb could not restore, if anything
     juce::String setName, tunePath;
     for (auto* child : state.getChildIterator())
     {
@@ -901,9 +919,9 @@ void QOMParameterList::loadState(const juce::XmlElement& state)
     // A global preset names its author; the riff page offers it for the next riff saved.
     const auto author = state.getStringAttribute("Author", presetAuthor);
     riffManager->setCurrentAuthor(author.isNotEmpty() ? author : presetAuthor);
-    for (auto* manager : { fxPresetManagers[0].get(), fxPresetManagers[1].get(), fxPresetManagers[2].get(),
-                           fxPresetManagers[3].get(), ampPresetManager.get(), patternManager.get(),
-                           chordBankManager.get() })
+    for (auto* manager :
+         { fxPresetManagers[0].get(), fxPresetManagers[1].get(), fxPresetManagers[2].get(), fxPresetManagers[3].get(),
+           ampPresetManager.get(), patternManager.get(), chordBankManager.get() })
         manager->setCurrentAuthor(manager->getDefaultAuthor());
     loading = false;
 }

@@ -10,12 +10,12 @@
 // The list owns its parameter objects and preset managers; engine objects are not owned.
 
 #include "base/NXCtrlMsg.h"
-#include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXChordV1.h"
 #include "music/NXRiff.h"
 #include "music/NXSEQPattern.h"
 #include "params/NXParameterList.h"
+#include "params/QOMParamIds.h"
 #include "platform/NXRecursiveMutex.h"
 #include "state/NXChordFile.h"
 #include "state/NXPresetManager.h"
@@ -398,15 +398,22 @@ private:
     /** Raised by followChordSelection off the audio thread; the next block follows the selection. */
     std::atomic<bool> chordSelectionMoved { false };
     /** The ids whose effects only re-read their settings into the sequencer's clock, the strings'
-        tuning or the hand's position, all the audio thread's: changed on another thread while audio runs, they take effect
-        at the start of the next block, with the value then stored. */
-    static constexpr std::array<int, 14> audioThreadSettings {
-        QOMParamId::sequencerSync,         QOMParamId::sequencerSwing,        QOMParamId::sequencerQuantize,
-        QOMParamId::sequencerTimeSig,      QOMParamId::patternIndex,          QOMParamId::tempoMode,
-        QOMParamId::firstStringTuning,     QOMParamId::firstStringTuning + 1, QOMParamId::firstStringTuning + 2,
-        QOMParamId::firstStringTuning + 3, QOMParamId::firstStringTuning + 4, QOMParamId::firstStringTuning + 5,
-        QOMParamId::capo,                  QOMParamId::capoLogic
-    };
+        tuning or the hand's position, all the audio thread's: changed on another thread while audio runs, they take
+       effect at the start of the next block, with the value then stored. */
+    static constexpr std::array<int, 14> audioThreadSettings { QOMParamId::sequencerSync,
+                                                               QOMParamId::sequencerSwing,
+                                                               QOMParamId::sequencerQuantize,
+                                                               QOMParamId::sequencerTimeSig,
+                                                               QOMParamId::patternIndex,
+                                                               QOMParamId::tempoMode,
+                                                               QOMParamId::firstStringTuning,
+                                                               QOMParamId::firstStringTuning + 1,
+                                                               QOMParamId::firstStringTuning + 2,
+                                                               QOMParamId::firstStringTuning + 3,
+                                                               QOMParamId::firstStringTuning + 4,
+                                                               QOMParamId::firstStringTuning + 5,
+                                                               QOMParamId::capo,
+                                                               QOMParamId::capoLogic };
     /** Raised per entry of audioThreadSettings, and any of them, until the next block applies them. */
     std::array<std::atomic<bool>, audioThreadSettings.size()> settingMoved {};
     std::atomic<bool> anySettingMoved { false };

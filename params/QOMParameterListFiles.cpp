@@ -2,15 +2,15 @@
 // that hold them. Files come from users and presets: every document is checked whole before the
 // bank or a slot changes, and a refused one leaves them as they were.
 
-#include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
-#include "music/NXSequencer.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/NXPluginExtAPI.h"
 #include "base/NXSafeFile.h"
 #include "base/NXSafeXml.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "music/NXConstants.h"
+#include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include "state/NXPatternFile.h"
 #include <mutex>
 

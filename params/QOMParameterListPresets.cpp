@@ -3,16 +3,16 @@
 // every parameter as it was. Writes go to a temporary file that then replaces the target, so a
 // failed save never damages the preset it was meant to replace.
 
-#include "dsp/effects/NXFxModuleV1.h"
-#include "engine/NXInstrument.h"
-#include "engine/NXSamplePool.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXSafeFile.h"
 #include "base/NXSafeXml.h"
+#include "dsp/effects/NXFxModuleV1.h"
+#include "engine/NXInstrument.h"
+#include "engine/NXSamplePool.h"
+#include "music/NXConstants.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include <cstring>
 #include <map>
 
@@ -36,11 +36,16 @@ const PresetRange* effectRange(PresetType kind)
     static const PresetRange reverb { "Reverb", id::reverbOn, id::reverbSend };
     switch (kind)
     {
-    case PresetFXComp: return &compressor;
-    case PresetFXEcho: return &delay;
-    case PresetFXEQ: return &eq;
-    case PresetFXReverb: return &reverb;
-    default: return nullptr;
+    case PresetFXComp:
+        return &compressor;
+    case PresetFXEcho:
+        return &delay;
+    case PresetFXEQ:
+        return &eq;
+    case PresetFXReverb:
+        return &reverb;
+    default:
+        return nullptr;
     }
 }
 
@@ -70,9 +75,8 @@ juce::Result writePreset(const juce::XmlElement& root, const juce::File& file)
 /** A regular file (no folder, device or link), named .wav, RIFF WAVE, of at most maxImpulseResponseBytes. */
 bool isUsableImpulseResponse(const juce::File& file)
 {
-    if (!NXSafeXml::isRegularFile(file) || file.isSymbolicLink() ||
-        !file.hasFileExtension("wav") || file.getSize() < 44 ||
-        file.getSize() > QOMParameterList::maxImpulseResponseBytes)
+    if (!NXSafeXml::isRegularFile(file) || file.isSymbolicLink() || !file.hasFileExtension("wav") ||
+        file.getSize() < 44 || file.getSize() > QOMParameterList::maxImpulseResponseBytes)
         return false;
     char header[12] {};
     juce::FileInputStream stream(file);
@@ -92,9 +96,8 @@ juce::String libraryLabel(const juce::String& setName, const juce::String& appNa
 const std::map<juce::String, juce::String>& QOMParameterList::libraryLabels()
 {
     static const std::map<juce::String, juce::String> labels {
-        { "nk", "Neck" },        { "bg", "Bridge" },       { "md", "Middle" },
-        { "bt", "Neck+Bridge" }, { "nm", "Neck+Middle" },  { "mb", "Middle+Bridge" },
-        { "pk", "Pick" },        { "fg", "Finger" },
+        { "nk", "Neck" },        { "bg", "Bridge" },        { "md", "Middle" }, { "bt", "Neck+Bridge" },
+        { "nm", "Neck+Middle" }, { "mb", "Middle+Bridge" }, { "pk", "Pick" },   { "fg", "Finger" },
     };
     return labels;
 }
@@ -178,9 +181,10 @@ bool QOMParameterList::takeUserImpulseResponse(const juce::String& path)
             fxModule->reverb.loadUserIR(path);
         return true;
     }
-    reverbUserIRMessage = juce::String(file.existsAsFile() ? "The reverb's own impulse response is not a usable WAV file"
-                                                           : "The reverb's own impulse response was not found") +
-                          ", the previous one stays: " + path;
+    reverbUserIRMessage =
+        juce::String(file.existsAsFile() ? "The reverb's own impulse response is not a usable WAV file"
+                                         : "The reverb's own impulse response was not found") +
+        ", the previous one stays: " + path;
     juce::Logger::writeToLog(reverbUserIRMessage);
     return false;
 }
@@ -193,9 +197,10 @@ void QOMParameterList::keepReverbAudible(bool responseMissing)
     if (!responseMissing || static_cast<int>(getParameter(id::reverbType)) != NXReverbV1::userType)
         return;
     setParameterAndNotifyHostAndUI(id::reverbType, 0.0f);
-    reverbUserIRMessage = (reverbUserIRMessage.isNotEmpty() ? reverbUserIRMessage + "; "
-                                                            : juce::String("The reverb names no impulse response of its own; ")) +
-                          "the reverb plays the built-in Room instead";
+    reverbUserIRMessage =
+        (reverbUserIRMessage.isNotEmpty() ? reverbUserIRMessage + "; "
+                                          : juce::String("The reverb names no impulse response of its own; ")) +
+        "the reverb plays the built-in Room instead";
     juce::Logger::writeToLog(reverbUserIRMessage);
 }
 

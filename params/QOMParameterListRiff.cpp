@@ -2,16 +2,16 @@
 // Riff files come from users and presets: a document is read whole into a riff of its own and
 // checked before it replaces the current riff, so a damaged or hostile file changes nothing.
 
-#include "engine/NXInstrument.h"
-#include "guitar/QEFRiffer.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
-#include "music/NXSequencer.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/NXPluginExtAPI.h"
 #include "base/NXSafeFile.h"
 #include "base/NXSafeXml.h"
+#include "engine/NXInstrument.h"
+#include "guitar/QEFRiffer.h"
+#include "music/NXConstants.h"
+#include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -113,7 +113,8 @@ NXRiffNote readOtherNote(const juce::XmlElement& element)
     note.legato = indexIn(NXRiffNote::legatoNames_, element.getStringAttribute("Legato"), 0);
     note.chordRoot = indexIn(NOTE_NAMES, element.getStringAttribute("Chord-Root"), 0);
     note.chordType = indexIn(CHORD_TYPE_NAMES, element.getStringAttribute("Chord-Type"), 0);
-    note.chordPos = std::clamp(element.getIntAttribute("Chord-Pos", 1), 1, static_cast<int>(CHORD_POS_NAMES.size())) - 1;
+    note.chordPos =
+        std::clamp(element.getIntAttribute("Chord-Pos", 1), 1, static_cast<int>(CHORD_POS_NAMES.size())) - 1;
     return note;
 }
 

@@ -1,16 +1,16 @@
 // The strummer, strum sequencer and chord-bank cases of the dispatcher: the sequencer's grid,
 // tempo, pattern and transport, and the transposition of the chord bank.
 
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
 #include "music/NXStrummer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
 #include <algorithm>
 #include <mutex>
 

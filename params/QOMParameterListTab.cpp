@@ -1,13 +1,13 @@
 // The tab player's cases of the dispatcher (sync, transport, host playback, track choice) and the
 // state row that names the current tab file.
 
-#include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXPluginExtAPI.h"
 #include "base/NXSafeXml.h"
+#include "guitar/QOMLocalCtrlModule.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include "tab/NXTabPlayer.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include "dsp/effects/NXReverbV1.h"
 #include "dsp/stage/AmpCabinet.h"
 #include "dsp/stage/NXAmpModule.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
+#include "params/QOMParamIds.h"
 #include <map>
 
 namespace

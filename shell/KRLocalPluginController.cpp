@@ -76,8 +76,10 @@ bool KRLocalPluginController::isFileCommand(int32_t type) noexcept
     case previousRiffCommand:
     case nextRiffCommand:
     case reloadRiffCommand:
-    case diceCommand: return true;
-    default: return false;
+    case diceCommand:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -12,8 +12,8 @@ bool hostTakesNoGesture()
                                               [&](const juce::String& name) { return path.contains(name); });
     const bool cubase =
         HOST_TYPE.isCubase() && !namesOlderCubase && (!path.contains("cubase10") || path.contains("cubase10.5"));
-    return cubase || path.contains("mixcraft") || HOST_TYPE.isNuendo() || HOST_TYPE.isAbletonLive()
-           || HOST_TYPE.isFruityLoops() || HOST_TYPE.isWavelab() || HOST_TYPE.isStudioOne();
+    return cubase || path.contains("mixcraft") || HOST_TYPE.isNuendo() || HOST_TYPE.isAbletonLive() ||
+           HOST_TYPE.isFruityLoops() || HOST_TYPE.isWavelab() || HOST_TYPE.isStudioOne();
 }
 } // namespace
 

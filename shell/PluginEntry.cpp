@@ -5,7 +5,7 @@ namespace
 {
 thread_local juce::AudioProcessor* createdOnThisThread = nullptr;
 thread_local bool describingOnly = false;
-}
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

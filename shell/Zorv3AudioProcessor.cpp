@@ -1,16 +1,16 @@
 #include "shell/Zorv3AudioProcessor.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeXml.h"
 #include "dsp/framework/NonFinite.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXClock.h"
 #include "music/NXUtility.h"
-#include "base/LocalAppInfo.h"
 #include "shell/NXHostParameter.h"
-#include "base/NXLocalisedStrings.h"
-#include "base/NXProperty.h"
-#include "shell/Zorv3AudioProcessorEditor.h"
-#include "base/NXSafeXml.h"
 #include "shell/NXStateFraming.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
 #include <algorithm>
 #include <iostream>
 #include <mutex>
@@ -87,7 +87,8 @@ Zorv3AudioProcessor::Zorv3AudioProcessor(Purpose purpose)
       bufferSize(chooseLanguageAndReadBufferSize()), samplePool(NXSamplePool::getInstance()),
       instrument(bufferSize, samplePool, this), controller(this), parameterList(this, &instrument, &controller),
       configurator(&instrument, &parameterList), controlModule(this, &instrument, &parameterList, &controller),
-      fxModule(&instrument, &parameterList), ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
+      fxModule(&instrument, &parameterList),
+      ampModule(&instrument, &parameterList, NXGuitarAmpModule::Build::atPreparation),
       hostReports([this](int id, float value, bool withGesture) { reportToHost(id, value, withGesture); }),
       describingOnly(purpose == Purpose::describing)
 {
@@ -370,7 +371,8 @@ void Zorv3AudioProcessor::runAmpAndEffects(juce::AudioBuffer<float>& buffer)
     // a second, they rest, keeping their state as it was. They wake with the first sample that is
     // not 0, from a state below -140 dBFS, so nothing clicks.
     const bool silentLayers = isSilent(buffer, numFrames);
-    const auto restingFrames = static_cast<juce::int64>((NXDelayCore::maxDelaySeconds + 1.0) * parameterList.sampleRate);
+    const auto restingFrames =
+        static_cast<juce::int64>((NXDelayCore::maxDelaySeconds + 1.0) * parameterList.sampleRate);
     if (silentLayers && quietFrames >= restingFrames)
         return;
     float* const* channels = buffer.getArrayOfWritePointers();
@@ -488,12 +490,11 @@ void Zorv3AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     // A refused state changes nothing: the instance keeps its sound, and the musician learns why
     // the session's sound did not come back.
     if (state == nullptr)
-        return setStateNotice(sizeInBytes <= 0
-                                  ? juce::String("The host's saved state for this instance is empty: nothing was "
-                                                 "restored, the sound in use is kept.")
-                                  : "The host's saved state for this instance is " + why + " (" +
-                                        juce::String(sizeInBytes) +
-                                        " bytes): nothing was restored, the sound in use is kept.");
+        return setStateNotice(
+            sizeInBytes <= 0 ? juce::String("The host's saved state for this instance is empty: nothing was "
+                                            "restored, the sound in use is kept.")
+                             : "The host's saved state for this instance is " + why + " (" + juce::String(sizeInBytes) +
+                                   " bytes): nothing was restored, the sound in use is kept.");
     // The state names the set to load: the set being loaded goes on loading, another one stops it
     // at once (changeDB).
     restoringHostState = true;

@@ -5,18 +5,18 @@
 // audio thread; the NXPluginExtAPI calls on the threads their comments name; run() is the instance's
 // sample-loading thread. Members are declared in construction order; teardown runs in reverse.
 
+#include "base/KRLocalPluginController.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "shell/NXHostKind.h"
 #include "shell/NXHeapReturn.h"
+#include "shell/NXHostKind.h"
 #include "shell/NXHostReports.h"
-#include "base/NXMidiKeyboardState.h"
-#include "base/NXPluginExtAPI.h"
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>

@@ -11,13 +11,13 @@
 //
 // Pages not built yet are stand-ins of the right size, each made by one create...Page function.
 
+#include "gui/pages/NXStandInPage.h"
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/pages/fx/NXFXPanel.h"
-#include "gui/pages/settings/NXSampleEditor.h"
-#include "gui/pages/settings/NXSettingsPanelV1.h"
-#include "gui/pages/NXStandInPage.h"
 #include "gui/pages/main/QOMFretBoard.h"
 #include "gui/pages/main/QOMMainPanel.h"
+#include "gui/pages/settings/NXSampleEditor.h"
+#include "gui/pages/settings/NXSettingsPanelV1.h"
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>

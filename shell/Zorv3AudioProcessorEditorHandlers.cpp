@@ -1,27 +1,27 @@
 // The editor's reactions: page switching with its slides, the two desktop windows, the sample-set
 // choice, control values and host gestures, and the controller's refreshes. Message thread only.
-#include "gui/pages/strum/KRStrumPanelV1.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/pages/tab/NXTabPanelV1.h"
-#include "music/NXRiffer.h"
-#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
-#include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXMeters.h"
+#include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXString.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
-#include "params/QOMParamIds.h"
+#include "music/NXRiffer.h"
 #include "params/NXParam.h"
-#include "base/KRLocalPluginController.h"
-#include "base/LocalAppInfo.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
@@ -121,7 +121,7 @@ void Zorv3AudioProcessorEditor::toggleSettingsWindow()
         return;
     }
     settingsWindow = std::make_unique<NXSettingsPanelV1>(&processor, &parameterList, &processor.getInstrument(),
-                                                          &processor.getController(), 0);
+                                                         &processor.getController(), 0);
     settingsWindow->setVisible(true);
     addAndMakeVisible(*settingsWindow);
     settingsWindow->setCentreRelative(0.5f, 0.5f);
@@ -200,8 +200,7 @@ void Zorv3AudioProcessorEditor::chooseSampleSet(int index)
                                                      // Kept: the selector shows the set still loaded.
                                                      const auto& info = LocalAppInfo::getInstance();
                                                      for (int i = 0; i < info.getNumSupportedDB(); ++i)
-                                                         if (info.getSupportedDBName(i) ==
-                                                             processor.getSampleSetName())
+                                                         if (info.getSupportedDBName(i) == processor.getSampleSetName())
                                                              showSampleSet(i);
                                                  }));
 }

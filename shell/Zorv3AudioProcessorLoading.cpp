@@ -10,14 +10,14 @@
 // While a load runs a realtime block renders silence; a non-realtime block waits for the load's
 // end (bounded), so that an offline render made right after creation or a state restore has its notes.
 
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "dsp/circuits/TriodeTableCache.h"
 #include "engine/NXDBLoader.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "music/NXUtility.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "state/NXChordFile.h"
-#include "music/NXConstants.h"
 #include "base/NXSafeXml.h"
+#include "music/NXConstants.h"
 
 namespace
 {

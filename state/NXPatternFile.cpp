@@ -1,6 +1,6 @@
 #include "state/NXPatternFile.h"
-#include "music/NXConstants.h"
 #include "base/NXSafeXml.h"
+#include "music/NXConstants.h"
 #include <climits>
 
 namespace

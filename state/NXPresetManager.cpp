@@ -1,10 +1,10 @@
 #include "state/NXPresetManager.h"
-#include "music/NXConstants.h"
-#include "params/NXParameterList.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXProperty.h"
 #include "base/NXSafeFile.h"
 #include "base/NXSafeXml.h"
+#include "music/NXConstants.h"
+#include "params/NXParameterList.h"
 #include <algorithm>
 #include <mutex>
 
@@ -124,17 +124,28 @@ juce::String NXPresetManager::defaultFolderOf(PresetType presetType)
     { return info.getNXPath() + separator() + group + separator() + kind; };
     switch (presetType)
     {
-    case PresetGlobal: return info.getRootPath() + separator() + "Presets";
-    case PresetFXComp: return maker("FX", "Compressor");
-    case PresetFXEcho: return maker("FX", "Echo");
-    case PresetFXEQ: return maker("FX", "EQ");
-    case PresetFXReverb: return maker("FX", "Reverb");
-    case PresetTune: return info.getTunePath();
-    case PresetChord: return info.getChordPath();
-    case PresetPattern: return info.getPatternPath();
-    case PresetRiff: return info.getRiffPath();
-    case PresetAmp: return maker("AMP", "Guitar");
-    case PresetFXChain: break;
+    case PresetGlobal:
+        return info.getRootPath() + separator() + "Presets";
+    case PresetFXComp:
+        return maker("FX", "Compressor");
+    case PresetFXEcho:
+        return maker("FX", "Echo");
+    case PresetFXEQ:
+        return maker("FX", "EQ");
+    case PresetFXReverb:
+        return maker("FX", "Reverb");
+    case PresetTune:
+        return info.getTunePath();
+    case PresetChord:
+        return info.getChordPath();
+    case PresetPattern:
+        return info.getPatternPath();
+    case PresetRiff:
+        return info.getRiffPath();
+    case PresetAmp:
+        return maker("AMP", "Guitar");
+    case PresetFXChain:
+        break;
     }
     return {};
 }
@@ -436,7 +447,8 @@ void NXPresetManager::fileCreated(const juce::File& file)
     {
         const auto name = file.getFileNameWithoutExtension();
         auto& presets = node->presets;
-        const auto match = std::find_if(presets.begin(), presets.end(), [&file](const PresetInfo& record)
+        const auto match = std::find_if(presets.begin(), presets.end(),
+                                        [&file](const PresetInfo& record)
                                         { return record.path.equalsIgnoreCase(file.getFullPathName()); });
         if (match != presets.end())
         {
@@ -516,13 +528,20 @@ bool NXPresetManager::loadPreset(const juce::String& path)
     bool loaded = false;
     switch (presetType)
     {
-    case PresetGlobal: loaded = loadGlobalPreset(path); break;
+    case PresetGlobal:
+        loaded = loadGlobalPreset(path);
+        break;
     case PresetFXComp:
     case PresetFXEcho:
     case PresetFXEQ:
-    case PresetFXReverb: loaded = parameterList != nullptr && parameterList->loadFXPreset(path, presetType); break;
-    case PresetAmp: loaded = parameterList != nullptr && parameterList->loadAmpPreset(path); break;
-    default: break;
+    case PresetFXReverb:
+        loaded = parameterList != nullptr && parameterList->loadFXPreset(path, presetType);
+        break;
+    case PresetAmp:
+        loaded = parameterList != nullptr && parameterList->loadAmpPreset(path);
+        break;
+    default:
+        break;
     }
     if (loaded)
     {

@@ -1,8 +1,8 @@
 #pragma once
 // The preset kinds and the record of one listed preset file. Values, any thread.
 
-#include <juce_core/juce_core.h>
 #include <cstdint>
+#include <juce_core/juce_core.h>
 
 /** The kinds of user files that live in a preset folder of their own. */
 enum PresetType : int32_t

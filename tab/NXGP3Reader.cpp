@@ -367,9 +367,9 @@ void NXGP3Reader::readBeatNotes(NXTabInputStream& in, NXTabBeat& beat, NXTabTrac
         }
         readNote(in, note, track.strings[index], track);
         sumBeatEffect(note, beat);
-        lastNotes[static_cast<size_t>(currentTrack)][static_cast<size_t>(voice)][index + 1] = {
-            currentMeasure, currentBeat, voice, noteIndex
-        };
+        lastNotes[static_cast<size_t>(currentTrack)][static_cast<size_t>(voice)][index + 1] = { currentMeasure,
+                                                                                                currentBeat, voice,
+                                                                                                noteIndex };
     }
 }
 

@@ -378,10 +378,10 @@ struct ScoreReader
             return;
         for (auto* automation : automations->getChildIterator())
             if (textOf(child(automation, "Type")) == "Tempo")
-                tempoChanges.push_back({ parseNumber(textOf(child(automation, "Bar"))),
-                                         textOf(child(automation, "Position")).getDoubleValue(),
-                                         parseNumber(textOf(child(automation, "Value"))
-                                                         .upToFirstOccurrenceOf(" ", false, false)) });
+                tempoChanges.push_back(
+                    { parseNumber(textOf(child(automation, "Bar"))),
+                      textOf(child(automation, "Position")).getDoubleValue(),
+                      parseNumber(textOf(child(automation, "Value")).upToFirstOccurrenceOf(" ", false, false)) });
         // The song's tempo is the one in force where it starts; later changes (even in the first bar)
         // belong to the bars they are in.
         for (const auto& change : tempoChanges)
@@ -621,7 +621,8 @@ struct ScoreReader
 
     void linkNotesIntoBeats()
     {
-        auto noteById = index(notes, [](const NXTabNote& n) { return n.effect.sourceId; }, noteReferences());
+        auto noteById = index(
+            notes, [](const NXTabNote& n) { return n.effect.sourceId; }, noteReferences());
         for (auto& beat : beats)
         {
             auto& placeholders = beat.firstVoice().notes;
@@ -676,7 +677,8 @@ struct ScoreReader
         for (const auto& voice : voices)
             for (const auto& placeholder : voice.beats)
                 references.push_back(placeholder.sourceId);
-        auto beatById = index(beats, [](const NXTabBeat& b) { return b.sourceId; }, references);
+        auto beatById = index(
+            beats, [](const NXTabBeat& b) { return b.sourceId; }, references);
         for (auto& voice : voices)
         {
             for (auto& placeholder : voice.beats)
@@ -695,7 +697,8 @@ struct ScoreReader
         for (const auto& track : song.tracks)
             for (const auto& measure : track.measures)
                 references.push_back(measure.sourceId);
-        auto voiceById = index(voices, [](const NXTabMeasure& m) { return m.sourceId; }, references);
+        auto voiceById = index(
+            voices, [](const NXTabMeasure& m) { return m.sourceId; }, references);
         for (auto& track : song.tracks)
             for (auto& measure : track.measures)
             {

@@ -1,10 +1,10 @@
 #include "tab/NXTabConversion.h"
-#include "params/QOMParamIds.h"
+#include "base/NXPluginExtAPI.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <mutex>
@@ -49,7 +49,8 @@ std::vector<NXSEQNote> NXTabConversion::measureToPatternEvents(const NXTabMeasur
             else if (beat.effect.strokeDirection != 0)
             {
                 const bool down = beat.effect.strokeDirection == 2;
-                const int row = beat.palmMute ? (down ? downStrokeMuted : upStrokeMuted) : (down ? downStroke : upStroke);
+                const int row =
+                    beat.palmMute ? (down ? downStrokeMuted : upStrokeMuted) : (down ? downStroke : upStroke);
                 events.push_back({ row, sum / static_cast<int>(notes.size()), first, last });
             }
             else
@@ -147,15 +148,16 @@ void NXTabConversion::measureToRiff(const NXTabTrack& track, int measureIndex, i
             const int end = last / stepTicks - 1;
             const NXTabBeat* next = i + 1 < beats.size() ? &beats[i + 1]
                                     : measureIndex + 1 < static_cast<int>(measures.size()) &&
-                                              !measures[static_cast<size_t>(measureIndex) + 1].beats.empty()
+                                            !measures[static_cast<size_t>(measureIndex) + 1].beats.empty()
                                         ? &measures[static_cast<size_t>(measureIndex) + 1].beats.front()
                                         : nullptr;
             // A tied beat after it lengthens the notes, counted in sixteenths whatever the grid.
-            const int tieSteps =
-                next != nullptr && next->hasTiedNote != 0
-                    ? static_cast<int>((next->swing == 1 ? 1.5 : next->swing == 2 ? 0.5 : 1.0) *
-                                       next->firstVoice().duration.ticks() / 960.0 * 4.0)
-                    : 0;
+            const int tieSteps = next != nullptr && next->hasTiedNote != 0
+                                     ? static_cast<int>((next->swing == 1   ? 1.5
+                                                         : next->swing == 2 ? 0.5
+                                                                            : 1.0) *
+                                                        next->firstVoice().duration.ticks() / 960.0 * 4.0)
+                                     : 0;
             const int articulation = riffArticulation(beat, riffer);
             bool madeFx = false;
             for (const auto& n : notes)
@@ -196,12 +198,13 @@ void NXTabConversion::measureToRiff(const NXTabTrack& track, int measureIndex, i
                 entry.offVelocity = 64;
                 entry.articulation = articulation;
                 entry.fret = n.value;
-                entry.legato = fx.slide && (fx.slideType == 0 || fx.slideType == 1) ? 1
-                               : fx.hammer                                          ? 2
+                entry.legato = fx.slide && (fx.slideType == 0 || fx.slideType == 1)   ? 1
+                               : fx.hammer                                            ? 2
                                : fx.slide && (fx.slideType == 2 || fx.slideType == 3) ? 3
-                                                                                     : 0;
-                const auto bendTypeOf = [](int type, int bendWhen, int bendReleaseWhen)
-                { return type == bendReleaseWhen ? 2 : type == bendWhen ? 1 : 3; };
+                                                                                      : 0;
+                const auto bendTypeOf = [](int type, int bendWhen, int bendReleaseWhen) {
+                    return type == bendReleaseWhen ? 2 : type == bendWhen ? 1 : 3;
+                };
                 if (beat.effect.hasTremoloBar)
                     entry.setBendType(bendTypeOf(beat.effect.tremoloBarType, 6, 7));
                 if (fx.bend)

@@ -3,10 +3,10 @@
 // user drags into the host. Message thread; it reads a shared reference to the latest loaded song and
 // draws its random values from a generator of its own, so it never races the audio thread.
 
-#include "params/QOMParamIds.h"
-#include "params/QOMParameterList.h"
 #include "base/LocalAppInfo.h"
 #include "base/NXSafeFile.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>
@@ -258,8 +258,8 @@ void TabMidiWriter::exportNotes(const NXTabBeat& b, double span)
     }
 }
 
-void TabMidiWriter::exportBeat(const NXTabBeat& b, const NXTabBeat* previous, const NXTabBeat* next,
-                               int indexInMeasure, bool lastOfMeasure)
+void TabMidiWriter::exportBeat(const NXTabBeat& b, const NXTabBeat* previous, const NXTabBeat* next, int indexInMeasure,
+                               bool lastOfMeasure)
 {
     const auto& notes = b.firstVoice().notes;
     const double len = length(b);
@@ -295,10 +295,10 @@ void TabMidiWriter::exportBeat(const NXTabBeat& b, const NXTabBeat* previous, co
                 fx = 91;
             if (fx >= 0)
             {
-                const int v = std::clamp(NXTabPlayer::humanise(b.deadNoteVelocity,
-                                                               params.getParameter(id::tabVelocityProportion),
-                                                               params.getParameter(id::tabVelocityHuman), random.next()),
-                                         1, 127);
+                const int v =
+                    std::clamp(NXTabPlayer::humanise(b.deadNoteVelocity, params.getParameter(id::tabVelocityProportion),
+                                                     params.getParameter(id::tabVelocityHuman), random.next()),
+                               1, 127);
                 add(t, juce::MidiMessage::noteOn(1, fx, static_cast<juce::uint8>(v)));
                 add(t + len - 2.0, juce::MidiMessage::noteOff(1, fx, static_cast<juce::uint8>(80)));
             }
@@ -358,7 +358,8 @@ void TabMidiWriter::exportBeat(const NXTabBeat& b, const NXTabBeat* previous, co
             letRing[static_cast<size_t>(std::clamp(6 - note.string, 0, 5))].push_back({ note, pitch });
         else if (note.effect.staccato)
             noteOff(note, pitch, t - len + 60.0);
-        else if (note.effect.hammer || (note.effect.slide && (note.effect.slideType == 0 || note.effect.slideType == 1)))
+        else if (note.effect.hammer ||
+                 (note.effect.slide && (note.effect.slideType == 0 || note.effect.slideType == 1)))
             noteOff(note, pitch, t + 20.0);
         else
             noteOff(note, pitch, t - 2.0);
@@ -395,8 +396,8 @@ bool TabMidiWriter::write(juce::MidiMessageSequence& out)
     }
     if (events.empty())
         return false;
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b)
-                     { return std::round(a.tick) < std::round(b.tick); });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return std::round(a.tick) < std::round(b.tick); });
     for (auto& event : events)
     {
         event.message.setTimeStamp(std::max(0.0, std::round(event.tick)));

@@ -105,7 +105,8 @@ bool NXTabBendModule::curveValue(const std::vector<NXTabBendPoint>& points, doub
             if (static_cast<int64_t>(hit) % writeEvery != 0)
                 return false;
             const double t = (hit - points[i].position) / (points[i + 1].position - points[i].position);
-            const double y = logScale(points[i].value) + t * (logScale(points[i + 1].value) - logScale(points[i].value));
+            const double y =
+                logScale(points[i].value) + t * (logScale(points[i + 1].value) - logScale(points[i].value));
             normalised = unLogScale(y) / 48.0 + 0.5;
             return true;
         }

@@ -2,13 +2,13 @@
 // the transport commands. Beat playback is in NXTabPlayerBeats.cpp, the MIDI export in NXTabMidiExport.cpp.
 
 #include "tab/NXTabPlayer.h"
-#include "engine/NXInstrument.h"
-#include "params/QOMParamIds.h"
-#include "music/NXStrummer.h"
-#include "music/NXUtility.h"
-#include "params/QOMParameterList.h"
 #include "base/KRLocalPluginController.h"
 #include "base/NXPluginExtAPI.h"
+#include "engine/NXInstrument.h"
+#include "music/NXStrummer.h"
+#include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
+#include "params/QOMParameterList.h"
 #include "tab/NXTabFileReader.h"
 #include <algorithm>
 
@@ -119,7 +119,8 @@ bool NXTabPlayer::setSong(NXTabSong newSong, const Resume* resume)
     if (resume != nullptr)
     {
         const int t = resume->trackIndex;
-        if (t >= 0 && t < static_cast<int>(newSong.tracks.size()) && newSong.tracks[static_cast<size_t>(t)].isPlayableGuitar())
+        if (t >= 0 && t < static_cast<int>(newSong.tracks.size()) &&
+            newSong.tracks[static_cast<size_t>(t)].isPlayableGuitar())
             playable = t;
         next->resume = *resume;
     }
@@ -203,7 +204,8 @@ void NXTabPlayer::publish(std::unique_ptr<Loaded> next)
 
 std::unique_lock<std::mutex> NXTabPlayer::directTurn()
 {
-    if (parameterList != nullptr && parameterList->audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+    if (parameterList != nullptr &&
+        parameterList->audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
         return {};
     return std::unique_lock<std::mutex>(directLock);
 }
@@ -305,7 +307,7 @@ const NXTabBeat* NXTabPlayer::beatAt(int measure, int beatNumber) const noexcept
         return nullptr;
     const auto& beats = measureAt(measure).beats;
     return beatNumber >= 0 && beatNumber < static_cast<int>(beats.size()) ? &beats[static_cast<size_t>(beatNumber)]
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
 const NXTabBeat* NXTabPlayer::followingBeat(int measure, int beatNumber) const noexcept
@@ -363,8 +365,8 @@ bool NXTabPlayer::startOrStop(bool play)
         setParameter(id::sequencerPlay, 0.0f);
         setParameter(id::riffPlay, 0.0f);
         auto& timing = parameterList->timing;
-        instrument->addClock(this, clockInterval(), 1.0, &timing.ppqPerSample, parameterList->hostPosition, true,
-                             false, true);
+        instrument->addClock(this, clockInterval(), 1.0, &timing.ppqPerSample, parameterList->hostPosition, true, false,
+                             true);
     }
     else if (!play && on)
         instrument->removeClock(this);
@@ -412,7 +414,8 @@ void NXTabPlayer::applyTrackTuning() noexcept
     {
         const int t = track->strings[static_cast<size_t>(i)].value - openStringNotes[5 - i] + shift;
         if (t >= -2 && t <= 0)
-            setParameter(id::firstStringTuning + 5 - i, normalised(id::firstStringTuning + 5 - i, static_cast<float>(t)));
+            setParameter(id::firstStringTuning + 5 - i,
+                         normalised(id::firstStringTuning + 5 - i, static_cast<float>(t)));
     }
 }
 

@@ -129,7 +129,8 @@ public:
     Position shownPosition() const noexcept
     {
         const uint64_t packed = shownPositionPacked.load(std::memory_order_acquire);
-        return { static_cast<int>(static_cast<uint32_t>(packed >> 32)), static_cast<int>(static_cast<uint32_t>(packed)) };
+        return { static_cast<int>(static_cast<uint32_t>(packed >> 32)),
+                 static_cast<int>(static_cast<uint32_t>(packed)) };
     }
 
     /** Writes the played track as a MIDI file into the temporary export folder; its path, or "" when
@@ -215,10 +216,7 @@ private:
     void applyIntervalChange() noexcept;
     bool installsDirectly() const noexcept;
     void applyTrackChoice() noexcept;
-    const NXTabMeasure& measureAt(int index) const noexcept
-    {
-        return track->measures[static_cast<size_t>(index)];
-    }
+    const NXTabMeasure& measureAt(int index) const noexcept { return track->measures[static_cast<size_t>(index)]; }
     const NXTabBeat* beatAt(int measure, int beatNumber) const noexcept;
     /** The beat after one, in the same measure or the first of the next; null after the last. */
     const NXTabBeat* followingBeat(int measure, int beatNumber) const noexcept;
@@ -234,8 +232,9 @@ private:
     void clearModules() noexcept;
     void tickModules() noexcept;
     void retire(NXTabModule* module) noexcept;
-    template <typename Module> Module* startModule(std::array<Module, NXTabModulePool::perKind>& kind,
-                                                   const NXTabNote& source, double interval) noexcept;
+    template <typename Module>
+    Module* startModule(std::array<Module, NXTabModulePool::perKind>& kind, const NXTabNote& source,
+                        double interval) noexcept;
     void startBeatModules(const NXTabBeat& b);
     void startNoteModules(const NXTabBeat& b);
     void playStroke(const NXTabBeat& b, const NXTabBeat* previous);

@@ -2,12 +2,12 @@
 // events and notes as control messages, exactly as live playing does, so that string choice, legato,
 // harmonics and release noises treat the tab like a player. Audio thread; nothing here allocates.
 
+#include "base/KRLocalPluginController.h"
 #include "engine/NXInstrument.h"
-#include "params/QOMParamIds.h"
 #include "music/NXStrummer.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include "tab/NXTabPlayer.h"
 #include <algorithm>
 #include <cmath>
@@ -154,7 +154,8 @@ Module* NXTabPlayer::startModule(std::array<Module, NXTabModulePool::perKind>& k
 void NXTabPlayer::startBeatModules(const NXTabBeat& b)
 {
     const NXTabBeat* next = followingBeat(measureIndex, beatIndex);
-    const double curveLength = beatQuarters(b) + (next != nullptr && next->hasTiedNote != 0 ? beatQuarters(*next) : 0.0);
+    const double curveLength =
+        beatQuarters(b) + (next != nullptr && next->hasTiedNote != 0 ? beatQuarters(*next) : 0.0);
     if (b.effect.hasTremoloBar && b.effect.tremoloBarPoints.size() <= NXTabModule::maxCurvePoints)
         // The bar's curve goes into the module's own note: its storage is made with the pool.
         if (auto* bar = startModule(pool.bends, NXTabNote(), curveLength / 1200.0))
@@ -332,11 +333,10 @@ void NXTabPlayer::playStroke(const NXTabBeat& b, const NXTabBeat* previous)
     if (!parameterList->isOn(id::tabFixedByStrum) && b.effect.strokeValue > 0)
     {
         const double quartersPerSecond = parameterList->timing.tempo / 60.0;
-        const float strumTime =
-            b.effect.strokeValue == 64
-                ? 0.012f
-                : static_cast<float>(param(id::tabStrumTimeProportion) / 100.0 * (4.0 / b.effect.strokeValue) /
-                                     quartersPerSecond);
+        const float strumTime = b.effect.strokeValue == 64
+                                    ? 0.012f
+                                    : static_cast<float>(param(id::tabStrumTimeProportion) / 100.0 *
+                                                         (4.0 / b.effect.strokeValue) / quartersPerSecond);
         setParameter(id::strumTime, strumTime);
     }
 
@@ -357,8 +357,7 @@ void NXTabPlayer::playStroke(const NXTabBeat& b, const NXTabBeat* previous)
         if (std::find(clocks.begin(), clocks.end(), strummer) != clocks.end())
             strummer->turnOn(strumMs, timing.ppqPerMs, &timing.ppqPerSample, position, true, false, true);
         else
-            instrument->addClock(strummer, strumMs, timing.ppqPerMs, &timing.ppqPerSample, position, true, false,
-                                 true);
+            instrument->addClock(strummer, strumMs, timing.ppqPerMs, &timing.ppqPerSample, position, true, false, true);
         if (controller != nullptr)
             controller->raiseRefreshFlag(down ? downStrokeFlag : downStrokeFlag + 1);
     }
@@ -436,8 +435,8 @@ void NXTabPlayer::simpleNoteOn(const NXTabNote& n)
 {
     if (n.value < 0 || capo() + n.value > topFret || n.effect.deadNote)
         return;
-    const int raw = humanise(n.velocity, param(id::tabVelocityProportion), param(id::tabVelocityHuman),
-                             NXUtility::xorshf96());
+    const int raw =
+        humanise(n.velocity, param(id::tabVelocityProportion), param(id::tabVelocityHuman), NXUtility::xorshf96());
     NXCtrlMsg msg;
     msg.type = NXCtrlMsg::NoteOn;
     msg.ext.string = slotOf(n);
@@ -497,9 +496,9 @@ void NXTabPlayer::endModulesOfNote(const NXTabNote& n, const NXTabBeat& next)
         auto* trill = dynamic_cast<NXTabTrillModule*>(q);
         if (trill != nullptr && qn.effect.trill && trill->onTrillFret)
         {
-            const bool struckAgain = std::any_of(nextNotes.begin(), nextNotes.end(),
-                                                 [&](const NXTabNote& o)
-                                                 { return o.string == n.string && o.value == qn.effect.trillFret; });
+            const bool struckAgain =
+                std::any_of(nextNotes.begin(), nextNotes.end(),
+                            [&](const NXTabNote& o) { return o.string == n.string && o.value == qn.effect.trillFret; });
             if (!struckAgain)
                 sendNote(NXCtrlMsg::NoteOff, slotOf(n), capo() + qn.effect.trillFret);
         }

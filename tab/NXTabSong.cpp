@@ -5,8 +5,9 @@ namespace
 {
 /** Whether vectors of the record move it when they grow: a record whose move could throw is copied
     instead, with its whole subtree, each time. */
-template <typename... Records> constexpr bool movedByVectors =
-    (... && (std::is_nothrow_move_constructible_v<Records> && std::is_nothrow_move_assignable_v<Records>));
+template <typename... Records>
+constexpr bool movedByVectors = (... && (std::is_nothrow_move_constructible_v<Records> &&
+                                         std::is_nothrow_move_assignable_v<Records>));
 static_assert(movedByVectors<NXTabNote, NXTabVoice, NXTabBeat, NXTabMeasure, NXTabMeasureHeader, NXTabTrack,
                              NXTabLyricLine, NXTabSong>,
               "a song record that can throw while moving is copied whole whenever a vector of them grows");

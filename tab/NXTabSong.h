@@ -241,7 +241,7 @@ struct NXTabNote
     int durationOverride = 0, tupletOverride = 0;
     int value = -1; // fret
     int velocity = 95;
-    int string = 1; // the number of an NXTabString
+    int string = 1;                                     // the number of an NXTabString
     int tiedMeasure = -1, tiedBeat = -1, tiedNote = -1; // where the note it continues lies
     bool tied = false;
     bool tieOrigin = false;

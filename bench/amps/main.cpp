@@ -26,13 +26,13 @@
 
 #include "PlainLv2Host.h"
 #include "WholeChain.h"
-#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
-#include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define ZORV_HAS_CALLGRIND 1
@@ -42,8 +42,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -349,9 +349,10 @@ void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::St
             const int blockSize = blockSizes[b];
             PlainLv2Host peer(world, peers[0].stereo, rate, blockSize);
             WholeChain chain(rate, blockSize, head);
-            figures[b] = besidePeer([&chain](int n, float* const* x) { chain.process(n, x); }, peer, blockSize,
-                                    reference[b][1]);
-            figures[b + 2] = besidePeer(swept(chain, WholeChain::butterworthKnobs(head)), peer, blockSize, reference[b][1]);
+            figures[b] =
+                besidePeer([&chain](int n, float* const* x) { chain.process(n, x); }, peer, blockSize, reference[b][1]);
+            figures[b + 2] =
+                besidePeer(swept(chain, WholeChain::butterworthKnobs(head)), peer, blockSize, reference[b][1]);
             WholeChain firstMicOnly(rate, blockSize, head, false);
             figures[b + 4] = besidePeer([&](int n, float* const* x) { firstMicOnly.process(n, x); }, peer, blockSize,
                                         reference[b][1]);
@@ -370,7 +371,8 @@ void benchWholeChains(LilvWorld* world, const Figures& reference, const juce::St
     {
         if (only.isNotEmpty())
             break;
-        const double figures[2] = { switchNsPerFrame(from, to, blockSizes[0]), switchNsPerFrame(from, to, blockSizes[1]) };
+        const double figures[2] = { switchNsPerFrame(from, to, blockSizes[0]),
+                                    switchNsPerFrame(from, to, blockSizes[1]) };
         std::printf("switch %s <-> %s, blocks 64 and 512:", NXAmpModule::ampTypeStrings_[from].toRawUTF8(),
                     NXAmpModule::ampTypeStrings_[to].toRawUTF8());
         for (size_t b = 0; b < 2; ++b)
@@ -417,15 +419,17 @@ void countChains(LilvWorld* world, const juce::String& only)
     {
         PlainLv2Host peer(world, peers[0].stereo, rate, blockSize);
         if (peer.ok())
-            countCase("peer", [&peer](int n, float* const* x) { peer.run(n, x); }, blockSize);
+            countCase(
+                "peer", [&peer](int n, float* const* x) { peer.run(n, x); }, blockSize);
         for (int head = 0; head < NXAmpModule::ampTypeStrings_.size(); ++head)
         {
             const auto& name = NXAmpModule::ampTypeStrings_[head];
             if (!name.contains(only))
                 continue;
             WholeChain chain(rate, blockSize, head);
-            countCase(name.replace(" ", "_").toRawUTF8(), [&chain](int n, float* const* x) { chain.process(n, x); },
-                      blockSize);
+            countCase(
+                name.replace(" ", "_").toRawUTF8(), [&chain](int n, float* const* x) { chain.process(n, x); },
+                blockSize);
         }
     }
 }

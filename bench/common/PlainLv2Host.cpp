@@ -31,8 +31,7 @@ std::string PlainLv2Host::loadBundle(LilvWorld* world, const std::string& bundle
     return uri;
 }
 
-PlainLv2Host::PlainLv2Host(LilvWorld* w, const std::string& uri, double rate, int maxBlock, bool activate)
-    : world(w)
+PlainLv2Host::PlainLv2Host(LilvWorld* w, const std::string& uri, double rate, int maxBlock, bool activate) : world(w)
 {
     LilvNode* uriNode = lilv_new_uri(world, uri.c_str());
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);

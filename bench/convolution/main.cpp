@@ -96,7 +96,8 @@ Block cabinetStage(int blockSize)
     auto processors = std::make_shared<std::vector<std::unique_ptr<ConvolutionProcessor>>>();
     for (const auto& response : responses)
     {
-        auto& processor = *processors->emplace_back(std::make_unique<ConvolutionProcessor>(response.data, response.size));
+        auto& processor =
+            *processors->emplace_back(std::make_unique<ConvolutionProcessor>(response.data, response.size));
         processor.setSampleRate(static_cast<float>(rate));
         processor.setMaximumBlockSize(blockSize);
     }

@@ -8,12 +8,12 @@
 // runs over one second of noise (44100 frames). Blocks without a JUCE counterpart show "-".
 
 #include "dsp/filters/BiquadFilter.h"
-#include "dsp/framework/CircularBuffer.h"
-#include "dsp/shapers/Clippers.h"
 #include "dsp/filters/DspFilter.h"
-#include "dsp/shapers/MultiBandDist.h"
+#include "dsp/framework/CircularBuffer.h"
 #include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/framework/SwitchableNodes.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/shapers/MultiBandDist.h"
 #include <chrono>
 #include <cstdio>
 #include <functional>

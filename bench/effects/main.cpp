@@ -20,20 +20,20 @@
 // Each figure runs over 20 s of noise after one second of warm-up; the best of three rounds, the
 // contenders taking turns, so that a machine busy with other work disturbs all of them alike.
 
-#include "PlainLv2Host.h"
 #include "FakeHost.h"
+#include "PlainLv2Host.h"
+#include "base/KRLocalPluginController.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 #if ZORV_BENCH_ZITA
@@ -92,8 +92,8 @@ Figures measure(int blockSize, const std::function<void(int, float* const*)>& bl
             times.push_back(ns);
     }
     Figures f;
-    f.cpuNsPerFrame = 1e9 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC /
-                      (static_cast<double>(blocks) * blockSize);
+    f.cpuNsPerFrame =
+        1e9 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / (static_cast<double>(blocks) * blockSize);
     double total = 0;
     for (double t : times)
         total += t;
@@ -167,11 +167,13 @@ Figures zitaFigures(int blockSize)
     for (uint32_t c = 0; c < 2; ++c)
         zita.impdata_create(c, c, 1, response.getWritePointer(static_cast<int>(c)), 0, static_cast<int32_t>(length));
     zita.start_process(0, 0);
-    const auto figures = measure(blockSize, [&](int n, float* const* in) {
-        for (uint32_t c = 0; c < 2; ++c)
-            std::copy(in[c], in[c] + n, zita.inpdata(c));
-        zita.process(true);
-    });
+    const auto figures = measure(blockSize,
+                                 [&](int n, float* const* in)
+                                 {
+                                     for (uint32_t c = 0; c < 2; ++c)
+                                         std::copy(in[c], in[c] + n, zita.inpdata(c));
+                                     zita.process(true);
+                                 });
     zita.stop_process();
     zita.cleanup();
     return figures;
@@ -223,14 +225,17 @@ void setUpWholeRack(Rack& rack)
 const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedSetUps()
 {
     namespace id = QOMParamId;
-    const auto only = [](Rack& rack, int effect) {
+    const auto only = [](Rack& rack, int effect)
+    {
         rack.set(id::fxOn, 1.0f);
         for (const int on : { id::compressorOn, id::eqOn, id::delayOn, id::reverbOn })
             rack.set(on, on == effect ? 1.0f : 0.0f);
     };
     // The whole rack's settings with one effect on: what that effect costs inside the rack.
-    const auto alone = [=](int effect) {
-        return [=](Rack& rack) {
+    const auto alone = [=](int effect)
+    {
+        return [=](Rack& rack)
+        {
             setUpWholeRack(rack);
             only(rack, effect);
         };
@@ -239,29 +244,35 @@ const std::vector<std::pair<const char*, std::function<void(Rack&)>>>& renderedS
         { "defaults", [](Rack& rack) { rack.set(id::fxOn, 1.0f); } },
         { "effects-off", [=](Rack& rack) { only(rack, -1); } },
         { "compressor", [=](Rack& rack) { only(rack, id::compressorOn); } },
-        { "compressor-rms-auto", [=](Rack& rack) {
-             only(rack, id::compressorOn);
-             for (const int k : { 5, 6, 7 }) // RMS detection, auto gain, auto release
-                 rack.set(id::compressorAttack + k, 1.0f);
-         } },
+        { "compressor-rms-auto",
+          [=](Rack& rack)
+          {
+              only(rack, id::compressorOn);
+              for (const int k : { 5, 6, 7 }) // RMS detection, auto gain, auto release
+                  rack.set(id::compressorAttack + k, 1.0f);
+          } },
         { "eq", alone(id::eqOn) },
-        { "eq-mixed", [=](Rack& rack) {
-             alone(id::eqOn)(rack);
-             const int types[NXEQV1::numBands] = { 0, 1, 2, 2, 2, 2, 3, 4 }; // high-pass ... low-pass
-             for (int b = 0; b < NXEQV1::numBands; ++b)
-                 rack.set(id::eqFirstType + b, static_cast<float>(types[b]));
-             rack.set(id::eqFirstOrder, 4.0f);
-         } },
+        { "eq-mixed",
+          [=](Rack& rack)
+          {
+              alone(id::eqOn)(rack);
+              const int types[NXEQV1::numBands] = { 0, 1, 2, 2, 2, 2, 3, 4 }; // high-pass ... low-pass
+              for (int b = 0; b < NXEQV1::numBands; ++b)
+                  rack.set(id::eqFirstType + b, static_cast<float>(types[b]));
+              rack.set(id::eqFirstOrder, 4.0f);
+          } },
         { "delay", alone(id::delayOn) },
-        { "delay-cuts", [=](Rack& rack) {
-             alone(id::delayOn)(rack);
-             for (int t = 0; t < NXDelayV1::numTaps; ++t)
-             {
-                 rack.set(id::delayFirstHighCutOn + t, t % 2 == 0 ? 1.0f : 0.0f);
-                 rack.set(id::delayFirstLowCutOn + t, t < 3 ? 1.0f : 0.0f);
-                 rack.set(id::delayFirstPan + t, -60.0f + 20.0f * static_cast<float>(t));
-             }
-         } },
+        { "delay-cuts",
+          [=](Rack& rack)
+          {
+              alone(id::delayOn)(rack);
+              for (int t = 0; t < NXDelayV1::numTaps; ++t)
+              {
+                  rack.set(id::delayFirstHighCutOn + t, t % 2 == 0 ? 1.0f : 0.0f);
+                  rack.set(id::delayFirstLowCutOn + t, t < 3 ? 1.0f : 0.0f);
+                  rack.set(id::delayFirstPan + t, -60.0f + 20.0f * static_cast<float>(t));
+              }
+          } },
         { "reverb", alone(id::reverbOn) },
         { "whole", setUpWholeRack },
     };
@@ -291,7 +302,8 @@ std::vector<float> render(const std::function<void(Rack&)>& setUp, int blockSize
     juce::Random random(7);
     for (size_t i = 0; i < left.size(); ++i)
     {
-        const float swell = 0.02f + 0.5f * std::pow(std::sin(juce::MathConstants<float>::pi * static_cast<float>(i) / 22050.0f), 4.0f);
+        const float swell =
+            0.02f + 0.5f * std::pow(std::sin(juce::MathConstants<float>::pi * static_cast<float>(i) / 22050.0f), 4.0f);
         left[i] = swell * (random.nextFloat() - 0.5f);
         right[i] = swell * (random.nextFloat() - 0.5f);
     }
@@ -361,19 +373,21 @@ Figures guitarixFigures(int blockSize, const std::vector<std::string>& uris)
         if (chain.back()->numAudioInputs() == 1)
             chain.push_back(std::make_unique<PlainLv2Host>(world, uri, rate, blockSize));
     }
-    const auto figures = measure(blockSize, [&](int n, float* const* channels) {
-        for (size_t k = 0; k < chain.size(); ++k)
-        {
-            if (chain[k]->numAudioInputs() == 1)
-            {
-                float* right[1] = { channels[1] };
-                chain[k]->run(n, channels);
-                chain[++k]->run(n, right);
-            }
-            else
-                chain[k]->run(n, channels);
-        }
-    });
+    const auto figures = measure(blockSize,
+                                 [&](int n, float* const* channels)
+                                 {
+                                     for (size_t k = 0; k < chain.size(); ++k)
+                                     {
+                                         if (chain[k]->numAudioInputs() == 1)
+                                         {
+                                             float* right[1] = { channels[1] };
+                                             chain[k]->run(n, channels);
+                                             chain[++k]->run(n, right);
+                                         }
+                                         else
+                                             chain[k]->run(n, channels);
+                                     }
+                                 });
     chain.clear();
     lilv_world_free(world);
     return figures;
@@ -400,8 +414,8 @@ int main()
             }
         return 0;
     }
-    std::printf("%-46s %6s %10s %14s %12s\n", "44.1 kHz stereo, best of 3 rounds", "block", "ns/frame",
-                "p99 of period", "cpu ns/frame");
+    std::printf("%-46s %6s %10s %14s %12s\n", "44.1 kHz stereo, best of 3 rounds", "block", "ns/frame", "p99 of period",
+                "cpu ns/frame");
     for (const int blockSize : { 64, 256 })
     {
         std::vector<Contender> contenders = { reverbFigures };
@@ -420,7 +434,8 @@ int main()
     {
         auto withReverb = guitarixRack;
         withReverb.push_back(gx + "gx_reverb_stereo#_reverb_stereo");
-        const auto best = bestOfRounds(blockSize, { [](int b) { return rackFigures(b); }, [](int b) { return guitarixFigures(b, guitarixRack); },
+        const auto best = bestOfRounds(blockSize, { [](int b) { return rackFigures(b); },
+                                                    [](int b) { return guitarixFigures(b, guitarixRack); },
                                                     [&](int b) { return guitarixFigures(b, withReverb); } });
         print("whole rack (comp, EQ 8, delay 6, reverb)", blockSize, best[0]);
         print("Guitarix: compressor, graphic EQ, delay", blockSize, best[1]);

@@ -1,17 +1,17 @@
 // zorv-bench-fx-idle: what the plug-in's window costs while a musician only looks at it: the share
 // of one core the whole process takes with the effects page shown (OpenGL on, then off), with the
 // main page shown, and with the window hidden, each with no audio thread and with one rendering
-// silence as a host does. Also counts the OpenGL frames drawn per second. The bench's own message loop is part of every figure:
-// the main page's row with no audio is the floor.
+// silence as a host does. Also counts the OpenGL frames drawn per second. The bench's own message loop is part of every
+// figure: the main page's row with no audio is the floor.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" zorv-bench-fx-idle [seconds per case, default 5]
 //
 // Works with an empty settings folder of its own; the user's settings are not touched.
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParamIds.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
@@ -60,16 +60,18 @@ public:
     void start()
     {
         running = true;
-        thread = std::thread([this] {
-            juce::AudioBuffer<float> buffer(2, 512);
-            juce::MidiBuffer midi;
-            while (running)
+        thread = std::thread(
+            [this]
             {
-                buffer.clear();
-                processor.processBlock(buffer, midi);
-                std::this_thread::sleep_for(std::chrono::microseconds(11610)); // 512 frames at 44.1 kHz
-            }
-        });
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                while (running)
+                {
+                    buffer.clear();
+                    processor.processBlock(buffer, midi);
+                    std::this_thread::sleep_for(std::chrono::microseconds(11610)); // 512 frames at 44.1 kHz
+                }
+            });
     }
     void stop()
     {

@@ -8,12 +8,12 @@
 // Prints nanoseconds per stereo frame at 44.1 kHz in blocks of 512, best of five runs over one
 // second of guitar-level noise. Works in a temporary cache folder; the user's cache is not touched.
 
-#include "dsp/circuits/TriodeTableCache.h"
+#include "PlainLv2Host.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include "PlainLv2Host.h"
 
 namespace
 {

@@ -15,7 +15,8 @@
 //     guitarix-lv2) measured in the same host in the same run (goal: 2x or less).
 // An LV2 bundle and the peer are scanned, sounded and measured for memory in a plain lilv host
 // (PlainLv2Host), as an LV2 host does: each instantiation opens the plug-in's library afresh and
-// each free closes it; a scan does not activate the instance, the other measures do. A VST3 or VST2 build goes through the offline host.
+// each free closes it; a scan does not activate the instance, the other measures do. A VST3 or VST2 build goes through
+// the offline host.
 //
 // --instances measures, in the plain lilv host, what one instance playing costs against each of
 // sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
@@ -45,13 +46,13 @@
 #include "tools/zorv-render/OfflineHost.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
-#include <map>
-#include <thread>
 #include <iostream>
-#include <cstdio>
+#include <map>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -59,7 +60,8 @@ namespace
 /** The default tab a new instance loads, where run.sh installs it: the scratch home is a whole one. */
 void installDefaultTab()
 {
-    const auto tab = juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile("Welcome to Ziruvi Zad Odorud.gpx");
+    const auto tab =
+        juce::File(LocalAppInfo::getInstance().getTabPath()).getChildFile("Welcome to Ziruvi Zad Odorud.gpx");
     tab.getParentDirectory().createDirectory();
     juce::File(ZORV_DEMO_TAB).copyFileTo(tab);
 }
@@ -561,11 +563,13 @@ Footprint footprintAlone(const juce::File& plugin, bool curve = false, bool inst
     return memory;
 }
 
-void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const juce::File& peer, const ScanCost* peerCost)
+void printScan(const juce::File& plugin, const ScanCost& cost, int runs, const juce::File& peer,
+               const ScanCost* peerCost)
 {
-    std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) " << juce::String(cost.first.cpu, 3)
-              << " s CPU (" << juce::String(cost.first.wall, 3) << " s wall), median of " << runs << " more "
-              << juce::String(cost.median.cpu, 3) << " s CPU (" << juce::String(cost.median.wall, 3) << " s wall)\n";
+    std::cout << plugin.getFileName() << ":\n  instantiate + get state + destroy: first (with the scan) "
+              << juce::String(cost.first.cpu, 3) << " s CPU (" << juce::String(cost.first.wall, 3)
+              << " s wall), median of " << runs << " more " << juce::String(cost.median.cpu, 3) << " s CPU ("
+              << juce::String(cost.median.wall, 3) << " s wall)\n";
     if (peerCost != nullptr)
         std::cout << "  against " << peer.getFileName() << " in the same host: first "
                   << juce::String(cost.first.cpu / peerCost->first.cpu, 2) << "x, median "
@@ -711,8 +715,9 @@ int main(int argc, char* argv[])
         std::cout << "peer " << peer.getFileName() << ": first " << juce::String(peerCost.first.cpu, 3)
                   << " s CPU, median " << juce::String(peerCost.median.cpu, 3) << " s CPU, idle "
                   << juce::String(100.0 * peerIdle, 2) << " % of a core, memory: first "
-                  << juce::String(peerFootprint.first, 1) << " MiB, each further " << juce::String(peerFootprint.further, 1)
-                  << " MiB, left after all are destroyed " << juce::String(peerFootprint.left, 1) << " MiB\n";
+                  << juce::String(peerFootprint.first, 1) << " MiB, each further "
+                  << juce::String(peerFootprint.further, 1) << " MiB, left after all are destroyed "
+                  << juce::String(peerFootprint.left, 1) << " MiB\n";
     for (const auto& path : plugins)
     {
         const juce::File plugin(path);

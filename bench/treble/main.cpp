@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
-#include <lv2/core/lv2.h>
-#include <lv2/urid/urid.h>
-#include <lv2/options/options.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 #include <map>
 
 namespace
@@ -149,7 +149,8 @@ int main(int argc, char** argv)
         peer = [&](int n, float* const* x) { gx.process(n, x); };
     else
         std::printf("  guitarix JCM800 preamp: not installed (guitarix-lv2); our figures only\n");
-    const char* names[3][3] = { { "Pushed", "Clean", nullptr }, { "Modern", "Vintage", "Raw" },
+    const char* names[3][3] = { { "Pushed", "Clean", nullptr },
+                                { "Modern", "Vintage", "Raw" },
                                 { "Modern", "Vintage", "Raw" } };
     double worst = 0;
     for (int ch = 0; ch < 3; ++ch)
@@ -166,12 +167,14 @@ int main(int argc, char** argv)
             for (int b = 0; b < static_cast<int>(rate * 0.5) / blockSize; ++b)
                 amp.process(blockSize, s);
             const auto label = "Metal Treble ch" + std::to_string(ch + 1) + " " + names[ch][mode];
-            worst = std::max(worst, report(label, nsPerFrame(rate, [&](int n, float* const* x) { amp.process(n, x); }, peer)));
+            worst = std::max(worst, report(label, nsPerFrame(
+                                                      rate, [&](int n, float* const* x) { amp.process(n, x); }, peer)));
         }
     NXGuitarAmpTriple amp;
     amp.setSampleRate(static_cast<float>(rate));
     int flip = 0;
-    const auto switching = [&](int n, float* const* x) {
+    const auto switching = [&](int n, float* const* x)
+    {
         // A channel change every 17 blocks (0.2 s): two channels run through most of the run.
         if (++flip % 17 == 0)
             amp.setParam(NXGuitarAmpTriple::ChannelIndex, static_cast<float>((flip / 17) % 3));

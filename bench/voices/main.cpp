@@ -172,8 +172,8 @@ Result renderPassage(bool streaming, int polyphony, int blockSize, const std::ve
                      NXPluginExtAPI* host = nullptr)
 {
     const bool paced = host == nullptr;
-    NXInstrument instrument(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), host,
-                            polyphony, streaming);
+    NXInstrument instrument(streaming ? streamHalfSize : memoryHeadLength, NXSamplePool::getInstance(), host, polyphony,
+                            streaming);
     prepare(instrument);
     NXDSHelper::addInstrument(&instrument);
     std::vector<float> left(static_cast<size_t>(blockSize)), right(static_cast<size_t>(blockSize));
@@ -204,8 +204,8 @@ Result renderPassage(bool streaming, int polyphony, int blockSize, const std::ve
     const double diskNanos = diskThreadCpuNanos() - diskBefore;
     instrument.voiceModule.stopAllVoices();
     NXDSHelper::removeInstrument(&instrument);
-    return { seconds * 1.0e9 / renderNanos, renderNanos / voiceFrames,
-             voiceFrames / static_cast<double>(totalFrames), diskNanos / renderNanos, lateRefills(instrument) };
+    return { seconds * 1.0e9 / renderNanos, renderNanos / voiceFrames, voiceFrames / static_cast<double>(totalFrames),
+             diskNanos / renderNanos, lateRefills(instrument) };
 }
 
 double idleBlockNanos(int polyphony, int blockSize, int blocks = idleBlocks)
@@ -263,8 +263,7 @@ int countCases(const BenchLibrary& library)
         for (int polyphony : { 64, 128 })
             for (int blockSize : { 32, 64, 256, 1024 })
             {
-                const auto result =
-                    renderPassage(streaming, polyphony, blockSize, strumPassage(countedSeconds), &host);
+                const auto result = renderPassage(streaming, polyphony, blockSize, strumPassage(countedSeconds), &host);
                 const std::string label = std::string(streaming ? "streaming" : "memory") + " " +
                                           std::to_string(polyphony) + " " + std::to_string(blockSize);
                 std::printf("%s %.0f %.1f\n", label.c_str(), result.meanVoices * countedSeconds * sampleRate,

@@ -1,8 +1,8 @@
 #pragma once
 // The saturated low-frequency side path of the Lead 800 and the Metal Treble: the dry input,
 // delayed by 0.5 ms (about the latency of the main path's oversampler), through a hard-driven
-// RovanModel at four times the rate (through its antiderivative), brought back down by a fixed output gain. The owner filters
-// the result and adds it to its main path.
+// RovanModel at four times the rate (through its antiderivative), brought back down by a fixed output gain. The owner
+// filters the result and adds it to its main path.
 //
 //   x -> delay 0.5 ms -> input gain -> [drive, shaper] at 4x -> output gain -> y
 //
@@ -11,8 +11,8 @@
 // are sized by setSampleRate.
 
 #include "dsp/framework/CircularBuffer.h"
-#include "dsp/shapers/Clippers.h"
 #include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/shapers/Clippers.h"
 
 class BassBoostCore : public AmpProcessor
 {

@@ -14,12 +14,12 @@
 // Threads: built off the audio thread; process runs on the audio thread; knobs and the mode
 // switch are applied between blocks by the parameter hand-over.
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/filters/NXAmpFilter.h"
-#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/amps/DualRectifierControls.h"
 #include "dsp/amps/DualRectifierOversampling.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 
 namespace MesaDouble3CH
 {
@@ -32,7 +32,6 @@ public:
     void process(int numSamples, float* samples) noexcept;
     /** The overdrive of one sample after the gain node. */
     static float shape(float v) noexcept;
-
 
 private:
     IdealVoltageSource vsrc { "vsrc" };

@@ -37,8 +37,8 @@ const AntiderivativeCurve& DualRectifierCh2Ch3Common::toPlate()
 {
     // Flat below -112 V (the plate's 54.12 V end) and above 4 V (its 359.6 V end); sampled at a
     // fifth of the 0.147 V that the plate table's corners lie apart at its input.
-    static const AntiderivativeCurve curve([](double y) { return secondTriodeToPlate(static_cast<float>(y)); },
-                                           -112.0, 4.0, 1.0 / 32.0);
+    static const AntiderivativeCurve curve([](double y) { return secondTriodeToPlate(static_cast<float>(y)); }, -112.0,
+                                           4.0, 1.0 / 32.0);
     return curve;
 }
 

@@ -11,9 +11,9 @@
 // modern one and a master network. Threads: built off the audio thread; processed on the audio
 // thread; knobs and the mode are applied between blocks.
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/filters/NXAmpFilter.h"
 #include "dsp/amps/DualRectifierCh2Ch3.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/MasterControl.h"
 #include <algorithm>
 #include <limits>
 

@@ -2,8 +2,8 @@
 // The knobs of the Mesa Double's channels and the soft-saturation lookup its stages share.
 
 #include "dsp/framework/MasterControl.h"
-#include "dsp/shapers/PivotPointCurves.h"
 #include "dsp/framework/SingleValueControl.h"
+#include "dsp/shapers/PivotPointCurves.h"
 #include <cmath>
 
 namespace MesaDouble3CH

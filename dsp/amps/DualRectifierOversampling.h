@@ -11,8 +11,8 @@
 //
 // Threads: built off the audio thread; processed on the audio thread; allocates nothing there.
 
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 namespace MesaDouble3CH
 {

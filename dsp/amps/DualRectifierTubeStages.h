@@ -11,8 +11,8 @@
 // Threads: built off the audio thread; processed by one thread. The table slot is set by the
 // owner before processing starts (it may be published later, lock-free).
 
-#include "dsp/circuits/TriodeWdf.h"
 #include "dsp/amps/DualRectifierToneStacks.h"
+#include "dsp/circuits/TriodeWdf.h"
 
 struct LKTable;
 

@@ -56,8 +56,8 @@ VoicingSpec pushedSpec()
                              { hkSmooth, 120, 500, 0.01f, 0.1f, 3000, 0, 0 },
                              { cmSmooth, 500, 3000, 0.015f, 0.15f, 9000, 0, 6 },
                              { cmSmooth, 3000, 20000, 0.02f, 0.2f, 9000, -3, -3 } } } };
-    return { { lowShelf(100, 0.5f, -30), peak(150, 0.5f, 3), peak(950, 1, 0), peak(2000, 0.5f, 0),
-               peak(2500, 0.3f, 0), lowPass(2000, 2) },
+    return { { lowShelf(100, 0.5f, -30), peak(150, 0.5f, 3), peak(950, 1, 0), peak(2000, 0.5f, 0), peak(2500, 0.3f, 0),
+               lowPass(2000, 2) },
              gain,
              { peak(1000, 1, -3), highShelf(1500, 1, 3) },
              false,
@@ -84,5 +84,8 @@ VoicingSpec pushedSpec()
 Ch1ModuleClean::Ch1ModuleClean() : TrebleVoicing(cleanSpec()) {}
 Ch1ModulePushed::Ch1ModulePushed() : TrebleVoicing(pushedSpec()) {}
 
-Ch1Module::Ch1Module() { build({ &pushedMode, &cleanMode }, clean); }
+Ch1Module::Ch1Module()
+{
+    build({ &pushedMode, &cleanMode }, clean);
+}
 } // namespace GAMP_MESATRIPLE

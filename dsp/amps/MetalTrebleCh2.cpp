@@ -49,30 +49,30 @@ std::vector<LinkSpec> join(std::vector<LinkSpec> a, const std::vector<LinkSpec>&
 } // namespace
 
 Ch2ModuleMod::Ch2ModuleMod()
-    : TrebleVoicing(channel2Spec({ 0, 0, 10, 0, 0, 39 }, -9,
-                                 { { { hkSmooth, 20, 150, 0.01f, 0.1f, 1000, -3, 0 },
-                                     { hkSmooth, 150, 400, 0.01f, 0.1f, 3000, 0, 0 },
-                                     { cmSmooth, 400, 3000, 0.015f, 0.15f, 9000, 3, 12 },
-                                     { hkSmooth, 3000, 20000, 0.02f, 0.2f, 9000, 0, 0 } } },
-                                 { peak(750, 1, -3), highShelf(2000, 1, 5) }, true,
-                                 join(bassPathLinks,
-                                      { { K::middle, T::bandOutputGain, 2, { 0, 5, 10, -9, 0, 6 } },
-                                        { K::presence, T::bandLowPass, 3, { 0, 5, 10, 3500, 9000, 20000 } },
-                                        { K::presence, T::bandLowPass, 4, { 0, 5, 10, 4500, 9000, 20000 } } })))
+    : TrebleVoicing(
+          channel2Spec({ 0, 0, 10, 0, 0, 39 }, -9,
+                       { { { hkSmooth, 20, 150, 0.01f, 0.1f, 1000, -3, 0 },
+                           { hkSmooth, 150, 400, 0.01f, 0.1f, 3000, 0, 0 },
+                           { cmSmooth, 400, 3000, 0.015f, 0.15f, 9000, 3, 12 },
+                           { hkSmooth, 3000, 20000, 0.02f, 0.2f, 9000, 0, 0 } } },
+                       { peak(750, 1, -3), highShelf(2000, 1, 5) }, true,
+                       join(bassPathLinks, { { K::middle, T::bandOutputGain, 2, { 0, 5, 10, -9, 0, 6 } },
+                                             { K::presence, T::bandLowPass, 3, { 0, 5, 10, 3500, 9000, 20000 } },
+                                             { K::presence, T::bandLowPass, 4, { 0, 5, 10, 4500, 9000, 20000 } } })))
 {
 }
 
 Ch2ModuleVin::Ch2ModuleVin()
-    : TrebleVoicing(channel2Spec({ 0, 0, 10, 0, 0, 42 }, -5,
-                                 { { { hkSmooth, 20, 150, 0.01f, 0.1f, 1000, -3, -6 },
-                                     { hkSmooth, 150, 400, 0.01f, 0.1f, 3000, 3, 0 },
-                                     { cmSmooth, 400, 3000, 0.015f, 0.15f, 9000, 0, 6 },
-                                     { cmSmooth, 3000, 20000, 0.02f, 0.2f, 9000, 0, -3 } } },
-                                 { peak(700, 1, -3), highShelf(1500, 1, 6) }, true,
-                                 join(bassPathLinks,
-                                      { { K::middle, T::bandOutputGain, 2, { 0, 5, 10, -3, 0, 3 } },
-                                        { K::presence, T::bandLowPass, 3, { 0, 5, 10, 3500, 6500, 8500 } },
-                                        { K::presence, T::bandLowPass, 4, { 0, 5, 10, 4500, 7500, 9500 } } })))
+    : TrebleVoicing(
+          channel2Spec({ 0, 0, 10, 0, 0, 42 }, -5,
+                       { { { hkSmooth, 20, 150, 0.01f, 0.1f, 1000, -3, -6 },
+                           { hkSmooth, 150, 400, 0.01f, 0.1f, 3000, 3, 0 },
+                           { cmSmooth, 400, 3000, 0.015f, 0.15f, 9000, 0, 6 },
+                           { cmSmooth, 3000, 20000, 0.02f, 0.2f, 9000, 0, -3 } } },
+                       { peak(700, 1, -3), highShelf(1500, 1, 6) }, true,
+                       join(bassPathLinks, { { K::middle, T::bandOutputGain, 2, { 0, 5, 10, -3, 0, 3 } },
+                                             { K::presence, T::bandLowPass, 3, { 0, 5, 10, 3500, 6500, 8500 } },
+                                             { K::presence, T::bandLowPass, 4, { 0, 5, 10, 4500, 7500, 9500 } } })))
 {
 }
 
@@ -90,5 +90,8 @@ Ch2ModuleRaw::Ch2ModuleRaw()
 {
 }
 
-Ch2Module::Ch2Module() { build({ &modernMode, &vintageMode, &rawMode }, raw); }
+Ch2Module::Ch2Module()
+{
+    build({ &modernMode, &vintageMode, &rawMode }, raw);
+}
 } // namespace GAMP_MESATRIPLE

@@ -1,6 +1,6 @@
 #include "dsp/amps/MetalTrebleStages.h"
-#include "dsp/shapers/Clippers.h"
 #include "dsp/framework/GainHelperV2.h"
+#include "dsp/shapers/Clippers.h"
 
 namespace GAMP_MESATRIPLE
 {
@@ -13,16 +13,16 @@ std::unique_ptr<NXAmpCompressorWrap> makeBand(const BandSpec& band, float thresh
     std::unique_ptr<NXAmpCompressorBasic> model;
     switch (band.clipper)
     {
-        case BandSpec::hardClip:
-            model = std::make_unique<CMHKModel>(decibelsToGain(thresholdDb));
-            break;
-        case BandSpec::hardClipSmooth:
-            model = std::make_unique<CMHKModelARSmooth>(thresholdDb, band.attack, band.release, band.lowPassHz > 0.0f,
-                                                        band.lowPassHz);
-            break;
-        case BandSpec::softClipSmooth:
-            model = std::make_unique<CMModelARSmooth>(thresholdDb, band.attack, band.release, band.lowPassHz);
-            break;
+    case BandSpec::hardClip:
+        model = std::make_unique<CMHKModel>(decibelsToGain(thresholdDb));
+        break;
+    case BandSpec::hardClipSmooth:
+        model = std::make_unique<CMHKModelARSmooth>(thresholdDb, band.attack, band.release, band.lowPassHz > 0.0f,
+                                                    band.lowPassHz);
+        break;
+    case BandSpec::softClipSmooth:
+        model = std::make_unique<CMModelARSmooth>(thresholdDb, band.attack, band.release, band.lowPassHz);
+        break;
     }
     // The bases are the clipper's own levels; links add their offsets to them.
     model->inputGain.baseGain = band.inputGainDb;
@@ -36,33 +36,48 @@ void design(NXAmpFilter& f, const FilterSpec& s)
 {
     switch (s.type)
     {
-        case NXAmpFilter::lowShelf:
-            f.createLSF(buildRate, s.frequency, s.q, s.gainDb);
-            break;
-        case NXAmpFilter::peak:
-            f.createPeakFilter(buildRate, s.frequency, s.q, s.gainDb);
-            break;
-        case NXAmpFilter::highShelf:
-            f.createHSF(buildRate, s.frequency, s.q, s.gainDb);
-            break;
-        case NXAmpFilter::lowPass:
-            f.createLPF(buildRate, s.frequency, 0.0f, s.order);
-            break;
-        case NXAmpFilter::highPass:
-            f.createHPF(buildRate, s.frequency, 0.0f, s.order);
-            break;
-        case NXAmpFilter::bandPass:
-            jassertfalse; // no voicing has one
-            break;
+    case NXAmpFilter::lowShelf:
+        f.createLSF(buildRate, s.frequency, s.q, s.gainDb);
+        break;
+    case NXAmpFilter::peak:
+        f.createPeakFilter(buildRate, s.frequency, s.q, s.gainDb);
+        break;
+    case NXAmpFilter::highShelf:
+        f.createHSF(buildRate, s.frequency, s.q, s.gainDb);
+        break;
+    case NXAmpFilter::lowPass:
+        f.createLPF(buildRate, s.frequency, 0.0f, s.order);
+        break;
+    case NXAmpFilter::highPass:
+        f.createHPF(buildRate, s.frequency, 0.0f, s.order);
+        break;
+    case NXAmpFilter::bandPass:
+        jassertfalse; // no voicing has one
+        break;
     }
 }
 } // namespace
 
-FilterSpec lowShelf(float frequency, float q, float gainDb) { return { NXAmpFilter::lowShelf, frequency, q, gainDb, 2 }; }
-FilterSpec peak(float frequency, float q, float gainDb) { return { NXAmpFilter::peak, frequency, q, gainDb, 2 }; }
-FilterSpec highShelf(float frequency, float q, float gainDb) { return { NXAmpFilter::highShelf, frequency, q, gainDb, 2 }; }
-FilterSpec lowPass(float frequency, int order) { return { NXAmpFilter::lowPass, frequency, 1.0f, 0.0f, order }; }
-FilterSpec highPass(float frequency, int order) { return { NXAmpFilter::highPass, frequency, 1.0f, 0.0f, order }; }
+FilterSpec lowShelf(float frequency, float q, float gainDb)
+{
+    return { NXAmpFilter::lowShelf, frequency, q, gainDb, 2 };
+}
+FilterSpec peak(float frequency, float q, float gainDb)
+{
+    return { NXAmpFilter::peak, frequency, q, gainDb, 2 };
+}
+FilterSpec highShelf(float frequency, float q, float gainDb)
+{
+    return { NXAmpFilter::highShelf, frequency, q, gainDb, 2 };
+}
+FilterSpec lowPass(float frequency, int order)
+{
+    return { NXAmpFilter::lowPass, frequency, 1.0f, 0.0f, order };
+}
+FilterSpec highPass(float frequency, int order)
+{
+    return { NXAmpFilter::highPass, frequency, 1.0f, 0.0f, order };
+}
 
 // ---- FilterChain ----
 
@@ -95,12 +110,12 @@ NXAmpFilter* TrebleGainStage::bandLowPass(int number) noexcept
     auto& model = band(number).getModel();
     switch (clippers[static_cast<size_t>(number - 1)])
     {
-        case BandSpec::hardClipSmooth:
-            return static_cast<CMHKModelARSmooth&>(model).getPostFilter();
-        case BandSpec::softClipSmooth:
-            return static_cast<CMModelARSmooth&>(model).getPostFilter();
-        case BandSpec::hardClip:
-            break;
+    case BandSpec::hardClipSmooth:
+        return static_cast<CMHKModelARSmooth&>(model).getPostFilter();
+    case BandSpec::softClipSmooth:
+        return static_cast<CMModelARSmooth&>(model).getPostFilter();
+    case BandSpec::hardClip:
+        break;
     }
     return nullptr;
 }
@@ -141,16 +156,16 @@ SingleValueControl& TrebleVoicing::control(Knob knob) noexcept
 {
     switch (knob)
     {
-        case Knob::bass:
-            return tone.bass;
-        case Knob::middle:
-            return tone.middle;
-        case Knob::treble:
-            return tone.treble;
-        case Knob::presence:
-            return tone.presence;
-        case Knob::gain:
-            break;
+    case Knob::bass:
+        return tone.bass;
+    case Knob::middle:
+        return tone.middle;
+    case Knob::treble:
+        return tone.treble;
+    case Knob::presence:
+        return tone.presence;
+    case Knob::gain:
+        break;
     }
     return gainStage;
 }
@@ -166,32 +181,32 @@ void TrebleVoicing::link(const LinkSpec& l)
     auto* knob = &control(l.knob);
     switch (l.target)
     {
-        case Target::filterGain:
-            preEQ.filter(l.number).addGainControl(knob, l.curve);
-            break;
-        case Target::filterFrequency:
-            preEQ.filter(l.number).addFreqControl(knob, l.curve);
-            break;
-        case Target::filterQ:
-            preEQ.filter(l.number).addQControl(knob, l.curve);
-            break;
-        case Target::bandInputGain:
-            gainStage.band(l.number).addInputGainControl(knob, l.curve);
-            break;
-        case Target::bandOutputGain:
-            gainStage.band(l.number).addOutputGainControl(knob, l.curve);
-            break;
-        case Target::bandLowPass:
-            if (auto* f = gainStage.bandLowPass(l.number))
-                f->addFreqControl(knob, l.curve);
-            else
-                jassertfalse; // a table links a clipper that has no low-pass
-            break;
-        case Target::bassPathOutputGain:
-            jassert(bassBoost != nullptr);
-            if (bassBoost != nullptr)
-                bassBoost->core.getClipper().addOutputGainControl(knob, l.curve);
-            break;
+    case Target::filterGain:
+        preEQ.filter(l.number).addGainControl(knob, l.curve);
+        break;
+    case Target::filterFrequency:
+        preEQ.filter(l.number).addFreqControl(knob, l.curve);
+        break;
+    case Target::filterQ:
+        preEQ.filter(l.number).addQControl(knob, l.curve);
+        break;
+    case Target::bandInputGain:
+        gainStage.band(l.number).addInputGainControl(knob, l.curve);
+        break;
+    case Target::bandOutputGain:
+        gainStage.band(l.number).addOutputGainControl(knob, l.curve);
+        break;
+    case Target::bandLowPass:
+        if (auto* f = gainStage.bandLowPass(l.number))
+            f->addFreqControl(knob, l.curve);
+        else
+            jassertfalse; // a table links a clipper that has no low-pass
+        break;
+    case Target::bassPathOutputGain:
+        jassert(bassBoost != nullptr);
+        if (bassBoost != nullptr)
+            bassBoost->core.getClipper().addOutputGainControl(knob, l.curve);
+        break;
     }
 }
 
@@ -217,13 +232,15 @@ void TrebleVoicing::process(int numSamples, float* channel) noexcept
         return;
     }
     float* channels[2] = { channel, channel };
-    forEachFrame(std::max(1, numSamples), frameSize, channels, 1, [this, numSamples](int n, float* const* x) {
-        n = std::max(0, std::min(n, numSamples)); // an empty block still reaches every stage
-        std::copy(x[0], x[0] + std::max(0, n), bassBufferLeft.data());
-        processMainPath(n, x[0]);
-        bassBoost->process(n, bassBufferLeft.data());
-        juce::FloatVectorOperations::add(x[0], bassBufferLeft.data(), std::max(0, n));
-    });
+    forEachFrame(std::max(1, numSamples), frameSize, channels, 1,
+                 [this, numSamples](int n, float* const* x)
+                 {
+                     n = std::max(0, std::min(n, numSamples)); // an empty block still reaches every stage
+                     std::copy(x[0], x[0] + std::max(0, n), bassBufferLeft.data());
+                     processMainPath(n, x[0]);
+                     bassBoost->process(n, bassBufferLeft.data());
+                     juce::FloatVectorOperations::add(x[0], bassBufferLeft.data(), std::max(0, n));
+                 });
 }
 
 void TrebleVoicing::process(int numSamples, float* const* channels) noexcept
@@ -233,17 +250,19 @@ void TrebleVoicing::process(int numSamples, float* const* channels) noexcept
         processMainPath(numSamples, channels);
         return;
     }
-    forEachFrame(std::max(1, numSamples), frameSize, channels, 2, [this, numSamples](int n, float* const* x) {
-        n = std::max(0, std::min(n, numSamples));
-        const int copied = std::max(0, n);
-        std::copy(x[0], x[0] + copied, bassBufferLeft.data());
-        std::copy(x[1], x[1] + copied, bassBufferRight.data());
-        processMainPath(n, x);
-        float* side[2] = { bassBufferLeft.data(), bassBufferRight.data() };
-        bassBoost->process(n, side);
-        juce::FloatVectorOperations::add(x[0], side[0], copied);
-        juce::FloatVectorOperations::add(x[1], side[1], copied);
-    });
+    forEachFrame(std::max(1, numSamples), frameSize, channels, 2,
+                 [this, numSamples](int n, float* const* x)
+                 {
+                     n = std::max(0, std::min(n, numSamples));
+                     const int copied = std::max(0, n);
+                     std::copy(x[0], x[0] + copied, bassBufferLeft.data());
+                     std::copy(x[1], x[1] + copied, bassBufferRight.data());
+                     processMainPath(n, x);
+                     float* side[2] = { bassBufferLeft.data(), bassBufferRight.data() };
+                     bassBoost->process(n, side);
+                     juce::FloatVectorOperations::add(x[0], side[0], copied);
+                     juce::FloatVectorOperations::add(x[1], side[1], copied);
+                 });
 }
 
 // ---- TrebleChannel ----

@@ -14,12 +14,12 @@
 // change run on the audio thread (the owner posts knob changes through its AmpChain). Nothing
 // here allocates after construction.
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/filters/NXAmpFilter.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
-#include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/BassBoostCore.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/filters/NXAmpFilter.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include <array>
 #include <memory>
 #include <vector>

@@ -4,10 +4,10 @@
 //
 //   fixed EQ (LS 30, peak 50, HS 90, LP 15 k) -> tone (HS 4 k, HS 300) -> [soft clip, post gain] at 4x -> master
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 namespace GAMP_57
 {

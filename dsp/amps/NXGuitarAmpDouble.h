@@ -16,10 +16,10 @@
 // Threads: the knob, mode and channel setters are applied on the audio thread between blocks (the
 // parameter hand-over); construction and setSampleRate run where the owner builds the model.
 
-#include "dsp/framework/NXAmpGain.h"
-#include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/DualRectifierCh1.h"
 #include "dsp/amps/DualRectifierChannels.h"
+#include "dsp/framework/NXAmpGain.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include <array>
 #include <atomic>
 #include <vector>

@@ -8,12 +8,12 @@
 //
 // Threads: as every model (see NXGuitarAmpJCM800.h).
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
-#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/NXChorus.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 
 namespace GAMP_JC120
 {

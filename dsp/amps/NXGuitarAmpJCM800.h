@@ -10,12 +10,12 @@
 // reset and the knobs' setValue run on the audio thread (the parameter list posts knob changes).
 // Blocks longer than 512 samples are taken in frames of 512 (the size of the bass buffers).
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
-#include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/amps/BassBoostCore.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
 
 namespace GAMP_JCM800
 {

@@ -7,7 +7,10 @@ namespace
 constexpr int paramsPerChannel = 7;
 
 /** Truncated toward zero, huge values kept in int range. */
-int whole(float value) noexcept { return static_cast<int>(juce::jlimit(-1.0e6f, 1.0e6f, value)); }
+int whole(float value) noexcept
+{
+    return static_cast<int>(juce::jlimit(-1.0e6f, 1.0e6f, value));
+}
 } // namespace
 
 NXGuitarAmpTriple::NXGuitarAmpTriple()
@@ -49,26 +52,26 @@ void NXGuitarAmpTriple::setParam(ParamIndex index, float value) noexcept
     auto& ch = channel((index - Ch1Mode) / paramsPerChannel);
     switch ((index - Ch1Mode) % paramsPerChannel)
     {
-        case 0:
-            ch.setMode(whole(value));
-            break;
-        case 1:
-            ch.setKnob(Knob::presence, value);
-            break;
-        case 2:
-            ch.setMaster(value);
-            break;
-        case 3:
-            ch.setKnob(Knob::gain, value);
-            break;
-        case 4:
-            ch.setKnob(Knob::bass, value);
-            break;
-        case 5:
-            ch.setKnob(Knob::middle, value);
-            break;
-        default:
-            ch.setKnob(Knob::treble, value);
-            break;
+    case 0:
+        ch.setMode(whole(value));
+        break;
+    case 1:
+        ch.setKnob(Knob::presence, value);
+        break;
+    case 2:
+        ch.setMaster(value);
+        break;
+    case 3:
+        ch.setKnob(Knob::gain, value);
+        break;
+    case 4:
+        ch.setKnob(Knob::bass, value);
+        break;
+    case 5:
+        ch.setKnob(Knob::middle, value);
+        break;
+    default:
+        ch.setKnob(Knob::treble, value);
+        break;
     }
 }

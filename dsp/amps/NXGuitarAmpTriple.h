@@ -10,9 +10,9 @@
 //   chain.post<&NXGuitarAmpTriple::Port::set>(amp.port(NXGuitarAmpTriple::Ch3Gain), 7.5f);
 
 #include "dsp/amps/MetalTrebleCh1.h"
-#include "dsp/framework/NXAmpGain.h"
 #include "dsp/amps/MetalTrebleCh2.h"
 #include "dsp/amps/MetalTrebleCh3.h"
+#include "dsp/framework/NXAmpGain.h"
 
 class NXGuitarAmpTriple : public AmpProcessor
 {

@@ -4,10 +4,10 @@
 //
 //   fixed EQ (LS, peak, HS, LP) -> [2 soft bands, post gain] at 4x -> bass -> middle -> treble -> master
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 namespace GAMP_TWIN
 {

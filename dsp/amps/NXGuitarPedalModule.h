@@ -9,12 +9,12 @@
 // Threads: built on the message thread with the amp module; process, setEnabled, selectPedal and the
 // knobs' setValue run on the audio thread (the parameter list posts them through the amp chain).
 
-#include "dsp/framework/SwitchableAmpProcessor.h"
-#include "dsp/framework/SwitchableNodes.h"
 #include "dsp/amps/PedalBossHM2.h"
 #include "dsp/amps/PedalChamp.h"
 #include "dsp/amps/PedalDeluxe5E3.h"
 #include "dsp/amps/PedalTS808.h"
+#include "dsp/framework/SwitchableAmpProcessor.h"
+#include "dsp/framework/SwitchableNodes.h"
 #include <memory>
 
 class NXGuitarPedalModule : public SwitchableAmpProcessor

@@ -7,10 +7,10 @@
 //
 //   pre-EQ (HP 60, peak, shelves, LP 4000) -> [gain, bands 20-500 / 500-2000 / 2000-20000] at 4x -> level
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 namespace GPedalBossHM2
 {

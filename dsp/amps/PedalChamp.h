@@ -4,9 +4,9 @@
 //
 //   [bass cut, treble cut, drive gain] -> RovanModel at 4x -> level
 
+#include "dsp/amps/ModelStages.h"
 #include "dsp/framework/MasterControl.h"
 #include "dsp/framework/NXOverSamplingProcessor.h"
-#include "dsp/amps/ModelStages.h"
 
 class PedalChampDriveControl : public SingleValueControl
 {

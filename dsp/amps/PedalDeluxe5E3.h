@@ -4,9 +4,9 @@
 //
 //   pre-EQ (low shelf, peak, high shelf) -> [drive gain, ANModel] at 4x -> level
 
+#include "dsp/amps/ModelStages.h"
 #include "dsp/framework/MasterControl.h"
 #include "dsp/framework/NXOverSamplingProcessor.h"
-#include "dsp/amps/ModelStages.h"
 
 namespace GPedalDeluxe
 {

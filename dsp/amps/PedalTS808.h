@@ -4,10 +4,10 @@
 //
 //   tone (low shelf, low-pass) -> [drive gain, bands 20-700 / 700-20000 Hz] at 4x -> level
 
-#include "dsp/framework/MasterControl.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/amps/ModelStages.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/MasterControl.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 
 namespace GPedalTS808
 {

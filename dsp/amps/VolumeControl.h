@@ -8,8 +8,8 @@
 // Threads: setValue runs where the owner's knob changes are applied (AmpChain posts them to the
 // audio thread at frame boundaries); it re-targets ramps and re-designs filters, never allocates.
 
-#include "dsp/shapers/MultiBandDist.h"
 #include "dsp/framework/NXAmpGainWrap.h"
+#include "dsp/shapers/MultiBandDist.h"
 
 class VolumeControl : public SingleValueControl
 {

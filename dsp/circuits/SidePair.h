@@ -24,20 +24,41 @@ public:
     SidePair& operator+=(SidePair x) noexcept { return *this = *this + x; }
 #if ZORV_SIDE_PAIR_SSE2
     SidePair(double left, double right) noexcept : v(_mm_set_pd(right, left)) {}
-    double left() const noexcept { return _mm_cvtsd_f64(v); }
-    double right() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    double left() const noexcept
+    {
+        return _mm_cvtsd_f64(v);
+    }
+    double right() const noexcept
+    {
+        return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+    }
     void store(double* l, double* r) const noexcept
     {
         _mm_storel_pd(l, v);
         _mm_storeh_pd(r, v);
     }
 
-    friend SidePair operator+(SidePair x, SidePair y) noexcept { return SidePair(_mm_add_pd(x.v, y.v)); }
-    friend SidePair operator-(SidePair x, SidePair y) noexcept { return SidePair(_mm_sub_pd(x.v, y.v)); }
-    friend SidePair operator*(SidePair x, SidePair y) noexcept { return SidePair(_mm_mul_pd(x.v, y.v)); }
-    friend SidePair operator-(SidePair x) noexcept { return SidePair(_mm_xor_pd(x.v, _mm_set1_pd(-0.0))); }
+    friend SidePair operator+(SidePair x, SidePair y) noexcept
+    {
+        return SidePair(_mm_add_pd(x.v, y.v));
+    }
+    friend SidePair operator-(SidePair x, SidePair y) noexcept
+    {
+        return SidePair(_mm_sub_pd(x.v, y.v));
+    }
+    friend SidePair operator*(SidePair x, SidePair y) noexcept
+    {
+        return SidePair(_mm_mul_pd(x.v, y.v));
+    }
+    friend SidePair operator-(SidePair x) noexcept
+    {
+        return SidePair(_mm_xor_pd(x.v, _mm_set1_pd(-0.0)));
+    }
     /** True when x > y on either side. */
-    friend bool eitherGreater(SidePair x, SidePair y) noexcept { return _mm_movemask_pd(_mm_cmpgt_pd(x.v, y.v)) != 0; }
+    friend bool eitherGreater(SidePair x, SidePair y) noexcept
+    {
+        return _mm_movemask_pd(_mm_cmpgt_pd(x.v, y.v)) != 0;
+    }
     /** Per side: whenThen where x > y, else otherwise. */
     friend SidePair whereGreater(SidePair x, SidePair y, SidePair whenThen, SidePair otherwise) noexcept
     {
@@ -45,7 +66,10 @@ public:
         return SidePair(_mm_or_pd(_mm_and_pd(mask, whenThen.v), _mm_andnot_pd(mask, otherwise.v)));
     }
     /** True when either side is NaN. */
-    friend bool eitherNaN(SidePair x) noexcept { return _mm_movemask_pd(_mm_cmpunord_pd(x.v, x.v)) != 0; }
+    friend bool eitherNaN(SidePair x) noexcept
+    {
+        return _mm_movemask_pd(_mm_cmpunord_pd(x.v, x.v)) != 0;
+    }
     /** Per side, std::min(std::max(0.0, x), top) (a NaN gives 0) truncated to an int. */
     friend void clampAndTruncate(SidePair x, double top, int& left, int& right) noexcept
     {
@@ -59,24 +83,48 @@ private:
     __m128d v;
 #else
     SidePair(double left, double right) noexcept : l(left), r(right) {}
-    double left() const noexcept { return l; }
-    double right() const noexcept { return r; }
+    double left() const noexcept
+    {
+        return l;
+    }
+    double right() const noexcept
+    {
+        return r;
+    }
     void store(double* toLeft, double* toRight) const noexcept
     {
         *toLeft = l;
         *toRight = r;
     }
 
-    friend SidePair operator+(SidePair x, SidePair y) noexcept { return { x.l + y.l, x.r + y.r }; }
-    friend SidePair operator-(SidePair x, SidePair y) noexcept { return { x.l - y.l, x.r - y.r }; }
-    friend SidePair operator*(SidePair x, SidePair y) noexcept { return { x.l * y.l, x.r * y.r }; }
-    friend SidePair operator-(SidePair x) noexcept { return { -x.l, -x.r }; }
-    friend bool eitherGreater(SidePair x, SidePair y) noexcept { return x.l > y.l || x.r > y.r; }
+    friend SidePair operator+(SidePair x, SidePair y) noexcept
+    {
+        return { x.l + y.l, x.r + y.r };
+    }
+    friend SidePair operator-(SidePair x, SidePair y) noexcept
+    {
+        return { x.l - y.l, x.r - y.r };
+    }
+    friend SidePair operator*(SidePair x, SidePair y) noexcept
+    {
+        return { x.l * y.l, x.r * y.r };
+    }
+    friend SidePair operator-(SidePair x) noexcept
+    {
+        return { -x.l, -x.r };
+    }
+    friend bool eitherGreater(SidePair x, SidePair y) noexcept
+    {
+        return x.l > y.l || x.r > y.r;
+    }
     friend SidePair whereGreater(SidePair x, SidePair y, SidePair whenThen, SidePair otherwise) noexcept
     {
         return { x.l > y.l ? whenThen.l : otherwise.l, x.r > y.r ? whenThen.r : otherwise.r };
     }
-    friend bool eitherNaN(SidePair x) noexcept { return x.l != x.l || x.r != x.r; }
+    friend bool eitherNaN(SidePair x) noexcept
+    {
+        return x.l != x.l || x.r != x.r;
+    }
     friend void clampAndTruncate(SidePair x, double top, int& left, int& right) noexcept
     {
         left = static_cast<int>(std::min(std::max(0.0, x.l), top));

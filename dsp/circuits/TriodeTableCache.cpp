@@ -64,8 +64,7 @@ private:
 void removeStalePartials(const juce::File& folder)
 {
     const auto now = juce::Time::getCurrentTime().toMilliseconds();
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, false, "*.lktable.dat.part*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*.lktable.dat.part*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
         if (!file.isSymbolicLink() && now - entry.getModificationTime().toMilliseconds() > partialGraceMs &&
@@ -286,8 +285,8 @@ void TriodeTableCache::run()
     idle.notify_all();
 }
 
-void TriodeTableCache::finishLoad(std::unique_ptr<interpolator3d_node>& tree, const std::weak_ptr<TriodeTableSlot>& slot,
-                                  bool counted)
+void TriodeTableCache::finishLoad(std::unique_ptr<interpolator3d_node>& tree,
+                                  const std::weak_ptr<TriodeTableSlot>& slot, bool counted)
 {
     // Published before the count drops: a render that stops waiting finds the table in place.
     if (tree != nullptr)

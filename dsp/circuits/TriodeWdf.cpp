@@ -460,7 +460,7 @@ void triode_cc::answerWhileTableArrives(double ag, double ak, double ap) noexcep
 }
 
 const triodecc_d3_interpolator* triode_cc::findCell(const interpolator3d_node& tree, double ak, double ap, double ag,
-                                                   triodecc_d3_interpolator::Cell& cell) noexcept
+                                                    triodecc_d3_interpolator::Cell& cell) noexcept
 {
     const auto* grid = cell.grid;
     if (grid == nullptr || !grid->contains(ak, ap, ag))

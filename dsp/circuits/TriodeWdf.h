@@ -184,7 +184,8 @@ private:
     /** The cell index on one axis: the floor of the position clamped to the cells (a NaN to 0). */
     static int cellIndex(double c, const Axis& axis, int cells) noexcept
     {
-        return static_cast<int>(std::min(std::max(0.0, (c - axis.start) * axis.inverse), static_cast<double>(cells - 1)));
+        return static_cast<int>(
+            std::min(std::max(0.0, (c - axis.start) * axis.inverse), static_cast<double>(cells - 1)));
     }
     /** The same on both sides at once. */
     static void cellIndices(SidePair c, const Axis& axis, int cells, int& left, int& right) noexcept
@@ -484,8 +485,8 @@ inline void triode_cc::answer(triode_cc& left, triode_cc& right, const SidePair*
     const SidePair ag = a[0], ak = a[1], ap = a[2];
     if (!s.trackRanges && !t.trackRanges && s.tableFade == 0 && t.tableFade == 0 && locate(left, right, ak, ap, ag))
     {
-        const SidePair x =
-            triodecc_d3_interpolator::interpolateInCell(ak, ap, ag, triodecc_d3_interpolator::CellPair { s.cell, t.cell });
+        const SidePair x = triodecc_d3_interpolator::interpolateInCell(
+            ak, ap, ag, triodecc_d3_interpolator::CellPair { s.cell, t.cell });
         if (!eitherNaN(x))
         {
             const auto v = left.voltagesAt(x, ag, ak, ap);

@@ -68,12 +68,12 @@ public:
         Port(WDF* subtree, const std::vector<WDF*>& watched, const std::vector<WDF*>& driven);
 
         std::size_t states = 0, inputs = 0, rows = 0, paddedRows = 0; // inputs: [s, u]
-        std::vector<double*> inputWaves;     // each capacitor's a, then each driven source's voltage
-        std::vector<double*> previousStates; // each capacitor's b: its state before the step
-        std::vector<double*> outputs;        // per row: each capacitor's a, each watched a and b
-        std::vector<double> up;              // [s, u], then the constant
-        std::vector<double> down;            // columns [s, u, b_port, 1] of paddedRows each
-        std::vector<double> x;               // one step's [s, u, b_port]
+        std::vector<double*> inputWaves;        // each capacitor's a, then each driven source's voltage
+        std::vector<double*> previousStates;    // each capacitor's b: its state before the step
+        std::vector<double*> outputs;           // per row: each capacitor's a, each watched a and b
+        std::vector<double> up;                 // [s, u], then the constant
+        std::vector<double> down;               // columns [s, u, b_port, 1] of paddedRows each
+        std::vector<double> x;                  // one step's [s, u, b_port]
         std::vector<SidePair> upBoth, downBoth; // up and down, each weight on both sides, once paired
 
     private:

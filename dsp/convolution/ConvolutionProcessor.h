@@ -13,8 +13,8 @@
 // (never beside the audio thread); request and the processing run on the audio thread, which
 // never waits, locks or allocates: a response asked for while a crossfade runs waits for its end.
 
-#include "dsp/framework/AmpProcessor.h"
 #include "dsp/convolution/PartitionedConvolution.h"
+#include "dsp/framework/AmpProcessor.h"
 #include <atomic>
 #include <juce_core/juce_core.h>
 

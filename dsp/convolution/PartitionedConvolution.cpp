@@ -39,8 +39,7 @@ struct Operands
 #endif
 
 /** y += the sum of x[p] h[p] over `count` partitions and bins [first, last). */
-template <int count>
-void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noexcept
+template <int count> void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noexcept
 {
     const float* __restrict xr[count];
     const float* __restrict xi[count];
@@ -147,7 +146,8 @@ PartitionedConvolution::PartitionedConvolution(int head, int largest, int growth
 {
 }
 
-juce::AudioBuffer<float> PartitionedConvolution::playableResponse(const juce::AudioBuffer<float>& view, double responseRate, double rate)
+juce::AudioBuffer<float> PartitionedConvolution::playableResponse(const juce::AudioBuffer<float>& view,
+                                                                  double responseRate, double rate)
 {
     auto response = resampled(view, responseRate, rate);
     // Resampled to r times its rate, a response sums r times as many samples: r times the pass-band
@@ -182,8 +182,8 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
     levels.clear();
     // The first level starts right behind the head and has no slack; each later one starts at
     // twice its size, where the levels before it end.
-    for (int size = headSize, start = headSize; start < responseLength - silence; start += levels.back().count * size,
-             size = std::min(growth * size, largestPartition))
+    for (int size = headSize, start = headSize; start < responseLength - silence;
+         start += levels.back().count * size, size = std::min(growth * size, largestPartition))
     {
         auto& level = levels.emplace_back();
         level.size = size;
@@ -194,8 +194,8 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
         level.count = size == largestPartition ? left : std::min(left, (2 * next - start) / size);
         allocateLevel(level);
     }
-    spectra = levels.empty() ? nullptr
-                             : ConvolutionSpectra::obtain(keyOf(response), [&] { return buildSpectra(response); });
+    spectra =
+        levels.empty() ? nullptr : ConvolutionSpectra::obtain(keyOf(response), [&] { return buildSpectra(response); });
     for (size_t i = 0; i < levels.size(); ++i)
     {
         levels[i].fft = spectra->transforms[i].get();
@@ -227,7 +227,7 @@ void PartitionedConvolution::allocateLevel(Level& level)
 ConvolutionSpectra::Key PartitionedConvolution::keyOf(const juce::AudioBuffer<float>& response) const noexcept
 {
     ConvolutionSpectra::Key key { 14695981039346656037ull, responseLength, response.getNumChannels(), headSize,
-                                  largestPartition, growth };
+                                  largestPartition,        growth };
     for (int c = 0; c < response.getNumChannels(); ++c)
         key.hash = ConvolutionSpectra::hashSamples(response.getReadPointer(c), responseLength, key.hash);
     return key;
@@ -265,7 +265,8 @@ void PartitionedConvolution::buildSteps(Level& level)
 {
     const int n = 2 * level.size;
     float cost = 0.0f;
-    const auto add = [&](Step::Kind kind, int a, int b, int c, float work) {
+    const auto add = [&](Step::Kind kind, int a, int b, int c, float work)
+    {
         cost += work;
         level.steps.push_back({ kind, a, b, c, cost });
     };
@@ -397,7 +398,8 @@ void PartitionedConvolution::multiply(Level& level, int partition, int first, in
         Operands o {};
         for (int p = 0; p < count; ++p)
         {
-            const int slot = static_cast<int>(((level.jobIndex - partition - p) % level.count + level.count) % level.count);
+            const int slot =
+                static_cast<int>(((level.jobIndex - partition - p) % level.count + level.count) % level.count);
             o.x[p] = level.spectrum(level.history, slot) + at;
             o.h[p] = level.partition(partition + p) + at;
         }
@@ -406,10 +408,18 @@ void PartitionedConvolution::multiply(Level& level, int partition, int first, in
             std::fill(y + first, y + last, 0.0f), std::fill(y + k + first, y + k + last, 0.0f);
         switch (count)
         {
-        case 1: multiplyAdd<1>(o, k, y, first, last); break;
-        case 2: multiplyAdd<2>(o, k, y, first, last); break;
-        case 3: multiplyAdd<3>(o, k, y, first, last); break;
-        default: multiplyAdd<4>(o, k, y, first, last); break;
+        case 1:
+            multiplyAdd<1>(o, k, y, first, last);
+            break;
+        case 2:
+            multiplyAdd<2>(o, k, y, first, last);
+            break;
+        case 3:
+            multiplyAdd<3>(o, k, y, first, last);
+            break;
+        default:
+            multiplyAdd<4>(o, k, y, first, last);
+            break;
         }
     }
 }
@@ -464,8 +474,8 @@ void PartitionedConvolution::advance(Level& level, std::int64_t until) noexcept
     if (level.jobStart < 0)
         return;
     const float total = level.steps.back().costUntilEnd;
-    const float due = level.slack == 0 ? total
-                                       : total * static_cast<float>(until - level.jobStart) / static_cast<float>(level.slack);
+    const float due =
+        level.slack == 0 ? total : total * static_cast<float>(until - level.jobStart) / static_cast<float>(level.slack);
     // A step runs once the work before it is due; the last block before the deadline runs the rest.
     while (level.nextStep < level.steps.size() &&
            (due >= total || (level.nextStep == 0 ? 0.0f : level.steps[level.nextStep - 1].costUntilEnd) < due))

@@ -94,8 +94,8 @@ struct Twiddles
 //   y0 = (x0 + x2) + (x1 + x3)            y1 = ((x0 + x2) - (x1 + x3)) W^2j
 //   y2 = ((x0 - x2) - i (x1 - x3)) W^j    y3 = ((x0 - x2) + i (x1 - x3)) W^3j
 void forwardQuad(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
-                 Twiddles w, int n) noexcept
+                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3, Twiddles w,
+                 int n) noexcept
 {
     const float* __restrict w1r = w.w1r;
     const float* __restrict w1i = w.w1i;
@@ -125,8 +125,8 @@ void forwardQuad(float* __restrict r0, float* __restrict i0, float* __restrict r
 //   x0 = y0 + b1 + (b2 + b3)   x2 = y0 + b1 - (b2 + b3)
 //   x1 = y0 - b1 + i (b2 - b3) x3 = y0 - b1 - i (b2 - b3)
 void inverseQuad(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
-                 Twiddles w, int n) noexcept
+                 float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3, Twiddles w,
+                 int n) noexcept
 {
     const float* __restrict w1r = w.w1r;
     const float* __restrict w1i = w.w1i;
@@ -157,20 +157,24 @@ void StagedFft::forwardPass(int span, int first, int last, float* re, float* im)
 {
     const float* wr = twiddleRe.data() + span - 1;
     const float* wi = twiddleIm.data() + span - 1;
-    forEachGroupSlice(span, first, last, [&](int offset, int j0, int j1) {
-        forwardPair(re + offset + j0, im + offset + j0, re + offset + span + j0, im + offset + span + j0, wr + j0,
-                    wi + j0, j1 - j0);
-    });
+    forEachGroupSlice(span, first, last,
+                      [&](int offset, int j0, int j1)
+                      {
+                          forwardPair(re + offset + j0, im + offset + j0, re + offset + span + j0,
+                                      im + offset + span + j0, wr + j0, wi + j0, j1 - j0);
+                      });
 }
 
 void StagedFft::inversePass(int span, int first, int last, float* re, float* im) const noexcept
 {
     const float* wr = twiddleRe.data() + span - 1;
     const float* wi = twiddleIm.data() + span - 1;
-    forEachGroupSlice(span, first, last, [&](int offset, int j0, int j1) {
-        inversePair(re + offset + j0, im + offset + j0, re + offset + span + j0, im + offset + span + j0, wr + j0,
-                    wi + j0, j1 - j0);
-    });
+    forEachGroupSlice(span, first, last,
+                      [&](int offset, int j0, int j1)
+                      {
+                          inversePair(re + offset + j0, im + offset + j0, re + offset + span + j0,
+                                      im + offset + span + j0, wr + j0, wi + j0, j1 - j0);
+                      });
 }
 
 namespace
@@ -264,9 +268,12 @@ int StagedFft::getStageLength(int stage, bool inverse) const noexcept
 {
     switch (stageOf(stage, inverse).radix)
     {
-    case Radix::two: return size / 2;
-    case Radix::four: return size / 4;
-    case Radix::eight: return size / 8;
+    case Radix::two:
+        return size / 2;
+    case Radix::four:
+        return size / 4;
+    case Radix::eight:
+        return size / 8;
     }
     return 0;
 }
@@ -276,9 +283,12 @@ int StagedFft::getGroupSize(int stage, bool inverse) const noexcept
     const auto& s = stageOf(stage, inverse);
     switch (s.radix)
     {
-    case Radix::two: return 2 * s.span;
-    case Radix::four: return 4 * s.span;
-    case Radix::eight: return 8;
+    case Radix::two:
+        return 2 * s.span;
+    case Radix::four:
+        return 4 * s.span;
+    case Radix::eight:
+        return 8;
     }
     return 0;
 }
@@ -287,9 +297,12 @@ float StagedFft::getUnitCost(int stage, bool inverse) const noexcept
 {
     switch (stageOf(stage, inverse).radix)
     {
-    case Radix::two: return 1.0f;
-    case Radix::four: return 3.0f; // two passes' four butterflies, with one sweep of the memory
-    case Radix::eight: return 8.0f; // three passes' twelve butterflies, few of them multiplying
+    case Radix::two:
+        return 1.0f;
+    case Radix::four:
+        return 3.0f; // two passes' four butterflies, with one sweep of the memory
+    case Radix::eight:
+        return 8.0f; // three passes' twelve butterflies, few of them multiplying
     }
     return 0.0f;
 }
@@ -323,12 +336,15 @@ void StagedFft::inverseStage(int stage, int first, int last, float* re, float* i
 void StagedFft::forwardQuads(int q, int first, int last, float* re, float* im) const noexcept
 {
     const Twiddles w { twiddleRe.data() + 2 * q - 1, twiddleIm.data() + 2 * q - 1, twiddleRe.data() + q - 1,
-                       twiddleIm.data() + q - 1, tripleRe.data() + q - 1, tripleIm.data() + q - 1 };
-    forEachGroupSlice(q, first, last, [&](int half, int j0, int j1) {
-        float* r = re + 2 * half + j0; // groups of 4q values
-        float* i = im + 2 * half + j0;
-        forwardQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0), j1 - j0);
-    });
+                       twiddleIm.data() + q - 1,     tripleRe.data() + q - 1,      tripleIm.data() + q - 1 };
+    forEachGroupSlice(q, first, last,
+                      [&](int half, int j0, int j1)
+                      {
+                          float* r = re + 2 * half + j0; // groups of 4q values
+                          float* i = im + 2 * half + j0;
+                          forwardQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0),
+                                      j1 - j0);
+                      });
 }
 
 // The inverse of the above with conjugate twiddles: b1 = y1 W*^2j, b2 = y2 W*^j, b3 = y3 W*^3j;
@@ -337,12 +353,15 @@ void StagedFft::forwardQuads(int q, int first, int last, float* re, float* im) c
 void StagedFft::inverseQuads(int q, int first, int last, float* re, float* im) const noexcept
 {
     const Twiddles w { twiddleRe.data() + 2 * q - 1, twiddleIm.data() + 2 * q - 1, twiddleRe.data() + q - 1,
-                       twiddleIm.data() + q - 1, tripleRe.data() + q - 1, tripleIm.data() + q - 1 };
-    forEachGroupSlice(q, first, last, [&](int half, int j0, int j1) {
-        float* r = re + 2 * half + j0;
-        float* i = im + 2 * half + j0;
-        inverseQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0), j1 - j0);
-    });
+                       twiddleIm.data() + q - 1,     tripleRe.data() + q - 1,      tripleIm.data() + q - 1 };
+    forEachGroupSlice(q, first, last,
+                      [&](int half, int j0, int j1)
+                      {
+                          float* r = re + 2 * half + j0;
+                          float* i = im + 2 * half + j0;
+                          inverseQuad(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, w.from(j0),
+                                      j1 - j0);
+                      });
 }
 
 void StagedFft::runStages(bool inverse, int firstStage, int endStage, int first, int count, float* re,

@@ -51,7 +51,12 @@ public:
     static int mirrorOf(int position) noexcept;
 
 private:
-    enum class Radix { two, four, eight };
+    enum class Radix
+    {
+        two,
+        four,
+        eight
+    };
     struct Stage
     {
         Radix radix;

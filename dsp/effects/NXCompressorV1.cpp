@@ -13,7 +13,7 @@ constexpr float historyFloor = 0.000316227757f; // −70 dB
 
 // Decibels through the natural logarithm and exponential: the same values to a rounding, at a
 // fraction of the cost of log10 and pow, which run several times per sample.
-constexpr double decibelsPerNeper = 8.6858896380650366; // 20 / ln 10
+constexpr double decibelsPerNeper = 8.6858896380650366;  // 20 / ln 10
 constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
 
 double toDecibels(double x) noexcept
@@ -250,7 +250,8 @@ void NXCompressorV1::setDetectorRelease(float ms) noexcept
 void NXCompressorV1::setSampleRate(float rate) noexcept
 {
     sampleRate = rate;
-    for (AttRelEnvelopeV1* e : { static_cast<AttRelEnvelopeV1*>(&manualSmoother), static_cast<AttRelEnvelopeV1*>(&automaticSmoother), &rmsDetector })
+    for (AttRelEnvelopeV1* e : { static_cast<AttRelEnvelopeV1*>(&manualSmoother),
+                                 static_cast<AttRelEnvelopeV1*>(&automaticSmoother), &rmsDetector })
         e->setSampleRate(rate);
     peakDetector.setSampleRate(rate);
     crestDetector.setSampleRate(rate);
@@ -331,8 +332,8 @@ template <bool automatic, bool rms> void CompCore::processBlock(int n, float* le
         for (int i = 0; i < count; ++i)
         {
             const float inL = l[i], inR = r[i];
-            const double g = finish(gainsIn[i], detected[i], attackCoefficient,
-                                    automatic ? releases[i] : releaseCoefficient);
+            const double g =
+                finish(gainsIn[i], detected[i], attackCoefficient, automatic ? releases[i] : releaseCoefficient);
             l[i] = static_cast<float>(inL * g);
             r[i] = static_cast<float>(inR * g);
             const int at = start + i;

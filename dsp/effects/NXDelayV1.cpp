@@ -65,13 +65,13 @@ bool holds(const DelayLine& left, const DelayLine& right, int length, bool heard
 }
 } // namespace
 
-const std::array<double, 18> NXDelayCore::vecCoeffDelay_ = { 1.0,        0.5,       0.25,     0.125,    0.0625,
-                                                              0.03125,    2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 12.0,
-                                                              1.0 / 24.0, 1.0 / 48.0, 1.5,      0.75,     0.375,
-                                                              0.1875,     0.09375,   0.046875 };
-const std::array<const char*, 18> NXDelayCore::slapNames_ = { "1",  "2",  "4",  "8",  "16",  "32",
-                                                              "1T", "2T", "4T", "8T", "16T", "32T",
-                                                              "1D", "2D", "4D", "8D", "16D", "32D" };
+const std::array<double, 18> NXDelayCore::vecCoeffDelay_ = { 1.0,        0.5,        0.25,      0.125,     0.0625,
+                                                             0.03125,    2.0 / 3.0,  1.0 / 3.0, 1.0 / 6.0, 1.0 / 12.0,
+                                                             1.0 / 24.0, 1.0 / 48.0, 1.5,       0.75,      0.375,
+                                                             0.1875,     0.09375,    0.046875 };
+const std::array<const char*, 18> NXDelayCore::slapNames_ = {
+    "1", "2", "4", "8", "16", "32", "1T", "2T", "4T", "8T", "16T", "32T", "1D", "2D", "4D", "8D", "16D", "32D"
+};
 
 NXDelayCore::NXDelayCore()
 {
@@ -313,8 +313,7 @@ void NXDelayHistory::updateHistoryStereo(float inL, float inR, float wetL, float
     sendRight.insert();
 }
 
-NXDelayV1::NXDelayV1()
-    : preDelay(192000.0f, preDelaySeconds), delayedRight(chunk), tapLeft(chunk), tapRight(chunk)
+NXDelayV1::NXDelayV1() : preDelay(192000.0f, preDelaySeconds), delayedRight(chunk), tapLeft(chunk), tapRight(chunk)
 {
     preDelay.changeSampleRate(44100.0f);
     preDelay.resize();
@@ -624,8 +623,8 @@ void NXDelayV1::applySettings() noexcept
     appliedGeneration = g;
     const int changes = gridChanges.load();
     // Every grid setting, tempo change or rate change retimes all taps (their echoes stop).
-    const bool retimeAll = changes != appliedGridChanges || tempo.load() != appliedTempo ||
-                           denominator.load() != appliedDenominator;
+    const bool retimeAll =
+        changes != appliedGridChanges || tempo.load() != appliedTempo || denominator.load() != appliedDenominator;
     appliedGridChanges = changes;
     appliedGrid = grid;
     appliedTempo = tempo;

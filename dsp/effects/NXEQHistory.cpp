@@ -53,7 +53,8 @@ bool FFTInputBuffer::capture(const float* x, int n) noexcept
 }
 
 FFTBuffer::FFTBuffer(int points, int slotCount, double initial)
-    : numSlots(slotCount), slots(static_cast<size_t>(slotCount), std::vector<double>(static_cast<size_t>(points), initial)),
+    : numSlots(slotCount),
+      slots(static_cast<size_t>(slotCount), std::vector<double>(static_cast<size_t>(points), initial)),
       numPoints(points)
 {
 }
@@ -92,7 +93,8 @@ void FFTResultInterpolator::reInit()
     for (int k = 0; k < numPoints; ++k, e += step)
     {
         pointFrequencies[static_cast<size_t>(k)] = std::pow(10.0f, e);
-        pointBins[static_cast<size_t>(k)] = static_cast<int>(std::floor(pointFrequencies[static_cast<size_t>(k)] * binsPerHertz));
+        pointBins[static_cast<size_t>(k)] =
+            static_cast<int>(std::floor(pointFrequencies[static_cast<size_t>(k)] * binsPerHertz));
     }
     crossoverBin = static_cast<int>(static_cast<float>(crossoverFrequency) * binsPerHertz);
 }

@@ -46,8 +46,9 @@ NXEQV1::NXEQV1()
     settings[0].activated = true;
     settings[0].enabled = true;
     for (int b = 0; b < numBands; ++b)
-        applied[static_cast<size_t>(b)] = { settings[static_cast<size_t>(b)].frequency.load(), 0.0f, 1.0f, 2, rbjPeak,
-                                            b == 0, b == 0 };
+        applied[static_cast<size_t>(b)] = {
+            settings[static_cast<size_t>(b)].frequency.load(), 0.0f, 1.0f, 2, rbjPeak, b == 0, b == 0
+        };
     setSampleRate(44100.0f);
 }
 
@@ -76,13 +77,28 @@ void NXEQV1::setParam(int band, NXEQParamType kind, float value) noexcept
     bool changed = false;
     switch (kind)
     {
-        case eqType: changed = s.type.exchange(std::clamp(static_cast<int>(value), 0, 4)) != std::clamp(static_cast<int>(value), 0, 4); break;
-        case eqQ: changed = changeFloat(s.q, value, 0.01f); break;
-        case eqGain: changed = changeFloat(s.gain, value, 0.01f); break;
-        case eqOrder: changed = s.order.exchange(static_cast<int>(value)) != static_cast<int>(value); break;
-        case eqFrequency: changed = changeFloat(s.frequency, std::clamp(value, 20.0f, 20000.0f), 0.1f); break;
-        case eqActivated: changed = s.activated.exchange(value > 0.5f) != (value > 0.5f); break;
-        case eqEnabled: changed = s.enabled.exchange(value > 0.5f) != (value > 0.5f); break;
+    case eqType:
+        changed =
+            s.type.exchange(std::clamp(static_cast<int>(value), 0, 4)) != std::clamp(static_cast<int>(value), 0, 4);
+        break;
+    case eqQ:
+        changed = changeFloat(s.q, value, 0.01f);
+        break;
+    case eqGain:
+        changed = changeFloat(s.gain, value, 0.01f);
+        break;
+    case eqOrder:
+        changed = s.order.exchange(static_cast<int>(value)) != static_cast<int>(value);
+        break;
+    case eqFrequency:
+        changed = changeFloat(s.frequency, std::clamp(value, 20.0f, 20000.0f), 0.1f);
+        break;
+    case eqActivated:
+        changed = s.activated.exchange(value > 0.5f) != (value > 0.5f);
+        break;
+    case eqEnabled:
+        changed = s.enabled.exchange(value > 0.5f) != (value > 0.5f);
+        break;
     }
     if (changed)
         touch();
@@ -113,7 +129,8 @@ void NXEQV1::calculateAngularFreqsInLog10(int n, std::vector<float>& out) const
     if (n <= 0)
         return;
     out.resize(static_cast<size_t>(n));
-    const float s = n > 1 ? (EQParamsRange::maxFreqInLog10 - EQParamsRange::minFreqInLog10) / static_cast<float>(n - 1) : 0.0f;
+    const float s =
+        n > 1 ? (EQParamsRange::maxFreqInLog10 - EQParamsRange::minFreqInLog10) / static_cast<float>(n - 1) : 0.0f;
     float e = EQParamsRange::minFreqInLog10;
     for (int i = 0; i < n; ++i, e += s)
         out[static_cast<size_t>(i)] = std::pow(10.0f, e) * (1.0f / sampleRate) * 6.2831855f;
@@ -468,40 +485,42 @@ void NXEQV1::processBlock(float* const* x, int n) noexcept
     float* w[2] = { work[0].data(), work[1].data() };
     switch (switchingState)
     {
-        case 0:
-            if (soloIndex >= 0 && soloFilter != nullptr)
-                soloFilter->process(n, x);
-            else
-                processWorking(n, x);
-            break;
-        case 1:
-            for (size_t k = 0; k < working.size(); ++k)
-                if (workingIndices[k] != activeSwitch.band)
-                    working[k]->process(n, x);
-            processFilterSwitchingStereo(n, x);
-            break;
-        case 6:
-            for (size_t k = 0; k < fadeCopy.size(); ++k)
-                if (static_cast<int>(k) != fadePosition)
-                    fadeCopy[k]->process(n, x);
-            copyToWork(n, x);
-            fadeCopy[static_cast<size_t>(fadePosition)]->process(n, x);
-            crossfade.process(n, w, x);
-            if (crossfade.position < 0)
-                finishSwitch();
-            break;
-        case 7:
-            copyToWork(n, x);
-            if (fadeInSolo)
-                soloFilter->process(n, w);
-            else
-                for (auto* f : working)
-                    f->process(n, w);
-            crossfade.process(n, w, x);
-            if (crossfade.position < 0)
-                finishSwitch();
-            break;
-        default: processFilterSwitchingStereo(n, x); break;
+    case 0:
+        if (soloIndex >= 0 && soloFilter != nullptr)
+            soloFilter->process(n, x);
+        else
+            processWorking(n, x);
+        break;
+    case 1:
+        for (size_t k = 0; k < working.size(); ++k)
+            if (workingIndices[k] != activeSwitch.band)
+                working[k]->process(n, x);
+        processFilterSwitchingStereo(n, x);
+        break;
+    case 6:
+        for (size_t k = 0; k < fadeCopy.size(); ++k)
+            if (static_cast<int>(k) != fadePosition)
+                fadeCopy[k]->process(n, x);
+        copyToWork(n, x);
+        fadeCopy[static_cast<size_t>(fadePosition)]->process(n, x);
+        crossfade.process(n, w, x);
+        if (crossfade.position < 0)
+            finishSwitch();
+        break;
+    case 7:
+        copyToWork(n, x);
+        if (fadeInSolo)
+            soloFilter->process(n, w);
+        else
+            for (auto* f : working)
+                f->process(n, w);
+        crossfade.process(n, w, x);
+        if (crossfade.position < 0)
+            finishSwitch();
+        break;
+    default:
+        processFilterSwitchingStereo(n, x);
+        break;
     }
     const float gain = outputGain.load(std::memory_order_relaxed);
     for (int c = 0; c < 2; ++c)

@@ -13,9 +13,9 @@
 //   state 0 idle · 1 band rebuilt · 2 solo on · 3 solo off · 4 solo moved · 5 chain switch
 //   state 6 band fading out · 7 fading in
 
+#include "dsp/effects/NXEQHistory.h"
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/filters/EQBandFilters.h"
-#include "dsp/effects/NXEQHistory.h"
 #include "dsp/framework/NXFade.h"
 #include <array>
 #include <atomic>

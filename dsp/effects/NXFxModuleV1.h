@@ -18,13 +18,13 @@
 // wake-ups a second. The audio thread neither allocates nor frees nor locks: blocks are processed
 // in slices of at most maxSlice frames, for which every buffer is sized in advance.
 
-#include "dsp/filters/BiquadFilter.h"
-#include "dsp/framework/CircularBuffer.h"
-#include "dsp/filters/EQBandFilters.h"
 #include "dsp/effects/NXCompressorV1.h"
 #include "dsp/effects/NXDelayV1.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXReverbV1.h"
+#include "dsp/filters/BiquadFilter.h"
+#include "dsp/filters/EQBandFilters.h"
+#include "dsp/framework/CircularBuffer.h"
 #include "platform/NXBoundedSemaphore.h"
 #include <atomic>
 #include <mutex>

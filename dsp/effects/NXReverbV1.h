@@ -9,11 +9,11 @@
 // convolves, fades and adds. Engines are loaded off the audio thread and take blocks of any
 // length; longer blocks than prepared are scaled into the scratch buffer in chunks.
 
+#include "dsp/convolution/NXIRData.h"
+#include "dsp/convolution/PartitionedConvolution.h"
 #include "dsp/filters/BiquadFilter.h"
 #include "dsp/framework/NXFade.h"
-#include "dsp/convolution/NXIRData.h"
 #include "dsp/framework/NXWaveSimple.h"
-#include "dsp/convolution/PartitionedConvolution.h"
 #include <array>
 #include <atomic>
 #include <juce_dsp/juce_dsp.h>

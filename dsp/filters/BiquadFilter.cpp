@@ -131,7 +131,8 @@ template <int stages> void runSections(RBJBiquad* const* left, RBJBiquad* const*
     RBJBiquad l[stages], r[stages];
     for (int k = 0; k < stages; ++k)
         l[k] = *left[k], r[k] = *right[k];
-    const auto step = [](RBJBiquad& b, double in) noexcept {
+    const auto step = [](RBJBiquad& b, double in) noexcept
+    {
         const double y = b.b0 * in + b.b1 * b.x1 + b.b2 * b.x2 - b.a1 * b.y1 - b.a2 * b.y2;
         b.x2 = b.x1;
         b.x1 = in;
@@ -156,7 +157,8 @@ template <int stages> void runSections(RBJBiquad* const* left, RBJBiquad* const*
 #endif
 } // namespace
 
-void BiquadFilter::processSeries(BiquadFilter* const* filters, int count, int numSamples, float* const* channels) noexcept
+void BiquadFilter::processSeries(BiquadFilter* const* filters, int count, int numSamples,
+                                 float* const* channels) noexcept
 {
     // Two sections at a time: more would not leave their coefficients and history in registers.
     constexpr int run = 64, group = 2;

@@ -204,8 +204,8 @@ private:
         auto lead = [&](int j)
         {
             const L in = load(x[j]);
-            const L out = first ? tick<true>(s0, u1[0], u2[0], in, load(offsets[j]))
-                                : tick<false>(s0, u1[0], u2[0], in, L {});
+            const L out =
+                first ? tick<true>(s0, u1[0], u2[0], in, load(offsets[j])) : tick<false>(s0, u1[0], u2[0], in, L {});
             std::memcpy(x[j], &out, sizeof out);
         };
         auto follow = [&](int j)
@@ -276,8 +276,7 @@ private:
 
     /** One stage's recurrence on one sample (of every lane). Only the first stage adds the offset:
         one add fewer on every later stage's chain from sample to sample. */
-    template <bool WithOffset, class S, class L>
-    static L tick(const S& s, L& u1, L& u2, L x, L offset) noexcept
+    template <bool WithOffset, class S, class L> static L tick(const S& s, L& u1, L& u2, L x, L offset) noexcept
     {
         const L u = WithOffset ? x - s.a1 * u1 - s.a2 * u2 + offset : x - s.a1 * u1 - s.a2 * u2;
         const L y = s.b0 * u + s.b1 * u1 + s.b2 * u2;

@@ -37,7 +37,7 @@ std::unique_ptr<std::vector<float>> FadeCurve::build(const Key& key)
     {
         const int linearStep = key.rises ? i : length - 1 - i;
         (*curve)[static_cast<size_t>(i)] = key.type == linearFade ? static_cast<float>(linearStep) / last
-                                                                   : std::pow(10.0f, static_cast<float>(level * 0.05));
+                                                                  : std::pow(10.0f, static_cast<float>(level * 0.05));
         level += step;
     }
     return curve;

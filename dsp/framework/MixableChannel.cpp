@@ -1,8 +1,8 @@
 #include "dsp/framework/MixableChannel.h"
 
 MixableChannel::MixableChannel()
-    : left(static_cast<size_t>(bufferSize)), right(static_cast<size_t>(bufferSize)),
-      bufferPointers { left.data(), right.data() }
+    : left(static_cast<size_t>(bufferSize)),
+      right(static_cast<size_t>(bufferSize)), bufferPointers { left.data(), right.data() }
 {
 }
 

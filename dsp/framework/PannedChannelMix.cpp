@@ -4,8 +4,8 @@ namespace
 {
 bool isRamping(const PannedChannel& c) noexcept
 {
-    return c.panning.leftGain.isSmoothing() || c.panning.rightGain.isSmoothing() || c.inversion.polarity.isSmoothing()
-           || c.level.isSmoothing();
+    return c.panning.leftGain.isSmoothing() || c.panning.rightGain.isSmoothing() ||
+           c.inversion.polarity.isSmoothing() || c.level.isSmoothing();
 }
 
 void meterSide(AmpHistory& meters, AmpHistory::Meter which, const float* x, int n) noexcept
@@ -27,7 +27,8 @@ void mixPannedChannel(PannedChannel c, int numSamples, float* const* buffers, fl
         }
         for (int side = 0; side < 2; ++side)
         {
-            meterSide(c.meters, side == 0 ? AmpHistory::outputLeft : AmpHistory::outputRight, buffers[side], numSamples);
+            meterSide(c.meters, side == 0 ? AmpHistory::outputLeft : AmpHistory::outputRight, buffers[side],
+                      numSamples);
             juce::FloatVectorOperations::add(out[side], buffers[side], numSamples);
         }
         return;

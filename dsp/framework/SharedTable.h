@@ -15,8 +15,7 @@
 #include <memory>
 #include <mutex>
 
-template <class Key, class Value>
-class SharedTable
+template <class Key, class Value> class SharedTable
 {
 public:
     std::shared_ptr<const Value> obtain(const Key& key, const std::function<std::unique_ptr<Value>()>& build)

@@ -14,9 +14,9 @@
 // it and parks the old one in a retired slot, which the setting thread frees on its next call
 // (or the destructor). The audio thread never allocates, frees or waits.
 
-#include "dsp/shapers/NXAmpCompressorBasic.h"
 #include "dsp/filters/NXAmpFilter.h"
 #include "dsp/shapers/AntiderivativeCurve.h"
+#include "dsp/shapers/NXAmpCompressorBasic.h"
 #include "dsp/shapers/PivotPointCurves.h"
 #include <atomic>
 

@@ -4,9 +4,9 @@
 // in the caller's buffer; every further band has a 512-sample buffer per channel, made when the
 // band is added. With a single band no band filter runs.
 
-#include "dsp/shapers/NXAmpCompressorBasic.h"
 #include "dsp/filters/NXAmpFilter.h"
 #include "dsp/framework/PolyphaseHalfBand.h"
+#include "dsp/shapers/NXAmpCompressorBasic.h"
 
 class MultiBandDist : public AmpProcessor
 {

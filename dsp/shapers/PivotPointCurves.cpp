@@ -246,8 +246,8 @@ std::unique_ptr<LKTable> PivotPointCollection::genLKTable()
         double trial = t;
         for (int step = 0; step < 10; ++step)
         {
-            const double next =
-                trial - (trial * trial * trial - (trial * trial - trial) * k3 + k) / (3.0 * trial * trial - (2.0 * trial - 1.0) * k3);
+            const double next = trial - (trial * trial * trial - (trial * trial - trial) * k3 + k) /
+                                            (3.0 * trial * trial - (2.0 * trial - 1.0) * k3);
             if (std::abs(next - trial) < 0.001 * trial)
             {
                 t = next;

@@ -13,10 +13,14 @@ float levelDb(int cabinet, int microphone)
     const bool dyn57 = microphone == 0, dyn609 = microphone == 5, rib160 = microphone == 7;
     switch (cabinet)
     {
-        case 1: return 6.0f;
-        case 2: return dyn57 || dyn609 || rib160 ? 10.0f : 9.0f;
-        case 5: return dyn57 ? 6.0f : 9.0f;
-        default: return 9.0f;
+    case 1:
+        return 6.0f;
+    case 2:
+        return dyn57 || dyn609 || rib160 ? 10.0f : 9.0f;
+    case 5:
+        return dyn57 ? 6.0f : 9.0f;
+    default:
+        return 9.0f;
     }
 }
 } // namespace

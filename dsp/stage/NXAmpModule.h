@@ -14,13 +14,13 @@
 
 #include "dsp/framework/AmpHistory.h"
 #include "dsp/framework/AmpParameterQueue.h"
-#include "dsp/stage/NXDI.h"
-#include "dsp/stage/NXMicCab.h"
-#include "dsp/stage/NXRoomEffect.h"
 #include "dsp/framework/Panning.h"
 #include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/framework/SwitchableNodes.h"
 #include "dsp/framework/VolCtrl.h"
+#include "dsp/stage/NXDI.h"
+#include "dsp/stage/NXMicCab.h"
+#include "dsp/stage/NXRoomEffect.h"
 
 class NXInstrument;
 
@@ -45,8 +45,7 @@ public:
     void setMaximumBlockSize(int hostMaximum);
 
     /** Parameter thread: target.*Setter(value) at the audio thread's next frame. */
-    template <auto Setter, class Target>
-    bool post(Target& target, float value) noexcept
+    template <auto Setter, class Target> bool post(Target& target, float value) noexcept
     {
         return parameterChanges.post<Setter>(target, value);
     }

@@ -3,8 +3,8 @@
 #include "params/QOMParameterList.h"
 
 NXGuitarAmpModule::NXGuitarAmpModule(NXInstrument* instrument, NXParameterList* params, Build build)
-    : NXGuitarAmpModels(build), NXAmpModule(instrument,
-                  { &amp57D_, &ampTwinReverb_, &ampJC120_, &ampJCM800_, &ampTriple_, &ampDouble_ },
+    : NXGuitarAmpModels(build),
+      NXAmpModule(instrument, { &amp57D_, &ampTwinReverb_, &ampJC120_, &ampJCM800_, &ampTriple_, &ampDouble_ },
                   &pedalModule_, build)
 {
     instrument->ampModule = this;

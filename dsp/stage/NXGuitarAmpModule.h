@@ -7,7 +7,6 @@
 // The Mesa Double's plate-current tables come from the shared table cache (computed once per rate
 // in the background, then read from the per-user cache folder).
 
-#include "dsp/stage/NXAmpModule.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
@@ -15,6 +14,7 @@
 #include "dsp/amps/NXGuitarAmpTriple.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#include "dsp/stage/NXAmpModule.h"
 
 class NXParameterList;
 

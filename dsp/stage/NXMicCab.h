@@ -2,9 +2,9 @@
 // A microphone on the cabinet: the amp's output convolved with the selected cabinet and
 // microphone response, at that response's level (ramped over 0.01 s when the selection changes).
 
-#include "dsp/stage/AmpCabinet.h"
-#include "dsp/framework/PannedChannelMix.h"
 #include "dsp/framework/MixableChannel.h"
+#include "dsp/framework/PannedChannelMix.h"
+#include "dsp/stage/AmpCabinet.h"
 
 class NXMicCab : public MixableChannel, public Panning, public MixableChannelInversion, public AmpHistory
 {

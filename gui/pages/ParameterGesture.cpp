@@ -1,8 +1,8 @@
 #include "gui/pages/ParameterGesture.h"
 
+#include "base/NXPluginExtAPI.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "params/NXParam.h"
-#include "base/NXPluginExtAPI.h"
 
 namespace ParameterGesture
 {

@@ -55,10 +55,14 @@ int FXClickTextButton::frameFor(int frames, bool mouseOver, bool down)
 {
     switch (frames)
     {
-    case 3: return down ? 2 : mouseOver ? 1 : 0;
-    case 2: return down ? 1 : 0;
-    case 1: return mouseOver ? 0 : -1;
-    default: return -1;
+    case 3:
+        return down ? 2 : mouseOver ? 1 : 0;
+    case 2:
+        return down ? 1 : 0;
+    case 1:
+        return mouseOver ? 0 : -1;
+    default:
+        return -1;
     }
 }
 
@@ -130,11 +134,11 @@ NXTransparentComponent::NXTransparentComponent(int width, int height)
     setSize(width, height);
 }
 
-#define ZORV_FORWARD_TO_PARENT(method)                                    \
-    void NXTransparentComponent::method(const juce::MouseEvent& e)        \
-    {                                                                     \
-        if (auto* parent = getParentComponent())                          \
-            parent->method(e.getEventRelativeTo(parent));                 \
+#define ZORV_FORWARD_TO_PARENT(method)                                                                                 \
+    void NXTransparentComponent::method(const juce::MouseEvent& e)                                                     \
+    {                                                                                                                  \
+        if (auto* parent = getParentComponent())                                                                       \
+            parent->method(e.getEventRelativeTo(parent));                                                              \
     }
 ZORV_FORWARD_TO_PARENT(mouseMove)
 ZORV_FORWARD_TO_PARENT(mouseDown)
@@ -181,10 +185,14 @@ NXPoint::NXPoint(const char* data, int size)
 const std::vector<juce::Image>& FXPointImages::getDefault()
 {
     static const std::vector<juce::Image> images {
-        picture(BinaryData::FXPoint01_png, BinaryData::FXPoint01_pngSize), picture(BinaryData::FXPoint02_png, BinaryData::FXPoint02_pngSize),
-        picture(BinaryData::FXPoint03_png, BinaryData::FXPoint03_pngSize), picture(BinaryData::FXPoint04_png, BinaryData::FXPoint04_pngSize),
-        picture(BinaryData::FXPoint05_png, BinaryData::FXPoint05_pngSize), picture(BinaryData::FXPoint06_png, BinaryData::FXPoint06_pngSize),
-        picture(BinaryData::FXPoint07_png, BinaryData::FXPoint07_pngSize), picture(BinaryData::FXPoint08_png, BinaryData::FXPoint08_pngSize),
+        picture(BinaryData::FXPoint01_png, BinaryData::FXPoint01_pngSize),
+        picture(BinaryData::FXPoint02_png, BinaryData::FXPoint02_pngSize),
+        picture(BinaryData::FXPoint03_png, BinaryData::FXPoint03_pngSize),
+        picture(BinaryData::FXPoint04_png, BinaryData::FXPoint04_pngSize),
+        picture(BinaryData::FXPoint05_png, BinaryData::FXPoint05_pngSize),
+        picture(BinaryData::FXPoint06_png, BinaryData::FXPoint06_pngSize),
+        picture(BinaryData::FXPoint07_png, BinaryData::FXPoint07_pngSize),
+        picture(BinaryData::FXPoint08_png, BinaryData::FXPoint08_pngSize),
         picture(BinaryData::FXPoint09_png, BinaryData::FXPoint09_pngSize),
     };
     return images;

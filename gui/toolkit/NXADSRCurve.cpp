@@ -1,13 +1,13 @@
 #include "gui/toolkit/NXADSRCurve.h"
 
 #include "BinaryData.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
-#include "base/NXPluginExtAPI.h"
 
 #include <cmath>
 
@@ -18,8 +18,9 @@ constexpr float lowestSustainDb = -99.0f;
 
 NXParam* paramOf(NXParameterList* list, int id)
 {
-    return list != nullptr && id >= 0 && id < static_cast<int>(list->params.size()) ? list->params[static_cast<size_t>(id)]
-                                                                                    : nullptr;
+    return list != nullptr && id >= 0 && id < static_cast<int>(list->params.size())
+               ? list->params[static_cast<size_t>(id)]
+               : nullptr;
 }
 } // namespace
 
@@ -129,9 +130,10 @@ void NXADSRCurve::repositionHandles()
         previousX = h.x;
     }
     auto& sustain = handles[sustainHandle];
-    const float height = sustain.value == sustain.min
-                             ? 0.0f
-                             : static_cast<float>(topHeight * std::pow(10.0, static_cast<double>(sustain.value) / 20.0));
+    const float height =
+        sustain.value == sustain.min
+            ? 0.0f
+            : static_cast<float>(topHeight * std::pow(10.0, static_cast<double>(sustain.value) / 20.0));
     sustain.y = height;
     handles[decayHandle].y = height;
 }
@@ -240,7 +242,8 @@ void NXADSRCurve::mouseDrag(const juce::MouseEvent& e)
     if (draggedHandle_ != h)
     {
         if (draggedHandle_ >= 0 && api != nullptr)
-            ParameterGesture::end(*api, paramOf(list, firstParameter + draggedHandle_), firstParameter + draggedHandle_);
+            ParameterGesture::end(*api, paramOf(list, firstParameter + draggedHandle_),
+                                  firstParameter + draggedHandle_);
         draggedHandle_ = h;
         if (api != nullptr)
             ParameterGesture::begin(*api, paramOf(list, firstParameter + h), firstParameter + h);
@@ -326,7 +329,8 @@ void NXADSRCurve::paint(juce::Graphics& g)
         }
         else if (i >= iAD + iS)
         {
-            const int k = iR > 0 ? static_cast<int>(static_cast<double>(i - (iAD + iS)) / iR * (nADR - nAD) + nAD) - nAD : 0;
+            const int k =
+                iR > 0 ? static_cast<int>(static_cast<double>(i - (iAD + iS)) / iR * (nADR - nAD) + nAD) - nAD : 0;
             v = std::max(0.0, C2 + (L - C2) * std::pow(eR, k));
         }
         path.lineTo(static_cast<float>(x0 + i), static_cast<float>(y0 - 90.0 * v));
@@ -345,7 +349,8 @@ void NXADSRCurve::paint(juce::Graphics& g)
             if (i == sustainHandle)
                 travel = { static_cast<float>(static_cast<int>(h.x + originX) - r) + 5.5f, 16.5f, 4.0f, 90.0f };
             else if (i == startHandle)
-                travel = { static_cast<float>(r) + 6.5f, baselineY - h.y - static_cast<float>(r) + 5.5f, highest - lowest, 4.0f };
+                travel = { static_cast<float>(r) + 6.5f, baselineY - h.y - static_cast<float>(r) + 5.5f,
+                           highest - lowest, 4.0f };
             else
                 travel = { handles[static_cast<size_t>(i - 1)].x + originX + lowest + 0.5f,
                            baselineY - h.y - static_cast<float>(r) + 5.5f, highest - lowest, 4.0f };

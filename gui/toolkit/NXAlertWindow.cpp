@@ -16,7 +16,10 @@ void DraggableComponent::mouseDrag(const juce::MouseEvent& e)
     dragger.dragComponent(componentToDrag, e, nullptr);
 }
 
-WhiteComponent::WhiteComponent(juce::Component* toDrag, bool footer) : DraggableComponent(toDrag), hasFooter(footer ? 1 : 0) {}
+WhiteComponent::WhiteComponent(juce::Component* toDrag, bool footer)
+    : DraggableComponent(toDrag), hasFooter(footer ? 1 : 0)
+{
+}
 
 juce::Path WhiteComponent::headerOutline(float w)
 {
@@ -45,8 +48,8 @@ juce::Path WhiteComponent::footerOutline(float w, float h)
     return p;
 }
 
-void WhiteComponent::paintPanel(juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& header, int w, int h,
-                                juce::Colour fill)
+void WhiteComponent::paintPanel(juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& header, int w,
+                                int h, juce::Colour fill)
 {
     const juce::Rectangle<int> body(10, 10, juce::jmax(0, w - 20), juce::jmax(0, h - 20));
     shadow.drawForRectangle(g, body);
@@ -118,8 +121,9 @@ void NXWindowWhite::closeButtonPressed()
     setVisible(false);
 }
 
-NXAlertWindow::NXAlertWindow(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
-                             const juce::String&, juce::MessageBoxIconType iconType, int buttons, juce::Component* associatedComponent)
+NXAlertWindow::NXAlertWindow(const juce::String& title, const juce::String& message, const juce::String&,
+                             const juce::String&, const juce::String&, juce::MessageBoxIconType iconType, int buttons,
+                             juce::Component* associatedComponent)
     : juce::AlertWindow(title, message, iconType, associatedComponent), messageText(message), numButtons(buttons)
 {
     iconImage = juce::ImageCache::getFromMemory(BinaryData::AlertIcon_png, BinaryData::AlertIcon_pngSize);
@@ -127,13 +131,16 @@ NXAlertWindow::NXAlertWindow(const juce::String& title, const juce::String& mess
     setDropShadowEnabled(false);
 
     okButton = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
-    closeButton = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
-    closeButton->glowImage_ = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    closeButton = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png,
+                                                  BinaryData::WindowCloseWhite_pngSize, true);
+    closeButton->glowImage_ =
+        juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     addAndMakeVisible(*okButton);
     addAndMakeVisible(*closeButton);
     if (numButtons > 1)
     {
-        cancelButton = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
+        cancelButton =
+            std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
         addAndMakeVisible(*cancelButton);
     }
 

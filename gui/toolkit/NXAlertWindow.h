@@ -5,8 +5,8 @@
 
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPalette.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
 class DraggableComponent : public juce::Component

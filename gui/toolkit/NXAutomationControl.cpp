@@ -30,7 +30,7 @@ void NXAutomationControl::rebind(int id) noexcept
 {
     paramId_ = id;
     param_ = paramList_ != nullptr && NXParameterList::isParameterId(id) ? paramList_->params[static_cast<size_t>(id)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 void NXAutomationControl::checkUpdate()

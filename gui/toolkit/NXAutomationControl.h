@@ -8,8 +8,8 @@
 // (message thread) serves the flags by calling checkUpdate() of the registered control.
 
 #include "params/NXBoundControl.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class NXParameterList;
 class NXParam;

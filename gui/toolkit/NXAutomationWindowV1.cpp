@@ -1,8 +1,8 @@
 #include "gui/toolkit/NXAutomationWindowV1.h"
+#include "base/NXLocalisedStrings.h"
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "params/NXParameterList.h"
-#include "base/NXLocalisedStrings.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <BinaryData.h>
@@ -270,7 +270,8 @@ void NXAutomationWindowV1::open(NXAutomationControl& control)
     if (auto* widget = dynamic_cast<juce::Component*>(&control))
     {
         auto* editor = widget->findParentComponentOfClass<juce::AudioProcessorEditor>();
-        window->shield_ = std::make_unique<NXModalShield>(editor != nullptr ? *editor : *widget->getTopLevelComponent(), *window);
+        window->shield_ =
+            std::make_unique<NXModalShield>(editor != nullptr ? *editor : *widget->getTopLevelComponent(), *window);
     }
     window->setVisible(true);
     window->toFront(true);
@@ -280,7 +281,8 @@ void NXAutomationWindowV1::dismiss()
 {
     shield_.reset();
     setVisible(false);
-    juce::MessageManager::callAsync([window = SafePointer<NXAutomationWindowV1>(this)] { delete window.getComponent(); });
+    juce::MessageManager::callAsync([window = SafePointer<NXAutomationWindowV1>(this)]
+                                    { delete window.getComponent(); });
 }
 
 void NXAutomationWindowV1::installAsOpener()

@@ -56,7 +56,10 @@ NXBendMap::NXBendMap(std::unique_ptr<NXBendMap>* ownerRef, std::vector<NXBendPoi
 
 NXBendMap::~NXBendMap() = default;
 
-void NXBendMap::resized() { closeButton->setBounds(349, 154, 26, 26); }
+void NXBendMap::resized()
+{
+    closeButton->setBounds(349, 154, 26, 26);
+}
 
 void NXBendMap::setCurve(std::vector<NXBendPoint> curve, int type)
 {
@@ -73,11 +76,12 @@ void NXBendMap::buttonClicked(juce::Button* button)
     setVisible(false);
     // Deleted by the message loop, not here: this call runs inside the button's own callback.
     auto* holder = owner;
-    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<NXBendMap>(this), holder]
-    {
-        if (safe != nullptr && holder != nullptr && holder->get() == safe.getComponent())
-            holder->reset();
-    });
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<NXBendMap>(this), holder]
+        {
+            if (safe != nullptr && holder != nullptr && holder->get() == safe.getComponent())
+                holder->reset();
+        });
 }
 
 void NXBendMap::mouseDown(const juce::MouseEvent& e)
@@ -247,7 +251,10 @@ NXCircle::NXCircle(juce::ChangeListener* listener, bool* f)
     setSize(size, size);
 }
 
-NXCircle::~NXCircle() { removeAllChangeListeners(); }
+NXCircle::~NXCircle()
+{
+    removeAllChangeListeners();
+}
 
 int NXCircle::segmentAt(int x, int y) const noexcept
 {

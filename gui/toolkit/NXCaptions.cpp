@@ -11,14 +11,18 @@ juce::Rectangle<int> areaOf(const Caption& caption, float height)
     const int w = juce::jmax(b.getWidth() + 16, 44);
     switch (caption.place)
     {
-    case Place::above: return { b.getCentreX() - w / 2, b.getY() - h - 1, w, h };
-    case Place::below: return { b.getCentreX() - w / 2, b.getBottom() + 1, w, h };
-    case Place::left: return { b.getX() - 4 - 64, b.getCentreY() - h / 2, 64, h };
+    case Place::above:
+        return { b.getCentreX() - w / 2, b.getY() - h - 1, w, h };
+    case Place::below:
+        return { b.getCentreX() - w / 2, b.getBottom() + 1, w, h };
+    case Place::left:
+        return { b.getX() - 4 - 64, b.getCentreY() - h / 2, 64, h };
     }
     return {};
 }
 
-void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers)
+void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb,
+                     bool numbers)
 {
     const auto b = meter.getBounds().toFloat();
     g.setColour(juce::Colour(NXPalette::Image::meterTrack));
@@ -32,7 +36,8 @@ void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topD
         if (numbers)
         {
             g.setColour(juce::Colour(NXPalette::Image::scaleNumber));
-            g.drawText(juce::String(juce::roundToInt(db)), juce::Rectangle<float>(b.getX() - 24.0f, y - 5.0f, 21.0f, 10.0f),
+            g.drawText(juce::String(juce::roundToInt(db)),
+                       juce::Rectangle<float>(b.getX() - 24.0f, y - 5.0f, 21.0f, 10.0f),
                        juce::Justification::centredRight);
         }
     }
@@ -45,7 +50,9 @@ void paint(juce::Graphics& g, const std::vector<Caption>& captions, juce::Colour
     for (const auto& caption : captions)
         if (caption.control != nullptr && caption.control->isVisible())
             g.drawFittedText(caption.text.toUpperCase(), areaOf(caption, height),
-                             caption.place == Place::left ? juce::Justification::centredRight : juce::Justification::centred, 1, 0.6f);
+                             caption.place == Place::left ? juce::Justification::centredRight
+                                                          : juce::Justification::centred,
+                             1, 0.6f);
 }
 
 void paintUnderReadouts(juce::Graphics& g, std::vector<Caption> captions)

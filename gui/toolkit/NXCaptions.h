@@ -31,7 +31,8 @@ juce::Rectangle<int> areaOf(const Caption& caption, float height);
 /** A level meter's scale, seen also while it shows nothing: a dark track under the meter with a
     tick every `stepDb` from `topDb` at its top edge to `bottomDb` at its bottom edge, and the tick
     values written to its left when `numbers` is set. */
-void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb, bool numbers);
+void paintMeterScale(juce::Graphics& g, const juce::Component& meter, float topDb, float bottomDb, float stepDb,
+                     bool numbers);
 
 /** The captions' colour, and the height of those under a row of read-outs, where a page's bottom edge
     leaves less room. */

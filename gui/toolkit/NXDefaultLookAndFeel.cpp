@@ -7,8 +7,8 @@ namespace
 {
 juce::Typeface::Ptr dejaVuSans()
 {
-    static const juce::Typeface::Ptr face =
-        juce::Typeface::createSystemTypefaceFor(BinaryDataFont::DejaVuSans_ttf, static_cast<size_t>(BinaryDataFont::DejaVuSans_ttfSize));
+    static const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(
+        BinaryDataFont::DejaVuSans_ttf, static_cast<size_t>(BinaryDataFont::DejaVuSans_ttfSize));
     return face;
 }
 

@@ -1,6 +1,6 @@
 #include "gui/toolkit/NXEditorModal.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {

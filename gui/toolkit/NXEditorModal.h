@@ -7,8 +7,8 @@
 // once the click that gave it has returned. Message thread only.
 
 #include "gui/toolkit/NXModalShield.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "gui/toolkit/NXFileChooserWindow.h"
-#include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "base/NXLocalisedStrings.h"
+#include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPalette.h"
 
 #include <BinaryData.h>
@@ -10,7 +10,8 @@ namespace
 int browserFlags(const NXPrompter::FileRequest& request)
 {
     return (request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
-           (request.folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
+           (request.folders ? juce::FileBrowserComponent::canSelectDirectories
+                            : juce::FileBrowserComponent::canSelectFiles);
 }
 /** The skin draws its text fields bare (its pages frame them in pictures); the browser's name field
     has no picture, so it is drawn as a field: its ground and a frame, lit while it is typed in. */
@@ -23,7 +24,8 @@ struct FieldLook : NXLookAndFeelWhite
     void drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor) override
     {
         const bool typing = editor.hasKeyboardFocus(true) && !editor.isReadOnly();
-        g.setColour(editor.findColour(typing ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+        g.setColour(
+            editor.findColour(typing ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
         g.drawRect(0, 0, width, height, 1);
     }
 
@@ -82,7 +84,8 @@ NXFileChooserWindow::NXFileChooserWindow(const NXPrompter::FileRequest& request)
 
     const auto textButton = [this](const juce::String& text, const juce::KeyPress& shortcut)
     {
-        auto b = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
+        auto b =
+            std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
         b->setButtonText(text);
         b->addShortcut(shortcut);
         addAndMakeVisible(*b);
@@ -90,8 +93,10 @@ NXFileChooserWindow::NXFileChooserWindow(const NXPrompter::FileRequest& request)
     };
     okButton = textButton(TRANS("OK"), juce::KeyPress(juce::KeyPress::returnKey));
     cancelButton = textButton(TRANS("Cancel"), juce::KeyPress(juce::KeyPress::escapeKey));
-    closeButton = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
-    closeButton->glowImage_ = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    closeButton = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png,
+                                                  BinaryData::WindowCloseWhite_pngSize, true);
+    closeButton->glowImage_ =
+        juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     addAndMakeVisible(*closeButton);
 
     selectionChanged();
@@ -110,7 +115,7 @@ void NXFileChooserWindow::paint(juce::Graphics& g)
 {
     WhiteComponent::paint(g);
     const auto& title = NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo()
-                                                            : NXLookAndFeelWhite::titleENFontInfo();
+                                                           : NXLookAndFeelWhite::titleENFontInfo();
     g.setFont(title.getFont());
     g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
     g.drawText(title_, 25, 25, getWidth() - 80, 18, juce::Justification::centredLeft, true);
@@ -159,11 +164,12 @@ void NXFileChooserWindow::confirm()
     const auto file = chosenFile();
     if (!warnOverwrite_ || !file.existsAsFile() || !askOverwrite)
         return answer(1);
-    askOverwrite(file, [safe = juce::Component::SafePointer<NXFileChooserWindow>(this)]
-    {
-        if (safe != nullptr)
-            safe->answer(1);
-    });
+    askOverwrite(file,
+                 [safe = juce::Component::SafePointer<NXFileChooserWindow>(this)]
+                 {
+                     if (safe != nullptr)
+                         safe->answer(1);
+                 });
 }
 
 void NXFileChooserWindow::answer(int result)

@@ -7,8 +7,8 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXPrompter.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
 class NXFileChooserWindow : public WhiteComponent, public juce::Button::Listener, private juce::FileBrowserListener

@@ -47,8 +47,8 @@ NXFontInfo::NXFontInfo(const juce::String& familyName, const juce::String& style
 int NXFontInfo::embeddedSlot(const juce::String& familyName, const juce::String& styleName)
 {
     static const std::pair<const char*, const char*> slots[] = {
-        { "DINPro", "Regular" },    { "DINPro", "Medium" },     { "DINPro", "Bold" },
-        { "Helvetica", "Regular" }, { "Helvetica", "Bold" },    { "HelveticaNeue LT 67 MdCn", "Regular" },
+        { "DINPro", "Regular" },     { "DINPro", "Medium" },        { "DINPro", "Bold" },
+        { "Helvetica", "Regular" },  { "Helvetica", "Bold" },       { "HelveticaNeue LT 67 MdCn", "Regular" },
         { "FZHei-B01T", "Regular" }, { "FZDaHei-B02T", "Regular" },
     };
     for (int slot = 0; slot < static_cast<int>(std::size(slots)); ++slot) // exact and case-sensitive
@@ -114,9 +114,10 @@ const std::array<juce::Font, NXFontInfo::numSlots>& NXFontInfo::fts()
         for (int slot = 0; slot < numSlots; ++slot)
         {
             const auto file = slotData(slot);
-            fonts[static_cast<size_t>(slot)] = juce::Font(juce::Typeface::createSystemTypefaceFor(file.data, static_cast<size_t>(file.size)))
-                                                   .withHeight(14.0f)
-                                                   .withHorizontalScale(1.0f);
+            fonts[static_cast<size_t>(slot)] =
+                juce::Font(juce::Typeface::createSystemTypefaceFor(file.data, static_cast<size_t>(file.size)))
+                    .withHeight(14.0f)
+                    .withHorizontalScale(1.0f);
         }
         return fonts;
     }();

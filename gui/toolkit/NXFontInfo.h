@@ -5,8 +5,8 @@
 // The embedded faces and the shared descriptors are built on first use (function-local statics),
 // never during static initialisation, whose order across files is unspecified. Message thread.
 
-#include <juce_graphics/juce_graphics.h>
 #include <array>
+#include <juce_graphics/juce_graphics.h>
 
 class NXFontInfo
 {

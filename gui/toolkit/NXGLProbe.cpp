@@ -1,8 +1,8 @@
 // Whether the framework's OpenGL context can be attached on this display. Kept apart from the
 // rest of the OpenGL host: it needs the X headers, which the framework only offers on request.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <GL/glx.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace NXGLProbe
 {
@@ -18,9 +18,25 @@ bool probeOnce()
     // The context asks for 8 bits a channel, no depth, 4 samples; without samples it falls back.
     for (const int samples : { 4, 0 })
     {
-        int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_DOUBLEBUFFER, True,
-                             GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
-                             GLX_SAMPLE_BUFFERS, samples > 0 ? 1 : 0, GLX_SAMPLES, samples, None };
+        int attributes[] = { GLX_RENDER_TYPE,
+                             GLX_RGBA_BIT,
+                             GLX_DRAWABLE_TYPE,
+                             GLX_WINDOW_BIT,
+                             GLX_DOUBLEBUFFER,
+                             True,
+                             GLX_RED_SIZE,
+                             8,
+                             GLX_GREEN_SIZE,
+                             8,
+                             GLX_BLUE_SIZE,
+                             8,
+                             GLX_ALPHA_SIZE,
+                             8,
+                             GLX_SAMPLE_BUFFERS,
+                             samples > 0 ? 1 : 0,
+                             GLX_SAMPLES,
+                             samples,
+                             None };
         int count = 0;
         if (auto* configs = glXChooseFBConfig(display, screen, attributes, &count))
         {

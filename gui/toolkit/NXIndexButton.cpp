@@ -4,12 +4,10 @@
 
 #include <BinaryData.h>
 
-NXIndexButton::NXIndexButton(juce::Button::Listener* listener, const char* imageData, int imageSize, NXParameterList* list,
-                             int parameterId, const juce::StringArray* names, bool clickable)
-    : juce::Button({}),
-      NXImageControl(imageData, imageSize),
-      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, parameterId),
-      stateNames_(names)
+NXIndexButton::NXIndexButton(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                             NXParameterList* list, int parameterId, const juce::StringArray* names, bool clickable)
+    : juce::Button({}), NXImageControl(imageData, imageSize),
+      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, parameterId), stateNames_(names)
 {
     if (listener != nullptr)
         addListener(listener);
@@ -87,10 +85,10 @@ const juce::StringArray& NXPopUpIndexButton::boolNames()
     return names;
 }
 
-NXPopUpIndexButton::NXPopUpIndexButton(juce::Button::Listener* listener, const char* imageData, int imageSize, NXParameterList* list,
-                                       int parameterId, const juce::StringArray* names, juce::String prefix)
-    : NXIndexButton(listener, imageData, imageSize, list, parameterId, names, true),
-      prefix_(std::move(prefix)),
+NXPopUpIndexButton::NXPopUpIndexButton(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                                       NXParameterList* list, int parameterId, const juce::StringArray* names,
+                                       juce::String prefix)
+    : NXIndexButton(listener, imageData, imageSize, list, parameterId, names, true), prefix_(std::move(prefix)),
       pageListener_(listener)
 {
     // The page hears the click once the menu has closed, from the menu's continuation.
@@ -111,8 +109,9 @@ juce::PopupMenu NXPopUpIndexButton::buildMenu() const
     {
         if (v == -1)
             continue; // its id would be 0, the id of a dismissed menu
-        const auto text = stateNames_ != nullptr && v >= 0 && v < stateNames_->size() ? (*stateNames_)[v].replace("pow", "power")
-                                                                                       : juce::String(v + 1);
+        const auto text = stateNames_ != nullptr && v >= 0 && v < stateNames_->size()
+                              ? (*stateNames_)[v].replace("pow", "power")
+                              : juce::String(v + 1);
         const bool enabled = v < 0 || v >= maxItems || itemEnabled_[static_cast<size_t>(v)];
         menu.addItem(v + 1, text, enabled, v == index_);
     }
@@ -124,19 +123,21 @@ void NXPopUpIndexButton::clicked()
     if (param_ == nullptr)
         return;
     setToggleState(true, juce::dontSendNotification); // pressed face while the menu is open
-    NXPrompter::get().showMenu(buildMenu(), juce::PopupMenu::Options().withTargetComponent(this).withStandardItemHeight(15),
-                               NXPrompter::whileAlive(this, [this](int result)
-                               {
-                                   menuChosen_ = result != 0;
-                                   if (menuChosen_)
-                                   {
-                                       index_ = result - 1;
-                                       repaint();
-                                   }
-                                   setToggleState(false, juce::dontSendNotification);
-                                   if (pageListener_ != nullptr)
-                                       pageListener_->buttonClicked(this);
-                               }));
+    NXPrompter::get().showMenu(buildMenu(),
+                               juce::PopupMenu::Options().withTargetComponent(this).withStandardItemHeight(15),
+                               NXPrompter::whileAlive(this,
+                                                      [this](int result)
+                                                      {
+                                                          menuChosen_ = result != 0;
+                                                          if (menuChosen_)
+                                                          {
+                                                              index_ = result - 1;
+                                                              repaint();
+                                                          }
+                                                          setToggleState(false, juce::dontSendNotification);
+                                                          if (pageListener_ != nullptr)
+                                                              pageListener_->buttonClicked(this);
+                                                      }));
 }
 
 void NXPopUpIndexButton::paintButton(juce::Graphics& g, bool mouseOver, bool)
@@ -147,8 +148,8 @@ void NXPopUpIndexButton::paintButton(juce::Graphics& g, bool mouseOver, bool)
     NXStrip::drawText(g, *this, prefix_ + name, getWidth(), getHeight());
 }
 
-NXPopUpClickButton::NXPopUpClickButton(juce::Button::Listener* listener, const char* imageData, int imageSize, const juce::String* names,
-                                       int count)
+NXPopUpClickButton::NXPopUpClickButton(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                                       const juce::String* names, int count)
     : NXClickButton(nullptr, imageData, imageSize, {}), itemNames_(names), itemCount_(count), pageListener_(listener)
 {
 }
@@ -164,16 +165,18 @@ juce::PopupMenu NXPopUpClickButton::buildMenu() const
 
 void NXPopUpClickButton::clicked()
 {
-    auto then = NXPrompter::whileAlive(this, [this](int result)
-    {
-        result_ = result;
-        if (pageListener_ != nullptr)
-            pageListener_->buttonClicked(this);
-    });
+    auto then = NXPrompter::whileAlive(this,
+                                       [this](int result)
+                                       {
+                                           result_ = result;
+                                           if (pageListener_ != nullptr)
+                                               pageListener_->buttonClicked(this);
+                                       });
     if (menu_ != nullptr)
         NXPrompter::get().showMenu(*menu_, juce::PopupMenu::Options().withTargetComponent(this), then);
     else
-        NXPrompter::get().showMenu(buildMenu(), juce::PopupMenu::Options().withTargetComponent(this).withStandardItemHeight(15), then);
+        NXPrompter::get().showMenu(
+            buildMenu(), juce::PopupMenu::Options().withTargetComponent(this).withStandardItemHeight(15), then);
 }
 
 NXPopUpClickButtonV1::NXPopUpClickButtonV1(juce::Button::Listener* listener, const char* imageData, int imageSize,

@@ -8,8 +8,8 @@
 #include "gui/toolkit/NXAutomationControl.h"
 #include "gui/toolkit/NXClickButton.h"
 #include "gui/toolkit/NXImageControl.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class NXIndexButton : public juce::Button, public NXImageControl, public NXAutomationControl
 {
@@ -59,7 +59,8 @@ private:
 class NXPopUpClickButton : public NXClickButton
 {
 public:
-    NXPopUpClickButton(juce::Button::Listener* listener, const char* imageData, int imageSize, const juce::String* names, int count);
+    NXPopUpClickButton(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                       const juce::String* names, int count);
 
     void clicked() override;
     juce::PopupMenu buildMenu() const;
@@ -76,6 +77,7 @@ private:
 class NXPopUpClickButtonV1 : public NXPopUpClickButton
 {
 public:
-    NXPopUpClickButtonV1(juce::Button::Listener* listener, const char* imageData, int imageSize, const juce::String* names, int count);
+    NXPopUpClickButtonV1(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                         const juce::String* names, int count);
     void paintButton(juce::Graphics& g, bool mouseOver, bool down) override;
 };

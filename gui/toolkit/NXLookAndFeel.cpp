@@ -52,31 +52,34 @@ void NXLookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& bar,
     juce::LookAndFeel_V2::drawScrollbarButton(g, bar, width, height, direction, vertical, mouseOver, down);
 }
 
-void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool vertical,
-                                  int thumbStart, int thumbSize, bool, bool)
+void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+                                  bool vertical, int thumbStart, int thumbSize, bool, bool)
 {
     g.fillAll(bar.findColour(juce::ScrollBar::backgroundColourId));
     const float slotIndent = juce::jmin(width, height) > 15 ? 1.0f : 0.0f;
     const float thumbIndent = slotIndent + 1.0f;
-    const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fw = static_cast<float>(width), fh = static_cast<float>(height);
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fw = static_cast<float>(width),
+               fh = static_cast<float>(height);
     const auto start = static_cast<float>(thumbStart), size = static_cast<float>(thumbSize);
     juce::Path slot, thumb;
     float gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
     if (vertical)
     {
-        slot.addRoundedRectangle(fx + slotIndent, fy + slotIndent, fw - 2 * slotIndent, fh - 2 * slotIndent, (fw - 2 * slotIndent) * 0.5f);
+        slot.addRoundedRectangle(fx + slotIndent, fy + slotIndent, fw - 2 * slotIndent, fh - 2 * slotIndent,
+                                 (fw - 2 * slotIndent) * 0.5f);
         if (thumbSize > 0)
-            thumb.addRoundedRectangle(fx + thumbIndent, start + thumbIndent, fw - 2 * thumbIndent, size - 2 * thumbIndent,
-                                      (fw - 2 * thumbIndent) * 0.5f);
+            thumb.addRoundedRectangle(fx + thumbIndent, start + thumbIndent, fw - 2 * thumbIndent,
+                                      size - 2 * thumbIndent, (fw - 2 * thumbIndent) * 0.5f);
         gx1 = fx;
         gx2 = fx + fw * 0.7f;
     }
     else
     {
-        slot.addRoundedRectangle(fx + slotIndent, fy + slotIndent, fw - 2 * slotIndent, fh - 2 * slotIndent, (fh - 2 * slotIndent) * 0.5f);
+        slot.addRoundedRectangle(fx + slotIndent, fy + slotIndent, fw - 2 * slotIndent, fh - 2 * slotIndent,
+                                 (fh - 2 * slotIndent) * 0.5f);
         if (thumbSize > 0)
-            thumb.addRoundedRectangle(start + thumbIndent, fy + thumbIndent, size - 2 * thumbIndent, fh - 2 * thumbIndent,
-                                      (fh - 2 * thumbIndent) * 0.5f);
+            thumb.addRoundedRectangle(start + thumbIndent, fy + thumbIndent, size - 2 * thumbIndent,
+                                      fh - 2 * thumbIndent, (fh - 2 * thumbIndent) * 0.5f);
         gy1 = fy;
         gy2 = fy + fh * 0.7f;
     }
@@ -119,11 +122,15 @@ void NXLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
     g.strokePath(thumb, juce::PathStrokeType(0.4f));
 }
 
-void NXLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background, bool mouseOver, bool down)
+void NXLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                         bool mouseOver, bool down)
 {
-    const auto colour = down ? background.contrasting(0.2f) : mouseOver ? background.withAlpha(static_cast<juce::uint8>(0xbf)) : background;
+    const auto colour = down        ? background.contrasting(0.2f)
+                        : mouseOver ? background.withAlpha(static_cast<juce::uint8>(0xbf))
+                                    : background;
     g.setColour(colour);
-    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(button.getWidth()), static_cast<float>(button.getHeight()), 1.0f);
+    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(button.getWidth()), static_cast<float>(button.getHeight()),
+                           1.0f);
 }
 
 juce::Font NXLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
@@ -136,7 +143,8 @@ void NXLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int heig
     if (!editor.isEnabled())
         return;
     const bool focused = editor.hasKeyboardFocus(true) && !editor.isReadOnly();
-    g.setColour(editor.findColour(focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+    g.setColour(
+        editor.findColour(focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRect(0, 0, width, height, 1);
     g.setOpacity(1.0f);
     auto shadow = editor.findColour(juce::TextEditor::shadowColourId);
@@ -157,12 +165,14 @@ void NXLookAndFeel::getIdealPopupMenuItemSize(const juce::String&, bool, int, in
     idealHeight = 15;
 }
 
-void NXLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, int bx, int by, int bw, int bh, juce::ComboBox& box)
+void NXLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, int bx, int by, int bw, int bh,
+                                 juce::ComboBox& box)
 {
     g.fillAll(box.findColour(juce::ComboBox::backgroundColourId));
     g.setColour(box.findColour(juce::ComboBox::outlineColourId));
     g.drawRect(0, 0, width, height, 1);
-    const auto x = static_cast<float>(bx), y = static_cast<float>(by), w = static_cast<float>(bw), h = static_cast<float>(bh);
+    const auto x = static_cast<float>(bx), y = static_cast<float>(by), w = static_cast<float>(bw),
+               h = static_cast<float>(bh);
     juce::Path arrows;
     arrows.addTriangle(x + 0.5f * w, y + 0.25f * h, x + 0.7f * w, y + 0.45f * h, x + 0.3f * w, y + 0.45f * h);
     arrows.addTriangle(x + 0.5f * w, y + 0.75f * h, x + 0.7f * w, y + 0.55f * h, x + 0.3f * w, y + 0.55f * h);
@@ -203,8 +213,9 @@ void NXLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int
     layout.draw(g, { static_cast<float>(width), static_cast<float>(height) });
 }
 
-void NXLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleX, int titleW,
-                                               const juce::Image* icon, bool drawTitleTextOnLeft)
+void NXLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                               int titleX, int titleW, const juce::Image* icon,
+                                               bool drawTitleTextOnLeft)
 {
     if (w * h == 0)
         return;
@@ -229,7 +240,8 @@ void NXLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
         g.setOpacity(active ? 1.0f : 0.6f);
         g.drawImageWithin(*icon, textX, (h - iconH) / 2, iconW, iconH, juce::RectanglePlacement::centred, false);
     }
-    if (window.isColourSpecified(juce::DocumentWindow::textColourId) || isColourSpecified(juce::DocumentWindow::textColourId))
+    if (window.isColourSpecified(juce::DocumentWindow::textColourId) ||
+        isColourSpecified(juce::DocumentWindow::textColourId))
         g.setColour(window.findColour(juce::DocumentWindow::textColourId));
     else
         g.setColour(window.getBackgroundColour().contrasting(active ? 0.7f : 0.4f));
@@ -243,8 +255,9 @@ juce::Button* NXLookAndFeel::createDocumentWindowButton(int buttonType)
     return juce::LookAndFeel_V3::createDocumentWindowButton(buttonType);
 }
 
-void NXLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow&, int x, int y, int w, int h, juce::Button* minimise,
-                                                  juce::Button* maximise, juce::Button* close, bool)
+void NXLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow&, int x, int y, int w, int h,
+                                                  juce::Button* minimise, juce::Button* maximise, juce::Button* close,
+                                                  bool)
 {
     const int bw = h - h / 8;
     int left = x + w - bw - bw / 4;

@@ -65,7 +65,8 @@ const NXFontInfo& NXLookAndFeelV1::tabFontInfo()
 
 juce::Rectangle<int> NXLookAndFeelV1::scrollbarThumb(bool vertical, int thumbStart, int thumbSize)
 {
-    return vertical ? juce::Rectangle<int>(5, thumbStart, 5, thumbSize) : juce::Rectangle<int>(thumbStart, 5, thumbSize, 5);
+    return vertical ? juce::Rectangle<int>(5, thumbStart, 5, thumbSize)
+                    : juce::Rectangle<int>(thumbStart, 5, thumbSize, 5);
 }
 
 void NXLookAndFeelV1::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
@@ -150,7 +151,8 @@ void NXLookAndFeelV1::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
 
     if (hasSubMenu)
     {
-        const auto arrow = juce::ImageCache::getFromMemory(BinaryData::PopupMenuSubArrow_png, BinaryData::PopupMenuSubArrow_pngSize);
+        const auto arrow =
+            juce::ImageCache::getFromMemory(BinaryData::PopupMenuSubArrow_png, BinaryData::PopupMenuSubArrow_pngSize);
         g.drawImageAt(arrow, layout.arrowX, layout.arrowY);
     }
     g.drawFittedText(text, layout.text, juce::Justification::centredLeft, 1);

@@ -30,7 +30,8 @@ public:
     void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                           const juce::String& shortcutText, const juce::Drawable* icon, const juce::Colour* textColour) override;
+                           const juce::String& shortcutText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardHeight, int& idealWidth,
                                    int& idealHeight) override;
@@ -40,10 +41,14 @@ public:
     void drawLabel(juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont(juce::Label&) override;
     void drawLinearSlider(juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
-                          juce::Slider&) override {}
+                          juce::Slider&) override
+    {
+    }
     juce::Slider::SliderLayout getSliderLayout(juce::Slider&) override;
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int, int, int, int, const juce::Image*,
-                                    bool) override {}
+                                    bool) override
+    {
+    }
 
     virtual juce::Font getTextSliderFont();
     virtual juce::Colour getTextSliderColour();

@@ -1,8 +1,8 @@
 #include "gui/toolkit/NXLookAndFeelWhite.h"
+#include "base/NXLocalisedStrings.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
-#include "base/NXLocalisedStrings.h"
 
 #include <BinaryData.h>
 
@@ -55,11 +55,11 @@ NXLookAndFeelWhite& NXLookAndFeelWhite::getDefault()
     return singleton;
 }
 
-#define ZORV_FONT_INFO(name, family, style, height)      \
-    const NXFontInfo& NXLookAndFeelWhite::name()         \
-    {                                                    \
-        static const NXFontInfo info(family, style, height); \
-        return info;                                     \
+#define ZORV_FONT_INFO(name, family, style, height)                                                                    \
+    const NXFontInfo& NXLookAndFeelWhite::name()                                                                       \
+    {                                                                                                                  \
+        static const NXFontInfo info(family, style, height);                                                           \
+        return info;                                                                                                   \
     }
 ZORV_FONT_INFO(textENFontInfo, "Helvetica", "Regular", 12.0f)
 ZORV_FONT_INFO(textCNFontInfo, "FZHei-B01T", "Regular", 12.0f)
@@ -137,7 +137,8 @@ juce::Font NXLookAndFeelWhite::getLabelFont(juce::Label&)
     return textENFontInfo().getFont();
 }
 
-juce::Rectangle<int> NXLookAndFeelWhite::getTooltipBounds(const juce::String& text, juce::Point<int> p, juce::Rectangle<int> a)
+juce::Rectangle<int> NXLookAndFeelWhite::getTooltipBounds(const juce::String& text, juce::Point<int> p,
+                                                          juce::Rectangle<int> a)
 {
     const int cx = a.getX() + a.getWidth() / 2, cy = a.getY() + a.getHeight() / 2;
     const bool right = p.x > cx, below = p.y > cy;
@@ -214,7 +215,8 @@ void NXLookAndFeelWhite::drawTooltip(juce::Graphics& g, const juce::String& text
     g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
     g.fillPath(tooltipBubble(tooltipCorner, static_cast<float>(width), static_cast<float>(height)));
     layoutTooltipText(text, findColour(juce::TooltipWindow::textColourId))
-        .draw(g, juce::Rectangle<float>(15.0f, 15.0f, static_cast<float>(juce::jmax(0, width - 30)), static_cast<float>(juce::jmax(0, height - 30))));
+        .draw(g, juce::Rectangle<float>(15.0f, 15.0f, static_cast<float>(juce::jmax(0, width - 30)),
+                                        static_cast<float>(juce::jmax(0, height - 30))));
 }
 
 juce::Button* NXLookAndFeelWhite::createDocumentWindowButton(int buttonType)
@@ -222,14 +224,16 @@ juce::Button* NXLookAndFeelWhite::createDocumentWindowButton(int buttonType)
     const auto overlay = picture(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     if (buttonType == juce::DocumentWindow::maximiseButton)
     {
-        auto* button = new NXDualStateButton(nullptr, picture(BinaryData::WindowMaximiseOff_png, BinaryData::WindowMaximiseOff_pngSize),
-                                             picture(BinaryData::WindowMaximiseOn_png, BinaryData::WindowMaximiseOn_pngSize));
+        auto* button = new NXDualStateButton(
+            nullptr, picture(BinaryData::WindowMaximiseOff_png, BinaryData::WindowMaximiseOff_pngSize),
+            picture(BinaryData::WindowMaximiseOn_png, BinaryData::WindowMaximiseOn_pngSize));
         button->overImage_ = overlay;
         return button;
     }
     if (buttonType == juce::DocumentWindow::closeButton)
     {
-        auto* button = new FXClickButton(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
+        auto* button =
+            new FXClickButton(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
         button->glowImage_ = overlay;
         return button;
     }
@@ -237,8 +241,8 @@ juce::Button* NXLookAndFeelWhite::createDocumentWindowButton(int buttonType)
 }
 
 void NXLookAndFeelWhite::positionDocumentWindowButtons(juce::DocumentWindow& window, int x, int y, int w, int h,
-                                                       juce::Button* minimise, juce::Button* maximise, juce::Button* close,
-                                                       bool onLeft)
+                                                       juce::Button* minimise, juce::Button* maximise,
+                                                       juce::Button* close, bool onLeft)
 {
     const auto name = window.getName();
     if (name == "Edit" || name == "presetWindow" || name == "CPC")
@@ -273,7 +277,8 @@ void NXLookAndFeelWhite::positionDocumentWindowButtons(juce::DocumentWindow& win
         }
 }
 
-void NXLookAndFeelWhite::drawStretchableLayoutResizerBar(juce::Graphics& g, int, int, bool, bool mouseOver, bool dragging)
+void NXLookAndFeelWhite::drawStretchableLayoutResizerBar(juce::Graphics& g, int, int, bool, bool mouseOver,
+                                                         bool dragging)
 {
     const juce::Colour bar(NXPalette::White::panel);
     g.fillAll(mouseOver || dragging ? bar.withAlpha(static_cast<juce::uint8>(0xbf)) : bar);
@@ -285,8 +290,9 @@ void NXLookAndFeelWhite::drawTableHeaderBackground(juce::Graphics& g, juce::Tabl
     g.fillRect(g.getClipBounds());
 }
 
-void NXLookAndFeelWhite::drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
-                                               int, int width, int height, bool, bool, int columnFlags)
+void NXLookAndFeelWhite::drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header,
+                                               const juce::String& columnName, int, int width, int height, bool, bool,
+                                               int columnFlags)
 {
     g.setColour(juce::Colour(NXPalette::White::tableHeaderDivider));
     g.fillRect(width - 1, 1, 1, 23);
@@ -302,7 +308,8 @@ void NXLookAndFeelWhite::drawTableHeaderColumn(juce::Graphics& g, juce::TableHea
     }
     g.setColour(juce::Colour(textColour_));
     g.setFont((NXLocalisedStrings::langType_ != 0 ? smallTitleCNFontInfo() : smallTitleENFontInfo()).getFont());
-    const auto justification = header.getName().equalsIgnoreCase("centerLeft") ? juce::Justification::centredLeft : juce::Justification::centred;
+    const auto justification = header.getName().equalsIgnoreCase("centerLeft") ? juce::Justification::centredLeft
+                                                                               : juce::Justification::centred;
     g.drawText(juce::translate(columnName), area, justification, true);
 }
 

@@ -32,9 +32,9 @@ public:
 
     std::unique_ptr<juce::DropShadower> createDropShadowerForComponent(juce::Component&) override;
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
-    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message, const juce::String& button1,
-                                         const juce::String& button2, const juce::String& button3,
-                                         juce::MessageBoxIconType iconType, int numButtons,
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType, int numButtons,
                                          juce::Component* associatedComponent) override;
     int getAlertBoxWindowFlags() override { return 0; }
     void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>&, juce::Colour, bool, bool) override {}
@@ -43,17 +43,20 @@ public:
     void preparePopupMenuWindow(juce::Component& window) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     juce::Font getLabelFont(juce::Label&) override;
-    juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> mouse, juce::Rectangle<int> area) override;
+    juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> mouse,
+                                          juce::Rectangle<int> area) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawResizableFrame(juce::Graphics&, int, int, const juce::BorderSize<int>&) override {}
     juce::Button* createDocumentWindowButton(int buttonType) override;
-    void positionDocumentWindowButtons(juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW, int titleBarH,
-                                       juce::Button* minimise, juce::Button* maximise, juce::Button* close,
-                                       bool onLeft) override;
-    void drawStretchableLayoutResizerBar(juce::Graphics&, int w, int h, bool vertical, bool mouseOver, bool dragging) override;
+    void positionDocumentWindowButtons(juce::DocumentWindow&, int titleBarX, int titleBarY, int titleBarW,
+                                       int titleBarH, juce::Button* minimise, juce::Button* maximise,
+                                       juce::Button* close, bool onLeft) override;
+    void drawStretchableLayoutResizerBar(juce::Graphics&, int w, int h, bool vertical, bool mouseOver,
+                                         bool dragging) override;
     void drawTableHeaderBackground(juce::Graphics&, juce::TableHeaderComponent&) override;
-    void drawTableHeaderColumn(juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId,
-                               int width, int height, bool mouseOver, bool mouseDown, int columnFlags) override;
+    void drawTableHeaderColumn(juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName,
+                               int columnId, int width, int height, bool mouseOver, bool mouseDown,
+                               int columnFlags) override;
     juce::Font getTextSliderFont() override;
     juce::Colour getTextSliderColour() override;
 

@@ -1,7 +1,7 @@
 #include "gui/toolkit/NXNoteButtons.h"
 #include "base/NXCtrlMsg.h"
-#include "music/NXFileExporter.h"
 #include "base/NXPluginController.h"
+#include "music/NXFileExporter.h"
 
 NXExportClickButton::NXExportClickButton(NXFileExporter* exporter, const char* imageData, int imageSize,
                                          juce::String text)

@@ -243,8 +243,8 @@ struct OverlayShaderProgram : juce::ReferenceCountedObject
 };
 } // namespace
 
-void GLTexturePool::copyTexture(juce::OpenGLContext& context, juce::Rectangle<int> target,
-                                juce::Rectangle<int> anchor, int contextWidth, int contextHeight, bool blend)
+void GLTexturePool::copyTexture(juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
+                                int contextWidth, int contextHeight, bool blend)
 {
     if (contextWidth < 1 || contextHeight < 1)
         return;

@@ -15,9 +15,9 @@
 // lock. contextClosedEvent hands the end of the render thread's work to an owner that waits before
 // deleting what the render thread draws.
 
-#include <juce_opengl/juce_opengl.h>
 #include <atomic>
 #include <cstdint>
+#include <juce_opengl/juce_opengl.h>
 #include <memory>
 #include <vector>
 
@@ -141,10 +141,7 @@ private:
     std::atomic<bool> unseen { false };
 };
 
-class OpenGLComponent : public juce::Component,
-                        public juce::OpenGLRenderer,
-                        public juce::Timer,
-                        public GLTexturePool
+class OpenGLComponent : public juce::Component, public juce::OpenGLRenderer, public juce::Timer, public GLTexturePool
 {
 public:
     explicit OpenGLComponent(juce::Image background);

@@ -1,8 +1,8 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXAlertWindow.h"
-#include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXEditorModal.h"
 #include "gui/toolkit/NXFileChooserWindow.h"
+#include "gui/toolkit/NXLookAndFeelWhite.h"
 #include <memory>
 
 namespace
@@ -21,24 +21,36 @@ public:
             auto* associated = &NXAlertWindowComponentWhite::getDefault();
             const bool twoButtons = buttons.size() == 2;
             std::unique_ptr<juce::AlertWindow> window(associated->getLookAndFeel().createAlertWindow(
-                title, message, buttons[0], buttons[1], {}, juce::MessageBoxIconType::NoIcon, twoButtons ? 2 : 1, associated));
-            showAlert(std::move(window), [then, twoButtons](int result)
-            {
-                if (then)
-                    then(twoButtons && result == 0 ? 1 : 0);
-            });
+                title, message, buttons[0], buttons[1], {}, juce::MessageBoxIconType::NoIcon, twoButtons ? 2 : 1,
+                associated));
+            showAlert(std::move(window),
+                      [then, twoButtons](int result)
+                      {
+                          if (then)
+                              then(twoButtons && result == 0 ? 1 : 0);
+                      });
             return;
         }
         auto window = std::make_unique<juce::AlertWindow>(title, message, juce::MessageBoxIconType::NoIcon);
         // Button i returns i + 1, so that 0 (the window closed otherwise) stays "dismissed".
         for (int i = 0; i < buttons.size(); ++i)
             window->addButton(buttons[i], i + 1);
-        showAlert(std::move(window), [then](int result) { if (then) then(result - 1); });
+        showAlert(std::move(window),
+                  [then](int result)
+                  {
+                      if (then)
+                          then(result - 1);
+                  });
     }
 
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override
     {
-        ask(title, message, { TRANS("OK") }, [then](int) { if (then) then(); });
+        ask(title, message, { TRANS("OK") },
+            [then](int)
+            {
+                if (then)
+                    then();
+            });
     }
 
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override
@@ -51,15 +63,27 @@ public:
         int flags = request.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode;
         if (request.saving && request.warnOverwrite)
             flags |= juce::FileBrowserComponent::warnAboutOverwriting;
-        flags |= request.folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
+        flags |= request.folders ? juce::FileBrowserComponent::canSelectDirectories
+                                 : juce::FileBrowserComponent::canSelectFiles;
         // The chooser lives until its callback has run.
-        chooser->launchAsync(flags, [chooser, then](const juce::FileChooser& done) { if (then) then(done.getResult()); });
+        chooser->launchAsync(flags,
+                             [chooser, then](const juce::FileChooser& done)
+                             {
+                                 if (then)
+                                     then(done.getResult());
+                             });
     }
 
-    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                  std::function<void(int)> then) override
     {
         juce::PopupMenu shown(menu);
-        shown.showMenuAsync(options, [then](int result) { if (then) then(result); });
+        shown.showMenuAsync(options,
+                            [then](int result)
+                            {
+                                if (then)
+                                    then(result);
+                            });
     }
 
 private:
@@ -86,13 +110,19 @@ private:
             ask(TRANS("File already exists"),
                 TRANS("There's already a file called: FLNM").replace("FLNM", file.getFullPathName()) + "\n\n" +
                     TRANS("Are you sure you want to overwrite it?"),
-                { TRANS("Overwrite"), TRANS("Cancel") }, [replace](int button) { if (button == 0) replace(); });
+                { TRANS("Overwrite"), TRANS("Cancel") },
+                [replace](int button)
+                {
+                    if (button == 0)
+                        replace();
+                });
         };
-        auto& modal = NXEditorModal::show(std::move(window), [&chooser, then](int result)
-        {
-            if (then)
-                then(result == 1 ? chooser.chosenFile() : juce::File());
-        });
+        auto& modal = NXEditorModal::show(std::move(window),
+                                          [&chooser, then](int result)
+                                          {
+                                              if (then)
+                                                  then(result == 1 ? chooser.chosenFile() : juce::File());
+                                          });
         chooser.onFinish = [&modal](int result) { modal.finish(result); };
     }
 };

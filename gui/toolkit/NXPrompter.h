@@ -6,8 +6,8 @@
 //
 // Pages use NXPrompter::get(); tests install a scripted fake with NXPrompter::ScopedOverride.
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class NXPrompter
 {
@@ -33,7 +33,8 @@ public:
     /** then gets the chosen file, or a default File when cancelled. */
     virtual void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) = 0;
     /** then gets the chosen item id, or 0 when dismissed. */
-    virtual void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) = 0;
+    virtual void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                          std::function<void(int)> then) = 0;
     /** A context menu at the pointer, in the component's look. */
     void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> then)
     {
@@ -55,8 +56,7 @@ public:
     };
 
     /** A continuation that runs only while page still exists. */
-    template <typename Fn>
-    static auto whileAlive(juce::Component* page, Fn next)
+    template <typename Fn> static auto whileAlive(juce::Component* page, Fn next)
     {
         return [safe = juce::Component::SafePointer<juce::Component>(page), next](auto&&... args)
         {

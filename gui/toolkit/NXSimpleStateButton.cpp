@@ -149,8 +149,8 @@ void NXDStateButton::paintButton(juce::Graphics& g, bool, bool)
         g.drawImageAt(frame, 0, 0);
 }
 
-NXImageIndexButton::NXImageIndexButton(const juce::String& name, const std::vector<Picture>& pictures, NXParameterList* list,
-                                       int id, juce::ChangeListener* owner)
+NXImageIndexButton::NXImageIndexButton(const juce::String& name, const std::vector<Picture>& pictures,
+                                       NXParameterList* list, int id, juce::ChangeListener* owner)
     : juce::Button(name), NXAutomationControl(owner, list, id)
 {
     for (const auto& p : pictures)
@@ -187,7 +187,8 @@ void NXImageIndexButton::resized()
 {
     const auto first = firstPictureSize();
     for (size_t i = 0; i < choices_.size(); ++i)
-        choices_[i]->setBounds(static_cast<int>(i) * (first.getWidth() + 1), 0, first.getWidth(), first.getHeight() / 2);
+        choices_[i]->setBounds(static_cast<int>(i) * (first.getWidth() + 1), 0, first.getWidth(),
+                               first.getHeight() / 2);
 }
 
 void NXImageIndexButton::update()
@@ -202,7 +203,8 @@ void NXImageIndexButton::buttonClicked(juce::Button* child)
 {
     if (images_.empty())
         return;
-    const auto found = std::find_if(choices_.begin(), choices_.end(), [child](const auto& c) { return c.get() == child; });
+    const auto found =
+        std::find_if(choices_.begin(), choices_.end(), [child](const auto& c) { return c.get() == child; });
     const int i = static_cast<int>(found - choices_.begin());
     if (found != choices_.end() && i != index_)
     {

@@ -6,8 +6,7 @@
 
 NXSliderAndKnob::NXSliderAndKnob(juce::Slider::Listener* listener, double interval, const char* imageData,
                                  int imageSize, NXParameterList* list, int id)
-    : NXImageControl(imageData, imageSize),
-      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, id)
+    : NXImageControl(imageData, imageSize), NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, id)
 {
     if (listener != nullptr)
         addListener(listener);

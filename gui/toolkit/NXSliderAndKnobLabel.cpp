@@ -1,7 +1,8 @@
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "gui/toolkit/NXSliderAndKnob.h"
 
-NXSliderAndKnobLabel::NXSliderAndKnobLabel(juce::String suffix, const juce::String& text, const char* imageData, int imageSize)
+NXSliderAndKnobLabel::NXSliderAndKnobLabel(juce::String suffix, const juce::String& text, const char* imageData,
+                                           int imageSize)
     : NXLabel(std::move(suffix), text, imageData, imageSize)
 {
 }
@@ -28,7 +29,8 @@ bool NXSliderAndKnobLabel::accepts(const juce::String& t, double minimum, double
 {
     const int dots = t.length() - t.removeCharacters(".").length();
     const int minuses = t.length() - t.removeCharacters("-").length();
-    if (t.isEmpty() || minuses > 1 || (minuses == 1 && !t.startsWith("-")) || dots > 1 || t.startsWith(".") || t.endsWith("."))
+    if (t.isEmpty() || minuses > 1 || (minuses == 1 && !t.startsWith("-")) || dots > 1 || t.startsWith(".") ||
+        t.endsWith("."))
         return false;
     const double v = t.getDoubleValue();
     return v <= maximum && v >= minimum && v != current;

@@ -10,8 +10,8 @@ class NXSliderAndKnob;
 class NXSliderAndKnobLabel : public NXLabel
 {
 public:
-    explicit NXSliderAndKnobLabel(juce::String suffix = {}, const juce::String& text = {}, const char* imageData = nullptr,
-                                  int imageSize = 0);
+    explicit NXSliderAndKnobLabel(juce::String suffix = {}, const juce::String& text = {},
+                                  const char* imageData = nullptr, int imageSize = 0);
     ~NXSliderAndKnobLabel() override;
 
     /** Attaches the read-out to a knob (null detaches it) and shows the knob's value. */

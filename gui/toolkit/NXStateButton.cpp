@@ -12,11 +12,11 @@ void NXStateIndicator::paint(juce::Graphics& g)
     NXStrip::drawHalf(g, image_, lit_, getWidth(), getHeight());
 }
 
-NXStateButton::NXStateButton(juce::Button::Listener* listener, const char* imageData, int imageSize, NXParameterList* list,
-                             int parameterId, NXStateIndicator* indicator, juce::String text, bool)
+NXStateButton::NXStateButton(juce::Button::Listener* listener, const char* imageData, int imageSize,
+                             NXParameterList* list, int parameterId, NXStateIndicator* indicator, juce::String text,
+                             bool)
     : NXImageControl(imageData, imageSize),
-      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, parameterId),
-      indicator_(indicator)
+      NXAutomationControl(dynamic_cast<juce::ChangeListener*>(listener), list, parameterId), indicator_(indicator)
 {
     if (listener != nullptr)
         addListener(listener);
@@ -87,8 +87,7 @@ void NXStateButton::update()
 NXRadioButton::NXRadioButton(juce::Button::Listener* listener, NXRadioButtonManager* manager, int value,
                              const char* imageData, int imageSize, NXParameterList* list, int parameterId,
                              juce::String text, NXStateIndicator* indicator)
-    : NXStateButton(listener, imageData, imageSize, list, parameterId, indicator, text),
-      radioManager_(manager),
+    : NXStateButton(listener, imageData, imageSize, list, parameterId, indicator, text), radioManager_(manager),
       value_(value)
 {
     if (param_ != nullptr)

@@ -53,7 +53,8 @@ class NXRadioButton : public NXStateButton
 {
 public:
     NXRadioButton(juce::Button::Listener* listener, NXRadioButtonManager* manager, int value, const char* imageData,
-                  int imageSize, NXParameterList* list, int parameterId, juce::String text, NXStateIndicator* indicator);
+                  int imageSize, NXParameterList* list, int parameterId, juce::String text,
+                  NXStateIndicator* indicator);
     ~NXRadioButton() override;
 
     void clicked() override;

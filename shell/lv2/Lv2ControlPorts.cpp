@@ -112,13 +112,11 @@ const LV2_State_Interface& clientState()
 
 const LV2_State_Interface stateInterface {
     [](LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
-       const LV2_Feature* const* features) {
-        return clientState().save(pluginOf(handle).handle, store, state, flags, features);
-    },
+       const LV2_Feature* const* features)
+    { return clientState().save(pluginOf(handle).handle, store, state, flags, features); },
     [](LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t flags,
-       const LV2_Feature* const* features) {
-        return clientState().restore(pluginOf(handle).handle, retrieve, state, flags, features);
-    }
+       const LV2_Feature* const* features)
+    { return clientState().restore(pluginOf(handle).handle, retrieve, state, flags, features); }
 };
 
 constexpr auto turtleRecallUri = "https://lv2-extensions.juce.com/turtle_recall";
@@ -176,7 +174,8 @@ const TurtleRecall quietRecall { describeBundle };
 const LV2_Descriptor pluginDescriptor {
     nullptr, // the client's URI, filled in on first use
     [](const LV2_Descriptor*, double sampleRate, const char* bundlePath,
-       const LV2_Feature* const* features) -> LV2_Handle {
+       const LV2_Feature* const* features) -> LV2_Handle
+    {
         auto plugin = std::make_unique<PluginInstance>();
         takeProcessorCreatedOnThisThread();
         plugin->handle = plugin->client.instantiate(&plugin->client, sampleRate, bundlePath, features);
@@ -190,29 +189,34 @@ const LV2_Descriptor pluginDescriptor {
         }
         return plugin.release();
     },
-    [](LV2_Handle handle, uint32_t port, void* data) {
+    [](LV2_Handle handle, uint32_t port, void* data)
+    {
         auto& plugin = pluginOf(handle);
         if (port >= plugin.firstPort && port - plugin.firstPort < plugin.ports.size())
             plugin.ports[port - plugin.firstPort] = static_cast<const float*>(data);
         else
             plugin.client.connect_port(plugin.handle, port, data);
     },
-    [](LV2_Handle handle) {
+    [](LV2_Handle handle)
+    {
         auto& plugin = pluginOf(handle);
         plugin.processor->activateLv2();
         plugin.client.activate(plugin.handle);
     },
-    [](LV2_Handle handle, uint32_t sampleCount) {
+    [](LV2_Handle handle, uint32_t sampleCount)
+    {
         auto& plugin = pluginOf(handle);
         plugin.applyHostChanges();
         plugin.client.run(plugin.handle, sampleCount);
     },
     [](LV2_Handle handle) { pluginOf(handle).client.deactivate(pluginOf(handle).handle); },
-    [](LV2_Handle handle) {
+    [](LV2_Handle handle)
+    {
         std::unique_ptr<PluginInstance> plugin(&pluginOf(handle));
         plugin->client.cleanup(plugin->handle);
     },
-    [](const char* uri) -> const void* {
+    [](const char* uri) -> const void*
+    {
         if (std::strcmp(uri, LV2_STATE__interface) == 0)
             return &stateInterface;
         if (std::strcmp(uri, turtleRecallUri) == 0)
@@ -255,36 +259,38 @@ UiInstance& uiOf(LV2UI_Handle handle)
     return *static_cast<UiInstance*>(handle);
 }
 
-template <typename Interface>
-const Interface& clientUiExtension(const char* uri)
+template <typename Interface> const Interface& clientUiExtension(const char* uri)
 {
     return *static_cast<const Interface*>(juceLv2UiDescriptor(0)->extension_data(uri));
 }
 
-const LV2UI_Idle_Interface idleInterface { [](LV2UI_Handle handle) {
-    auto& ui = uiOf(handle);
-    const int result = clientUiExtension<LV2UI_Idle_Interface>(LV2_UI__idleInterface).idle(ui.handle);
-    ui.writeChangedValues();
-    return result;
-} };
+const LV2UI_Idle_Interface idleInterface {
+    [](LV2UI_Handle handle)
+    {
+        auto& ui = uiOf(handle);
+        const int result = clientUiExtension<LV2UI_Idle_Interface>(LV2_UI__idleInterface).idle(ui.handle);
+        ui.writeChangedValues();
+        return result;
+    }
+};
 
-const LV2UI_Resize resizeInterface { nullptr, [](LV2UI_Feature_Handle handle, int width, int height) {
-    return clientUiExtension<LV2UI_Resize>(LV2_UI__resize).ui_resize(uiOf(handle).handle, width, height);
-} };
+const LV2UI_Resize resizeInterface {
+    nullptr, [](LV2UI_Feature_Handle handle, int width, int height)
+    { return clientUiExtension<LV2UI_Resize>(LV2_UI__resize).ui_resize(uiOf(handle).handle, width, height); }
+};
 
 const LV2_Options_Interface optionsInterface {
-    [](LV2_Handle handle, LV2_Options_Option* options) {
-        return clientUiExtension<LV2_Options_Interface>(LV2_OPTIONS__interface).get(uiOf(handle).handle, options);
-    },
-    [](LV2_Handle handle, const LV2_Options_Option* options) {
-        return clientUiExtension<LV2_Options_Interface>(LV2_OPTIONS__interface).set(uiOf(handle).handle, options);
-    }
+    [](LV2_Handle handle, LV2_Options_Option* options)
+    { return clientUiExtension<LV2_Options_Interface>(LV2_OPTIONS__interface).get(uiOf(handle).handle, options); },
+    [](LV2_Handle handle, const LV2_Options_Option* options)
+    { return clientUiExtension<LV2_Options_Interface>(LV2_OPTIONS__interface).set(uiOf(handle).handle, options); }
 };
 
 const LV2UI_Descriptor uiDescriptor {
     nullptr, // the client's URI, filled in on first use
     [](const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath, LV2UI_Write_Function write,
-       LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle {
+       LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle
+    {
         auto ui = std::make_unique<UiInstance>();
         std::vector<LV2_Feature> own;
         for (auto* feature = features; feature != nullptr && *feature != nullptr; ++feature)
@@ -314,11 +320,13 @@ const LV2UI_Descriptor uiDescriptor {
         ui->seen.assign(ui->hostValues.size(), std::nanf(""));
         return ui.release();
     },
-    [](LV2UI_Handle handle) {
+    [](LV2UI_Handle handle)
+    {
         std::unique_ptr<UiInstance> ui(&uiOf(handle));
         ui->client.cleanup(ui->handle);
     },
-    [](LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    [](LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
         auto& ui = uiOf(handle);
         const auto first = ui.plugin->firstPort;
         if (format == 0 && size == sizeof(float) && port >= first && port - first < ui.hostValues.size())
@@ -328,7 +336,8 @@ const LV2UI_Descriptor uiDescriptor {
         }
         ui.client.port_event(ui.handle, port, size, format, buffer);
     },
-    [](const char* uri) -> const void* {
+    [](const char* uri) -> const void*
+    {
         if (std::strcmp(uri, LV2_UI__idleInterface) == 0)
             return &idleInterface;
         if (std::strcmp(uri, LV2_UI__resize) == 0)
@@ -342,7 +351,8 @@ const LV2UI_Descriptor uiDescriptor {
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
-    static const LV2_Descriptor descriptor = [] {
+    static const LV2_Descriptor descriptor = []
+    {
         auto result = pluginDescriptor;
         result.URI = juceLv2Descriptor(0)->URI;
         return result;
@@ -352,7 +362,8 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
-    static const LV2UI_Descriptor descriptor = [] {
+    static const LV2UI_Descriptor descriptor = []
+    {
         auto result = uiDescriptor;
         result.URI = juceLv2UiDescriptor(0)->URI;
         return result;

@@ -14,8 +14,8 @@ struct NXJackMidiInput::Library
         const bool found = find(clientOpen, "jack_client_open") && find(clientClose, "jack_client_close") &&
                            find(portRegister, "jack_port_register") &&
                            find(setProcessCallback, "jack_set_process_callback") && find(activate, "jack_activate") &&
-                           find(portBuffer, "jack_port_get_buffer") &&
-                           find(eventCount, "jack_midi_get_event_count") && find(eventGet, "jack_midi_event_get");
+                           find(portBuffer, "jack_port_get_buffer") && find(eventCount, "jack_midi_get_event_count") &&
+                           find(eventGet, "jack_midi_event_get");
         if (!found)
         {
             dlclose(handle);
@@ -53,8 +53,7 @@ private:
 
 NXJackMidiInput::NXJackMidiInput(juce::AudioDeviceManager& devices, juce::MidiMessageCollector& collector,
                                  const juce::String& clientName)
-    : deviceManager(devices), midiCollector(collector), name(clientName + " MIDI"),
-      jack(std::make_unique<Library>())
+    : deviceManager(devices), midiCollector(collector), name(clientName + " MIDI"), jack(std::make_unique<Library>())
 {
     deviceManager.addChangeListener(this);
     changeListenerCallback(nullptr);
@@ -68,8 +67,8 @@ NXJackMidiInput::~NXJackMidiInput()
 
 void NXJackMidiInput::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    const bool onJack = deviceManager.getCurrentAudioDevice() != nullptr &&
-                        deviceManager.getCurrentAudioDeviceType() == "JACK";
+    const bool onJack =
+        deviceManager.getCurrentAudioDevice() != nullptr && deviceManager.getCurrentAudioDeviceType() == "JACK";
     if (onJack && !isOpen())
         open();
     else if (!onJack && isOpen())

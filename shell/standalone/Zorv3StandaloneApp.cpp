@@ -51,9 +51,9 @@ void setAsideUnsafeSettings(const juce::File& file)
         return;
     const auto aside = file.getParentDirectory().getNonexistentChildFile(file.getFileName() + ".refused", "", false);
     const bool moved = file.moveFileTo(aside);
-    juce::Logger::writeToLog("Settings file refused, the application starts with its defaults: " +
-                             file.getFullPathName() + " is " + why +
-                             (moved ? "; it is kept as " + aside.getFullPathName() : juce::String()));
+    juce::Logger::writeToLog(
+        "Settings file refused, the application starts with its defaults: " + file.getFullPathName() + " is " + why +
+        (moved ? "; it is kept as " + aside.getFullPathName() : juce::String()));
 }
 
 // A saved setup that names a device type but no device ("deviceType" alone) gets that type's default

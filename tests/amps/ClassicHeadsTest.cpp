@@ -2,10 +2,10 @@
 // chorus, and what the drive knobs do to a tone (how each knob setting sounds: HeadGoldenTest.cpp).
 
 #include "AmpModelTestSupport.h"
-#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <gtest/gtest.h>
 
 using namespace amptest;

@@ -122,7 +122,8 @@ TEST_F(GuitarAmpModuleTest, AModelSwitchHoldsTheOldHeadThenCrossfadesLinearlyToT
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < switched.getNumSamples(); ++i)
             {
-                const float a = tweedAlone.getSample(c, i), b = twangAlone.getSample(c, i), out = switched.getSample(c, i);
+                const float a = tweedAlone.getSample(c, i), b = twangAlone.getSample(c, i),
+                            out = switched.getSample(c, i);
                 const int intoFade = i - switchAt - L;
                 if (intoFade < 0)
                     ASSERT_EQ(out, a) << rate << " Hz, sample " << i << ": the old head alone";
@@ -177,7 +178,8 @@ TEST_F(GuitarAmpModuleTest, EveryHeadParameterReachesItsHead)
         float expected;
     };
     using K = NXGuitarAmpDouble::Knob;
-    const auto knob = [](int channel, K k) { return [=](NXGuitarAmpModule& m) { return m.ampDouble_.getKnob(channel, k); }; };
+    const auto knob = [](int channel, K k)
+    { return [=](NXGuitarAmpModule& m) { return m.ampDouble_.getKnob(channel, k); }; };
     const auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
     const std::vector<Case> cases {
         { id::tweedTone, 9, [](auto& m) { return m.amp57D_.tone.getValue(); }, 9 },
@@ -214,15 +216,24 @@ TEST_F(GuitarAmpModuleTest, EveryHeadParameterReachesItsHead)
         { id::lead800PreODEnabled, 1, [=](auto& m) { return flag(m.ampJCM800_.postEQSwitch.isEnabled()); }, 1 },
         { id::lead800PreODEnabled, 0, [=](auto& m) { return flag(m.ampJCM800_.postEQSwitch.isEnabled()); }, 0 },
         // The Mesa Double's ids: presence, master, gain of channels 3, 2, 1, then bass, mid, treble.
-        { 260, 1, knob(2, K::presenceKnob), 1 },  { 261, 2, knob(2, K::masterKnob), 2 },
-        { 262, 3, knob(2, K::gainKnob), 3 },      { 263, 4, knob(1, K::presenceKnob), 4 },
-        { 264, 6, knob(1, K::masterKnob), 6 },    { 265, 7, knob(1, K::gainKnob), 7 },
-        { 266, 8, knob(0, K::presenceKnob), 8 },  { 267, 9, knob(0, K::masterKnob), 9 },
-        { 268, 1.5f, knob(0, K::gainKnob), 1.5f }, { 269, 2.5f, knob(2, K::bassKnob), 2.5f },
-        { 270, 3.5f, knob(2, K::middleKnob), 3.5f }, { 271, 4.5f, knob(2, K::trebleKnob), 4.5f },
-        { 272, 6.5f, knob(1, K::bassKnob), 6.5f }, { 273, 7.5f, knob(1, K::middleKnob), 7.5f },
-        { 274, 8.5f, knob(1, K::trebleKnob), 8.5f }, { 275, 9.5f, knob(0, K::bassKnob), 9.5f },
-        { 276, 0.5f, knob(0, K::middleKnob), 0.5f }, { id::doubleLastKnob, 0.25f, knob(0, K::trebleKnob), 0.25f },
+        { 260, 1, knob(2, K::presenceKnob), 1 },
+        { 261, 2, knob(2, K::masterKnob), 2 },
+        { 262, 3, knob(2, K::gainKnob), 3 },
+        { 263, 4, knob(1, K::presenceKnob), 4 },
+        { 264, 6, knob(1, K::masterKnob), 6 },
+        { 265, 7, knob(1, K::gainKnob), 7 },
+        { 266, 8, knob(0, K::presenceKnob), 8 },
+        { 267, 9, knob(0, K::masterKnob), 9 },
+        { 268, 1.5f, knob(0, K::gainKnob), 1.5f },
+        { 269, 2.5f, knob(2, K::bassKnob), 2.5f },
+        { 270, 3.5f, knob(2, K::middleKnob), 3.5f },
+        { 271, 4.5f, knob(2, K::trebleKnob), 4.5f },
+        { 272, 6.5f, knob(1, K::bassKnob), 6.5f },
+        { 273, 7.5f, knob(1, K::middleKnob), 7.5f },
+        { 274, 8.5f, knob(1, K::trebleKnob), 8.5f },
+        { 275, 9.5f, knob(0, K::bassKnob), 9.5f },
+        { 276, 0.5f, knob(0, K::middleKnob), 0.5f },
+        { id::doubleLastKnob, 0.25f, knob(0, K::trebleKnob), 0.25f },
         { id::doubleChannelIndex, 1, [](auto& m) { return float(m.ampDouble_.getChannel()); }, 1 },
         { id::doubleChannelIndex, 7, [](auto& m) { return float(m.ampDouble_.getChannel()); }, 2 },
         { id::doubleCh3Mode, 2, [](auto& m) { return float(m.ampDouble_.getMode(2)); }, 2 },
@@ -278,8 +289,8 @@ TEST_F(GuitarAmpModuleTest, EveryHeadModeAndPedalStaysFiniteAndBelowPlus24dBOnFu
     std::vector<Setting> settings;
     for (int type = 0; type < 4; ++type)
         settings.push_back({ type, -1, 0, -1, 0 });
-    for (const auto& [type, channelId, channel1ModeId] :
-         { std::tuple { 4, id::tripleChannelIndex, id::tripleCh1Mode }, { 5, id::doubleChannelIndex, id::doubleCh1Mode } })
+    for (const auto& [type, channelId, channel1ModeId] : { std::tuple { 4, id::tripleChannelIndex, id::tripleCh1Mode },
+                                                           { 5, id::doubleChannelIndex, id::doubleCh1Mode } })
         for (int channel = 0; channel < 3; ++channel)
             for (int mode = 0; mode < (channel == 0 ? 2 : 3); ++mode)
                 settings.push_back({ type, channelId, channel, channel1ModeId - channel, mode });

@@ -2,8 +2,8 @@
 // sounds: HeadGoldenTest.cpp).
 
 #include "AmpModelTestSupport.h"
-#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <gtest/gtest.h>
 
 using namespace amptest;

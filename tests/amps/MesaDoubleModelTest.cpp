@@ -4,8 +4,8 @@
 
 #include "../dsp/AmpRenderRig.h"
 #include "SoundMeasures.h"
-#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <gtest/gtest.h>
 
 using namespace MesaDouble3CH;
@@ -236,7 +236,10 @@ TEST(MesaDoubleModel, AsksForItsTablesOnlyOncePreparedAndAgainAfterARateChange)
     // A host that builds an instance to scan it never makes the model read tens of megabytes.
     auto& cache = TriodeTableCache::instance();
     const auto sharedSlot = [&cache](Ch3V1a& stage)
-    { return cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_, stage.portResistances()); };
+    {
+        return cache.acquire("dualRectifier.ch3.v1a.nonraw.lktable.dat", Ch3V1a::wvrsForNonRawMode_,
+                             stage.portResistances());
+    };
 
     NXGuitarAmpDouble amp;
     auto& first = amp.channel3->core.common.v1a[0];
@@ -315,7 +318,8 @@ TEST(MesaDoubleModel, APlayedNoteStaysInsideThePreampsTables)
         amp.setKnob(2, NXGuitarAmpDouble::gainKnob, 10.0f);
         AmpRenderRig rig(amp, rate, 256); // builds the channels for the rate
         auto& common = amp.channel3->core.common;
-        for (TriodeStage* stage : { static_cast<TriodeStage*>(&common.v1a[0]), static_cast<TriodeStage*>(&common.v2a[0]) })
+        for (TriodeStage* stage :
+             { static_cast<TriodeStage*>(&common.v1a[0]), static_cast<TriodeStage*>(&common.v2a[0]) })
         {
             auto& s = stage->getSolver();
             s.trackRanges = true; // still solved every sample, and the waves met are kept
@@ -333,8 +337,7 @@ TEST(MesaDoubleModel, APlayedNoteStaysInsideThePreampsTables)
             << rate << " Hz, plate wave " << first.apMin << ".." << first.apMax << ", grid " << first.agMin << ".."
             << first.agMax;
         const auto& second = common.v2a[0].getSolver();
-        EXPECT_TRUE(within(second, Ch3V2a::wvrs_))
-            << rate << " Hz, cathode wave " << second.akMin << ".." << second.akMax << ", grid " << second.agMin << ".."
-            << second.agMax;
+        EXPECT_TRUE(within(second, Ch3V2a::wvrs_)) << rate << " Hz, cathode wave " << second.akMin << ".."
+                                                   << second.akMax << ", grid " << second.agMin << ".." << second.agMax;
     }
 }

@@ -4,8 +4,8 @@
 
 #include "../dsp/AmpRenderRig.h"
 #include "../dsp/DspTestNodes.h"
-#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -171,14 +171,14 @@ TEST(MetalTreble, KnobsOfHiddenChannelsReachEveryVoicing)
         int channel;
         Knob knob;
     };
-    for (const auto& c : { Case { P::Ch1Presence, 0, Knob::presence }, Case { P::Ch1Gain, 0, Knob::gain },
-                           Case { P::Ch1Bass, 0, Knob::bass }, Case { P::Ch1Mid, 0, Knob::middle },
-                           Case { P::Ch1Treble, 0, Knob::treble }, Case { P::Ch2Presence, 1, Knob::presence },
-                           Case { P::Ch2Gain, 1, Knob::gain }, Case { P::Ch2Bass, 1, Knob::bass },
-                           Case { P::Ch2Mid, 1, Knob::middle }, Case { P::Ch2Treble, 1, Knob::treble },
-                           Case { P::Ch3Presence, 2, Knob::presence }, Case { P::Ch3Gain, 2, Knob::gain },
-                           Case { P::Ch3Bass, 2, Knob::bass }, Case { P::Ch3Mid, 2, Knob::middle },
-                           Case { P::Ch3Treble, 2, Knob::treble } })
+    for (const auto& c :
+         { Case { P::Ch1Presence, 0, Knob::presence }, Case { P::Ch1Gain, 0, Knob::gain },
+           Case { P::Ch1Bass, 0, Knob::bass }, Case { P::Ch1Mid, 0, Knob::middle },
+           Case { P::Ch1Treble, 0, Knob::treble }, Case { P::Ch2Presence, 1, Knob::presence },
+           Case { P::Ch2Gain, 1, Knob::gain }, Case { P::Ch2Bass, 1, Knob::bass }, Case { P::Ch2Mid, 1, Knob::middle },
+           Case { P::Ch2Treble, 1, Knob::treble }, Case { P::Ch3Presence, 2, Knob::presence },
+           Case { P::Ch3Gain, 2, Knob::gain }, Case { P::Ch3Bass, 2, Knob::bass }, Case { P::Ch3Mid, 2, Knob::middle },
+           Case { P::Ch3Treble, 2, Knob::treble } })
     {
         const float v = 1.0f + static_cast<float>(c.index) / 4.0f;
         amp.setParam(c.index, v);
@@ -237,28 +237,27 @@ TEST(MetalTreble, LinkExtremesMatchTheTables)
         Reading read;
         float expected;
     };
-    auto f = [](int ch, int mode, int number, float (NXAmpFilter::*get)() const noexcept) -> Reading {
-        return [=](NXGuitarAmpTriple& a) { return (a.channel(ch).voicing(mode).preEQ.filter(number).*get)(); };
+    auto f = [](int ch, int mode, int number, float (NXAmpFilter::*get)() const noexcept) -> Reading
+    { return [=](NXGuitarAmpTriple& a) { return (a.channel(ch).voicing(mode).preEQ.filter(number).*get)(); }; };
+    auto lowPass = [](int ch, int mode, int band) -> Reading
+    {
+        return [=](NXGuitarAmpTriple& a)
+        { return a.channel(ch).voicing(mode).gainStage.bandLowPass(band)->getFrequency(); };
     };
-    auto lowPass = [](int ch, int mode, int band) -> Reading {
-        return [=](NXGuitarAmpTriple& a) {
-            return a.channel(ch).voicing(mode).gainStage.bandLowPass(band)->getFrequency();
-        };
+    auto bandOut = [](int ch, int mode, int band) -> Reading
+    {
+        return [=](NXGuitarAmpTriple& a)
+        { return targetDb(a.channel(ch).voicing(mode).gainStage.band(band).getModel().outputGain); };
     };
-    auto bandOut = [](int ch, int mode, int band) -> Reading {
-        return [=](NXGuitarAmpTriple& a) {
-            return targetDb(a.channel(ch).voicing(mode).gainStage.band(band).getModel().outputGain);
-        };
+    auto bassPath = [](int ch, int mode) -> Reading
+    {
+        return [=](NXGuitarAmpTriple& a)
+        { return targetDb(a.channel(ch).voicing(mode).bassBoost->core.getClipper().getModel().outputGain); };
     };
-    auto bassPath = [](int ch, int mode) -> Reading {
-        return [=](NXGuitarAmpTriple& a) {
-            return targetDb(a.channel(ch).voicing(mode).bassBoost->core.getClipper().getModel().outputGain);
-        };
-    };
-    auto preGain = [](int ch, int mode) -> Reading {
-        return [=](NXGuitarAmpTriple& a) {
-            return targetDb(a.channel(ch).voicing(mode).gainStage.preGainWrap().getGain());
-        };
+    auto preGain = [](int ch, int mode) -> Reading
+    {
+        return [=](NXGuitarAmpTriple& a)
+        { return targetDb(a.channel(ch).voicing(mode).gainStage.preGainWrap().getGain()); };
     };
     const auto freq = &NXAmpFilter::getFrequency;
     const auto gain = &NXAmpFilter::getGain;
@@ -311,7 +310,8 @@ TEST(MetalTreble, LinkExtremesMatchTheTables)
     };
     // One model; after each case its knobs go back to their values as built: tones 5, gain 3, 0
     // and 10 in channels 1, 2 and 3.
-    auto builtValue = [](P index) {
+    auto builtValue = [](P index)
+    {
         const bool gain = index == P::Ch1Gain || index == P::Ch2Gain || index == P::Ch3Gain;
         return gain ? std::array { 3.0f, 0.0f, 10.0f }[static_cast<size_t>((index - P::Ch1Mode) / 7)] : 5.0f;
     };
@@ -341,7 +341,8 @@ TEST(MetalTreble, RawVoicingsHaveNoBassPathAndAreThePlainChain)
             v->reset();
         }
         const auto input = plucks(rate, 0.2);
-        for (auto [voicing, plain] : { std::pair<TrebleVoicing*, TrebleVoicing*> { &raw2, &chain2 }, { &raw3, &chain3 } })
+        for (auto [voicing, plain] :
+             { std::pair<TrebleVoicing*, TrebleVoicing*> { &raw2, &chain2 }, { &raw3, &chain3 } })
         {
             juce::AudioBuffer<float> a(input), b(input);
             for (int start = 0; start < input.getNumSamples(); start += 512)
@@ -452,7 +453,8 @@ TEST(MetalTreble, EachVoicingSoundsAsItsNameSays)
     for (const double rate : testRates)
     {
         const auto input = plucks(rate, 0.8);
-        auto render = [&](int ch, int mode) {
+        auto render = [&](int ch, int mode)
+        {
             NXGuitarAmpTriple amp;
             amp.setParam(P::ChannelIndex, static_cast<float>(ch));
             amp.setParam(static_cast<P>(P::Ch1Mode + 7 * ch), static_cast<float>(mode));
@@ -488,14 +490,16 @@ TEST(MetalTreble, AChannelSwitchCrossfadesWithoutAClick)
         const auto out = renderAmp(amp, rate, input, juce::String(at) + ":0=2");
         // The largest step between neighbouring samples around the switch is no larger than the
         // steady signals' own steps on either side.
-        auto maxStep = [&](int from, int to) {
+        auto maxStep = [&](int from, int to)
+        {
             float m = 0;
             for (int i = from + 1; i < to; ++i)
                 m = std::max(m, std::abs(out.getSample(0, i) - out.getSample(0, i - 1)));
             return m;
         };
         const int fadeEnd = at + static_cast<int>(rate * 0.2);
-        const float steady = std::max(maxStep(at - static_cast<int>(rate * 0.1), at), maxStep(fadeEnd + 100, out.getNumSamples()));
+        const float steady =
+            std::max(maxStep(at - static_cast<int>(rate * 0.1), at), maxStep(fadeEnd + 100, out.getNumSamples()));
         EXPECT_LE(maxStep(at, fadeEnd + 100), steady * 1.05f) << rate;
     }
 }

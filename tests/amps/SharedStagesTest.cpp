@@ -1,9 +1,9 @@
 // The stages every pedal and amp model builds on: the drive knob with its band-split distortion
 // (VolumeControl) and the saturated bass side path (BassBoostCore).
 
-#include "dsp/framework/GainHelperV2.h"
 #include "dsp/amps/BassBoostCore.h"
 #include "dsp/amps/VolumeControl.h"
+#include "dsp/framework/GainHelperV2.h"
 #include <gtest/gtest.h>
 
 namespace

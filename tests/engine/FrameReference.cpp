@@ -44,7 +44,8 @@ void FrameReference::mixVoices(NXInstrument& instrument, float* busA, float* bus
         if (!processFrame(*voice, left, right))
             continue;
         const int layer = voice->getLayer();
-        float* target = layer == 0 ? (voice->onBusB() ? busB : busA) : (voice->onBusB() ? layersB : layersA) + 2 * layer - 2;
+        float* target =
+            layer == 0 ? (voice->onBusB() ? busB : busA) : (voice->onBusB() ? layersB : layersA) + 2 * layer - 2;
         if (instrument.doubling)
             target[voice->getKind() == 0 ? 0 : 1] += left;
         else
@@ -55,8 +56,8 @@ void FrameReference::mixVoices(NXInstrument& instrument, float* busA, float* bus
     }
 }
 
-void FrameReference::mixExtraLayers(NXInstrument& instrument, float* busA, float* busB, float* layersA,
-                                    float* layersB, int frame)
+void FrameReference::mixExtraLayers(NXInstrument& instrument, float* busA, float* busB, float* layersA, float* layersB,
+                                    int frame)
 {
     NXConfigurator* configurator = instrument.configurator;
     configurator->configComplementInstSamples1(busA[0], busA[1], 0);

@@ -389,8 +389,7 @@ TEST_F(NXSamplePoolTest, EveryDamagedSetGivesItsCodeAndLeavesThePoolAsItWas)
                            { section(x, "SampleConfigs")->getChildElement(2)->setAttribute("CycleGroupID", 999); });
           } },
         { "cycle below none (a doubling companion would index before the zone)", NXDBLoader::sampleUnreadable,
-          [](F& l, const SampleSetSpec& s)
-          {
+          [](F& l, const SampleSetSpec& s) {
               writeWithXml(l, s,
                            [](auto& x) { section(x, "SampleConfigs")->getChildElement(2)->setAttribute("Cycle", -1); });
           } },

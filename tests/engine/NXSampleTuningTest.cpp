@@ -49,9 +49,9 @@ protected:
 
     static juce::String entryFor(const NXSample& s, const juce::String& db, const juce::String& extra)
     {
-        return "DBName=\"" + db + "\" Articulation=\"" + juce::String(s.groupName) + "\" RootNote=\""
-               + juce::String(s.rootNote) + "\" VelLayer=\"" + juce::String(s.velLayer) + "\" Cycle=\""
-               + juce::String(s.cycle) + "\" " + extra;
+        return "DBName=\"" + db + "\" Articulation=\"" + juce::String(s.groupName) + "\" RootNote=\"" +
+               juce::String(s.rootNote) + "\" VelLayer=\"" + juce::String(s.velLayer) + "\" Cycle=\"" +
+               juce::String(s.cycle) + "\" " + extra;
     }
 
     NXSamplePool& pool = *NXSamplePool::getInstance();
@@ -94,13 +94,17 @@ TEST_F(NXSampleTuningTest, ValuesAreHeldToTheSampleEditorsRangesAndANonNumberKee
         int expectedTune;
         float expectedGain;
     };
-    const Case cases[] = { { "250", "7.5", 100, 2.0f },   { "-250", "-1", -100, 0.0f }, { "nan", "inf", 3, 0.5f },
-                           { "1e999", "1e999", 3, 0.5f }, { "12", "0.75", 12, 0.75f } };
+    const Case cases[] = { { "250", "7.5", 100, 2.0f },
+                           { "-250", "-1", -100, 0.0f },
+                           { "nan", "inf", 3, 0.5f },
+                           { "1e999", "1e999", 3, 0.5f },
+                           { "12", "0.75", 12, 0.75f } };
     for (const auto& c : cases)
     {
         sample.tune = 3;
         sample.gain = 0.5f;
-        applyTuneFile("Infos", { entryFor(sample, "ZORVNk", juce::String("Tune=\"") + c.tune + "\" Gain=\"" + c.gain + "\"") });
+        applyTuneFile("Infos",
+                      { entryFor(sample, "ZORVNk", juce::String("Tune=\"") + c.tune + "\" Gain=\"" + c.gain + "\"") });
         EXPECT_EQ(sample.tune, c.expectedTune) << c.tune;
         EXPECT_FLOAT_EQ(sample.gain, c.expectedGain) << c.gain;
     }

@@ -14,7 +14,8 @@ inline juce::File& dataHome()
 
 inline juce::File initialise()
 {
-    static const bool folderReady = [] {
+    static const bool folderReady = []
+    {
         dataHome().createDirectory();
         setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
         // libFuzzer ends the process through exit(): the folder goes with it.
@@ -23,7 +24,8 @@ inline juce::File initialise()
     }();
     // Started once and never shut down: libFuzzer leaves through exit(), and a shutdown racing
     // the static destructors would free the framework's singletons twice.
-    static const bool runtime = [] {
+    static const bool runtime = []
+    {
         juce::initialiseJuce_GUI();
         return true;
     }();

@@ -1,9 +1,9 @@
 // The attack table of a sample library is a text file a user may edit or damage.
-#include <string>
 #include "FuzzEnvironment.h"
+#include "base/NXSafeXml.h"
 #include "engine/NXSample.h"
 #include "guitar/ZORVConfigurator.h"
-#include "base/NXSafeXml.h"
+#include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZORVConfigurator::applyAttackTable(text,
                                        [&](const std::string& group, int note, int layer, int cycle) -> NXSample*
                                        {
-                                           const bool known = !group.empty() && note >= 0 && note < 128 &&
-                                                              layer >= 0 && layer < 8 && cycle >= 0 && cycle < 8;
+                                           const bool known = !group.empty() && note >= 0 && note < 128 && layer >= 0 &&
+                                                              layer < 8 && cycle >= 0 && cycle < 8;
                                            return known ? &sample : nullptr;
                                        });
     return 0;

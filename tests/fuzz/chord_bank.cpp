@@ -1,8 +1,8 @@
 // Chord bank files come from users and presets: any bytes must load as a bank or be refused,
 // never crash, and what loads must play and save again.
 #include "FuzzProcessor.h"
-#include "params/QOMParamIds.h"
 #include "base/NXSafeXml.h"
+#include "params/QOMParamIds.h"
 
 namespace
 {

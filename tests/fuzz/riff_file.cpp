@@ -1,8 +1,8 @@
 // Riff files come from users, presets and saved states: any bytes must load as a riff or be
 // refused, never crash or hang; what loads must play, export and save again.
 #include "FuzzProcessor.h"
-#include "params/QOMParamIds.h"
 #include "base/NXSafeXml.h"
+#include "params/QOMParamIds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,10 +5,10 @@
 #include "FuzzEnvironment.h"
 #include "ZorvDBConfig.h"
 #include "ZorvLibraryMaker.h"
+#include "base/NXSafeXml.h"
 #include "engine/NXGroup.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
-#include "base/NXSafeXml.h"
 #include <algorithm>
 
 namespace

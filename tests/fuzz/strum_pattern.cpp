@@ -1,9 +1,9 @@
 // Strum pattern files come from users and presets: any bytes must load as a pattern or be refused,
 // never crash; what loads must play, export and save again.
 #include "FuzzProcessor.h"
-#include "params/QOMParamIds.h"
-#include "music/NXSequencer.h"
 #include "base/NXSafeXml.h"
+#include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

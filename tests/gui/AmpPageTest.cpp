@@ -100,8 +100,7 @@ protected:
         zorvtest::pumpMessages();
     }
     /** The one component of a row that is shown; -1 when none is. */
-    template <class Row>
-    static int shownOf(const Row& row)
+    template <class Row> static int shownOf(const Row& row)
     {
         int shown = -1;
         for (size_t k = 0; k < row.size(); ++k)
@@ -130,18 +129,30 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
         juce::Component* component;
         juce::Rectangle<int> bounds;
     } rows[] = {
-        { p.headTab.get(), { 1146, 11, 27, 27 } },     { p.cabTab.get(), { 1193, 11, 27, 27 } },
-        { p.headPanel.get(), { 0, 0, 1250, 580 } },    { p.cabPanel.get(), { 0, 0, 1250, 580 } },
-        { p.bottomBar.get(), { 0, 527, 1250, 53 } },   { p.meterScales[3].get(), { 1087, 561, 153, 12 } },
-        { p.inputMeter.get(), { 10, 543, 153, 32 } },  { p.outputMeter.get(), { 1087, 543, 153, 32 } },
-        { p.ampSwitch.get(), { 449, 545, 26, 26 } },   { p.valueLabel.get(), { 775, 545, 120, 26 } },
-        { p.presetBar.get(), { 506, 546, 241, 27 } },  { heads().heads[0].get(), { 60, 85, 1130, 495 } },
-        { heads().selectorButtons[5].get(), { 1206, 71, 17, 17 } }, { heads().nextButton.get(), { 1174, 290, 22, 38 } },
-        { c.cabImages[6].get(), { 162, 85, 596, 495 } }, { c.micImages[1].get(), { 553, 235, 309, 356 } },
-        { c.nextCabButton.get(), { 841, 305, 22, 38 } }, { c.mixerBackground.get(), { 896, 132, 347, 384 } },
-        { c.selectors[2].get(), { 1172, 142, 56, 56 } }, { c.channelLabels[4].get(), { 1171, 200, 56, 20 } },
-        { c.diDelay.get(), { 1109, 235, 52, 59 } },     { c.meters[4].get(), { 1178, 303, 43, 129 } },
-        { c.masterGain.get(), { 1193, 297, 13, 142 } }, { c.soloButtons[4].get(), { 1201, 454, 26, 26 } },
+        { p.headTab.get(), { 1146, 11, 27, 27 } },
+        { p.cabTab.get(), { 1193, 11, 27, 27 } },
+        { p.headPanel.get(), { 0, 0, 1250, 580 } },
+        { p.cabPanel.get(), { 0, 0, 1250, 580 } },
+        { p.bottomBar.get(), { 0, 527, 1250, 53 } },
+        { p.meterScales[3].get(), { 1087, 561, 153, 12 } },
+        { p.inputMeter.get(), { 10, 543, 153, 32 } },
+        { p.outputMeter.get(), { 1087, 543, 153, 32 } },
+        { p.ampSwitch.get(), { 449, 545, 26, 26 } },
+        { p.valueLabel.get(), { 775, 545, 120, 26 } },
+        { p.presetBar.get(), { 506, 546, 241, 27 } },
+        { heads().heads[0].get(), { 60, 85, 1130, 495 } },
+        { heads().selectorButtons[5].get(), { 1206, 71, 17, 17 } },
+        { heads().nextButton.get(), { 1174, 290, 22, 38 } },
+        { c.cabImages[6].get(), { 162, 85, 596, 495 } },
+        { c.micImages[1].get(), { 553, 235, 309, 356 } },
+        { c.nextCabButton.get(), { 841, 305, 22, 38 } },
+        { c.mixerBackground.get(), { 896, 132, 347, 384 } },
+        { c.selectors[2].get(), { 1172, 142, 56, 56 } },
+        { c.channelLabels[4].get(), { 1171, 200, 56, 20 } },
+        { c.diDelay.get(), { 1109, 235, 52, 59 } },
+        { c.meters[4].get(), { 1178, 303, 43, 129 } },
+        { c.masterGain.get(), { 1193, 297, 13, 142 } },
+        { c.soloButtons[4].get(), { 1201, 454, 26, 26 } },
         { c.linkButtons[3].get(), { 1136, 481, 26, 26 } },
     };
     for (auto& row : rows)
@@ -149,7 +160,8 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
     // The mixer (14 px left of and 24 px above the table's places) lies wholly above the bottom bar.
     for (auto* part : c.getChildren())
         if (part->getX() >= c.mixerBackground->getX())
-            EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1250, 527).contains(part->getBounds())) << part->getBounds().toString();
+            EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1250, 527).contains(part->getBounds()))
+                << part->getBounds().toString();
     // Every knob and fader of the mixer has its caption, on the mixer's picture and clear of every control.
     const auto captions = c.captions();
     EXPECT_EQ(captions.size(), c.panRow.size() + c.gainRow.size());
@@ -159,7 +171,8 @@ TEST_F(AmpPageTest, ThePageAndItsPanelsLieWhereTheEditorExpectsThem)
         EXPECT_TRUE(c.mixerBackground->getBounds().contains(area)) << caption.text << " " << area.toString();
         for (auto* part : c.getChildren())
             if (part != c.mixerBackground.get() && part->getX() >= c.mixerBackground->getX())
-                EXPECT_FALSE(part->getBounds().intersects(area)) << caption.text << " meets " << part->getBounds().toString();
+                EXPECT_FALSE(part->getBounds().intersects(area))
+                    << caption.text << " meets " << part->getBounds().toString();
     }
     // Face controls are laid out on their face: the Metal faces' knob rows and channel groups.
     auto& metal = *heads().heads[4];
@@ -207,9 +220,11 @@ TEST_F(AmpPageTest, HeadNavigationWrapsAndChoosesTheHeadsDefaultCabinet)
         open();
         ASSERT_EQ(shownHead(), row.from);
         const juce::String which(row.button);
-        auto& button = which == "prev"   ? *heads().prevButton
-                       : which == "next" ? *heads().nextButton
-                                         : static_cast<juce::Button&>(*heads().selectorButtons[static_cast<size_t>(which.getIntValue())]);
+        auto& button =
+            which == "prev" ? *heads().prevButton
+            : which == "next"
+                ? *heads().nextButton
+                : static_cast<juce::Button&>(*heads().selectorButtons[static_cast<size_t>(which.getIntValue())]);
         click(button);
         SCOPED_TRACE(which + " from " + juce::String(row.from));
         EXPECT_EQ(shownHead(), row.head);
@@ -347,7 +362,8 @@ TEST_F(AmpPageTest, RoomSoloMutesTheOtherSourcesAndASecondClickRestoresThem)
 {
     list().firstPreparation = 1; // the channel logic runs once the processor has been prepared
     open();
-    auto mutes = [this] {
+    auto mutes = [this]
+    {
         std::vector<bool> on;
         for (int i = 0; i < 4; ++i)
             on.push_back(list().isOn(pid::firstChannelMute + i));
@@ -492,7 +508,8 @@ TEST_F(AmpPageTest, UnderVst3KnobValuesTravelOnlyInsideTheGestureTheDragOpens)
     face.sliderDragEnded(&gain);
     EXPECT_EQ(list().getParameter(gain.getParamId()), 8.0f);
     const juce::String id(gain.getParamId());
-    EXPECT_EQ(host.events, juce::StringArray(juce::String("begin " + id), juce::String("value " + id), juce::String("end " + id)));
+    EXPECT_EQ(host.events,
+              juce::StringArray(juce::String("begin " + id), juce::String("value " + id), juce::String("end " + id)));
     EXPECT_EQ(page->valueLabel->getOwner(), &gain);
     EXPECT_EQ(page->valueLabel->getText(), "Gain  8.0") << "the read-out names what it shows";
     // A typed value still reaches the parameter.
@@ -524,16 +541,20 @@ TEST_F(AmpPageTest, TheAudioThreadMetersWhileThePageShowsHidesAndCloses)
     // only atomics (the thread sanitizer checks it).
     list().ampPageIndex = 1;
     auto& module = amp();
-    AmpHistory* const meters[] = { &module, &module.micChannel1_, &module.micChannel2_, &module.roomChannel_, &module.diChannel_ };
+    AmpHistory* const meters[] = { &module, &module.micChannel1_, &module.micChannel2_, &module.roomChannel_,
+                                   &module.diChannel_ };
     std::atomic<bool> done { false };
-    std::thread audio([&] {
-        const std::vector<float> block(256, 0.25f);
-        while (!done.load())
-            for (auto* m : meters)
-                if (m->meteringOn)
-                    for (auto which : { AmpHistory::inputLeft, AmpHistory::inputRight, AmpHistory::outputLeft, AmpHistory::outputRight })
-                        m->meter(which, block.data(), static_cast<int>(block.size()));
-    });
+    std::thread audio(
+        [&]
+        {
+            const std::vector<float> block(256, 0.25f);
+            while (!done.load())
+                for (auto* m : meters)
+                    if (m->meteringOn)
+                        for (auto which : { AmpHistory::inputLeft, AmpHistory::inputRight, AmpHistory::outputLeft,
+                                            AmpHistory::outputRight })
+                            m->meter(which, block.data(), static_cast<int>(block.size()));
+        });
     for (int round = 0; round < 3; ++round)
     {
         auto& p = open();
@@ -571,12 +592,12 @@ TEST(AmpFaceLayouts, CaptionsAndReadOutNamesComeFromTheParameters)
         const char* caption;
         const char* readOut;
     } rows[] = {
-        { Role::knob, 207, "Tone", "Tone" },          { Role::knob, 213, "Middle", "Middle" },
-        { Role::knob, 216, "Drive", "Boost Drive" },  { Role::toggle, 219, "Boost", "Boost" },
-        { Role::toggle, 205, "Power", "Power" },      { Role::knob, 229, "Chorus", "Chorus" },
-        { Role::knob, 235, "Preamp", "Preamp" },      { Role::knob, 240, "Gain", "Ch3 Gain" },
-        { Role::knob, 270, "Middle", "Ch3 Middle" },  { Role::mode, 258, "Mode", "Ch1 Mode" },
-        { Role::knob, 287, "Delay", "DI Delay" },     { Role::knob, 284, "Pan", "Mic1 Pan" },
+        { Role::knob, 207, "Tone", "Tone" },         { Role::knob, 213, "Middle", "Middle" },
+        { Role::knob, 216, "Drive", "Boost Drive" }, { Role::toggle, 219, "Boost", "Boost" },
+        { Role::toggle, 205, "Power", "Power" },     { Role::knob, 229, "Chorus", "Chorus" },
+        { Role::knob, 235, "Preamp", "Preamp" },     { Role::knob, 240, "Gain", "Ch3 Gain" },
+        { Role::knob, 270, "Middle", "Ch3 Middle" }, { Role::mode, 258, "Mode", "Ch1 Mode" },
+        { Role::knob, 287, "Delay", "DI Delay" },    { Role::knob, 284, "Pan", "Mic1 Pan" },
     };
     for (const auto& row : rows)
     {
@@ -589,7 +610,8 @@ TEST(AmpFaceLayouts, CaptionsAndReadOutNamesComeFromTheParameters)
     ASSERT_EQ(AmpFaceLayouts::faces().size(), 6u);
     for (const auto& face : AmpFaceLayouts::faces())
         for (const auto& control : face.controls)
-            EXPECT_EQ(AmpFaceLayouts::captionOf(control).isEmpty(), control.role == Role::lamp) << face.name << " " << control.id;
+            EXPECT_EQ(AmpFaceLayouts::captionOf(control).isEmpty(), control.role == Role::lamp)
+                << face.name << " " << control.id;
 }
 
 // Neighbouring captions part before they touch: around the middle between a switch and the knob
@@ -603,8 +625,8 @@ TEST(AmpFaceLayouts, NeighbouringCaptionsLeaveAGapBetweenThem)
         int size;
         int face, left, right; // parameter ids, left to right on the face
     } pairs[] = {
-        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 215, 211 },        // Bright, Volume
-        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 218, 205 },        // Master, Power
+        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 215, 211 },         // Bright, Volume
+        { BinaryData::AmpFace65T_png, BinaryData::AmpFace65T_pngSize, 1, 218, 205 },         // Master, Power
         { BinaryData::AmpFaceJazz120_png, BinaryData::AmpFaceJazz120_pngSize, 2, 220, 221 }, // Bright, Volume
     };
     for (const auto& pair : pairs)
@@ -622,7 +644,8 @@ TEST(AmpFaceLayouts, NeighbouringCaptionsLeaveAGapBetweenThem)
             return juce::Rectangle<int>();
         };
         const auto a = boundsOf(pair.left), b = boundsOf(pair.right);
-        const int top = std::max(a.getBottom(), b.getBottom()) + 2, bottom = std::min(a.getBottom(), b.getBottom()) + 13;
+        const int top = std::max(a.getBottom(), b.getBottom()) + 2,
+                  bottom = std::min(a.getBottom(), b.getBottom()) + 13;
         const int middle = (a.getCentreX() + b.getCentreX()) / 2;
         int run = 0, longest = 0;
         for (int x = middle - 8; x <= middle + 8; ++x)

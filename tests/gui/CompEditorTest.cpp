@@ -17,7 +17,8 @@ class CompEditorTest : public zorvtest::FxEditorTest
 protected:
     NXCompUIV1& open()
     {
-        editor = std::make_unique<NXCompUIV1>(api.get(), &list(), blankPage(), context, juce::Rectangle<int>(0, 0, 1250, 290));
+        editor = std::make_unique<NXCompUIV1>(api.get(), &list(), blankPage(), context,
+                                              juce::Rectangle<int>(0, 0, 1250, 290));
         return *editor;
     }
     void TearDown() override
@@ -115,7 +116,8 @@ TEST_F(CompEditorTest, TheKneeSetFromOutsideTheEditorIsHeardAtOnceAsTheCurveDraw
         fx().serviceNow();
         editor.curvePanel->rebuildCurvePath();
         for (const float level : { -30.0f, -18.0f, -10.0f, -3.0f })
-            EXPECT_NEAR(heardGain(level), drawnGain(level), 0.3f) << (soft ? "soft" : "hard") << " at " << level << " dB";
+            EXPECT_NEAR(heardGain(level), drawnGain(level), 0.3f)
+                << (soft ? "soft" : "hard") << " at " << level << " dB";
         atThreshold[soft] = heardGain(-18.0f);
     }
     EXPECT_GT(atThreshold[false], -0.1f) << "a hard knee starts compressing at the threshold";
@@ -132,13 +134,13 @@ TEST_F(CompEditorTest, DraggingThePointsSetsThresholdAndRatioWithinTheirLimits)
         float threshold, ratio; // expected parameter values afterwards
     };
     const float rowLevel = -60.0f / 185.0f * 100.0f + 540.0f / 185.0f; // output level of row 100
-    for (const auto& c : { Case { "ratio to the threshold row", true, 64, -18.0f, 8.0f },
-                           Case { "ratio to 0 dB", true, 9, -18.0f, 1.0f },
-                           Case { "ratio above 0 dB: ignored", true, 8, -18.0f, 2.0f },
-                           Case { "ratio below the threshold row: ignored", true, 65, -18.0f, 2.0f },
-                           Case { "threshold to row 100", false, 100, rowLevel, 2.0f },
-                           Case { "threshold above 0 dB: ignored", false, 8, -18.0f, 2.0f },
-                           Case { "threshold below -59.9 dB: ignored", false, 194, -18.0f, 2.0f } })
+    for (const auto& c :
+         { Case { "ratio to the threshold row", true, 64, -18.0f, 8.0f },
+           Case { "ratio to 0 dB", true, 9, -18.0f, 1.0f }, Case { "ratio above 0 dB: ignored", true, 8, -18.0f, 2.0f },
+           Case { "ratio below the threshold row: ignored", true, 65, -18.0f, 2.0f },
+           Case { "threshold to row 100", false, 100, rowLevel, 2.0f },
+           Case { "threshold above 0 dB: ignored", false, 8, -18.0f, 2.0f },
+           Case { "threshold below -59.9 dB: ignored", false, 194, -18.0f, 2.0f } })
     {
         SCOPED_TRACE(c.name);
         api->setParameterFromGUI(pid::compressorThreshold, -18.0f);
@@ -251,8 +253,8 @@ TEST_F(CompEditorTest, TheDisplayRunsOnlyWhileShownWithCompressorAndRackOnAndEve
             e.setVisible(false);
         else
         {
-            juce::Button& b = c.comp < 0.5f ? static_cast<juce::Button&>(*e.onOff)
-                                            : static_cast<juce::Button&>(*e.frame.rackSwitch);
+            juce::Button& b =
+                c.comp < 0.5f ? static_cast<juce::Button&>(*e.onOff) : static_cast<juce::Button&>(*e.frame.rackSwitch);
             b.setToggleState(false, juce::dontSendNotification);
             e.buttonClicked(&b);
             EXPECT_EQ(list().getParameter(pid::compressorOn) > 0.5f, c.comp > 0.5f);

@@ -19,7 +19,8 @@ class DelayEditorTest : public zorvtest::FxEditorTest
 protected:
     NXDelayUIV1& open()
     {
-        editor = std::make_unique<NXDelayUIV1>(api.get(), &list(), blankPage(), context, juce::Rectangle<int>(0, 0, 1250, 290));
+        editor = std::make_unique<NXDelayUIV1>(api.get(), &list(), blankPage(), context,
+                                               juce::Rectangle<int>(0, 0, 1250, 290));
         return *editor;
     }
     void TearDown() override
@@ -72,12 +73,12 @@ TEST_F(DelayEditorTest, TheFanSnapsPositionsToRingsByDistanceAndToPansByAngle)
         float pan;
     };
     // Straight up from the centre column (x 200): pan 0, the ring by distance.
-    for (const auto& c : { Case { { 200, 163 }, true, 1, 0.0f }, Case { { 200, 162 }, true, 2, 0.0f },
-                           Case { { 200, 138 }, true, 2, 0.0f }, Case { { 200, 137 }, true, 3, 0.0f },
-                           Case { { 200, 13 }, true, 7, 0.0f }, Case { { 200, 12 }, true, 8, 0.0f },
-                           Case { { 200, 0 }, true, 8, 0.0f }, Case { { 200, 199 }, true, 1, 0.0f },
-                           Case { { 100, 200 }, true, 4, -100.0f }, Case { { 300, 200 }, true, 4, 100.0f },
-                           Case { { 300, 201 }, false, 0, 0.0f } })
+    for (const auto& c :
+         { Case { { 200, 163 }, true, 1, 0.0f }, Case { { 200, 162 }, true, 2, 0.0f },
+           Case { { 200, 138 }, true, 2, 0.0f }, Case { { 200, 137 }, true, 3, 0.0f },
+           Case { { 200, 13 }, true, 7, 0.0f }, Case { { 200, 12 }, true, 8, 0.0f }, Case { { 200, 0 }, true, 8, 0.0f },
+           Case { { 200, 199 }, true, 1, 0.0f }, Case { { 100, 200 }, true, 4, -100.0f },
+           Case { { 300, 200 }, true, 4, 100.0f }, Case { { 300, 201 }, false, 0, 0.0f } })
     {
         SCOPED_TRACE(c.at.toString());
         auto p = c.at;
@@ -194,9 +195,10 @@ TEST_F(DelayEditorTest, TheSendLockKeepsTheDelaysSendsWhileTheParametersMove)
 TEST_F(DelayEditorTest, TheTapsReadOutsCarryTheirUnits)
 {
     auto& e = open();
-    const std::pair<NXTextSlider*, juce::String> rows[] = { { e.volumeText.get(), " dB" }, { e.feedbackText.get(), " %" },
-                                                            { e.lowCutText.get(), " Hz" }, { e.highCutText.get(), " Hz" },
-                                                            { e.timeText.get(), "" }, { e.panText.get(), "" } };
+    const std::pair<NXTextSlider*, juce::String> rows[] = {
+        { e.volumeText.get(), " dB" },  { e.feedbackText.get(), " %" }, { e.lowCutText.get(), " Hz" },
+        { e.highCutText.get(), " Hz" }, { e.timeText.get(), "" },       { e.panText.get(), "" }
+    };
     for (const auto& [readout, unit] : rows)
         EXPECT_EQ(readout->displayText(), readout->valueText() + unit) << readout->getName();
 }
@@ -312,10 +314,12 @@ TEST_F(DelayEditorTest, AfterADelayPresetTheEffectsPageSelectsTheHighestActiveTa
 // pans the picture is drawn on at the point's centre, and left plain half a ring step further out.
 TEST(DelayEditorPicture, TheFansRingsLieWhereTheTapsOfEachTimeSit)
 {
-    const auto picture = juce::ImageCache::getFromMemory(BinaryData::FXDelayBackground_png, BinaryData::FXDelayBackground_pngSize);
+    const auto picture =
+        juce::ImageCache::getFromMemory(BinaryData::FXDelayBackground_png, BinaryData::FXDelayBackground_pngSize);
     ASSERT_EQ(picture.getWidth(), 1250);
     const FanSector fan(9);
-    const juce::Point<float> panel(400.0f, 24.0f), centre = panel + juce::Point<float>(fan.centreX + 9.5f, fan.centreY + 9.5f);
+    const juce::Point<float> panel(400.0f, 24.0f),
+        centre = panel + juce::Point<float>(fan.centreX + 9.5f, fan.centreY + 9.5f);
     // The brightest channel in the 3 x 3 pixels around a point.
     const auto brightness = [&picture](juce::Point<float> p)
     {
@@ -331,8 +335,10 @@ TEST(DelayEditorPicture, TheFansRingsLieWhereTheTapsOfEachTimeSit)
     for (int ring = 0; ring < 8; ++ring)
         for (float pan : { -70.0f, -20.0f, 30.0f, 80.0f })
         {
-            const auto onRing = panel + (fan.placeOf(ring, pan) + juce::Point<int>(9, 9)).toFloat() + juce::Point<float>(0.5f, 0.5f);
-            const auto outwards = centre + (onRing - centre) * ((centre.getDistanceFrom(onRing) + fan.ringStep * 0.5f) / centre.getDistanceFrom(onRing));
+            const auto onRing =
+                panel + (fan.placeOf(ring, pan) + juce::Point<int>(9, 9)).toFloat() + juce::Point<float>(0.5f, 0.5f);
+            const auto outwards = centre + (onRing - centre) * ((centre.getDistanceFrom(onRing) + fan.ringStep * 0.5f) /
+                                                                centre.getDistanceFrom(onRing));
             EXPECT_GT(brightness(onRing), brightness(outwards) + 6) << "ring " << ring << " pan " << pan;
         }
 }

@@ -3,18 +3,15 @@
 // gestures, the loading display, and the controller's refreshes reaching the window.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
-#include "gui/pages/strum/KRStrumPanelV1.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/pages/fx/NXEQUIV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
+#include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
-#include "params/QOMParamIds.h"
-#include "music/NXRiffer.h"
-#include "music/NXSequencer.h"
-#include "base/KRLocalPluginController.h"
 #include "gui/pages/settings/NXUpdateCheck.h"
-#include "gui/pages/presets/PresetBar.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
@@ -26,12 +23,15 @@
 #include "gui/toolkit/NXString.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
+#include "music/NXRiffer.h"
+#include "music/NXSequencer.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace zorvtest;
@@ -551,9 +551,9 @@ TEST_F(EditorFrame, UnsavedTuneEditsAreAskedAboutBeforeASetChoiceOrTheEditorButt
 }
 
 // Every refresh flag the engine, the parameter list and the pages raise, by the name the raising code
-// uses (the control module's own names share the controller's numbers), and what raises it. The sources are read for raise calls, so a new flag fails here until it
-// is listed, and each listed flag must be taken by the open window's refresh (the strum page takes
-// its two on its own timer).
+// uses (the control module's own names share the controller's numbers), and what raises it. The sources are read for
+// raise calls, so a new flag fails here until it is listed, and each listed flag must be taken by the open window's
+// refresh (the strum page takes its two on its own timer).
 TEST_F(EditorFrame, EveryRefreshFlagThatIsRaisedHasAReader)
 {
     using C = KRLocalPluginController;

@@ -14,10 +14,10 @@ TEST(Fonts, DescriptorsResolveToTheirSlotsExactlyAndCaseSensitively)
         int slot;
     };
     const Case cases[] = {
-        { "DINPro", "Regular", 0 },    { "DINPro", "Medium", 1 },     { "DINPro", "Bold", 2 },
-        { "Helvetica", "Regular", 3 }, { "Helvetica", "Bold", 4 },    { "HelveticaNeue LT 67 MdCn", "Regular", 5 },
+        { "DINPro", "Regular", 0 },     { "DINPro", "Medium", 1 },        { "DINPro", "Bold", 2 },
+        { "Helvetica", "Regular", 3 },  { "Helvetica", "Bold", 4 },       { "HelveticaNeue LT 67 MdCn", "Regular", 5 },
         { "FZHei-B01T", "Regular", 6 }, { "FZDaHei-B02T", "Regular", 7 }, { "NorvoxTab", "Bold", 8 },
-        { "NorvoxTab", "", 8 },         { "dinpro", "regular", -1 },    { "DINPro", "Light", -1 },
+        { "NorvoxTab", "", 8 },         { "dinpro", "regular", -1 },      { "DINPro", "Light", -1 },
         { "Helvetica", "Italic", -1 },
     };
     for (const auto& c : cases)
@@ -26,8 +26,8 @@ TEST(Fonts, DescriptorsResolveToTheirSlotsExactlyAndCaseSensitively)
 
 TEST(Fonts, UnknownFamiliesAndStylesFallBackWithTheFallbacksHeight)
 {
-    for (auto [family, style] : { std::pair { "No Such Family", "Regular" }, { "DejaVu Sans", "Ultra Wide" },
-                                  { "DINPro", "Light" } })
+    for (auto [family, style] :
+         { std::pair { "No Such Family", "Regular" }, { "DejaVu Sans", "Ultra Wide" }, { "DINPro", "Light" } })
     {
         const NXFontInfo info(family, style, 40.0f);
         EXPECT_EQ(info.fontIndex, -1);
@@ -58,7 +58,8 @@ TEST(Fonts, EveryEmbeddedFaceLoadsAndTheTabFaceHasEveryGlyphTheTabUses)
         ASSERT_NE(face, nullptr) << slot;
         EXPECT_GT(face->getStringWidth("0"), 0.0f) << slot;
     }
-    EXPECT_EQ(NXFontInfo::fts()[6].getTypefaceName(), NXFontInfo::fts()[7].getTypefaceName()) << "one Chinese face for both slots";
+    EXPECT_EQ(NXFontInfo::fts()[6].getTypefaceName(), NXFontInfo::fts()[7].getTypefaceName())
+        << "one Chinese face for both slots";
     EXPECT_GT(NXFontInfo::fts()[6].getTypefacePtr()->getStringWidth(juce::CharPointer_UTF8("\xe4\xb8\xad")), 0.0f);
 
     auto tab = NXFontInfo::fts()[8].getTypefacePtr();

@@ -8,8 +8,8 @@
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/toolkit/NXCaptions.h"
-#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 
@@ -62,10 +62,7 @@ protected:
         zorvtest::pumpMessages();
         return *frame;
     }
-    void close()
-    {
-        frame.reset();
-    }
+    void close() { frame.reset(); }
     NXFXPanelV1& page() { return *frame->page; }
     NXEQUIV1& eqEditor() { return *page().eqEditor; }
     EQControlPanel& panel() { return *eqEditor().panel; }
@@ -92,13 +89,14 @@ protected:
         list().serveControlUpdates();
         zorvtest::pumpMessages();
     }
-    juce::MouseEvent at(juce::Component& c, int x, int y, juce::ModifierKeys mods = {}, juce::Point<int> down = { -1, -1 })
+    juce::MouseEvent at(juce::Component& c, int x, int y, juce::ModifierKeys mods = {},
+                        juce::Point<int> down = { -1, -1 })
     {
         const juce::Point<float> p { float(x), float(y) };
         const auto d = down.x < 0 ? p : down.toFloat();
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &c, &c, juce::Time::getCurrentTime(), d,
-                                juce::Time::getCurrentTime(), 2, false);
+                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &c, &c,
+                                juce::Time::getCurrentTime(), d, juce::Time::getCurrentTime(), 2, false);
     }
     EQBandSettings band(int b) { return EQBandSettings::read(list(), b); }
 
@@ -121,11 +119,14 @@ TEST(GLTextures, PicturesBecomeBottomUpWordsOfTheirFormat)
         bool opaque;
     };
     for (const auto& c : {
-             Case { juce::Image::RGB, juce::Colour(0xff102030), juce::Colour(0xff405060), 0xff102030u, 0xff405060u, true },
+             Case { juce::Image::RGB, juce::Colour(0xff102030), juce::Colour(0xff405060), 0xff102030u, 0xff405060u,
+                    true },
              Case { juce::Image::ARGB, juce::Colour(0xff102030), juce::Colour(0x80204060), 0xff102030u,
                     juce::Colour(0x80204060).getPixelARGB().getNativeARGB(), false },
-             Case { juce::Image::ARGB, juce::Colour(0xff102030), juce::Colour(0xff204060), 0xff102030u, 0xff204060u, true },
-             Case { juce::Image::SingleChannel, juce::Colour(0x40000000), juce::Colour(0xc0000000), 0x40404040u, 0xc0c0c0c0u, false },
+             Case { juce::Image::ARGB, juce::Colour(0xff102030), juce::Colour(0xff204060), 0xff102030u, 0xff204060u,
+                    true },
+             Case { juce::Image::SingleChannel, juce::Colour(0x40000000), juce::Colour(0xc0000000), 0x40404040u,
+                    0xc0c0c0c0u, false },
          })
     {
         SCOPED_TRACE(int(c.format));
@@ -211,7 +212,8 @@ TEST_F(FxPageTest, TheFrameBordersThePageAndEveryEditorFillsIt)
     }
     // The border's outer ring comes from the compressor picture.
     auto& f = open();
-    const auto comp = juce::ImageCache::getFromMemory(BinaryData::FXCompBackground_png, BinaryData::FXCompBackground_pngSize);
+    const auto comp =
+        juce::ImageCache::getFromMemory(BinaryData::FXCompBackground_png, BinaryData::FXCompBackground_pngSize);
     EXPECT_TRUE(zorvtest::near(zorvtest::probe(f, 0, 100), comp.getPixelAt(0, 100)));
     EXPECT_TRUE(zorvtest::near(zorvtest::probe(f, 600, 289), comp.getPixelAt(600, 289)));
 }
@@ -405,9 +407,9 @@ TEST_F(FxPageTest, ChoosingATypeResetsGainAndOrderForCutsAndLiftsShelvesBy6dB)
         float gain;
         int order;
     };
-    for (const auto& s : { Step { 0, 5.0f, 4, 0.0f, 2 },   // peak -> low cut
-                           Step { 4, 3.0f, 5, 3.0f, 5 },   // low cut -> high cut keeps both
-                           Step { 1, -4.0f, 3, 6.0f, 3 },  // any -> shelf: +6 dB
+    for (const auto& s : { Step { 0, 5.0f, 4, 0.0f, 2 },  // peak -> low cut
+                           Step { 4, 3.0f, 5, 3.0f, 5 },  // low cut -> high cut keeps both
+                           Step { 1, -4.0f, 3, 6.0f, 3 }, // any -> shelf: +6 dB
                            Step { 3, -4.0f, 3, 6.0f, 3 } })
     {
         SCOPED_TRACE(s.type);
@@ -583,18 +585,27 @@ TEST_F(FxPageTest, EveryEditorsRowOfReadOutsIsCaptionedUnderItsFields)
         Captions captions;
     } editors[] = {
         { p.compEditor.get(), BinaryData::FXCompBackground_png, BinaryData::FXCompBackground_pngSize,
-          Captions { { p.compEditor->thresText.get(), "Threshold" }, { p.compEditor->ratioText.get(), "Ratio" },
-                     { p.compEditor->attackText.get(), "Attack" }, { p.compEditor->releaseText.get(), "Release" } } },
-        { static_cast<GLSubComponent*>(p.eqEditor.get()), BinaryData::FXEQBackground_png, BinaryData::FXEQBackground_pngSize,
-          Captions { { p.eqEditor->freqReadout.get(), "Freq" }, { p.eqEditor->gainReadout.get(), "Gain" },
+          Captions { { p.compEditor->thresText.get(), "Threshold" },
+                     { p.compEditor->ratioText.get(), "Ratio" },
+                     { p.compEditor->attackText.get(), "Attack" },
+                     { p.compEditor->releaseText.get(), "Release" } } },
+        { static_cast<GLSubComponent*>(p.eqEditor.get()), BinaryData::FXEQBackground_png,
+          BinaryData::FXEQBackground_pngSize,
+          Captions { { p.eqEditor->freqReadout.get(), "Freq" },
+                     { p.eqEditor->gainReadout.get(), "Gain" },
                      { p.eqEditor->qReadout.get(), "Q" } } },
         { p.delayEditor.get(), BinaryData::FXDelayBackground_png, BinaryData::FXDelayBackground_pngSize,
-          Captions { { p.delayEditor->timeText.get(), "Time" }, { p.delayEditor->volumeText.get(), "Volume" },
-                     { p.delayEditor->panText.get(), "Pan" }, { p.delayEditor->feedbackText.get(), "Feedback" },
-                     { p.delayEditor->lowCutText.get(), "Low Cut" }, { p.delayEditor->highCutText.get(), "High Cut" } } },
+          Captions { { p.delayEditor->timeText.get(), "Time" },
+                     { p.delayEditor->volumeText.get(), "Volume" },
+                     { p.delayEditor->panText.get(), "Pan" },
+                     { p.delayEditor->feedbackText.get(), "Feedback" },
+                     { p.delayEditor->lowCutText.get(), "Low Cut" },
+                     { p.delayEditor->highCutText.get(), "High Cut" } } },
         { p.reverbEditor.get(), BinaryData::FXReverbBackground_png, BinaryData::FXReverbBackground_pngSize,
-          Captions { { p.reverbEditor->sizeText.get(), "Size" }, { p.reverbEditor->volumeText.get(), "Volume" },
-                     { p.reverbEditor->preDelayText.get(), "Pre-Delay" }, { p.reverbEditor->bassText.get(), "Bass" },
+          Captions { { p.reverbEditor->sizeText.get(), "Size" },
+                     { p.reverbEditor->volumeText.get(), "Volume" },
+                     { p.reverbEditor->preDelayText.get(), "Pre-Delay" },
+                     { p.reverbEditor->bassText.get(), "Bass" },
                      { p.reverbEditor->trebleText.get(), "Treble" } } },
     };
     for (const auto& e : editors)

@@ -20,7 +20,10 @@ constexpr int radioId = 21;
     a freed buffer reused by the next strip would bring back the old picture. */
 struct Strip
 {
-    Strip(int width, int frameHeight, int frames) : png(kept().emplace_back(syntheticStripPng(width, frameHeight, frames))) {}
+    Strip(int width, int frameHeight, int frames)
+        : png(kept().emplace_back(syntheticStripPng(width, frameHeight, frames)))
+    {
+    }
     const char* data() const { return static_cast<const char*>(png.getData()); }
     int size() const { return static_cast<int>(png.getSize()); }
     static std::deque<juce::MemoryBlock>& kept()
@@ -108,7 +111,8 @@ TEST(RadioButton, GroupFollowsTheParameterAndLeavesButtonsForAValueNoneStandsFor
     std::vector<std::unique_ptr<NXRadioButton>> buttons;
     for (int v = 0; v < 3; ++v)
     {
-        buttons.push_back(std::make_unique<NXRadioButton>(&owner, &manager, v, strip.data(), strip.size(), &list, radioId, "P", nullptr));
+        buttons.push_back(std::make_unique<NXRadioButton>(&owner, &manager, v, strip.data(), strip.size(), &list,
+                                                          radioId, "P", nullptr));
         page.addAndMakeVisible(*buttons.back());
     }
     auto states = [&]
@@ -174,8 +178,9 @@ TEST(FXButtons, FramesByPictureHeightAndHalfOpacityWhenAnyParentIsDisabled)
         bool over, down;
         int frame;
     };
-    for (const auto& c : { Case { 3, false, false, 0 }, Case { 3, true, false, 1 }, Case { 3, true, true, 2 }, Case { 2, true, false, 0 },
-                           Case { 2, false, true, 1 }, Case { 1, false, false, -1 }, Case { 1, true, false, 0 }, Case { 4, true, true, -1 } })
+    for (const auto& c : { Case { 3, false, false, 0 }, Case { 3, true, false, 1 }, Case { 3, true, true, 2 },
+                           Case { 2, true, false, 0 }, Case { 2, false, true, 1 }, Case { 1, false, false, -1 },
+                           Case { 1, true, false, 0 }, Case { 4, true, true, -1 } })
         EXPECT_EQ(FXClickTextButton::frameFor(c.frames, c.over, c.down), c.frame) << c.frames << c.over << c.down;
 
     const Strip three(90, 20, 3);
@@ -214,7 +219,11 @@ TEST(FXButtons, RadioLookIsTheOwnersAndOverlaysHandTheMouseToTheParent)
 
     struct Graph : juce::Component
     {
-        void mouseDoubleClick(const juce::MouseEvent& e) override { at = e.position; source = e.eventComponent; }
+        void mouseDoubleClick(const juce::MouseEvent& e) override
+        {
+            at = e.position;
+            source = e.eventComponent;
+        }
         juce::Point<float> at;
         juce::Component* source = nullptr;
     } graph;
@@ -302,7 +311,8 @@ TEST(SimpleButtons, ImageSelectorRowPicksAndHides)
 {
     RecordingOwner owner;
     const Strip a(20, 20, 2), b(20, 20, 2), c(20, 20, 2);
-    NXImageIndexButton selector("filters", { { a.data(), a.size() }, { b.data(), b.size() }, { c.data(), c.size() } }, nullptr, -1, &owner);
+    NXImageIndexButton selector("filters", { { a.data(), a.size() }, { b.data(), b.size() }, { c.data(), c.size() } },
+                                nullptr, -1, &owner);
     EXPECT_EQ(selector.getWidth(), 3 * 21 - 1);
     EXPECT_EQ(selector.getHeight(), 20);
     selector.resized();

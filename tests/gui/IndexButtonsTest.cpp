@@ -43,7 +43,8 @@ TEST(IndexButton, StepsAndWrapsBoundOrByStripFrames)
     EXPECT_EQ(bound.nameOf(9), "") << "no entry: no name, no read past the table";
 
     static const auto strip = syntheticStripPng(20, 20, 5);
-    NXIndexButton unbound(nullptr, static_cast<const char*>(strip.getData()), static_cast<int>(strip.getSize()), nullptr, -1, nullptr, true);
+    NXIndexButton unbound(nullptr, static_cast<const char*>(strip.getData()), static_cast<int>(strip.getSize()),
+                          nullptr, -1, nullptr, true);
     unbound.setSize(20, 20);
     juce::String seen;
     for (int i = 0; i < 6; ++i)
@@ -191,7 +192,8 @@ TEST(DarkSkin, DisabledControlsDrawNoOutlineAndFaintArrows)
     box.setSize(80, 20);
     auto arrowAlpha = [&]
     {
-        const auto shot = render(80, 20, [&](juce::Graphics& g) { skin.drawComboBox(g, 80, 20, false, 60, 0, 20, 20, box); });
+        const auto shot =
+            render(80, 20, [&](juce::Graphics& g) { skin.drawComboBox(g, 80, 20, false, 60, 0, 20, 20, box); });
         return shot.getPixelAt(70, 14).getAlpha(); // inside the lower arrow
     };
     const int bright = arrowAlpha();

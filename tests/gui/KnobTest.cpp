@@ -31,8 +31,12 @@ TEST(Knob, ReadOutDecimalsFollowTheInterval)
         double interval, value;
         const char* text;
     };
-    const Case cases[] = { { 0.005, 0.125, "0.125" }, { 0.05, 0.25, "0.25" }, { 0.5, 2.0, "2.0" },
-                           { 1.0, 7.0, "7" },         { 0.01, 0.5, "0.50" },  { 1.0, 12.0, "12" },
+    const Case cases[] = { { 0.005, 0.125, "0.125" },
+                           { 0.05, 0.25, "0.25" },
+                           { 0.5, 2.0, "2.0" },
+                           { 1.0, 7.0, "7" },
+                           { 0.01, 0.5, "0.50" },
+                           { 1.0, 12.0, "12" },
                            { 10.0, 1234567.0, "1.23457e+06" } };
     for (const auto& c : cases)
         EXPECT_EQ(NXSliderAndKnob::formatValue(c.value, c.interval), c.text) << c.interval << " " << c.value;
@@ -56,7 +60,8 @@ TEST(Knob, CtrlClickJumpsToTheDefaultAndTheReadOutShowsItAtOnce)
     knob.setBounds(0, 0, 30, 30);
     NXSliderAndKnobLabel label;
     label.setOwner(&knob);
-    knob.mouseDown(mouseEvent(knob, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
+    knob.mouseDown(mouseEvent(
+        knob, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
     EXPECT_EQ(label.getText(), "4");
     EXPECT_TRUE(owner.values.empty()) << "listeners hear of it asynchronously";
     pumpMessages();
@@ -106,7 +111,8 @@ TEST(Knob, FilmStripFramesSpanTheRange)
         double value;
         int frame;
     };
-    for (const auto& c : { Case { -12.0, 0 }, Case { 12.0, 60 }, Case { 0.0, 30 }, Case { -11.9, 0 }, Case { 11.9, 59 } })
+    for (const auto& c :
+         { Case { -12.0, 0 }, Case { 12.0, 60 }, Case { 0.0, 30 }, Case { -11.9, 0 }, Case { 11.9, 59 } })
     {
         strip.knob.setValue(c.value, juce::dontSendNotification);
         EXPECT_EQ(strip.shownFrame(61), c.frame) << c.value;
@@ -133,7 +139,8 @@ TEST(Knob, RangesWithoutWidthOrLogarithmShowTheFirstFrameOrMapLinearly)
     EXPECT_EQ(NXSliderAndKnob::proportionOf(5.0, 5.0, 5.0), 0.0) << "zero width: frame 0, no division by zero";
     EXPECT_EQ(NXSliderAndKnob::proportionOf(std::nan(""), 0.0, 1.0), 0.0);
     EXPECT_NEAR(NXSliderAndKnob::proportionOf(100.0, 10.0, 1000.0, true), 0.5, 1e-12);
-    EXPECT_NEAR(NXSliderAndKnob::proportionOf(250.0, 0.0, 1000.0, true), 0.25, 1e-12) << "log10(0) does not exist: linear";
+    EXPECT_NEAR(NXSliderAndKnob::proportionOf(250.0, 0.0, 1000.0, true), 0.25, 1e-12)
+        << "log10(0) does not exist: linear";
     EXPECT_NEAR(NXSliderAndKnob::proportionOf(0.0, -10.0, 10.0, true), 0.5, 1e-12);
 
     FakeParameterList list;

@@ -40,8 +40,9 @@ TEST(KnobReadout, TypedTextStandsOnlyAsANewNumberInRange)
         const char* typed;
         bool stands;
     };
-    for (const auto& c : { Case { "-0.5", true }, Case { "0.5-", false }, Case { "0.2.5", false }, Case { ".5", false }, Case { "5.", false },
-                           Case { "", false }, Case { "--1", false }, Case { "1.01", false }, Case { "1", true }, Case { "0.25", false } })
+    for (const auto& c : { Case { "-0.5", true }, Case { "0.5-", false }, Case { "0.2.5", false }, Case { ".5", false },
+                           Case { "5.", false }, Case { "", false }, Case { "--1", false }, Case { "1.01", false },
+                           Case { "1", true }, Case { "0.25", false } })
         EXPECT_EQ(NXSliderAndKnobLabel::accepts(c.typed, -1.0, 1.0, 0.25), c.stands) << c.typed;
 
     FakeParameterList list;
@@ -53,7 +54,8 @@ TEST(KnobReadout, TypedTextStandsOnlyAsANewNumberInRange)
     readout.setOwner(&knob);
     EXPECT_EQ(readout.getText(), "0.25 dB");
     readout.setSize(60, 16);
-    for (const auto& [typed, shown] : { std::pair<const char*, const char*> { "7", "0.25 dB" }, { "0.25", "0.25 dB" }, { "-0.5", "-0.5" } })
+    for (const auto& [typed, shown] :
+         { std::pair<const char*, const char*> { "7", "0.25 dB" }, { "0.25", "0.25 dB" }, { "-0.5", "-0.5" } })
     {
         readout.showEditor();
         auto* editor = readout.getCurrentTextEditor();

@@ -61,16 +61,23 @@ TEST(LookAndFeelV1, MenuItemsDrawTheTickFrameAndHighlight)
 {
     auto item = [](bool ticked, bool highlighted)
     {
-        return render(120, 24, [&](juce::Graphics& g)
-                      { skin().drawPopupMenuItem(g, { 0, 0, 120, 24 }, false, true, highlighted, ticked, false, "Item", "", nullptr, nullptr); });
+        return render(120, 24,
+                      [&](juce::Graphics& g)
+                      {
+                          skin().drawPopupMenuItem(g, { 0, 0, 120, 24 }, false, true, highlighted, ticked, false,
+                                                   "Item", "", nullptr, nullptr);
+                      });
     };
     const auto plain = item(false, false), ticked = item(true, false), lit = item(false, true);
     // The tick box sits at x 2..24, centred: the ticked frame differs there, the text box does not.
     EXPECT_NE(plain.getPixelAt(13, 12), ticked.getPixelAt(13, 12));
     EXPECT_TRUE(near(lit.getPixelAt(110, 3), juce::Colour(0xffaae2f7)));
     EXPECT_EQ(plain.getPixelAt(110, 3).getAlpha(), 0);
-    const auto separator = render(120, 24, [](juce::Graphics& g)
-                                  { skin().drawPopupMenuItem(g, { 0, 0, 120, 24 }, true, true, true, false, false, "", "", nullptr, nullptr); });
+    const auto separator = render(
+        120, 24,
+        [](juce::Graphics& g) {
+            skin().drawPopupMenuItem(g, { 0, 0, 120, 24 }, true, true, true, false, false, "", "", nullptr, nullptr);
+        });
     EXPECT_EQ(separator.getPixelAt(60, 12).getAlpha(), 0) << "a separator draws nothing";
 }
 
@@ -122,10 +129,12 @@ TEST(LookAndFeelV1, ScrollBarThumbIsFivePixelsThickFiveInWhateverTheBarsSize)
     EXPECT_EQ(NXLookAndFeelV1::scrollbarThumb(true, 12, 40), juce::Rectangle<int>(5, 12, 5, 40));
     juce::ScrollBar bar(false);
     bar.setLookAndFeel(&skin());
-    const auto image = render(200, 40, [&](juce::Graphics& g) { skin().drawScrollbar(g, bar, 0, 0, 200, 40, false, 30, 80, false, false); });
+    const auto image = render(
+        200, 40, [&](juce::Graphics& g) { skin().drawScrollbar(g, bar, 0, 0, 200, 40, false, 30, 80, false, false); });
     EXPECT_TRUE(near(image.getPixelAt(60, 7), juce::Colour(0xff3c3c3c)));
     EXPECT_EQ(image.getPixelAt(60, 20).getAlpha(), 0);
-    const auto hovered = render(200, 40, [&](juce::Graphics& g) { skin().drawScrollbar(g, bar, 0, 0, 200, 40, false, 30, 80, true, false); });
+    const auto hovered = render(
+        200, 40, [&](juce::Graphics& g) { skin().drawScrollbar(g, bar, 0, 0, 200, 40, false, 30, 80, true, false); });
     const int brightened = 255 - static_cast<int>(0.8 * (255 - 0x3c));
     EXPECT_NEAR(hovered.getPixelAt(60, 7).getRed(), brightened, 1);
     bar.setLookAndFeel(nullptr);
@@ -133,7 +142,8 @@ TEST(LookAndFeelV1, ScrollBarThumbIsFivePixelsThickFiveInWhateverTheBarsSize)
 
 TEST(LookAndFeelV1, SliderLayoutKeepsOnlyVerticalLinearSliders)
 {
-    juce::Slider vertical(juce::Slider::LinearVertical, juce::Slider::NoTextBox), rotary(juce::Slider::Rotary, juce::Slider::NoTextBox);
+    juce::Slider vertical(juce::Slider::LinearVertical, juce::Slider::NoTextBox),
+        rotary(juce::Slider::Rotary, juce::Slider::NoTextBox);
     vertical.setSize(20, 100);
     rotary.setSize(40, 40);
     EXPECT_EQ(skin().getSliderLayout(vertical).sliderBounds, juce::Rectangle<int>(0, 0, 20, 100));

@@ -165,12 +165,13 @@ TEST_F(ShellBinding, HostAutomationFromAnotherThreadNeverTouchesTheWidget)
     // (the thread sanitizer checks that the two never share anything else).
     NXKnob knob(nullptr, 0.01, nullptr, 0, &list(), masterVolume);
     std::atomic<bool> done { false };
-    std::thread hostThread([&]
-    {
-        for (int i = 0; i < 2000; ++i)
-            automate(masterVolume, static_cast<float>(i % 100) / 99.0f);
-        done = true;
-    });
+    std::thread hostThread(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+                automate(masterVolume, static_cast<float>(i % 100) / 99.0f);
+            done = true;
+        });
     while (!done)
         list().serveControlUpdates();
     hostThread.join();
@@ -220,7 +221,7 @@ TEST(ParameterBinding, ModifierRulesOfTheKnobFollowTheRecordsFlags)
         { juce::ModifierKeys(right | ctrl), true, true, 1, false }, // Right/Alt is tested first
         { juce::ModifierKeys(left | alt), true, true, 1, false },
         { juce::ModifierKeys(right | ctrl), false, true, 0, true }, // not automatable: the Ctrl rule follows
-        { juce::ModifierKeys(left | ctrl), true, false, 0, false },  // not resettable: nothing
+        { juce::ModifierKeys(left | ctrl), true, false, 0, false }, // not resettable: nothing
         { juce::ModifierKeys(left | ctrl), true, true, 0, true },
     };
     for (const auto& c : cases)

@@ -92,7 +92,8 @@ TEST(Pictures, DistinctControlsOfOnePageHaveDistinctPictures)
     const auto specs = loadManifest("resources/images/pictures.tsv");
     for (const auto& spec : specs)
     {
-        const auto shown = spec.args["label"].isNotEmpty() ? "word " + spec.args["label"] : "symbol " + spec.args["icon"];
+        const auto shown =
+            spec.args["label"].isNotEmpty() ? "word " + spec.args["label"] : "symbol " + spec.args["icon"];
         if (spec.args["label"].isNotEmpty() || spec.args["icon"].isNotEmpty())
             byPicture[spec.family + ": " + shown].push_back(&spec);
     }

@@ -13,8 +13,8 @@
 #include "shell/NXStateFraming.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -379,8 +379,7 @@ TEST_F(PresetSaveBarsTest, AReopenedSessionsPresetIsCurrentWithItsPlaceAndFields
         for (auto* bar : { &openBefore, &openAfter })
         {
             EXPECT_EQ(bar->nameButton_->getButtonText(), c.shown);
-            EXPECT_EQ(bar->nameButton_->getTooltip(),
-                      juce::translate(c.index < 0 ? "PresetMissingTip" : "PresetLoad"));
+            EXPECT_EQ(bar->nameButton_->getTooltip(), juce::translate(c.index < 0 ? "PresetMissingTip" : "PresetLoad"));
         }
         juce::MemoryBlock saved;
         reopened.getStateInformation(saved);
@@ -524,8 +523,9 @@ TEST_F(TuneBarTest, UnsavedEditsAreDroppedOnlyByASuccessfulLoad)
     auto& samples = bar->samples_;
     // No, then Yes on an empty folder, then Yes and a cancelled chooser: the edits stay unsaved.
     edit();
-    for (juce::Button* button : { static_cast<juce::Button*>(bar->nextButton_.get()), static_cast<juce::Button*>(bar->prevButton_.get()),
-                                  static_cast<juce::Button*>(bar->nameButton_.get()) })
+    for (juce::Button* button :
+         { static_cast<juce::Button*>(bar->nextButton_.get()), static_cast<juce::Button*>(bar->prevButton_.get()),
+           static_cast<juce::Button*>(bar->nameButton_.get()) })
     {
         for (const int answer : { 1, 0 })
         {
@@ -618,7 +618,8 @@ TEST_F(TuneBarTest, ATuneSavedUnderATypedNameGetsTheSetsExtensionAndComesBackWit
     bar->presetManager_->refreshContent();
     const auto typed = tunes.getChildFile("MyTune");
     const auto mine = typed.withFileExtension("ZORVNk");
-    const auto tuneOfMine = [&] { return juce::parseXML(mine)->getChildByName("SampleInfo")->getFirstChildElement()->getIntAttribute("Tune"); };
+    const auto tuneOfMine = [&]
+    { return juce::parseXML(mine)->getChildByName("SampleInfo")->getFirstChildElement()->getIntAttribute("Tune"); };
     edit();
     bar->buttonClicked(bar->saveButton_.get());
     prompter.answer(typed);
@@ -669,11 +670,13 @@ TEST_F(TuneBarTest, ATuneFileLoadsWhileVoicesReadTuneAndGain)
     std::atomic<long> reads { 0 };
     const auto samples = bar->samples_;
     // Stands in for the voices, which read tune and gain on the audio thread at every note.
-    std::thread audio([&] {
-        while (!done.load())
-            for (const auto* s : samples)
-                reads += s->tune.load() + static_cast<int>(s->gain.load());
-    });
+    std::thread audio(
+        [&]
+        {
+            while (!done.load())
+                for (const auto* s : samples)
+                    reads += s->tune.load() + static_cast<int>(s->gain.load());
+        });
     for (int i = 0; i < 20; ++i)
         bar->buttonClicked(i % 2 == 0 ? bar->nextButton_.get() : bar->prevButton_.get());
     done = true;

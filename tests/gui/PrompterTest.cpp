@@ -12,10 +12,12 @@ TEST(Prompter, ContinuationsRunInOrderOnlyWhenAnsweredAndOnlyWhileThePageExists)
     juce::StringArray effects;
     auto page = std::make_unique<juce::Component>();
 
-    NXPrompter::get().ask("Save", "Save changes?", { "Yes", "No" },
-                          NXPrompter::whileAlive(page.get(), [&](int choice) { effects.add("saved " + juce::String(choice)); }));
+    NXPrompter::get().ask(
+        "Save", "Save changes?", { "Yes", "No" },
+        NXPrompter::whileAlive(page.get(), [&](int choice) { effects.add("saved " + juce::String(choice)); }));
     effects.add("asked");
-    NXPrompter::get().chooseFile({ "Load", {}, "*.zvp" }, [&](juce::File file) { effects.add("file " + file.getFileName()); });
+    NXPrompter::get().chooseFile({ "Load", {}, "*.zvp" },
+                                 [&](juce::File file) { effects.add("file " + file.getFileName()); });
     ASSERT_EQ(prompter.open.size(), 2u);
     EXPECT_EQ(prompter.open.front().choices, juce::StringArray({ "Yes", "No" }));
 

@@ -28,7 +28,8 @@ struct PageControls
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && button->getClickingTogglesState())
+            if (auto* button = dynamic_cast<juce::Button*>(child);
+                button != nullptr && button->getClickingTogglesState())
                 toggles.push_back(button);
             else if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && box->getNumItems() > 1)
                 boxes.push_back(box);
@@ -74,14 +75,16 @@ TEST(RestoreWhileEditing, AHostRestoringOnItsThreadAndClicksOnTheRiffAndStrumPag
     // thread and the restoring thread are neither of them the audio thread. It lives to the end, so
     // that no later thread takes over its id.
     std::atomic<bool> blockDone { false }, testDone { false };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        processor.processBlock(buffer, midi);
-        blockDone = true;
-        while (!testDone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            processor.processBlock(buffer, midi);
+            blockDone = true;
+            while (!testDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
     while (!blockDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
@@ -99,15 +102,17 @@ TEST(RestoreWhileEditing, AHostRestoringOnItsThreadAndClicksOnTheRiffAndStrumPag
 
     constexpr int restores = 12;
     std::atomic<bool> restoring { true };
-    std::thread host([&] {
-        for (int k = 0; k < restores; ++k)
+    std::thread host(
+        [&]
         {
-            const auto& state = k % 2 == 0 ? second : first;
-            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        }
-        processor.setStateInformation(second.getData(), static_cast<int>(second.getSize()));
-        restoring = false;
-    });
+            for (int k = 0; k < restores; ++k)
+            {
+                const auto& state = k % 2 == 0 ? second : first;
+                processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+            }
+            processor.setStateInformation(second.getData(), static_cast<int>(second.getSize()));
+            restoring = false;
+        });
     int rounds = 0;
     while (restoring || rounds < 2)
     {
@@ -146,14 +151,16 @@ TEST(RestoreWhileEditing, TheWindowPaintsTheLoadStatusWhileAHostRestoresStatesOn
     editor->setVisible(true);
 
     std::atomic<bool> restoring { true };
-    std::thread host([&] {
-        for (int k = 0; k < 40; ++k)
+    std::thread host(
+        [&]
         {
-            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        restoring = false;
-    });
+            for (int k = 0; k < 40; ++k)
+            {
+                processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            restoring = false;
+        });
     int paints = 0;
     while (restoring || paints < 2)
     {

@@ -40,15 +40,17 @@ juce::AudioBuffer<float> decayingSine(int length, float rate, float hz)
 {
     juce::AudioBuffer<float> b(1, length);
     for (int i = 0; i < length; ++i)
-        b.setSample(0, i, std::sin(juce::MathConstants<float>::twoPi * hz * float(i) / rate) * std::exp(-float(i) / rate * 3.0f));
+        b.setSample(0, i,
+                    std::sin(juce::MathConstants<float>::twoPi * hz * float(i) / rate) *
+                        std::exp(-float(i) / rate * 3.0f));
     return b;
 }
 } // namespace
 
 TEST(ReverbRowShift, ThePreDelayPushesTheRowsBackInStepsOf125Ms)
 {
-    const std::pair<int, int> cases[] = { { 0, 0 }, { 124, 0 }, { 125, 1 }, { 249, 1 }, { 250, 2 },
-                                          { 374, 2 }, { 375, 3 }, { 500, 3 } };
+    const std::pair<int, int> cases[] = { { 0, 0 },   { 124, 0 }, { 125, 1 }, { 249, 1 },
+                                          { 250, 2 }, { 374, 2 }, { 375, 3 }, { 500, 3 } };
     for (auto [ms, shift] : cases)
         EXPECT_EQ(NXReverbUIV1::rowShiftOf(ms), shift) << ms;
 }
@@ -83,8 +85,12 @@ TEST(IRSpectrum, RowsRecedeFromTheBackRowToTheViewsCornerWithTheirOpacities)
         std::vector<int> flatRows;
         std::vector<std::pair<int, float>> opacities;
     };
-    for (const auto& c : { Case { 3, { 0, 1, 2 }, { { 0, 0.1f }, { 1, 0.2f }, { 2, 0.3f }, { 3, 1.0f }, { 11, 1.0f - 0.9f * 8 / 11 } } },
-                           Case { 0, { 9, 10, 11 }, { { 0, 1.0f }, { 9, 1.0f - 0.9f * 9 / 11 }, { 10, 1.0f - 0.9f * 10 / 11 }, { 11, 0.1f } } } })
+    for (const auto& c :
+         { Case {
+               3, { 0, 1, 2 }, { { 0, 0.1f }, { 1, 0.2f }, { 2, 0.3f }, { 3, 1.0f }, { 11, 1.0f - 0.9f * 8 / 11 } } },
+           Case { 0,
+                  { 9, 10, 11 },
+                  { { 0, 1.0f }, { 9, 1.0f - 0.9f * 9 / 11 }, { 10, 1.0f - 0.9f * 10 / 11 }, { 11, 0.1f } } } })
     {
         SCOPED_TRACE(c.shift);
         view.rowShift = c.shift;

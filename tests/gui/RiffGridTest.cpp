@@ -10,13 +10,13 @@
 #include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXBendMap.h"
-#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
-#include <gtest/gtest.h>
 #include <functional>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace zorvtest;
@@ -322,10 +322,14 @@ TEST_F(RiffGrid, CutCopyPasteAndDuplicate)
     const std::vector<Case> cases {
         { "copy, paste at 8", { Grid::copyOp, Grid::pasteOp }, 8, { { 1, 2, 5 }, { 8, 9, 5 }, { 10, 15, 9 } } },
         { "cut, paste at 4", { Grid::cutOp, Grid::pasteOp }, 4, { { 4, 5, 5 }, { 10, 15, 9 } } },
-        { "duplicate twice", { Grid::duplicateOp, Grid::duplicateOp }, -1,
+        { "duplicate twice",
+          { Grid::duplicateOp, Grid::duplicateOp },
+          -1,
           { { 1, 2, 5 }, { 3, 4, 5 }, { 5, 6, 5 }, { 10, 15, 9 } } },
         { "paste onto itself", { Grid::copyOp, Grid::pasteOp }, 1, { { 1, 2, 5 }, { 10, 15, 9 } } },
-        { "paste into a longer note", { Grid::copyOp, Grid::pasteOp }, 12,
+        { "paste into a longer note",
+          { Grid::copyOp, Grid::pasteOp },
+          12,
           { { 1, 2, 5 }, { 10, 11, 9 }, { 12, 13, 5 } } },
     };
     for (const auto& c : cases)
@@ -378,9 +382,9 @@ TEST_F(RiffGrid, ValueDragsMoveFretsTwentyPixelsOrFourWithCtrlPerFret)
         int dy;
         int fret;
     };
-    for (const auto& c : { Case { {}, -40, 7 }, Case { {}, -19, 5 }, Case { {}, 40, 3 },
-                           Case { juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), -12, 7 },
-                           Case { {}, -2000, 22 } })
+    for (const auto& c :
+         { Case { {}, -40, 7 }, Case { {}, -19, 5 }, Case { {}, 40, 3 },
+           Case { juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), -12, 7 }, Case { {}, -2000, 22 } })
     {
         setRiff({ makeNote(2, 4, 4, 5), makeNote(3, 6, 6, 2) });
         auto& g = build();
@@ -435,8 +439,10 @@ TEST_F(RiffGrid, AuditionQueuesKeySwitchAndNoteForStringsTheFxKeyAndTheChordComm
     auto cmds = controller->commands();
     const int ks = r.getArticulationKeyswitch(0, true, false);
     ASSERT_EQ(midi.size(), 2u);
-    EXPECT_EQ(std::make_tuple(midi[0].status, midi[0].data1, midi[0].data2), std::make_tuple(uint8_t { 0x90 }, uint8_t(ks), uint8_t { 80 }));
-    EXPECT_EQ(std::make_tuple(midi[1].status, midi[1].data1, midi[1].data2), std::make_tuple(uint8_t { 0x80 }, uint8_t(ks), uint8_t { 80 }));
+    EXPECT_EQ(std::make_tuple(midi[0].status, midi[0].data1, midi[0].data2),
+              std::make_tuple(uint8_t { 0x90 }, uint8_t(ks), uint8_t { 80 }));
+    EXPECT_EQ(std::make_tuple(midi[1].status, midi[1].data1, midi[1].data2),
+              std::make_tuple(uint8_t { 0x80 }, uint8_t(ks), uint8_t { 80 }));
     ASSERT_EQ(cmds.size(), 2u) << "the note, then the release's fast release";
     EXPECT_EQ(cmds[0].type, NXCtrlMsg::NoteOn);
     EXPECT_EQ(std::make_tuple(cmds[0].ext.string, cmds[0].ext.fret, cmds[0].ext.velocity), std::make_tuple(2, 5, 90));
@@ -447,7 +453,8 @@ TEST_F(RiffGrid, AuditionQueuesKeySwitchAndNoteForStringsTheFxKeyAndTheChordComm
     midi = controller->midi();
     const auto k = static_cast<uint8_t>(r.getFxNote(fx.articulation));
     ASSERT_EQ(midi.size(), 3u) << "off, on, and the release's off";
-    EXPECT_EQ(std::make_tuple(midi[0].status, midi[0].data1, midi[0].data2), std::make_tuple(uint8_t { 0x80 }, k, uint8_t { 70 }));
+    EXPECT_EQ(std::make_tuple(midi[0].status, midi[0].data1, midi[0].data2),
+              std::make_tuple(uint8_t { 0x80 }, k, uint8_t { 70 }));
     EXPECT_EQ(std::make_tuple(midi[1].status, midi[1].data1), std::make_tuple(uint8_t { 0x90 }, k));
     EXPECT_EQ(std::make_tuple(midi[2].status, midi[2].data1), std::make_tuple(uint8_t { 0x80 }, k));
     EXPECT_TRUE(controller->commands().empty());
@@ -532,12 +539,13 @@ TEST_F(RiffGrid, TheGridPaintsItsOwnCopyWhileAnotherThreadHoldsTheRiffersLock)
     // instead of hanging.
     std::promise<void> locked, release;
     bool heldToTheEnd = false;
-    std::thread holder([&]
-    {
-        std::lock_guard<NXRecursiveMutex> guard(riffer().lock);
-        locked.set_value();
-        heldToTheEnd = release.get_future().wait_for(std::chrono::seconds(2)) == std::future_status::timeout;
-    });
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<NXRecursiveMutex> guard(riffer().lock);
+            locked.set_value();
+            heldToTheEnd = release.get_future().wait_for(std::chrono::seconds(2)) == std::future_status::timeout;
+        });
     locked.get_future().wait();
     const auto image = g.createComponentSnapshot(g.getLocalBounds());
     release.set_value();
@@ -610,14 +618,31 @@ TEST_F(RiffGrid, LegatoRestrictClearAllAndChordCuts)
         std::vector<std::pair<int, std::vector<std::array<int, 3>>>> expected; // row, notes
     };
     const std::vector<Case> cases {
-        { "legato up to the next note", { makeNote(1, 1, 1), makeNote(1, 6, 7) }, { { 1, 1 } }, Grid::legatoOp,
+        { "legato up to the next note",
+          { makeNote(1, 1, 1), makeNote(1, 6, 7) },
+          { { 1, 1 } },
+          Grid::legatoOp,
           { { 1, { { 1, 5, 0 }, { 6, 7, 0 } } } } },
-        { "legato to the end of the measure", { makeNote(1, 3, 4) }, { { 3, 1 } }, Grid::legatoOp, { { 1, { { 3, 15, 0 } } } } },
-        { "legato at the measure's end", { makeNote(1, 3, 15) }, { { 3, 1 } }, Grid::legatoOp, { { 1, { { 3, 15, 0 } } } } },
-        { "restrict where another string starts", { makeNote(1, 0, 9), makeNote(4, 5, 6) }, { { 0, 1 } },
-          Grid::restrictOp, { { 1, { { 0, 4, 0 } } }, { 4, { { 5, 6, 0 } } } } },
-        { "cut a chord entry with its strings", { makeNote(NXRiff::chordRow, 2, 3), makeNote(0, 2, 3, 3) },
-          { { 2, NXRiff::chordRow } }, Grid::cutOp, { { NXRiff::chordRow, {} }, { 0, {} } } },
+        { "legato to the end of the measure",
+          { makeNote(1, 3, 4) },
+          { { 3, 1 } },
+          Grid::legatoOp,
+          { { 1, { { 3, 15, 0 } } } } },
+        { "legato at the measure's end",
+          { makeNote(1, 3, 15) },
+          { { 3, 1 } },
+          Grid::legatoOp,
+          { { 1, { { 3, 15, 0 } } } } },
+        { "restrict where another string starts",
+          { makeNote(1, 0, 9), makeNote(4, 5, 6) },
+          { { 0, 1 } },
+          Grid::restrictOp,
+          { { 1, { { 0, 4, 0 } } }, { 4, { { 5, 6, 0 } } } } },
+        { "cut a chord entry with its strings",
+          { makeNote(NXRiff::chordRow, 2, 3), makeNote(0, 2, 3, 3) },
+          { { 2, NXRiff::chordRow } },
+          Grid::cutOp,
+          { { NXRiff::chordRow, {} }, { 0, {} } } },
     };
     for (const auto& c : cases)
     {
@@ -648,8 +673,10 @@ TEST_F(RiffGrid, EveryEditIsOneUndoStepAndRedoBringsBackTheRiffAfterIt)
 {
     // Two edits in a row; undo walks back one edit at a time, redo forward again.
     using Edit = std::function<void(Grid&)>;
-    const auto on = [this](std::vector<Grid::Key> keys, std::vector<int> ops, int hover = -1) -> Edit {
-        return [this, keys, ops, hover](Grid& g) {
+    const auto on = [this](std::vector<Grid::Key> keys, std::vector<int> ops, int hover = -1) -> Edit
+    {
+        return [this, keys, ops, hover](Grid& g)
+        {
             if (!keys.empty())
                 g.selectNotes(keys);
             if (hover >= 0)
@@ -658,7 +685,8 @@ TEST_F(RiffGrid, EveryEditIsOneUndoStepAndRedoBringsBackTheRiffAfterIt)
                 g.editOperation(op);
         };
     };
-    const auto measures = [](int count) -> Edit {
+    const auto measures = [](int count) -> Edit
+    {
         // What the page's measures box does with its choice.
         return [count](Grid& g) { g.changeRiff([count](NXRiff& r) { r.measures = count; }, true); };
     };

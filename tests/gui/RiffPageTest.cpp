@@ -7,6 +7,7 @@
 #include "SoundMeasures.h"
 #include "SustainLibrary.h"
 #include "TestEnvironment.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/pages/riff/NXRiffMapV2.h"
@@ -21,11 +22,10 @@
 #include "gui/toolkit/NXLabel.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -154,8 +154,8 @@ TEST_F(RiffPage, FileMenuOffersFiveCommandsAndNoNewRiff)
 {
     setRiff({});
     auto& p = build();
-    const juce::StringArray expected { "Load (Ctrl + O)", "Save (Ctrl + S)", "Save As (Ctrl + Shift + S)", "Import MIDI",
-                                       "Export MIDI" };
+    const juce::StringArray expected { "Load (Ctrl + O)", "Save (Ctrl + S)", "Save As (Ctrl + Shift + S)",
+                                       "Import MIDI", "Export MIDI" };
     juce::StringArray texts;
     std::vector<int> ids;
     for (juce::PopupMenu::MenuItemIterator it(*p.fileMenu); it.next();)
@@ -329,9 +329,15 @@ TEST_F(RiffPage, OnlyAnAbsoluteFolderAndAPlainFileNameAreSavedWithoutAsking)
         bool savable;
     };
     const Case cases[] = {
-        { root, "Verse 2", true },  { root, "Verse 2*", true },    { "", "Verse", false },
-        { "riffs", "Verse", false }, { root + "/../etc", "Verse", false }, { root, "..", false },
-        { root, "a/b", false },      { root, "", false },           { root, "*", false },
+        { root, "Verse 2", true },
+        { root, "Verse 2*", true },
+        { "", "Verse", false },
+        { "riffs", "Verse", false },
+        { root + "/../etc", "Verse", false },
+        { root, "..", false },
+        { root, "a/b", false },
+        { root, "", false },
+        { root, "*", false },
     };
     for (const auto& c : cases)
     {
@@ -353,7 +359,8 @@ TEST_F(RiffPage, SaveAsStartsAtTheHostTempoWhileSyncedElseAtTheRiffsOwn)
         bool sync;
         int riffTempo, expected;
     };
-    for (const Case c : { Case { true, 140, 97 }, Case { false, 140, 140 }, Case { false, 0, 1 }, Case { false, 900, 300 } })
+    for (const Case c :
+         { Case { true, 140, 97 }, Case { false, 140, 140 }, Case { false, 0, 1 }, Case { false, 900, 300 } })
     {
         grid().changeRiff([&](NXRiff& r) { r.tempo = c.riffTempo; }, false);
         p.syncButton->setToggleState(c.sync, juce::sendNotificationSync);
@@ -458,13 +465,20 @@ TEST_F(RiffPage, TheSelectionDecidesWhichAttributeControlsShowAndWhere)
     setRiff({ note(0, 0, 1), note(0, 4, 5), note(NXRiff::fxRow, 8, 8), entry });
     auto& p = build();
     const std::map<juce::String, juce::Component*> controls {
-        { "pitchIcon", p.pitchIcon.get() },         { "pitchBox", p.pitchBox.get() },
-        { "directionBox", p.directionBox.get() },   { "velocitySlider", p.velocitySlider.get() },
-        { "offVelocitySlider", p.offVelocitySlider.get() }, { "strumTimeSlider", p.strumTimeSlider.get() },
-        { "articulationBox", p.articulationBox.get() }, { "fxBox", p.fxBox.get() },
-        { "legatoBox", p.legatoBox.get() },         { "chordRootBox", p.chordRootBox.get() },
-        { "vibratoRangeSlider", p.vibratoRangeSlider.get() }, { "bendEditorButton", p.bendEditorButton.get() },
-        { "durationSlider", p.durationSlider.get() }, { "riffNameLabel", p.riffNameLabel.get() },
+        { "pitchIcon", p.pitchIcon.get() },
+        { "pitchBox", p.pitchBox.get() },
+        { "directionBox", p.directionBox.get() },
+        { "velocitySlider", p.velocitySlider.get() },
+        { "offVelocitySlider", p.offVelocitySlider.get() },
+        { "strumTimeSlider", p.strumTimeSlider.get() },
+        { "articulationBox", p.articulationBox.get() },
+        { "fxBox", p.fxBox.get() },
+        { "legatoBox", p.legatoBox.get() },
+        { "chordRootBox", p.chordRootBox.get() },
+        { "vibratoRangeSlider", p.vibratoRangeSlider.get() },
+        { "bendEditorButton", p.bendEditorButton.get() },
+        { "durationSlider", p.durationSlider.get() },
+        { "riffNameLabel", p.riffNameLabel.get() },
     };
     struct Case
     {
@@ -501,8 +515,8 @@ TEST_F(RiffPage, TheSelectionDecidesWhichAttributeControlsShowAndWhere)
     }
     // The pitch items name the notes of the selected note's string.
     select({ { 0, 0 } });
-    EXPECT_EQ(p.pitchBox->getItemText(0), juce::String(NXUtility::getNoteName(riffer().openStrings[0]))
-                                              .upToFirstOccurrenceOf("(", false, false));
+    EXPECT_EQ(p.pitchBox->getItemText(0),
+              juce::String(NXUtility::getNoteName(riffer().openStrings[0])).upToFirstOccurrenceOf("(", false, false));
 }
 
 TEST_F(RiffPage, VelocityMovesTheSelectionRelativelyAndFixVelocitySetsIt)
@@ -576,9 +590,9 @@ TEST_F(RiffPage, ADragOfTheBendCurveIsOneEditWithItsOwnUndoStep)
     {
         const auto now = juce::Time::getCurrentTime();
         const juce::Point<float> q(static_cast<float>(px), static_cast<float>(py));
-        return juce::MouseEvent(source, q, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                                0.0f, 0.0f, 0.0f, 0.0f, &bend, &bend, now, juce::Point<float>(float(x), float(y)), now, 1,
-                                false);
+        return juce::MouseEvent(source, q, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &bend, &bend, now,
+                                juce::Point<float>(float(x), float(y)), now, 1, false);
     };
     bend.mouseDown(at(x, y));
     for (const int row : { y + 13, y + 26, y + 52 })
@@ -718,8 +732,8 @@ TEST_F(RiffPage, ADoubleClickInTheBrowserOverUnsavedEditsAsksFirstAndNoForgetsTh
         ASSERT_EQ(prompter.open.size(), 1u) << answer;
         EXPECT_EQ(prompter.open.front().message, "You have not saved current riff. Do you want to proceed?");
         prompter.answer(answer);
-        EXPECT_EQ(controller->drained(),
-                  answer == 0 ? std::vector<int> { C::reloadRiffCommand } : std::vector<int> {}) << answer;
+        EXPECT_EQ(controller->drained(), answer == 0 ? std::vector<int> { C::reloadRiffCommand } : std::vector<int> {})
+            << answer;
         EXPECT_EQ(list().requestedRiff.has_value(), answer == 0) << "\"No\" forgets the chosen file";
         EXPECT_EQ(list().riffCopy().name, "Mine*");
         page.reset();

@@ -5,14 +5,14 @@
 #include "FxEditorTestSupport.h"
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
-#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
@@ -287,7 +287,7 @@ TEST_F(RiffWindows, TheBrowserFiltersExactlySearchesEveryFieldAndSortsNamesWithC
         return i;
     };
     const std::vector<PresetInfo> files {
-        info("beta", "Ann", "4/4", "Riff", 120),      info("Zeta", "Bo", "4/4Tri", "Fill", 90),
+        info("beta", "Ann", "4/4", "Riff", 120),    info("Zeta", "Bo", "4/4Tri", "Fill", 90),
         info("Verse120", "Cy", "3/4", "Riff", 100), info("Gamma", "Dee 1205", "4/4", "ARP", 95),
         info("Delta", "Eve", "4/4", "Strum", 96),
     };
@@ -307,13 +307,13 @@ TEST_F(RiffWindows, TheBrowserFiltersExactlySearchesEveryFieldAndSortsNamesWithC
         juce::StringArray expected;
     };
     const Case cases[] = {
-        { 1, 1, "120", 0, { "beta", "Verse120", "Gamma" } }, // tempo, name and author
+        { 1, 1, "120", 0, { "beta", "Verse120", "Gamma" } },                         // tempo, name and author
         { 1, 1, "01/05/2021", 0, { "beta", "Zeta", "Verse120", "Gamma", "Delta" } }, // the date
-        { 4, 1, "", 0, { "beta", "Gamma", "Delta" } },       // "4/4" is not "4/4Tri"
-        { 6, 1, "", 0, { "Zeta" } },                         // "4/4Tri"
-        { 1, 2, "*", 0, { "beta", "Verse120" } },            // type "Riff"; "*" filters nothing
-        { 1, 1, "", 1, { "Delta", "Gamma", "Verse120", "Zeta", "beta" } }, // "Zeta" before "beta"
-        { 1, 1, "", 8, { "Zeta", "Gamma", "Delta", "Verse120", "beta" } }, // tempo as a number
+        { 4, 1, "", 0, { "beta", "Gamma", "Delta" } },                               // "4/4" is not "4/4Tri"
+        { 6, 1, "", 0, { "Zeta" } },                                                 // "4/4Tri"
+        { 1, 2, "*", 0, { "beta", "Verse120" } },                                    // type "Riff"; "*" filters nothing
+        { 1, 1, "", 1, { "Delta", "Gamma", "Verse120", "Zeta", "beta" } },           // "Zeta" before "beta"
+        { 1, 1, "", 8, { "Zeta", "Gamma", "Delta", "Verse120", "beta" } },           // tempo as a number
     };
     for (const auto& c : cases)
     {
@@ -352,8 +352,8 @@ TEST_F(RiffWindows, TheBrowserLaysOutTenColumnsThatFollowTheTableWidth)
     EXPECT_EQ(body.getRatingColumnID(), 4);
     auto& header = body.table_->getHeader();
     ASSERT_EQ(header.getNumColumns(true), 10);
-    const juce::StringArray titles { "Name", "LMTime", "Author", "Rat", "Key", "Quantize", "Signature", "BPM", "Type",
-                                     "Cat" };
+    const juce::StringArray titles { "Name",     "LMTime",    "Author", "Rat",  "Key",
+                                     "Quantize", "Signature", "BPM",    "Type", "Cat" };
     for (int id = 1; id <= 10; ++id)
         EXPECT_EQ(header.getColumnName(id), titles[id - 1]);
     // The table is the content's width less the tree and 23: 1000 wide at 1213.
@@ -446,12 +446,12 @@ TEST_F(RiffWindows, TheSaveDialogShowsTheRiffInRowsAndDropsTheUnsavedMark)
     EXPECT_EQ(dialog.tempoLabel_->getText(), "127");
     EXPECT_EQ(dialog.chordLabel_->getText(), "Am7");
     const std::pair<juce::Component*, juce::Rectangle<int>> layout[] = {
-        { dialog.nameLabel_.get(), { 122, 108, 360, 26 } },       { dialog.browseButton_.get(), { 392, 144, 90, 20 } },
-        { dialog.authorLabel_.get(), { 122, 180, 360, 26 } },     { dialog.categoryBox_.get(), { 122, 216, 200, 26 } },
-        { dialog.tempoLabel_.get(), { 422, 216, 60, 26 } },       { dialog.timeSignatureBox_.get(), { 122, 252, 100, 26 } },
-        { dialog.quantizeBox_.get(), { 382, 252, 100, 26 } },     { dialog.keyBox_.get(), { 122, 288, 100, 26 } },
-        { dialog.typeBox_.get(), { 382, 288, 100, 26 } },         { dialog.chordLabel_.get(), { 122, 324, 360, 26 } },
-        { dialog.saveButton_.get(), { 392, 358, 90, 20 } },       { dialog.closeButton_.get(), { 479, 22, 26, 26 } },
+        { dialog.nameLabel_.get(), { 122, 108, 360, 26 } },   { dialog.browseButton_.get(), { 392, 144, 90, 20 } },
+        { dialog.authorLabel_.get(), { 122, 180, 360, 26 } }, { dialog.categoryBox_.get(), { 122, 216, 200, 26 } },
+        { dialog.tempoLabel_.get(), { 422, 216, 60, 26 } },   { dialog.timeSignatureBox_.get(), { 122, 252, 100, 26 } },
+        { dialog.quantizeBox_.get(), { 382, 252, 100, 26 } }, { dialog.keyBox_.get(), { 122, 288, 100, 26 } },
+        { dialog.typeBox_.get(), { 382, 288, 100, 26 } },     { dialog.chordLabel_.get(), { 122, 324, 360, 26 } },
+        { dialog.saveButton_.get(), { 392, 358, 90, 20 } },   { dialog.closeButton_.get(), { 479, 22, 26, 26 } },
     };
     for (const auto& [control, bounds] : layout)
         EXPECT_EQ(control->getBounds(), bounds) << control->getName();
@@ -459,9 +459,9 @@ TEST_F(RiffWindows, TheSaveDialogShowsTheRiffInRowsAndDropsTheUnsavedMark)
 
 TEST(RiffSaveTempo, TheTempoIsTheLeadingNumberHeldToOneToThreeHundred)
 {
-    const std::pair<const char*, int> cases[] = { { "96abc", 96 }, { " 120", 120 }, { "-5", 1 },  { "abc", 1 },
-                                                  { "0", 1 },      { "999", 300 },  { "+80", 80 }, { "", 1 },
-                                                  { "99999999999", 300 } };
+    const std::pair<const char*, int> cases[] = { { "96abc", 96 }, { " 120", 120 }, { "-5", 1 },
+                                                  { "abc", 1 },    { "0", 1 },      { "999", 300 },
+                                                  { "+80", 80 },   { "", 1 },       { "99999999999", 300 } };
     for (const auto& [text, tempo] : cases)
         EXPECT_EQ(NXRiffSaveWindowV1::tempoOf(text), tempo) << text;
 }

@@ -4,17 +4,15 @@
 // envelope curve editor: where values put its handles, what drags and Ctrl-clicks send.
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXProperty.h"
 #include "engine/NXInstrument.h"
-#include "engine/NXSamplePool.h"
 #include "engine/NXSample.h"
+#include "engine/NXSamplePool.h"
+#include "gui/pages/presets/PresetBar.h"
 #include "gui/pages/settings/NXSampleEditor.h"
 #include "gui/pages/settings/NXSettingsPanelV1.h"
-#include "gui/pages/presets/PresetBar.h"
-#include "gui/toolkit/NXSimpleComboBox.h"
-#include <map>
 #include "gui/pages/settings/NXUpdateCheck.h"
-#include "params/NXParam.h"
-#include "params/QOMParamIds.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXADSRCurve.h"
@@ -23,10 +21,11 @@
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "base/KRLocalPluginController.h"
 #include "music/NXRiffer.h"
-#include "base/NXProperty.h"
+#include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include <map>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -62,9 +61,19 @@ struct TypedCase
     std::optional<double> value;
 };
 const TypedCase typedGains[] = {
-    { "", {} },           { "-", {} },          { ".", {} },      { "-.", {} },     { "0,8", 0.8 },
-    { " 0.5 ", 0.5 },     { "1.2.3", {} },      { "--1", {} },    { "1e999", {} },  { "nan", {} },
-    { juce::String::repeatedString("9", 400), {} }, { "3", 2.0 }, { "-0,25", 0.0 },
+    { "", {} },
+    { "-", {} },
+    { ".", {} },
+    { "-.", {} },
+    { "0,8", 0.8 },
+    { " 0.5 ", 0.5 },
+    { "1.2.3", {} },
+    { "--1", {} },
+    { "1e999", {} },
+    { "nan", {} },
+    { juce::String::repeatedString("9", 400), {} },
+    { "3", 2.0 },
+    { "-0,25", 0.0 },
 };
 /** The processor's interface with what the pages send recorded, and a folder answer to choose. */
 struct SettingsRecordingApi : NXPluginExtAPI
@@ -101,7 +110,13 @@ protected:
     {
         removeSettings();
         writeSettings("info", {});
-        writeSettings("inst", [] { juce::StringPairArray k; k.set("InstDir", "/srv/old library"); return k; }());
+        writeSettings("inst",
+                      []
+                      {
+                          juce::StringPairArray k;
+                          k.set("InstDir", "/srv/old library");
+                          return k;
+                      }());
         processor = std::make_unique<Zorv3AudioProcessor>();
         api = std::make_unique<SettingsRecordingApi>(*processor);
     }
@@ -322,7 +337,7 @@ TEST_F(SettingsWindowTest, TheFolderLabelChangesOnlyWhenTheProcessorTakesTheFold
         int asked;
     };
     const Case cases[] = { { juce::File(), true, "/srv/old library", 0 }, // cancelled
-                           { chosen, false, "/srv/old library", 1 },        // refused: same folder, two instances
+                           { chosen, false, "/srv/old library", 1 },      // refused: same folder, two instances
                            { chosen, true, "/srv/new library", 1 } };
     for (const auto& c : cases)
     {
@@ -495,9 +510,11 @@ TEST_F(SettingsWindowTest, RifferPreferencesWriteTheSettingsFileAndAskTheRiffPag
         bool QOMParameterList::*field;
         bool repaints;
     };
-    const Case cases[] = { { page.exportHumButton.get(), "riffDoesExportHum", &QOMParameterList::riffExportHumanize, false },
-                           { page.autoScrollButton.get(), "riffAutoScroll", &QOMParameterList::riffAutoScroll, false },
-                           { page.auxDisplayButton.get(), "riffHasAuxDisp", &QOMParameterList::riffHasAuxDisplay, true } };
+    const Case cases[] = {
+        { page.exportHumButton.get(), "riffDoesExportHum", &QOMParameterList::riffExportHumanize, false },
+        { page.autoScrollButton.get(), "riffAutoScroll", &QOMParameterList::riffAutoScroll, false },
+        { page.auxDisplayButton.get(), "riffHasAuxDisp", &QOMParameterList::riffHasAuxDisplay, true }
+    };
     for (const auto& c : cases)
     {
         EXPECT_TRUE(c.button->getToggleState()) << c.key; // no key stored: on
@@ -609,7 +626,8 @@ protected:
     void drag(juce::Point<int> to) { curve->mouseDrag(mouseEventAt(*curve, to, {})); }
     void ctrlClick(juce::Point<int> at)
     {
-        curve->mouseDown(mouseEventAt(*curve, at, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier)));
+        curve->mouseDown(mouseEventAt(
+            *curve, at, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier)));
     }
 
     std::unique_ptr<Zorv3AudioProcessor> processor;
@@ -627,8 +645,9 @@ TEST_F(EnvelopeCurveTest, ValuesSpreadOverTheHandlesTravelByTheirFourthRoot)
         int handle;
         float offset; // from the handle before it (the start handle: from the origin)
     };
-    const Case cases[] = { { 320, 0.0f, 0, 6.0f },    { 320, 50.0f, 0, 120.0f },  { 321, 1.0f, 1, 15.0f },
-                           { 321, 9000.0f, 1, 120.0f }, { 324, 50.0f, 4, 15.0f }, { 322, 1.0f + 8999.0f / 256.0f, 2, 15.0f + 105.0f / 4.0f } };
+    const Case cases[] = { { 320, 0.0f, 0, 6.0f },   { 320, 50.0f, 0, 120.0f },
+                           { 321, 1.0f, 1, 15.0f },  { 321, 9000.0f, 1, 120.0f },
+                           { 324, 50.0f, 4, 15.0f }, { 322, 1.0f + 8999.0f / 256.0f, 2, 15.0f + 105.0f / 4.0f } };
     for (const auto& c : cases)
     {
         set(c.id, c.value);
@@ -684,7 +703,8 @@ TEST_F(EnvelopeCurveTest, CtrlClickResetsTheHoveredParameterOrAllFiveAwayFromThe
     api->sent.clear();
     hoverNothing();
     ctrlClick({ 500, 5 });
-    EXPECT_EQ(api->sent, (std::vector<std::pair<int, float>> { { 320, 35.0f }, { 321, 1.0f }, { 322, 500.0f }, { 323, 0.0f }, { 324, 50.0f } }));
+    EXPECT_EQ(api->sent, (std::vector<std::pair<int, float>> {
+                             { 320, 35.0f }, { 321, 1.0f }, { 322, 500.0f }, { 323, 0.0f }, { 324, 50.0f } }));
     pumpMessages();
     EXPECT_DOUBLE_EQ(curve->valueSliders[2]->getValue(), 500.0);
 }
@@ -724,7 +744,7 @@ TEST_F(EnvelopeCurveTest, TheSamplePageSendsCycleModeAndCyclePlusAndAsksTheAudio
     instrument.voiceModule.roundRobinCounter = 5;
     page.cycleResetButton->triggerClick();
     pumpMessages();
-    EXPECT_TRUE(api->sent.empty()); // no parameter changes
+    EXPECT_TRUE(api->sent.empty());                                // no parameter changes
     EXPECT_EQ(instrument.voiceModule.roundRobinCounter.load(), 5); // not under the audio thread's feet
     float left[64] {}, right[64] {};
     float* outputs[] = { left, right };
@@ -775,7 +795,8 @@ protected:
     /** A drag or typed edit of row's cell as the field delivers it: start, value with its change, end. */
     void edit(int row, int columnId, double value, double change)
     {
-        std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(row, columnId, editor().table->isRowSelected(row), nullptr));
+        std::unique_ptr<juce::Component> cell(
+            editor().refreshComponentForCell(row, columnId, editor().table->isRowSelected(row), nullptr));
         auto& slider = *dynamic_cast<RowTextSlider*>(cell.get());
         editor().sliderDragStarted(&slider);
         slider.lastDelta = change;
@@ -830,7 +851,8 @@ TEST_F(SampleEditorTest, AnUnselectedRowOrAWheelStepChangesOnlyItsOwnRowAndGainM
     EXPECT_EQ(tuneOf(1), 0);
 
     // A wheel step brings no change of its own: the edit starts from none, so only its row moves.
-    std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(4, NXSampleEditor::tuneColumn, true, nullptr));
+    std::unique_ptr<juce::Component> cell(
+        editor().refreshComponentForCell(4, NXSampleEditor::tuneColumn, true, nullptr));
     auto& slider = *dynamic_cast<RowTextSlider*>(cell.get());
     slider.lastDelta = 40.0; // left from an earlier edit
     editor().sliderDragStarted(&slider);
@@ -854,8 +876,8 @@ TEST_F(SampleEditorTest, GroupsGiveArticulationStringAndFretAndTheFiltersPickRow
         int group, note, string, fret;
         const char* articulation;
     };
-    const Case cases[] = { { 88, 40, 6, 0, "Sustain" },     { 83, 62, 1, -2, "Sustain" },  { 18, 52, 6, 5, "Harmonic" },
-                           { 18, 41, 6, -1, "Harmonic" },   { 13, 83, 1, 3, "Harmonic" },   { 30, 45, 6, 5, "Palm Mute" },
+    const Case cases[] = { { 88, 40, 6, 0, "Sustain" },   { 83, 62, 1, -2, "Sustain" }, { 18, 52, 6, 5, "Harmonic" },
+                           { 18, 41, 6, -1, "Harmonic" }, { 13, 83, 1, 3, "Harmonic" }, { 30, 45, 6, 5, "Palm Mute" },
                            { 40, 60, -1, -1, "" } };
     for (const auto& c : cases)
     {
@@ -880,7 +902,7 @@ TEST_F(SampleEditorTest, GroupsGiveArticulationStringAndFretAndTheFiltersPickRow
     editor().tuneFileBar->samples_ = listed;
     editor().initArticulationBox();
     editor().filterList();
-    EXPECT_EQ(editor().getNumRows(), 4); // group 50 is never listed
+    EXPECT_EQ(editor().getNumRows(), 4);                   // group 50 is never listed
     EXPECT_EQ(editor().articulationBox->getNumItems(), 4); // All, Sustain, Palm Mute, Harmonic
     EXPECT_EQ(editor().articulationBox->getItemText(2), "Palm Mute");
     editor().stringBox->setSelectedId(7, juce::sendNotificationSync); // "6"
@@ -958,7 +980,8 @@ TEST_F(SampleEditorTest, ClosingWithUnsavedEditsAsksAndDiscardReturnsTheSavedTun
 TEST_F(SampleEditorTest, ATypedGainThatIsNoNumberKeepsTheGainAndACommaIsADecimalPoint)
 {
     listSamples(1);
-    std::unique_ptr<juce::Component> cell(editor().refreshComponentForCell(0, NXSampleEditor::gainColumn, false, nullptr));
+    std::unique_ptr<juce::Component> cell(
+        editor().refreshComponentForCell(0, NXSampleEditor::gainColumn, false, nullptr));
     auto& gain = *dynamic_cast<RowTextSlider*>(cell.get());
     for (const auto& c : typedGains)
     {
@@ -969,4 +992,3 @@ TEST_F(SampleEditorTest, ATypedGainThatIsNoNumberKeepsTheGainAndACommaIsADecimal
         EXPECT_TRUE(std::isfinite(owned[0]->gain.load()));
     }
 }
-

@@ -3,6 +3,7 @@
 #include "../engine/FakeHost.h"
 #include "GuiTestSupport.h"
 #include "base/NXCtrlMsg.h"
+#include "base/NXPluginController.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXLabel.h"
@@ -16,7 +17,6 @@
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
 #include "music/NXFileExporter.h"
-#include "base/NXPluginController.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

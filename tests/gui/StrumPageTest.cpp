@@ -18,12 +18,12 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace zorvtest;
 

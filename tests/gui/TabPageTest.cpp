@@ -8,6 +8,8 @@
 #include "SustainLibrary.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "gui/pages/tab/NXTab.h"
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/pages/tab/NXTabViewer.h"
@@ -15,11 +17,9 @@
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
 
@@ -133,7 +133,8 @@ protected:
     /** The strip painted over white. */
     static juce::Image paintOnWhite(NXTab& tab)
     {
-        return render(tab.getWidth(), tab.getHeight(), [&tab](juce::Graphics& g)
+        return render(tab.getWidth(), tab.getHeight(),
+                      [&tab](juce::Graphics& g)
                       {
                           g.fillAll(juce::Colours::white);
                           tab.paint(g);
@@ -207,9 +208,9 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
         int velocity;
         juce::uint32 colour;
     };
-    const Case cases[] = { { 15, 0xff505050 }, { 31, 0xff444444 }, { 47, 0xff393939 }, { 63, 0xff2d2d2d },
-                           { 79, 0xff222222 }, { 95, 0xff161616 }, { 111, 0xff0b0b0b }, { 127, 0xff000000 },
-                           { 100, 0x00000000 }, { 0, 0x00000000 }, { 143, 0x00000000 } };
+    const Case cases[] = { { 15, 0xff505050 },  { 31, 0xff444444 }, { 47, 0xff393939 },  { 63, 0xff2d2d2d },
+                           { 79, 0xff222222 },  { 95, 0xff161616 }, { 111, 0xff0b0b0b }, { 127, 0xff000000 },
+                           { 100, 0x00000000 }, { 0, 0x00000000 },  { 143, 0x00000000 } };
     for (const auto& c : cases)
         EXPECT_EQ(NXTab::velocityColour(c.velocity).getARGB(), c.colour) << c.velocity;
 
@@ -243,11 +244,13 @@ TEST_F(TabPageTest, FretNumbersTakeTheirVelocityColourAndOtherVelocitiesHideThem
                 if (x != 60 && image.getPixelAt(x, y).getBrightness() < 0.5f) // x 60: the stem
                     ++dark;
         // The box behind the number is drawn either way.
-        EXPECT_TRUE(near(image.getPixelAt(57, NXTab::stringY(3) - 4), juce::Colours::white.overlaidWith(juce::Colour(NXTab::numberBoxColour))));
+        EXPECT_TRUE(near(image.getPixelAt(57, NXTab::stringY(3) - 4),
+                         juce::Colours::white.overlaidWith(juce::Colour(NXTab::numberBoxColour))));
         return dark;
     };
     EXPECT_GT(darkPixelsOfFret(127), 5);
-    EXPECT_GE(2 * darkPixelsOfFret(15), darkPixelsOfFret(127)) << "the softest number reads about as dark as the loudest";
+    EXPECT_GE(2 * darkPixelsOfFret(15), darkPixelsOfFret(127))
+        << "the softest number reads about as dark as the loudest";
     EXPECT_EQ(darkPixelsOfFret(100), 0);
 }
 
@@ -259,8 +262,8 @@ TEST_F(TabPageTest, BendDepthsShowFullFractionsAndWholeSteps)
         const char* fraction;
         const char* number;
     };
-    const Case cases[] = { { 100, "", "Full" }, { 50, ";", "" }, { 25, ":", "" }, { 75, "<", "" },
-                           { 150, ";", "1" }, { 200, "", "2" }, { 0, "", "" } };
+    const Case cases[] = { { 100, "", "Full" }, { 50, ";", "" },  { 25, ":", "" }, { 75, "<", "" },
+                           { 150, ";", "1" },   { 200, "", "2" }, { 0, "", "" } };
     for (const auto& c : cases)
     {
         const auto marks = NXTab::bendMarks(c.value);
@@ -308,11 +311,11 @@ TEST_F(TabPageTest, TheStripFollowsThePlayerOnlyNearTheEdgesOfTheView)
         int expectedViewX;
     };
     const Case cases[] = {
-        { 0, 500, 0 },       // inside: no scrolling
-        { 0, 1020, 495 },    // within 40 of the right edge: centred
+        { 0, 500, 0 },        // inside: no scrolling
+        { 0, 1020, 495 },     // within 40 of the right edge: centred
         { 1800, 2840, 1858 }, // near the end of the track: 40 from the left edge, as far as the strip allows
-        { 1000, 1020, 495 }, // within 40 of the left edge: centred
-        { 300, 320, 0 },     // near the start: back to 0
+        { 1000, 1020, 495 },  // within 40 of the left edge: centred
+        { 300, 320, 0 },      // near the start: back to 0
     };
     for (const auto& c : cases)
     {
@@ -364,7 +367,8 @@ TEST_F(TabPageTest, TheViewerShowsTitleAuthorTempoAndCapo)
     };
     const Case cases[] = {
         { "tSong", "tJo", 120, 0, "Song", "Tab by Jo", "Tempo = 120", "" },
-        { juce::String::fromUTF8("tCaf\xc3\xa9"), "", 96, 3, juce::String::fromUTF8("Caf\xc3\xa9"), "", "Tempo = 96", "Capo = 3" },
+        { juce::String::fromUTF8("tCaf\xc3\xa9"), "", 96, 3, juce::String::fromUTF8("Caf\xc3\xa9"), "", "Tempo = 96",
+          "Capo = 3" },
     };
     for (const auto& c : cases)
     {
@@ -409,7 +413,7 @@ TEST_F(TabPageTest, TheViewerTakesGuitarProFilesByTheirExtensionAndNothingWhileP
     };
     const Case cases[] = {
         { { "/tabs/song.gp5" }, true },
-        { { "/tabs/SONG.GP4" }, true },       // any case
+        { { "/tabs/SONG.GP4" }, true }, // any case
         { { "/tabs/old.gp3", "/x.txt" }, true },
         { { "/tabs/new.gpx" }, true },
         { { "/tabs.gp3/readme.txt" }, false }, // a folder's name is no extension
@@ -459,11 +463,14 @@ TEST_F(TabPageTest, WithoutASongThePlayControlsAreOffAndTheTransportQueuesNothin
     auto& tabPage = openPage();
     EXPECT_EQ(tabPage.getWidth(), 1250);
     EXPECT_EQ(tabPage.getHeight(), 290);
-    for (juce::Component* c : { static_cast<juce::Component*>(tabPage.playButton.get()), static_cast<juce::Component*>(tabPage.trackList.get()),
-                                static_cast<juce::Component*>(tabPage.riffButton.get()), static_cast<juce::Component*>(tabPage.patternButton.get()) })
+    for (juce::Component* c : { static_cast<juce::Component*>(tabPage.playButton.get()),
+                                static_cast<juce::Component*>(tabPage.trackList.get()),
+                                static_cast<juce::Component*>(tabPage.riffButton.get()),
+                                static_cast<juce::Component*>(tabPage.patternButton.get()) })
         EXPECT_FALSE(c->isEnabled());
-    for (auto* b : { tabPage.firstMeasureButton.get(), tabPage.previousMarkerButton.get(), tabPage.previousMeasureButton.get(),
-                     tabPage.nextMeasureButton.get(), tabPage.nextMarkerButton.get(), tabPage.lastMeasureButton.get() })
+    for (auto* b :
+         { tabPage.firstMeasureButton.get(), tabPage.previousMarkerButton.get(), tabPage.previousMeasureButton.get(),
+           tabPage.nextMeasureButton.get(), tabPage.nextMarkerButton.get(), tabPage.lastMeasureButton.get() })
         click(*b);
     EXPECT_TRUE(commands.drained().empty());
     // Reload without a tab path does nothing either.
@@ -598,10 +605,14 @@ TEST_F(TabPageTest, TransportButtonsQueueTheirCommandsAndPlayQueuesStartAndStop)
     ASSERT_TRUE(player().setSong(spacedSong(4)));
     auto& tabPage = openPage();
     const std::pair<juce::Button*, int> table[] = {
-        { tabPage.firstMeasureButton.get(), 21 }, { tabPage.previousMarkerButton.get(), 22 },
-        { tabPage.previousMeasureButton.get(), 23 }, { tabPage.nextMeasureButton.get(), 24 },
-        { tabPage.nextMarkerButton.get(), 25 },  { tabPage.lastMeasureButton.get(), 26 },
-        { tabPage.playButton.get(), 18 },        { tabPage.playButton.get(), 19 },
+        { tabPage.firstMeasureButton.get(), 21 },
+        { tabPage.previousMarkerButton.get(), 22 },
+        { tabPage.previousMeasureButton.get(), 23 },
+        { tabPage.nextMeasureButton.get(), 24 },
+        { tabPage.nextMarkerButton.get(), 25 },
+        { tabPage.lastMeasureButton.get(), 26 },
+        { tabPage.playButton.get(), 18 },
+        { tabPage.playButton.get(), 19 },
     };
     for (const auto& [button, code] : table)
     {

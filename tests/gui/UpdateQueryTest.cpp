@@ -4,9 +4,9 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 #include "gui/pages/settings/NXUpdateCheck.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -71,8 +71,8 @@ private:
                     juce::Thread::sleep(5);
                 return;
             }
-            const auto text = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                              + juce::String(body.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n" + body;
+            const auto text = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                              juce::String(body.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n" + body;
             client->write(text.toRawUTF8(), static_cast<int>(text.getNumBytesAsUTF8()));
         }
     }
@@ -116,9 +116,9 @@ TEST_F(UpdateQuery, OnlyAVersionAboveOursCounts)
         const char* reply;
         bool newer;
     };
-    const Case cases[] = { { "3.2.1", true },   { "3.3.0", true },   { "10.0", true },      { " 3.2.1\r\n", true },
-                           { "3.2.0", false },  { "3.2.0\n", false }, { "3.1.9", false },    { "Error", false },
-                           { "", false },       { "3.2.1a", false },  { "<html>", false },   { "3..2", false } };
+    const Case cases[] = { { "3.2.1", true },  { "3.3.0", true },    { "10.0", true },    { " 3.2.1\r\n", true },
+                           { "3.2.0", false }, { "3.2.0\n", false }, { "3.1.9", false },  { "Error", false },
+                           { "", false },      { "3.2.1a", false },  { "<html>", false }, { "3..2", false } };
     for (const auto& c : cases)
         EXPECT_EQ(NXUpdateCheck::replyNamesNewer(c.reply), c.newer) << '"' << c.reply << '"';
 }
@@ -171,7 +171,8 @@ TEST_F(UpdateQuery, AServerThatNeverRepliesIsGivenUpWithinTheBound)
     LoopbackUpdateServer silent("3.9.9", true);
     const auto begun = juce::Time::getMillisecondCounter();
     EXPECT_FALSE(NXUpdateCheck::askServers({ silent.address() }));
-    EXPECT_LE(juce::Time::getMillisecondCounter() - begun, static_cast<juce::uint32>(NXUpdateCheck::overallBoundMs + 500));
+    EXPECT_LE(juce::Time::getMillisecondCounter() - begun,
+              static_cast<juce::uint32>(NXUpdateCheck::overallBoundMs + 500));
     EXPECT_EQ(silent.requests.load(), 1);
 }
 
@@ -203,7 +204,8 @@ TEST_F(UpdateQuery, TheAboutPageFollowsTheAnswerAndOnlyANewerVersionLeadsToTheAc
         zorvtest::pumpMessages();
         // The account page is a link only where the build names one.
         const auto* account = NXSettingsPanelV1::AboutPage::accountAddress;
-        EXPECT_EQ(opened, NXSettingsPanelV1::AboutPage::isLink(account) ? juce::StringArray(account) : juce::StringArray());
+        EXPECT_EQ(opened,
+                  NXSettingsPanelV1::AboutPage::isLink(account) ? juce::StringArray(account) : juce::StringArray());
     }
     NXSettingsPanelV1::AboutPage::linkOpener() = previous;
 }

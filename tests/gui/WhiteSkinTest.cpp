@@ -1,9 +1,9 @@
 // The white skin and the dialog panel: colours, fonts by language, window-button places, where a
 // tooltip bubble goes and which corner points at the mouse, and the panel's painted bands.
 #include "GuiTestSupport.h"
+#include "base/NXLocalisedStrings.h"
 #include "gui/toolkit/NXAlertWindow.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
-#include "base/NXLocalisedStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@ NXLookAndFeelWhite& skin()
 
 struct ScopedLanguage
 {
-    explicit ScopedLanguage(int index) : previous(NXLocalisedStrings::langType_) { NXLocalisedStrings::langType_ = index; }
+    explicit ScopedLanguage(int index) : previous(NXLocalisedStrings::langType_)
+    {
+        NXLocalisedStrings::langType_ = index;
+    }
     ~ScopedLanguage() { NXLocalisedStrings::langType_ = previous; }
     int previous;
 };
@@ -30,7 +33,8 @@ TEST(WhiteSkin, ColoursAndFontsByLanguage)
     EXPECT_EQ(skin().findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xfff6f6f6));
     EXPECT_EQ(skin().findColour(juce::Label::textColourId), juce::Colour(0xff000000));
     EXPECT_EQ(skin().findColour(juce::ScrollBar::thumbColourId), juce::Colour(0xbf000000));
-    EXPECT_EQ(skin().findColour(juce::PopupMenu::highlightedBackgroundColourId), juce::Colour(0xffaae2f7)) << "kept from the image skin";
+    EXPECT_EQ(skin().findColour(juce::PopupMenu::highlightedBackgroundColourId), juce::Colour(0xffaae2f7))
+        << "kept from the image skin";
     EXPECT_EQ(skin().getTextSliderColour(), juce::Colour(0xff006088));
     EXPECT_EQ(skin().getAlertBoxWindowFlags(), 0);
 
@@ -136,8 +140,9 @@ TEST(WhitePanel, DraggingThePanelMovesItsWindow)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     auto at = [&](float x, float y)
     {
-        return juce::MouseEvent(source, { x, y }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel,
-                                juce::Time::getCurrentTime(), { 50.0f, 50.0f }, juce::Time::getCurrentTime(), 1, false);
+        return juce::MouseEvent(source, { x, y }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &panel, &panel, juce::Time::getCurrentTime(), { 50.0f, 50.0f },
+                                juce::Time::getCurrentTime(), 1, false);
     };
     panel.mouseDown(at(50.0f, 50.0f));
     panel.mouseDrag(at(80.0f, 60.0f));

@@ -79,8 +79,8 @@ TEST_F(AttackTableTest, ATrailingLineBreakAppliesEveryLineAndEndsWithFalse)
 
 TEST_F(AttackTableTest, ABadLineStopsTheReadingAndKeepsEarlierLines)
 {
-    const juce::String bad[] = { "C-50-1-1|5", "A-52-3|1872", "A-52-3-2|1872|7", "A-52-3-2",
-                                 "A-60-1-1|5", "A-52-4-1|5",  "A-52-1-3|5",      "A--52-1-1|5",
+    const juce::String bad[] = { "C-50-1-1|5",           "A-52-3|1872", "A-52-3-2|1872|7", "A-52-3-2",
+                                 "A-60-1-1|5",           "A-52-4-1|5",  "A-52-1-3|5",      "A--52-1-1|5",
                                  "A-52-99999999999-2|5", "A-52-0-1|5" };
     for (const auto& line : bad)
     {

@@ -1,8 +1,8 @@
 // Chord bank and strum pattern files and their rows in the plug-in state: round trips, the
 // readers' defaults, and damaged or hostile files refused with the old content kept.
 #include "GuitarRig.h"
-#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include "state/NXPatternFile.h"
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXMidiKeyboardState.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMLocalCtrlModule.h"
 #include "guitar/ZORVConfigurator.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXMidiKeyboardState.h"
-#include "base/NXPluginExtAPI.h"
 #include <array>
 #include <utility>
 #include <vector>

@@ -107,8 +107,8 @@ TEST_F(GuitarVoicesTest, AtEveryHostRateAVoiceStartsWhereItDoesAt44Or48kHz)
 {
     // The voice reads its recording's own frames: the start does not grow with the host's rate.
     rig.params.setParameter(id::startTime, 20.0f);
-    for (const auto& [rate, frames] : { std::pair { 22050.0f, 882.0 }, { 44100.0f, 882.0 }, { 96000.0f, 960.0 },
-                                        { 192000.0f, 960.0 } })
+    for (const auto& [rate, frames] :
+         { std::pair { 22050.0f, 882.0 }, { 44100.0f, 882.0 }, { 96000.0f, 960.0 }, { 192000.0f, 960.0 } })
     {
         rig.instrument.setSampleRate(rate);
         key(64);

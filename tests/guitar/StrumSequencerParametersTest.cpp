@@ -1,8 +1,8 @@
 // The strummer and sequencer parameters through the parameter list: grid, tempo, pattern choice,
 // transport and the chord notes the sequencer exports, and the chord bank's transposition.
 #include "GuitarRig.h"
-#include "params/QOMParamIds.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include <gtest/gtest.h>
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "GuitarRig.h"
 #include "engine/NXSample.h"
-#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include <cmath>
 #include <gtest/gtest.h>
 

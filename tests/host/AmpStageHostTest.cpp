@@ -178,9 +178,9 @@ TEST_F(AmpStageHostTest, EverySoundModeSoundsWithoutClippingAndStereoAloneIsWide
 
 TEST_F(AmpStageHostTest, EveryHeadSoundsWithAVoiceOfItsOwnWithoutClippingOrSilence)
 {
-    const auto dry = bandEnergies(monoOf(renderWith({ { zorvtest::ampEnabledParameter, 0.0f },
-                                                      { zorvtest::soundModeParameter, 1.0f } }),
-                                         chordAt + 0.1, 1.0));
+    const auto dry = bandEnergies(
+        monoOf(renderWith({ { zorvtest::ampEnabledParameter, 0.0f }, { zorvtest::soundModeParameter, 1.0f } }),
+               chordAt + 0.1, 1.0));
     std::vector<std::vector<double>> heads;
     for (int head = 0; head < 6; ++head)
     {
@@ -223,7 +223,8 @@ TEST_F(AmpStageHostTest, TheCabinetAndTheMicrophonesColourTheGuitarAsTheirChoice
     const auto dynamic = colour(dynamicMic, 0), condenser = colour(condenserMic, 0), ribbon = colour(ribbonMic, 0);
 
     // A speaker cabinet gives a guitar no air, whatever the microphone.
-    for (const auto& [name, miked] : { std::pair { "dynamic", dynamic }, { "condenser", condenser }, { "ribbon", ribbon } })
+    for (const auto& [name, miked] :
+         { std::pair { "dynamic", dynamic }, { "condenser", condenser }, { "ribbon", ribbon } })
         EXPECT_LT(miked[air], -10.0) << name;
     // The condenser's extended top gives the most air, the ribbon's dark top the least; close up,
     // the dynamic and the ribbon lift the bass (their proximity effect), the condenser hardly.
@@ -255,7 +256,8 @@ TEST_F(AmpStageHostTest, SwitchingWhileAChordRingsDoesNotClick)
         int parameter;
         float normalised;
     };
-    const std::vector<Switch> switches { { "microphone", zorvtest::micOneIndexParameter, float(ribbonMic) / (numMics - 1) },
+    const std::vector<Switch> switches { { "microphone", zorvtest::micOneIndexParameter,
+                                           float(ribbonMic) / (numMics - 1) },
                                          { "cabinet", zorvtest::cabinetIndexParameter, 3.0f / (numCabinets - 1) },
                                          { "sound mode", zorvtest::soundModeParameter, 0.0f },
                                          { "amp model", zorvtest::ampTypeParameter, 3.0f / 5.0f },

@@ -2,9 +2,9 @@
 // save and restore state, render at every common rate and block size, and change parameters from
 // one thread while another renders.
 
-#include "tools/zorv-render/OfflineHost.h"
 #include "Builds.h"
 #include "TestEnvironment.h"
+#include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 #include <thread>
 #include <tuple>
@@ -81,7 +81,8 @@ void renderWithNotes(juce::AudioPluginInstance& plugin, double rate, std::functi
     const auto end = notesEnd + static_cast<juce::int64>(tailSeconds * rate);
     const auto quietFrom = end - static_cast<juce::int64>(0.1 * rate);
     BlockCheck all, tail;
-    juce::AudioBuffer<float> buffer(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 4096);
+    juce::AudioBuffer<float> buffer(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    4096);
     juce::MidiBuffer midi;
     for (juce::int64 position = 0; position < end;)
     {
@@ -216,7 +217,8 @@ TEST_P(RateConformanceTest, RendersCleanAtEveryBlockSize)
         // One-sample blocks cost the host's and the voices' work per call: above 48 kHz they render a
         // short stretch, so that the test stays within a minute on a busy machine.
         plugin.prepareToPlay(rate, block);
-        renderWithNotes(plugin, rate, [block] { return block; }, block == 1 && rate > 48000.0 ? shortTail : fullTail);
+        renderWithNotes(
+            plugin, rate, [block] { return block; }, block == 1 && rate > 48000.0 ? shortTail : fullTail);
     }
     juce::Random random(static_cast<juce::int64>(rate));
     plugin.prepareToPlay(rate, 4096);
@@ -233,19 +235,21 @@ TEST_P(ConformanceTest, ParametersChangeWhileAnotherThreadRenders)
     ASSERT_FALSE(parameters.empty());
 
     std::atomic<bool> rendering { true };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 500; ++block)
+    std::thread audio(
+        [&]
         {
-            buffer.clear();
-            midi.clear();
-            if (block % 50 == 0)
-                midi.addEvent(juce::MidiMessage::noteOn(1, 52 + block / 50, static_cast<juce::uint8>(90)), 0);
-            plugin.processBlock(buffer, midi);
-        }
-        rendering = false;
-    });
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 500; ++block)
+            {
+                buffer.clear();
+                midi.clear();
+                if (block % 50 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 52 + block / 50, static_cast<juce::uint8>(90)), 0);
+                plugin.processBlock(buffer, midi);
+            }
+            rendering = false;
+        });
     juce::Random random(500);
     for (int change = 0; change < 500; ++change)
     {

@@ -4,12 +4,12 @@
 #include "Builds.h"
 #include "HostStates.h"
 #include "TestEnvironment.h"
+#include "gui/pages/NXStandInPage.h"
 #include "gui/pages/amp/AmpFaceLayouts.h"
-#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/pages/fx/NXFXPanel.h"
 #include "gui/pages/riff/NXRiffPanelV2.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
-#include "gui/pages/NXStandInPage.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "shell/Zorv3AudioProcessor.h"
@@ -413,7 +413,8 @@ TEST_P(AmpFacesTest, AnOcrEngineReadsEachHeadsNameAndItsKnobCaptionsAndTheMixers
         for (const auto& caption : captions)
             if (words.contains(" " + caption + " "))
                 read.add(caption);
-        EXPECT_GE(read.size(), 3) << "read " << read.joinIntoString(", ") << " of " << captions.joinIntoString(", ") << " in: " << words;
+        EXPECT_GE(read.size(), 3) << "read " << read.joinIntoString(", ") << " of " << captions.joinIntoString(", ")
+                                  << " in: " << words;
     }
     // The cabinet tab: the mixer's knobs and faders say what they are too (read in the mixer alone,
     // away from the cabinet's picture).

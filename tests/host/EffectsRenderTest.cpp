@@ -76,7 +76,8 @@ protected:
         againAt.insert(againAt.begin(), noteAt);
         for (double t : againAt)
         {
-            track.addEvent(zorvtest::at(t * ticksPerSecond, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(110))));
+            track.addEvent(
+                zorvtest::at(t * ticksPerSecond, juce::MidiMessage::noteOn(1, 52, static_cast<juce::uint8>(110))));
             track.addEvent(zorvtest::at((t + holdSeconds) * ticksPerSecond, juce::MidiMessage::noteOff(1, 52)));
         }
         RenderResult result;
@@ -190,10 +191,12 @@ TEST_F(EffectsRenderTest, TheDefaultTapsEchoOnTheBeatOnTheLeftAndTheirRightInput
 {
     // The default delay: two taps a quarter note long. With two or more taps sounding, the right
     // input of every tap is 7 ms late by design, widening the echoes; the left lands on the beat.
-    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
+    loadWithState(
+        { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
     const auto left = renderNote(1.5, {}, 0);
     host.reset();
-    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
+    loadWithState(
+        { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } });
     const auto right = renderNote(1.5, {}, 1);
     // The taps' default low and high cuts delay the echo's attack by a frame or so.
     const size_t onset = onsetOf(left);
@@ -207,7 +210,9 @@ TEST_F(EffectsRenderTest, ATapSwitchedOnBeforeANoteEchoesItAsATapThatWasAlwaysOn
     // The default delay with its second tap off until the host switches it on, a quarter of a
     // second before the note: from then on the render is that of both taps on all along, but for
     // what the second tap missed of the idle instrument's floor (far below -200 dB).
-    const Rows on { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 } };
+    const Rows on {
+        { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", 1 }, { "FX-Delay-Send", 0 }
+    };
     Rows off = on;
     off.push_back({ "FX-Delay-Enabled2", -1 });
     loadWithState(on);
@@ -225,7 +230,8 @@ TEST_F(EffectsRenderTest, ATapSwitchedOnBeforeANoteEchoesItAsATapThatWasAlwaysOn
 
 TEST_F(EffectsRenderTest, TheHallReverbLeavesATailAsLongAsTheHall)
 {
-    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
+    loadWithState(
+        { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
     const auto wet = renderNote(3.0);
     const double start = static_cast<double>(onsetOf(wet)) / rate;
     // The note has died away after a second while the hall still rings; 2.7 s after the note's
@@ -249,8 +255,9 @@ TEST_F(EffectsRenderTest, AUserImpulseResponseReopensWithTheSessionAndAMissingOn
         juce::Random noise(7);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < response.getNumSamples(); ++i)
-                response.setSample(c, i, 0.5f * (noise.nextFloat() * 2.0f - 1.0f) *
-                                             std::pow(10.0f, -3.0f * static_cast<float>(i) / static_cast<float>(rate)));
+                response.setSample(c, i,
+                                   0.5f * (noise.nextFloat() * 2.0f - 1.0f) *
+                                       std::pow(10.0f, -3.0f * static_cast<float>(i) / static_cast<float>(rate)));
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
             wav.createWriterFor(plate.createOutputStream().release(), rate, 2, 24, {}, 0));
@@ -287,7 +294,8 @@ TEST_F(EffectsRenderTest, AUserImpulseResponseReopensWithTheSessionAndAMissingOn
 TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedChordAtOnce)
 {
     // The compressor alone, at its default threshold and ratio.
-    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Comp-Toggle", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
+    loadWithState(
+        { { "FX-Bypassed", 1 }, { "FX-Comp-Toggle", 1 }, { "FX-Reverb-Toggle", -1 }, { "FX-Delay-Toggle", -1 } });
     // The same chord struck hard twice, two seconds apart; the host switches the knee on between them,
     // or not.
     const auto render = [this](const std::vector<OfflineHost::AutomationPoint>& automation)
@@ -297,7 +305,8 @@ TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedCho
         for (const double at : { noteAt, noteAt + 2.0 })
             for (const int key : { 45, 52, 57 })
             {
-                track.addEvent(zorvtest::at(at * ticksPerSecond, juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(110))));
+                track.addEvent(zorvtest::at(at * ticksPerSecond,
+                                            juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(110))));
                 track.addEvent(zorvtest::at((at + 1.5) * ticksPerSecond, juce::MidiMessage::noteOff(1, key)));
             }
         RenderResult result;
@@ -316,7 +325,8 @@ TEST_F(EffectsRenderTest, SwitchingTheSoftKneeFromTheHostChangesTheCompressedCho
 
 TEST_F(EffectsRenderTest, AnIdleInstanceRestsInSilenceAndWakesWithTheSameNoteAndTail)
 {
-    loadWithState({ { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
+    loadWithState(
+        { { "FX-Bypassed", 1 }, { "FX-Reverb-Toggle", 1 }, { "FX-Reverb-IRType", 2 }, { "FX-Delay-Toggle", -1 } });
     constexpr double secondAt = noteAt + 10.0;
     const auto x = renderNote(2.0, { secondAt });
     // The note and the hall have died after 3 s; five seconds later amp and effects rest, up to

@@ -2,11 +2,11 @@
 // MIDI out, the scratch effect and a legato run. The tagged library tells from the rendered audio
 // which sample group sounds (ZorvTag).
 
+#include "HostParameters.h"
 #include "HostStates.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
-#include "HostParameters.h"
 #include "ZorvTag.h"
 #include "shell/NXStateFraming.h"
 #include "tools/zorv-render/OfflineHost.h"

@@ -38,8 +38,10 @@ struct Case
 /** Below 32 kHz the raised rate is itself low, and a little more may fold back. (Before the Lead 800's
     middle band clipped at twice the raised rate and the Metal Treble's stage ran at eight times low
     host rates: -35.3, -43.1 and -42.3 dB, and -33.7, -38.0 and -46.7 dB.) */
-const Case cases[] = { { lead800, 22050.0, -40.0 },     { lead800, 32000.0, -45.0 },     { lead800, 48000.0, -45.0 },
-                       { metalTreble, 22050.0, -40.0 }, { metalTreble, 32000.0, -45.0 }, { metalTreble, 48000.0, -45.0 } };
+const Case cases[] = {
+    { lead800, 22050.0, -40.0 },     { lead800, 32000.0, -45.0 },     { lead800, 48000.0, -45.0 },
+    { metalTreble, 22050.0, -40.0 }, { metalTreble, 32000.0, -45.0 }, { metalTreble, 48000.0, -45.0 }
+};
 
 MidiSong heldNote()
 {

@@ -9,8 +9,8 @@
 #include "SongFiles.h"
 #include "TestEnvironment.h"
 #include "ZorvLibraryMaker.h"
-#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
+#include "dsp/framework/AmpChain.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 #include <iostream>
@@ -46,8 +46,8 @@ struct Voicing
 };
 const Voicing voicings[] = {
     { "ch1-clean", 0, 1, true },    { "ch1-pushed", 0, 0, false }, { "ch2-modern", 1, 0, false },
-    { "ch2-vintage", 1, 1, false },  { "ch2-raw", 1, 2, false },    { "ch3-modern", 2, 0, false },
-    { "ch3-vintage", 2, 1, false },  { "ch3-raw", 2, 2, false },
+    { "ch2-vintage", 1, 1, false }, { "ch2-raw", 1, 2, false },    { "ch3-modern", 2, 0, false },
+    { "ch3-vintage", 2, 1, false }, { "ch3-raw", 2, 2, false },
 };
 
 /** Plays audio through the model in host blocks; a channel change lands at switchAt (when >= 0). */
@@ -184,8 +184,8 @@ TEST_P(MetalTrebleHostTest, EachChannelAndVoicingRendersTheRiffAsItsNameSays)
             EXPECT_GT(rmsOf(difference, 0, difference.getNumSamples()), 0.01 * rmsOf(heard[k], 0, dry.getNumSamples()))
                 << v.name << " sounds like " << voicings[j].name;
         }
-        std::cout << rate << " Hz " << v.name << ": held chord falls " << decayDb(heard[k], rate)
-                  << " dB, low share " << lowShare(heard[k], rate) << "\n";
+        std::cout << rate << " Hz " << v.name << ": held chord falls " << decayDb(heard[k], rate) << " dB, low share "
+                  << lowShare(heard[k], rate) << "\n";
         // The high-gain voicings hold the chord up; the clean one lets it decay.
         if (!v.clean)
             EXPECT_LT(decayDb(heard[k], rate), cleanDecay - 1.0) << v.name;

@@ -139,8 +139,7 @@ TEST_P(OfflineHostTest, EchoesNotesToMidiOutOnlyWhenTheSettingIsOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, OfflineHostTest,
-                         ::testing::ValuesIn(zorvtest::builds),
+INSTANTIATE_TEST_SUITE_P(Builds, OfflineHostTest, ::testing::ValuesIn(zorvtest::builds),
                          [](const auto& info) { return std::string(info.param.format); });
 
 TEST(OfflineHostErrors, RefusesWhatItCannotLoadWithAClearMessage)
@@ -267,7 +266,8 @@ struct ProgramListReader : juce::ExtensionsVisitor
             {
                 Steinberg::Vst::String128 name {};
                 units->getProgramName(info.id, program, name);
-                names.add(juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))));
+                names.add(juce::String(
+                    juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))));
             }
             lists.add(juce::String(info.programCount) + ": " + names.joinIntoString(", "));
         }
@@ -316,7 +316,8 @@ TEST(OfflineHostValues, AValueSetBeforeTheFirstRenderChangesTheLv2BuildsSound)
     ASSERT_GT(rmsOf(withoutAmp), 1.0e-4);
     juce::AudioBuffer<float> difference(withAmp);
     difference.addFrom(0, 0, withoutAmp, 0, 0, std::min(withAmp.getNumSamples(), withoutAmp.getNumSamples()), -1.0f);
-    EXPECT_GT(rmsOf(difference), 0.1 * rmsOf(withAmp)) << "the amp switched off before the render did not change the sound";
+    EXPECT_GT(rmsOf(difference), 0.1 * rmsOf(withAmp))
+        << "the amp switched off before the render did not change the sound";
 }
 
 TEST(OfflineHostValues, ASwitchReadsOneTrueAndOnAsOn)

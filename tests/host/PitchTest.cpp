@@ -2,10 +2,10 @@
 // on a detuned low string, the master tuning, the pitch bender and the vibrato wheel. The library is
 // the musical one (sustain groups), so every note's fundamental can be measured.
 
+#include "HostLibrary.h"
 #include "SongFiles.h"
 #include "SoundMeasures.h"
 #include "TestEnvironment.h"
-#include "HostLibrary.h"
 #include "ZorvLibraryMaker.h"
 #include "tools/zorv-render/OfflineHost.h"
 #include <cmath>
@@ -133,7 +133,8 @@ TEST_F(PitchTest, ADropDRiffTheMasterTuneTheBenderAndTheVibratoSoundAtTheirPitch
     // Within 5 cents: a wrong fret or a missed shift is 100 cents or more, the vibrato 50.
     constexpr double tolerance = 5.0;
     for (size_t k = 0; k < riff.size(); ++k)
-        EXPECT_NEAR(centsFrom(result.audio, riffStart + 0.5 * static_cast<double>(k) + 0.1, hzOf(riff[k])), 0.0, tolerance)
+        EXPECT_NEAR(centsFrom(result.audio, riffStart + 0.5 * static_cast<double>(k) + 0.1, hzOf(riff[k])), 0.0,
+                    tolerance)
             << "key " << riff[k] << " on the low string tuned to D";
     EXPECT_NEAR(centsFrom(result.audio, bent + 0.1, hzOf(54)), 0.0, tolerance) << "key 52 bent up a whole tone";
     EXPECT_NEAR(centsFrom(result.audio, vibrato + 0.1, hzOf(52.5)), 0.0, tolerance)

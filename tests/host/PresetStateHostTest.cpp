@@ -1,11 +1,11 @@
 // A host project saved with a tuned sound reopens identical through each built plug-in: the same
 // state bytes and the same rendered audio. (What the state holds is checked in tests/state.)
 
-#include "tools/zorv-render/OfflineHost.h"
 #include "Builds.h"
 #include "HostLibrary.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
+#include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 
 namespace

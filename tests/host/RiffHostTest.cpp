@@ -151,7 +151,8 @@ TEST_F(RiffHostTest, WithRiffSyncTheStepsFallOnTheHostsGridWhenTheKeyComesMidBlo
     ASSERT_NE(static_cast<int>(keyQuarters * 60.0 / hostBpm * rate) % blockSize, 0);
     juce::MidiMessageSequence track;
     track.addEvent(zorvtest::tempoAt(0, hostBpm));
-    track.addEvent(zorvtest::at(keyQuarters * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(100))));
+    track.addEvent(
+        zorvtest::at(keyQuarters * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(100))));
     track.addEvent(zorvtest::at(keyQuarters * ticksPerQuarter + 10, juce::MidiMessage::noteOff(1, riffKey)));
     const double stopQuarters = keyQuarters + 14 * 0.25;
     track.addEvent(zorvtest::at(stopQuarters * ticksPerQuarter, juce::MidiMessage::noteOn(1, riffKey, juce::uint8(1))));

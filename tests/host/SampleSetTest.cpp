@@ -1,10 +1,10 @@
 // The built plug-in switches sample sets as a host restores states that name them, and keeps
 // working, silent, when the library folder is missing.
 
-#include "tools/zorv-render/OfflineHost.h"
+#include "HostLibrary.h"
 #include "SongFiles.h"
 #include "TestEnvironment.h"
-#include "HostLibrary.h"
+#include "tools/zorv-render/OfflineHost.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -57,8 +57,7 @@ TEST(StarterContentHostTest, EveryPatternKeyPlaysItsPatternOnAFreshInstallation)
         track.addEvent(zorvtest::tempoAt(0, 120));
         track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, strumToggleKey, static_cast<juce::uint8>(100))));
         track.addEvent(zorvtest::at(10, juce::MidiMessage::noteOff(1, strumToggleKey)));
-        track.addEvent(
-            zorvtest::at(0, juce::MidiMessage::noteOn(1, patternKeys[slot], static_cast<juce::uint8>(100))));
+        track.addEvent(zorvtest::at(0, juce::MidiMessage::noteOn(1, patternKeys[slot], static_cast<juce::uint8>(100))));
         track.addEvent(zorvtest::at(3.9 * ticksPerQuarter, juce::MidiMessage::noteOff(1, patternKeys[slot])));
         RenderResult result;
         ASSERT_TRUE(host.render(zorvtest::songFrom(track), 0.3, result).wasOk());

@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <unistd.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -37,6 +36,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 // Last: Xlib defines macros (Bool, Status) that the LV2 headers use as names.
 #include <X11/Xlib.h>
@@ -159,9 +159,9 @@ void printParameters(LilvWorld* world, const LilvPlugin* plugin)
                            : lilv_port_has_property(plugin, port, vocabulary.integer)     ? "integer"
                                                                                           : "-";
         std::fprintf(results, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", text(lilv_port_get_symbol(plugin, port)).c_str(),
-                    textOf(lilv_port_get_name(plugin, port)).c_str(), textOf(fallback).c_str(),
-                    textOf(minimum).c_str(), textOf(maximum).c_str(), unit.c_str(), kind,
-                    scalePoints(plugin, port).c_str());
+                     textOf(lilv_port_get_name(plugin, port)).c_str(), textOf(fallback).c_str(),
+                     textOf(minimum).c_str(), textOf(maximum).c_str(), unit.c_str(), kind,
+                     scalePoints(plugin, port).c_str());
     }
 }
 
@@ -271,8 +271,9 @@ public:
         char* libraryPath = lilv_file_uri_parse(lilv_node_as_uri(libraryUri), nullptr);
         void* library = dlopen(libraryPath, RTLD_NOW);
         lilv_free(libraryPath);
-        auto* descriptorOf = library == nullptr ? nullptr
-                                                : reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
+        auto* descriptorOf = library == nullptr
+                                 ? nullptr
+                                 : reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
         const LV2UI_Descriptor* ui = descriptorOf == nullptr ? nullptr : descriptorOf(0);
         if (ui == nullptr)
             throw std::runtime_error("the plug-in has no window");
@@ -280,13 +281,13 @@ public:
         const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance) };
         const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*>(parent) };
         const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-        const LV2_Feature* uiFeatures[] { &features[0], &features[1], &features[2], &instanceAccess,
+        const LV2_Feature* uiFeatures[] { &features[0],   &features[1], &features[2], &instanceAccess,
                                           &parentFeature, &idleFeature, nullptr };
         const auto* bundle = lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin));
         char* bundlePath = lilv_file_uri_parse(bundle, nullptr);
         LV2UI_Widget widget = nullptr;
-        LV2UI_Handle window = ui->instantiate(ui, pluginUri.c_str(), bundlePath, &writeFromWindow, this, &widget,
-                                              uiFeatures);
+        LV2UI_Handle window =
+            ui->instantiate(ui, pluginUri.c_str(), bundlePath, &writeFromWindow, this, &widget, uiFeatures);
         lilv_free(bundlePath);
         if (window == nullptr)
             throw std::runtime_error("the plug-in's window did not open");
@@ -322,7 +323,8 @@ private:
     {
         auto& instance = *static_cast<Instance*>(self);
         const auto found = instance.parameterPorts.find(symbol);
-        if (found != instance.parameterPorts.end() && size == sizeof(float) && type == instance.urids.map(LV2_ATOM__Float))
+        if (found != instance.parameterPorts.end() && size == sizeof(float) &&
+            type == instance.urids.map(LV2_ATOM__Float))
             std::memcpy(&instance.controls[found->second], value, sizeof(float));
     }
 
@@ -444,7 +446,8 @@ void saveSession(LilvWorld* world, const LilvPlugin* plugin, const std::string& 
     LilvState* state = instance.saveState(true);
     LV2_URID_Map map { &urids, UridMap::mapCallback };
     LV2_URID_Unmap unmap { &urids, UridMap::unmapCallback };
-    const int failed = state == nullptr ? 1 : lilv_state_save(world, &map, &unmap, state, nullptr, folder.c_str(), "state.ttl");
+    const int failed =
+        state == nullptr ? 1 : lilv_state_save(world, &map, &unmap, state, nullptr, folder.c_str(), "state.ttl");
     lilv_state_free(state);
     if (failed != 0)
         throw std::runtime_error("the state was not saved in " + folder);

@@ -58,12 +58,12 @@ TEST(ClockTest, SetPpqStartKeepsThePhaseOnlyOnRealBackwardJumps)
         double expectedStart, expectedPosition;
     };
     const Case cases[] = {
-        { 6.0, 2.0, 4.0, true, 0.0, 4.0 },     // jump back by 2: start moves with it
-        { 4.05, 2.0, 4.0, true, 2.0, 4.0 },    // small correction: position only
-        { 4.0, 2.0, 6.0, true, 2.0, 6.0 },     // forward jump: position only
-        { 16.0, 0.0, 0.0, true, -16.0, 0.0 },  // loop wrap
-        { 6.0, 2.0, 4.0, false, 2.0, 6.0 },    // not following the host
-        { 4.1, 2.0, 4.0, true, 2.0, 4.0 },     // 0.1 is below the single-precision threshold
+        { 6.0, 2.0, 4.0, true, 0.0, 4.0 },    // jump back by 2: start moves with it
+        { 4.05, 2.0, 4.0, true, 2.0, 4.0 },   // small correction: position only
+        { 4.0, 2.0, 6.0, true, 2.0, 6.0 },    // forward jump: position only
+        { 16.0, 0.0, 0.0, true, -16.0, 0.0 }, // loop wrap
+        { 6.0, 2.0, 4.0, false, 2.0, 6.0 },   // not following the host
+        { 4.1, 2.0, 4.0, true, 2.0, 4.0 },    // 0.1 is below the single-precision threshold
     };
     for (const auto& c : cases)
     {

@@ -1,10 +1,10 @@
 #include "music/NXSequencer.h"
 #include "TestEnvironment.h"
+#include "base/KRLocalPluginController.h"
 #include "engine/NXControlModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "music/NXConstants.h"
-#include "base/KRLocalPluginController.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>

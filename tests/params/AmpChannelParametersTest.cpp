@@ -2,8 +2,8 @@
 // and which pre-overdrive each channel and mode stores.
 
 #include "TestEnvironment.h"
-#include "dsp/stage/NXGuitarAmpModule.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
+#include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "params/QOMParameterList.h"
@@ -75,9 +75,9 @@ TEST_F(AmpChannelParametersTest, EveryChannelAndModeStoresItsPreOverdrive)
         float type;
     };
     for (const auto& amp : amps)
-        for (const auto& c : { Case { 0, 0, true, 2 }, Case { 0, 1, false, 2 }, Case { 1, 0, true, 3 },
-                               Case { 1, 1, true, 2 }, Case { 1, 2, false, 2 }, Case { 2, 0, true, 3 },
-                               Case { 2, 1, true, 2 }, Case { 2, 2, false, 2 } })
+        for (const auto& c :
+             { Case { 0, 0, true, 2 }, Case { 0, 1, false, 2 }, Case { 1, 0, true, 3 }, Case { 1, 1, true, 2 },
+               Case { 1, 2, false, 2 }, Case { 2, 0, true, 3 }, Case { 2, 1, true, 2 }, Case { 2, 2, false, 2 } })
         {
             SetUp();
             set(amp.channel1ModeId - c.channel, static_cast<float>(c.mode));
@@ -87,8 +87,8 @@ TEST_F(AmpChannelParametersTest, EveryChannelAndModeStoresItsPreOverdrive)
             set(amp.switchId, -1.0f);
             set(amp.typeId, 2.0f);
             set(amp.channelId, static_cast<float>(c.channel));
-            const auto where = juce::String(amp.name) + " channel " + juce::String(c.channel + 1) + " mode " +
-                               juce::String(c.mode);
+            const auto where =
+                juce::String(amp.name) + " channel " + juce::String(c.channel + 1) + " mode " + juce::String(c.mode);
             EXPECT_EQ(get(amp.switchId) > 0.5f, c.on) << where;
             EXPECT_EQ(get(amp.typeId), c.type) << where;
             if (c.on && c.type == 3)
@@ -118,7 +118,7 @@ TEST_F(AmpChannelParametersTest, AModeChangeOfAnotherChannelReappliesTheSelected
     set(id::tripleCh3Mode, 2); // Raw: no pedal
     set(id::tripleChannelIndex, 2);
     set(id::triplePreODEnabled, 1); // switched on by hand
-    set(id::tripleCh1Mode - 1, 0); // channel 2 Modern
+    set(id::tripleCh1Mode - 1, 0);  // channel 2 Modern
     EXPECT_EQ(get(id::triplePreODEnabled), -1.0f) << "channel 3's Raw applies again";
     set(id::triplePreODEnabled, 1);
     set(id::tripleChannelIndex, 2); // the channel already selected re-applies its pedal too
@@ -181,10 +181,10 @@ TEST_F(AmpChannelParametersTest, EveryKnobReachesEveryVoicingOfItsChannel)
     };
     // Ids 238..255: the channels' presence, master and gain (channel 3 first), then bass, middle, treble.
     const Case cases[] = {
-        { 238, 2, Knob::presence }, { 240, 2, Knob::gain },     { 241, 1, Knob::presence }, { 243, 1, Knob::gain },
-        { 244, 0, Knob::presence }, { 246, 0, Knob::gain },     { 247, 2, Knob::bass },     { 248, 2, Knob::middle },
-        { 249, 2, Knob::treble },   { 250, 1, Knob::bass },     { 251, 1, Knob::middle },   { 252, 1, Knob::treble },
-        { 253, 0, Knob::bass },     { 254, 0, Knob::middle },   { 255, 0, Knob::treble },
+        { 238, 2, Knob::presence }, { 240, 2, Knob::gain },   { 241, 1, Knob::presence }, { 243, 1, Knob::gain },
+        { 244, 0, Knob::presence }, { 246, 0, Knob::gain },   { 247, 2, Knob::bass },     { 248, 2, Knob::middle },
+        { 249, 2, Knob::treble },   { 250, 1, Knob::bass },   { 251, 1, Knob::middle },   { 252, 1, Knob::treble },
+        { 253, 0, Knob::bass },     { 254, 0, Knob::middle }, { 255, 0, Knob::treble },
     };
     for (const auto& c : cases)
     {

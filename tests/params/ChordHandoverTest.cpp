@@ -4,10 +4,10 @@
 // at the start of the next block too.
 
 #include "TestEnvironment.h"
-#include "params/QOMParamIds.h"
 #include "music/NXChordMailbox.h"
 #include "music/NXSequencer.h"
 #include "music/NXStrummer.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <mutex>
@@ -32,8 +32,7 @@ NXChordV1 chordOf(const char* root, const char* type, int voicing, NXChordFrets 
 TEST(ChordMailbox, CarriesEveryPartOfAChordAndKeepsOnlyTheNewest)
 {
     const NXChordV1 cases[] = {
-        chordOf("C", "Maj", 0, { -1, 3, 2, 0, 1, 0 }),
-        chordOf("B", "User", 3, { 24, -1, 13, 0, 24, -1 }),
+        chordOf("C", "Maj", 0, { -1, 3, 2, 0, 1, 0 }), chordOf("B", "User", 3, { 24, -1, 13, 0, 24, -1 }),
         chordOf("F#", "7add11", 2, { 2, 4, 4, 3, 0, 0 }),
         chordOf("", "", 1, { -1, -1, -1, -1, -1, -1 }), // names outside the tables stay empty
     };
@@ -146,8 +145,7 @@ TEST_F(ChordHandover, AChordModeOrSlotChosenOffTheAudioThreadIsFollowedFromTheNe
     };
     const Case cases[] = {
         { "slot 5", id::chordIndex, 5.0f, &list.playedChords[5], bankSlot(5) },
-        { "detect mode", id::chordMode, 1.0f, &list.playedDetectedChord(),
-          list.playedDetectedChord().getChordNotes() },
+        { "detect mode", id::chordMode, 1.0f, &list.playedDetectedChord(), list.playedDetectedChord().getChordNotes() },
         { "back to the bank", id::chordMode, 0.0f, &list.playedChords[5], bankSlot(5) },
         { "slot 11", id::chordIndex, 11.0f, &list.playedChords[11], bankSlot(11) },
     };

@@ -2,8 +2,8 @@
 // module, the per-amp switches, the 65 Twang's scaled knobs, the channel presets, and the pedal
 // knob values that only record.
 
-#include "TestEnvironment.h"
 #include "../amps/AmpModelTestSupport.h"
+#include "TestEnvironment.h"
 #include "dsp/framework/GainHelperV2.h"
 #include "dsp/stage/NXGuitarAmpModule.h"
 #include "engine/NXInstrument.h"

@@ -7,8 +7,8 @@
 #include "engine/NXGroup.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
-#include "params/QOMParamIds.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -83,10 +83,7 @@ protected:
         return count;
     }
 
-    void playKey(int key)
-    {
-        block({ juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(100)) });
-    }
+    void playKey(int key) { block({ juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(100)) }); }
 
     zorvtest::SampleSetFixture library;
     std::unique_ptr<Zorv3AudioProcessor> processor;
@@ -178,7 +175,8 @@ TEST_F(PlayingParametersTest, LiftingTheHoldPedalPlaysItsNoiseOnlyWhenItWasDownA
         startedGroups();
         set(id::holdPedal, c.to);
         block();
-        EXPECT_EQ(startedGroups(), c.sounds) << c.from << " to " << c.to << (c.noise ? " with" : " without") << " noise";
+        EXPECT_EQ(startedGroups(), c.sounds)
+            << c.from << " to " << c.to << (c.noise ? " with" : " without") << " noise";
     }
 }
 

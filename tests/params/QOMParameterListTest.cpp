@@ -1,8 +1,8 @@
 #include "params/QOMParameterList.h"
-#include "params/QOMParamIds.h"
 #include "TestEnvironment.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
+#include "params/QOMParamIds.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>

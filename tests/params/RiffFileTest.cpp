@@ -3,8 +3,8 @@
 
 #include "../guitar/GuitarRig.h"
 #include "music/NXChordV1.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace

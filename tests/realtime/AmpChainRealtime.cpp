@@ -2,12 +2,12 @@
 #include "AudioThreadCounter.h"
 #include "dsp/framework/AmpChain.h"
 #include "dsp/framework/CircularBuffer.h"
-#include "dsp/shapers/Clippers.h"
 #include "dsp/framework/MasterControl.h"
-#include "dsp/shapers/MultiBandDist.h"
 #include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/framework/SwitchableAmpProcessor.h"
 #include "dsp/framework/SwitchableNodes.h"
+#include "dsp/shapers/Clippers.h"
+#include "dsp/shapers/MultiBandDist.h"
 #include <atomic>
 #include <iomanip>
 #include <iostream>

@@ -4,12 +4,12 @@
 
 #include "AmpChainRealtime.h"
 #include "AudioThreadCounter.h"
-#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmp57D.h"
 #include "dsp/amps/NXGuitarAmpJC120.h"
 #include "dsp/amps/NXGuitarAmpJCM800.h"
 #include "dsp/amps/NXGuitarAmpTwinReverb.h"
 #include "dsp/amps/NXGuitarPedalModule.h"
+#include "dsp/framework/AmpChain.h"
 
 namespace
 {

@@ -96,21 +96,29 @@ float largestSteadyStep(double rate)
     const auto play = [&](double seconds, const std::function<void()>& automate, std::vector<float>* heard)
     {
         for (int done = 0; done < static_cast<int>(seconds * rate); done += automatedBlockSize)
-            countedBlock(g, position, rate, automatedBlockSize, done == 0 ? automate : [] {}, ignored, heard);
+            countedBlock(
+                g, position, rate, automatedBlockSize, done == 0 ? automate : [] {}, ignored, heard);
     };
     for (const int head : { 0, 1, 2, 5, 4, 3 }) // every assignment has set its pedal's knobs
-        play(0.3, [&] { g.list.setParameter(id::ampTypeIndex, static_cast<float>(head)); }, nullptr);
+        play(
+            0.3, [&] { g.list.setParameter(id::ampTypeIndex, static_cast<float>(head)); }, nullptr);
     float largest = 0.0f;
     for (int head = 0; head < 6; ++head)
         for (int pedal = -1; pedal < NXGuitarPedalModule::numPedals; ++pedal)
         {
-            play(0.45, [&] {
-                g.list.setParameter(id::ampTypeIndex, static_cast<float>(head));
-                g.amp.post<&SwitchableAmpProcessor::setEnabled>(g.amp.pedalModule_, pedal >= 0 ? 1.0f : 0.0f);
-                g.amp.post<&NXGuitarPedalModule::selectPedal>(g.amp.pedalModule_, static_cast<float>(std::max(pedal, 0)));
-            }, nullptr);
+            play(
+                0.45,
+                [&]
+                {
+                    g.list.setParameter(id::ampTypeIndex, static_cast<float>(head));
+                    g.amp.post<&SwitchableAmpProcessor::setEnabled>(g.amp.pedalModule_, pedal >= 0 ? 1.0f : 0.0f);
+                    g.amp.post<&NXGuitarPedalModule::selectPedal>(g.amp.pedalModule_,
+                                                                  static_cast<float>(std::max(pedal, 0)));
+                },
+                nullptr);
             std::vector<float> heard;
-            play(0.25, [] {}, &heard);
+            play(
+                0.25, [] {}, &heard);
             largest = std::max(largest, largestStep(heard, 0));
         }
     return largest;
@@ -133,12 +141,16 @@ long driveEveryAmpParameter(double rate, int blockSize)
         for (int a = 0; a < 3; ++a)
         {
             chosen[a] = ids[static_cast<size_t>(block * 3 + a) % ids.size()]; // every id in turn
-            values[a] = random.nextFloat() * 14.0f - 2.0f;                     // beyond every range too
+            values[a] = random.nextFloat() * 14.0f - 2.0f;                    // beyond every range too
         }
-        countedBlock(g, position, rate, n, [&] {
-            for (int a = 0; a < 3; ++a)
-                g.list.setParameter(chosen[a], values[a]);
-        }, total);
+        countedBlock(
+            g, position, rate, n,
+            [&]
+            {
+                for (int a = 0; a < 3; ++a)
+                    g.list.setParameter(chosen[a], values[a]);
+            },
+            total);
     }
     return reportRun(rate, blockSize, blocks, total, "guitar amp: every amp parameter");
 }
@@ -154,10 +166,11 @@ long automateTheAmpTypeEveryBlock(double rate)
     for (int block = 0; block < automatedBlocks; ++block)
     {
         const float type = static_cast<float>(random.nextInt(6));
-        countedBlock(g, position, rate, automatedBlockSize, [&] { g.list.setParameter(id::ampTypeIndex, type); },
-                     total, &heard);
+        countedBlock(
+            g, position, rate, automatedBlockSize, [&] { g.list.setParameter(id::ampTypeIndex, type); }, total, &heard);
     }
-    const long findings = reportRun(rate, automatedBlockSize, automatedBlocks, total, "guitar amp: amp type every block");
+    const long findings =
+        reportRun(rate, automatedBlockSize, automatedBlocks, total, "guitar amp: amp type every block");
     // Past the amp's own 0.4 s switch-on fade.
     const float switching = largestStep(heard, static_cast<size_t>(0.5 * rate));
     const float steady = largestSteadyStep(rate);

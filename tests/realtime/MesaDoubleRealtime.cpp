@@ -1,8 +1,8 @@
 #include "MesaDoubleRealtime.h"
 #include "AmpChainRealtime.h"
-#include "dsp/framework/AmpChain.h"
-#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/NXGuitarAmpDouble.h"
+#include "dsp/circuits/TriodeTableCache.h"
+#include "dsp/framework/AmpChain.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "MetalTrebleRealtime.h"
 #include "AmpChainRealtime.h"
-#include "dsp/framework/AmpChain.h"
 #include "dsp/amps/NXGuitarAmpTriple.h"
+#include "dsp/framework/AmpChain.h"
 
 namespace
 {

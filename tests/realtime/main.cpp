@@ -14,16 +14,16 @@
 // stacks of the first findings (mangled: pipe them through c++filt); any finding fails.
 
 #include "AmpChainRealtime.h"
+#include "AudioThreadCounter.h"
+#include "BenchLibrary.h"
+#include "GuitarAmpRealtime.h"
 #include "MesaDoubleRealtime.h"
 #include "MetalTrebleRealtime.h"
-#include "AudioThreadCounter.h"
-#include "GuitarAmpRealtime.h"
 #include "RealtimeSweep.h"
-#include "BenchLibrary.h"
 #include "dsp/circuits/TriodeTableCache.h"
 #include "engine/NXInstrument.h"
-#include "music/NXConstants.h"
 #include "gui/pages/fx/NXFXPanel.h"
+#include "music/NXConstants.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 #include "tab/NXTabPlayer.h"
@@ -575,10 +575,16 @@ int main(int argc, char** argv)
     long findings = 0;
     std::cout << "   rate  block  blocks  allocations  frees  locks  peak voices  states restored meanwhile"
               << std::endl;
-    const auto pairs = ratesAndBlocks({ 44100.0, 48000.0, 96000.0, 192000.0 },
-                                      { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks },
-                                      { { 44100.0, 1 }, { 44100.0, varyingBlocks }, { 48000.0, 17 }, { 48000.0, 512 },
-                                        { 48000.0, 4096 }, { 96000.0, 64 }, { 96000.0, varyingBlocks }, { 192000.0, 256 } });
+    const auto pairs =
+        ratesAndBlocks({ 44100.0, 48000.0, 96000.0, 192000.0 }, { 1, 17, 64, 256, 512, 1024, 4096, varyingBlocks },
+                       { { 44100.0, 1 },
+                         { 44100.0, varyingBlocks },
+                         { 48000.0, 17 },
+                         { 48000.0, 512 },
+                         { 48000.0, 4096 },
+                         { 96000.0, 64 },
+                         { 96000.0, varyingBlocks },
+                         { 192000.0, 256 } });
     // Each pair shows another page of the window, so that every page's timers meet the audio thread.
     const char* const pages[] = { "main", "strum", "tab", "fx", "amp", "riff" };
     size_t pair = 0;
@@ -586,9 +592,9 @@ int main(int argc, char** argv)
     {
         const auto result = runPair(rate, blockSize, pages[pair++ % std::size(pages)]);
         std::cout << std::setw(7) << rate << std::setw(7) << describe(blockSize) << std::setw(8) << result.blocks
-                  << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees
-                  << std::setw(7) << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8)
-                  << result.statesRestored << std::endl;
+                  << std::setw(13) << result.counts.allocations << std::setw(7) << result.counts.frees << std::setw(7)
+                  << result.counts.locks << std::setw(13) << result.peakVoices << std::setw(8) << result.statesRestored
+                  << std::endl;
         for (const auto& stack : result.stacks)
             std::cout << stack;
         findings += result.counts.total();

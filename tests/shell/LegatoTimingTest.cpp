@@ -166,8 +166,8 @@ TEST_P(LegatoTimingTest, AHammerOnSoundsItsPickAttackWaitAfterItsBeat)
     const double onset = static_cast<double>(loud - heard.begin());
     const double lateMs = (onset - secondBeat) * 1000.0 / sampleRate;
     RecordProperty("lateMs", juce::String(lateMs, 2).toStdString());
-    EXPECT_NEAR(lateMs, 50.0 - c.startTimeMs, 1.0) << "the beat falls " << std::fmod(secondBeat, blockSize)
-                                                   << " frames into its block";
+    EXPECT_NEAR(lateMs, 50.0 - c.startTimeMs, 1.0)
+        << "the beat falls " << std::fmod(secondBeat, blockSize) << " frames into its block";
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, LegatoTimingTest,

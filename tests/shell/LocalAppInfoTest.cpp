@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
 #include "base/LocalAppInfo.h"
+#include "TestEnvironment.h"
 #include <gtest/gtest.h>
 
 TEST(LocalAppInfoTest, NamesSetsAndFolders)
@@ -11,8 +11,9 @@ TEST(LocalAppInfoTest, NamesSetsAndFolders)
     EXPECT_EQ(info.getDefaultDBName(), "ZORVNk");
     EXPECT_EQ(info.getCommonDBName(), "ZORVCm");
     EXPECT_EQ(info.getNumSupportedDB(), 3);
-    const std::pair<int, std::string> sets[] = { { 0, "ZORVNk" }, { 1, "ZORVBt" }, { 2, "ZORVBg" },
-                                                 { 3, "Error" },  { -1, "Error" } };
+    const std::pair<int, std::string> sets[] = {
+        { 0, "ZORVNk" }, { 1, "ZORVBt" }, { 2, "ZORVBg" }, { 3, "Error" }, { -1, "Error" }
+    };
     for (const auto& [index, name] : sets)
         EXPECT_EQ(info.getSupportedDBName(index), name) << index;
 

@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
 #include "base/NXLocalisedStrings.h"
+#include "TestEnvironment.h"
 #include "base/NXProperty.h"
 #include <gtest/gtest.h>
 

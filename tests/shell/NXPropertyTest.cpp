@@ -1,6 +1,6 @@
+#include "base/NXProperty.h"
 #include "TestEnvironment.h"
 #include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -70,12 +70,14 @@ TEST_F(NXPropertyTest, KeysAreFoundExactlyAndTheFirstDuplicateWins)
 
 TEST_F(NXPropertyTest, NewKeyIsAppendedAfterTheOthersInOrder)
 {
-    zorvtest::writeSettings("info", [] {
-        juce::StringPairArray keys;
-        keys.set("Version", "3.1.0");
-        keys.set("Language", "English");
-        return keys;
-    }());
+    zorvtest::writeSettings("info",
+                            []
+                            {
+                                juce::StringPairArray keys;
+                                keys.set("Version", "3.1.0");
+                                keys.set("Language", "English");
+                                return keys;
+                            }());
     NXProperty::setKey("info", "ZORV", "PurgeAtStart", "1");
 
     auto root = juce::XmlDocument::parse(NXProperty::getSettingsFile("info", "ZORV"));

@@ -1,8 +1,8 @@
 // Saving a user's file: a full disk or a save killed half-way never costs the file that was there,
 // the failure is reported, and what a killed save leaves is never listed and goes at the next scan.
+#include "base/NXSafeFile.h"
 #include "TestEnvironment.h"
 #include "params/QOMParameterList.h"
-#include "base/NXSafeFile.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <csignal>
@@ -123,11 +123,23 @@ TEST(PlainFileName, OnlyANameThatStaysInItsFolderIsTaken)
         bool plain;
     };
     const Case cases[] = {
-        { "Verse", true }, { "My Riff 2", true }, { "a.b", true }, { ".hidden", true },
-        { "", false }, { ".", false }, { "..", false }, { "...", false },
+        { "Verse", true },
+        { "My Riff 2", true },
+        { "a.b", true },
+        { ".hidden", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "...", false },
         // The framework joins these to no folder at all: someone's home, or the root.
-        { "~", false }, { "~root", false }, { "~/x", false }, { "/etc/x", false },
-        { "a/b", false }, { "a\\b", false }, { "a:b", false }, { "a?b", false },
+        { "~", false },
+        { "~root", false },
+        { "~/x", false },
+        { "/etc/x", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "a:b", false },
+        { "a?b", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NXSafeFile::isPlainFileName(c.name), c.plain) << '"' << c.name << '"';

@@ -1,5 +1,5 @@
-#include "GpTestData.h"
 #include "base/NXSafeXml.h"
+#include "GpTestData.h"
 #include "base/NXXmlNesting.h"
 #include "tab/NXGPXReader.h"
 #include <cstring>

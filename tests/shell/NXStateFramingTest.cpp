@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
 #include "shell/NXStateFraming.h"
+#include "TestEnvironment.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(NXStateFramingTest, UnframingRefusesDamagedBlobs)
     };
     const Case cases[] = {
         { blob(0x21324356, static_cast<juce::int32>(xml.size()), xml), true },
-        { blob(0x21324356, 100000, xml), true },                     // length cut to the data present
+        { blob(0x21324356, 100000, xml), true }, // length cut to the data present
         { blob(0x21324356, static_cast<juce::int32>(xml.size()), xml, false), true },
         { blob(0x21324357, static_cast<juce::int32>(xml.size()), xml), false },
         { blob(0x21324356, 0, xml), false },
@@ -78,8 +78,8 @@ TEST(NXStateFramingTest, ARefusedBlobChangesNoParameterAndSaysSoInTheNoticeAndTh
 
     const std::string notXml = "this is not a state";
     const juce::MemoryBlock refused[] = {
-        {},                                                       // empty
-        juce::MemoryBlock(saved, before.getSize() / 2),           // cut
+        {},                                             // empty
+        juce::MemoryBlock(saved, before.getSize() / 2), // cut
         flippedTag,
         flippedMagic,
         blob(0x21324356, 0, "<a/>"),

@@ -6,10 +6,10 @@
 #include "GuiTestSupport.h"
 #include "NestedXml.h"
 #include "TestEnvironment.h"
-#include "engine/NXSamplePool.h"
-#include "params/QOMParameterList.h"
 #include "base/NXProperty.h"
 #include "base/NXSafeXml.h"
+#include "engine/NXSamplePool.h"
+#include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabFileReader.h"
 #include <functional>

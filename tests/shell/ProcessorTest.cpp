@@ -3,17 +3,17 @@
 #include "SustainLibrary.h"
 #include "TabTestSongs.h"
 #include "TestEnvironment.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include "dsp/convolution/ConvolutionProcessor.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
 #include "music/NXClock.h"
 #include "music/NXSequencer.h"
 #include "music/NXUtility.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXLocalisedStrings.h"
-#include "base/NXProperty.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <algorithm>
@@ -98,18 +98,20 @@ protected:
     /** A host's audio thread: a note a block, each block under the callback lock as a wrapper runs it. */
     std::thread playNotesUntil(const std::atomic<bool>& done, std::atomic<int>& blocks)
     {
-        return std::thread([this, &done, &blocks] {
-            juce::AudioBuffer<float> block(2, blockSize);
-            juce::MidiBuffer midi;
-            for (int n = 0; !done.load(); ++n)
+        return std::thread(
+            [this, &done, &blocks]
             {
-                midi.clear();
-                midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n % 24, 0.8f), 0);
-                const juce::ScopedLock callback(processor->getCallbackLock());
-                processor->processBlock(block, midi);
-                ++blocks;
-            }
-        });
+                juce::AudioBuffer<float> block(2, blockSize);
+                juce::MidiBuffer midi;
+                for (int n = 0; !done.load(); ++n)
+                {
+                    midi.clear();
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 40 + n % 24, 0.8f), 0);
+                    const juce::ScopedLock callback(processor->getCallbackLock());
+                    processor->processBlock(block, midi);
+                    ++blocks;
+                }
+            });
     }
 
     std::unique_ptr<Zorv3AudioProcessor> processor;
@@ -751,11 +753,13 @@ TEST(ProcessorLifetime, AnLv2InstanceDestroyedOffTheMessageThreadStopsItsTimersF
     auto processor = std::make_unique<Zorv3AudioProcessor>();
     processor->waitUntilLoaded();
     std::atomic<bool> destroyed { false };
-    std::thread host([&] {
-        juce::Thread::sleep(150); // the timers have run on the message thread
-        processor.reset();
-        destroyed = true;
-    });
+    std::thread host(
+        [&]
+        {
+            juce::Thread::sleep(150); // the timers have run on the message thread
+            processor.reset();
+            destroyed = true;
+        });
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     while (!destroyed && juce::Time::getMillisecondCounter() < deadline)
     {

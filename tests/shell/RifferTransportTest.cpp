@@ -4,8 +4,8 @@
 #include "PlayingHost.h"
 #include "TestEnvironment.h"
 #include "guitar/QOMLocalCtrlModule.h"
-#include "params/QOMParamIds.h"
 #include "music/NXRiffer.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The preset managers: folder scans, the flat list, selection, steps, new and moved files, and the
 // messages the browsers receive.
 
+#include "state/NXPresetManager.h"
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
 #include "base/NXProperty.h"
-#include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -230,8 +230,8 @@ TEST_F(PresetManagerTest, StepsWrapAroundTheList)
     {
         int current, next, previous;
     };
-    for (const auto& [current, next, previous] : { Case { -1, 0, 2 }, Case { 0, 1, 2 }, Case { 2, 0, 1 },
-                                                  Case { 3, 0, 2 }, Case { 5, 0, 0 } })
+    for (const auto& [current, next, previous] :
+         { Case { -1, 0, 2 }, Case { 0, 1, 2 }, Case { 2, 0, 1 }, Case { 3, 0, 2 }, Case { 5, 0, 0 } })
     {
         amps->usePreset(current, true);
         EXPECT_EQ(amps->getNextPreset().first, next) << current;

@@ -3,12 +3,12 @@
 // chord bank, riffs and presets for every head in its lists.
 
 #include "TestEnvironment.h"
-#include "params/QOMParamIds.h"
-#include "music/NXConstants.h"
 #include "base/LocalAppInfo.h"
+#include "base/NXSafeXml.h"
+#include "music/NXConstants.h"
+#include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPatternFile.h"
-#include "base/NXSafeXml.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -83,18 +83,18 @@ TEST_F(StarterContentTest, ANewInstanceStartsWithEightPatternsToPlayAndTheCommon
     for (int slot = 0; slot < 24; ++slot)
     {
         EXPECT_EQ(static_cast<int>(list().getParameter(id::firstChordRoot + slot)), slot % 12) << "slot " << slot;
-        EXPECT_EQ(static_cast<int>(list().getParameter(id::firstChordType + slot)), slot < 12 ? 0 : 1) << "slot " << slot;
+        EXPECT_EQ(static_cast<int>(list().getParameter(id::firstChordType + slot)), slot < 12 ? 0 : 1)
+            << "slot " << slot;
     }
     EXPECT_EQ(list().chordFile.name, "Default");
 }
 
 TEST_F(StarterContentTest, EveryBrowserAndPresetBarHasEntries)
 {
-    const std::vector<std::pair<PresetType, size_t>> atLeast { { PresetGlobal, 6 },   { PresetAmp, 6 },
-                                                               { PresetFXComp, 2 },   { PresetFXEQ, 2 },
-                                                               { PresetFXEcho, 2 },   { PresetFXReverb, 2 },
-                                                               { PresetChord, 4 },    { PresetPattern, 16 },
-                                                               { PresetRiff, 4 } };
+    const std::vector<std::pair<PresetType, size_t>> atLeast {
+        { PresetGlobal, 6 },   { PresetAmp, 6 },   { PresetFXComp, 2 },   { PresetFXEQ, 2 }, { PresetFXEcho, 2 },
+        { PresetFXReverb, 2 }, { PresetChord, 4 }, { PresetPattern, 16 }, { PresetRiff, 4 }
+    };
     for (const auto& [kind, count] : atLeast)
     {
         auto* manager = list().getPresetManager(kind);

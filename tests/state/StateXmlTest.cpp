@@ -1,9 +1,9 @@
 // The plug-in state XML and the effect, amp and global preset files, through a whole processor.
 
 #include "TestEnvironment.h"
+#include "base/LocalAppInfo.h"
 #include "engine/NXSample.h"
 #include "params/QOMParamIds.h"
-#include "base/LocalAppInfo.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPresetManager.h"
 #include <gtest/gtest.h>
@@ -112,13 +112,13 @@ TEST_F(StateXmlTest, ValueTexts)
         float value;
         const char* text;
     };
-    for (const auto& [paramId, value, expected] : {
-             Case { id::ampTypeIndex, 5, "Mesa Double" }, Case { id::ampTypeIndex, 9, "Mesa Double" },
-             Case { id::ampTypeIndex, -2, "57 Tweed" }, Case { id::cabinetMic2Index, 3, "Con414" },
-             Case { id::cabinetTypeIndex, 5, "4x12-Ro" }, Case { id::triplePreODType, 2, "ts808" },
-             Case { id::preDriveJC120Type, 2, "2" }, Case { id::soundMode, 1, "DI" }, Case { id::soundMode, 0.7f, "Stereo" },
-             Case { id::masterVol, 0.5f, "0.5" }, Case { id::masterVol, 440, "440" },
-             Case { id::masterVol, 0.00001f, "1e-05" } })
+    for (const auto& [paramId, value, expected] :
+         { Case { id::ampTypeIndex, 5, "Mesa Double" }, Case { id::ampTypeIndex, 9, "Mesa Double" },
+           Case { id::ampTypeIndex, -2, "57 Tweed" }, Case { id::cabinetMic2Index, 3, "Con414" },
+           Case { id::cabinetTypeIndex, 5, "4x12-Ro" }, Case { id::triplePreODType, 2, "ts808" },
+           Case { id::preDriveJC120Type, 2, "2" }, Case { id::soundMode, 1, "DI" },
+           Case { id::soundMode, 0.7f, "Stereo" }, Case { id::masterVol, 0.5f, "0.5" },
+           Case { id::masterVol, 440, "440" }, Case { id::masterVol, 0.00001f, "1e-05" } })
         EXPECT_EQ(params().convertParameterToString(paramId, value), expected) << paramId << " " << value;
 
     const auto read = [this](int paramId, const char* value)
@@ -133,12 +133,12 @@ TEST_F(StateXmlTest, ValueTexts)
         const char* text;
         float value;
     };
-    for (const auto& [paramId, value, expected] : {
-             Reading { id::ampTypeIndex, "Mesa Double", 5 }, Reading { id::ampTypeIndex, "mesa double", 5 },
-             Reading { id::ampTypeIndex, "Mesa", 0 }, Reading { id::preDriveRock800Type, "TS808", 2 },
-             Reading { id::soundMode, "DI", 1 }, Reading { id::soundMode, "di", 0 }, Reading { id::soundMode, "1", 1 },
-             Reading { id::soundMode, "2", 0 }, Reading { id::preDriveJC120Type, "2", 2 },
-             Reading { id::masterVol, "-3.5dB", -3.5f }, Reading { id::masterVol, "x", 0 } })
+    for (const auto& [paramId, value, expected] :
+         { Reading { id::ampTypeIndex, "Mesa Double", 5 }, Reading { id::ampTypeIndex, "mesa double", 5 },
+           Reading { id::ampTypeIndex, "Mesa", 0 }, Reading { id::preDriveRock800Type, "TS808", 2 },
+           Reading { id::soundMode, "DI", 1 }, Reading { id::soundMode, "di", 0 }, Reading { id::soundMode, "1", 1 },
+           Reading { id::soundMode, "2", 0 }, Reading { id::preDriveJC120Type, "2", 2 },
+           Reading { id::masterVol, "-3.5dB", -3.5f }, Reading { id::masterVol, "x", 0 } })
         EXPECT_EQ(read(paramId, value), expected) << paramId << " " << value;
 }
 
@@ -212,7 +212,8 @@ TEST_F(StateXmlTest, EffectPresetsApplyOnlyTheirOwnParametersByExactName)
     EXPECT_EQ(params().getParameter(id::eqOn), -1.0f) << "an EQ parameter in a compressor preset";
 
     params().setParameter(id::compressorOn, -1);
-    const auto lower = write("b.fxcompstate", "<Compressor><Parameter Name=\"fx-comp-toggle\" Value=\"1\"/></Compressor>");
+    const auto lower =
+        write("b.fxcompstate", "<Compressor><Parameter Name=\"fx-comp-toggle\" Value=\"1\"/></Compressor>");
     EXPECT_TRUE(params().loadFXPreset(lower.getFullPathName(), PresetFXComp));
     EXPECT_EQ(params().getParameter(id::compressorOn), -1.0f) << "effect presets compare names with case";
     load("<Parameter Name=\"fx-comp-toggle\" Value=\"1\"/>");
@@ -245,7 +246,8 @@ TEST_F(StateXmlTest, EffectAndAmpPresetsRoundTrip)
                                       : list.loadFXPreset(file.getFullPathName(), kind));
         for (int paramId = 0; paramId < NXParameterList::numParameters; ++paramId)
         {
-            const bool inPreset = root->toString().contains("\"" + params().params[static_cast<size_t>(paramId)]->shortName + "\"");
+            const bool inPreset =
+                root->toString().contains("\"" + params().params[static_cast<size_t>(paramId)]->shortName + "\"");
             const float expected = params().getParameter(paramId);
             if (inPreset)
                 EXPECT_NEAR(list.getParameter(paramId), expected, 1e-5f * std::max(1.0f, std::abs(expected)))
@@ -279,14 +281,15 @@ TEST_F(StateXmlTest, TheStateKeepsTheReverbsOwnResponseAndOnlyAMissingOneFallsBa
     {
         const char* name;
         juce::String rows;
-        int type;           // the type the state comes back with
-        juce::String path;  // the response path it keeps
-        bool says;          // whether it says why
+        int type;          // the type the state comes back with
+        juce::String path; // the response path it keeps
+        bool says;         // whether it says why
     };
     const Case cases[] = {
-        { "its own file", userType + "<third_IR path=\"" + wav.getFullPathName() + "\"/>", 4, wav.getFullPathName(), false },
-        { "a file gone since", userType + "<third_IR path=\"" + folder.getChildFile("gone.wav").getFullPathName() + "\"/>", 0,
-          "", true },
+        { "its own file", userType + "<third_IR path=\"" + wav.getFullPathName() + "\"/>", 4, wav.getFullPathName(),
+          false },
+        { "a file gone since",
+          userType + "<third_IR path=\"" + folder.getChildFile("gone.wav").getFullPathName() + "\"/>", 0, "", true },
         { "no response of its own", userType + "<third_IR path=\"\"/>", 4, "", false },
         { "an older state that names none", userType, 0, "", true },
     };
@@ -296,7 +299,8 @@ TEST_F(StateXmlTest, TheStateKeepsTheReverbsOwnResponseAndOnlyAMissingOneFallsBa
         load(c.rows);
         EXPECT_EQ(static_cast<int>(params().getParameter(id::reverbType)), c.type) << c.name;
         EXPECT_EQ(params().reverbUserIRPath, c.path) << c.name;
-        EXPECT_EQ(params().reverbUserIRMessage.contains("the reverb plays the built-in Room instead"), c.says) << c.name;
+        EXPECT_EQ(params().reverbUserIRMessage.contains("the reverb plays the built-in Room instead"), c.says)
+            << c.name;
         const auto saved = params().saveState();
         ASSERT_NE(saved->getChildByName("third_IR"), nullptr);
         EXPECT_EQ(saved->getChildByName("third_IR")->getStringAttribute("path"), c.path) << c.name;
@@ -322,8 +326,8 @@ TEST_F(StateXmlTest, AReverbPresetTakesOnlyAUsableImpulseResponse)
     };
     EXPECT_TRUE(params().loadFXPreset(preset(wav.getFullPathName()), PresetFXReverb));
     EXPECT_EQ(params().reverbUserIRPath, wav.getFullPathName());
-    for (const auto& bad : { write("fake.wav", std::string(100, 'x')).getFullPathName(),
-                             folder.getFullPathName(), juce::String("/dev/zero"), juce::String("relative.wav") })
+    for (const auto& bad : { write("fake.wav", std::string(100, 'x')).getFullPathName(), folder.getFullPathName(),
+                             juce::String("/dev/zero"), juce::String("relative.wav") })
     {
         EXPECT_TRUE(params().loadFXPreset(preset(bad), PresetFXReverb));
         EXPECT_EQ(params().reverbUserIRPath, wav.getFullPathName()) << bad;
@@ -382,9 +386,9 @@ TEST_F(StateXmlTest, AGlobalPresetCarriesItsListingAndLoadsInAnotherInstance)
     const auto root = juce::parseXML(file);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getStringAttribute("Name"), "My Sound");
-    for (const auto& [name, value] : { std::pair { "Author", "Ann" }, std::pair { "Category", "Blues" },
-                                       std::pair { "Dist", "Overdrive" }, std::pair { "Type", "Lead" },
-                                       std::pair { "Lib", "Neck+Bridge" }, std::pair { "Rating", "0" } })
+    for (const auto& [name, value] :
+         { std::pair { "Author", "Ann" }, std::pair { "Category", "Blues" }, std::pair { "Dist", "Overdrive" },
+           std::pair { "Type", "Lead" }, std::pair { "Lib", "Neck+Bridge" }, std::pair { "Rating", "0" } })
         EXPECT_EQ(root->getStringAttribute(name), value) << name;
     PresetInfo listed;
     NXPresetManager::updatePresetInfo(listed, file);
@@ -473,8 +477,9 @@ TEST_F(StateXmlTest, ATuneFileListsEachSampleAndBecomesTheSetsTuneFile)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getTagName(), "Infos");
     EXPECT_EQ(text(*root->getChildByName("AuthorInfo")), "<AuthorInfo Name=\"Norvox\"/>");
-    EXPECT_EQ(text(*root->getChildByName("SampleInfo")->getFirstChildElement()),
-              "<sample ID=\"7\" Articulation=\"Sus\" RootNote=\"40\" VelLayer=\"2\" Cycle=\"1\" Tune=\"-12\" Gain=\"0.5\"/>")
+    EXPECT_EQ(
+        text(*root->getChildByName("SampleInfo")->getFirstChildElement()),
+        "<sample ID=\"7\" Articulation=\"Sus\" RootNote=\"40\" VelLayer=\"2\" Cycle=\"1\" Tune=\"-12\" Gain=\"0.5\"/>")
         << "a set no longer in the pool is left out";
     EXPECT_EQ(params().tuneFilePath, file.getFullPathName());
     EXPECT_TRUE(params().tuneFileSaved);

@@ -5,13 +5,13 @@
 
 #include "GuiTestSupport.h"
 #include "TestEnvironment.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "params/QOMParameterList.h"
 #include "shell/NXHostKind.h"
-#include "base/NXPluginExtAPI.h"
 #include "shell/Zorv3AudioProcessor.h"
-#include <juce_opengl/juce_opengl.h>
 #include <gtest/gtest.h>
+#include <juce_opengl/juce_opengl.h>
 #include <memory>
 
 namespace zorvtest
@@ -85,8 +85,8 @@ protected:
         const juce::Point<float> p { float(x), float(y) };
         const auto d = down.x < 0 ? p : down.toFloat();
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {},
-                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &c, &c, juce::Time::getCurrentTime(),
-                                d, juce::Time::getCurrentTime(), clicks, false);
+                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &c, &c,
+                                juce::Time::getCurrentTime(), d, juce::Time::getCurrentTime(), clicks, false);
     }
     /** A value set elsewhere (host, preset): stored, flagged, served by the controller's refresh. */
     void changeElsewhere(int id, float value)

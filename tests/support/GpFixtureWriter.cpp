@@ -41,14 +41,14 @@ void writeMixTableChange(ByteWriter& w, int tempo)
 {
     w.byte(-1); // no instrument change
     for (int i = 0; i < 16; ++i)
-        w.byte(0xFF); // the sound block: no sound bank change
+        w.byte(0xFF);                         // the sound block: no sound bank change
     for (int v : { 100, -1, -1, -1, -1, -1 }) // volume, balance, chorus, reverb, phaser, tremolo
         w.byte(v);
     w.text("Fast");
     w.integer(tempo);
-    w.byte(0); // volume at once
-    w.byte(0); // tempo at once
-    w.byte(0); // tempo shown
+    w.byte(0);    // volume at once
+    w.byte(0);    // tempo at once
+    w.byte(0);    // tempo shown
     w.byte(0x01); // the volume for all tracks
     w.byte(-1);   // no wah
     w.text("Clean Amp");

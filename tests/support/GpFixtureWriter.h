@@ -24,9 +24,9 @@ struct Beat
     bool dotted = false;
     int tuplet = 0; // 0: none
     std::vector<Note> notes;
-    int status = -1;    // the status byte (0 empty, 2 rest); −1: none
-    juce::String text;  // a beat text when not empty
-    int mixTempo = -1;  // version 5: a mix table change to this tempo, with its sound blocks; −1: none
+    int status = -1;     // the status byte (0 empty, 2 rest); −1: none
+    juce::String text;   // a beat text when not empty
+    int mixTempo = -1;   // version 5: a mix table change to this tempo, with its sound blocks; −1: none
     int bareStrings = 0; // string-mask bits written with no note after them (bit 6 = string 1)
 };
 
@@ -67,7 +67,7 @@ struct Song
     int tempo = 120;
     std::vector<Track> tracks { Track {} };
     std::vector<Measure> measures;
-    int lyricTrack = 0; // versions 4 and 5
+    int lyricTrack = 0;            // versions 4 and 5
     std::vector<LyricLine> lyrics; // up to five
     std::vector<int> directions;   // version 5: the 19 bar numbers of the signs and jumps (−1: none)
 };

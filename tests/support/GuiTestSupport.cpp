@@ -32,8 +32,8 @@ juce::MemoryBlock syntheticStripPng(int width, int frameHeight, int frames)
 
 bool near(juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 int frameOfColour(juce::Colour colour, int frames)
@@ -91,7 +91,8 @@ float FakeParameterList::getParameter(int id) const
     return isParameterId(id) ? values[static_cast<size_t>(id)] : 0.0f;
 }
 
-NXParam& FakeParameterList::define(int id, float minimum, float maximum, float defaultValue, bool automatable, bool resettable)
+NXParam& FakeParameterList::define(int id, float minimum, float maximum, float defaultValue, bool automatable,
+                                   bool resettable)
 {
     auto record = std::make_unique<NXParamFloat>();
     record->id = id;
@@ -115,7 +116,16 @@ void ScriptedPrompter::ask(const juce::String& title, const juce::String& messag
 
 void ScriptedPrompter::tell(const juce::String& title, const juce::String& message, std::function<void()> then)
 {
-    open.push_back({ "tell", title, message, { "OK" }, [then](int) { if (then) then(); }, {} });
+    open.push_back({ "tell",
+                     title,
+                     message,
+                     { "OK" },
+                     [then](int)
+                     {
+                         if (then)
+                             then();
+                     },
+                     {} });
 }
 
 void ScriptedPrompter::chooseFile(const FileRequest& request, std::function<void(juce::File)> then)
@@ -124,9 +134,12 @@ void ScriptedPrompter::chooseFile(const FileRequest& request, std::function<void
     open.back().fileRequest = request;
 }
 
-void ScriptedPrompter::showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then)
+void ScriptedPrompter::showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                std::function<void(int)> then)
 {
-    Request request { "menu", {}, {}, {}, std::move(then), {}, menu, options.getStandardItemHeight(), options.getTargetComponent() };
+    Request request {
+        "menu", {}, {}, {}, std::move(then), {}, menu, options.getStandardItemHeight(), options.getTargetComponent()
+    };
     for (juce::PopupMenu::MenuItemIterator items(menu, true); items.next();)
         request.choices.add(items.getItem().text);
     open.push_back(std::move(request));

@@ -41,7 +41,10 @@ juce::MouseEvent mouseEventAt(juce::Component& target, juce::Point<int> position
 /** Puts the pointer where a test says, for the widgets that read its live position; away at first. */
 struct FakePointer
 {
-    FakePointer() : previous(NXPointer::screenPosition()) { NXPointer::screenPosition() = [this] { return at; }; }
+    FakePointer() : previous(NXPointer::screenPosition())
+    {
+        NXPointer::screenPosition() = [this] { return at; };
+    }
     ~FakePointer() { NXPointer::screenPosition() = previous; }
     void over(const juce::Component& c) { at = c.getScreenBounds().getCentre(); }
     void away() { at = { -1000, -1000 }; }
@@ -64,7 +67,8 @@ public:
     bool loadAmpPreset(const juce::String&) override { return false; }
 
     /** Gives an id a record: range, default, flags. */
-    NXParam& define(int id, float minimum, float maximum, float defaultValue, bool automatable = true, bool resettable = true);
+    NXParam& define(int id, float minimum, float maximum, float defaultValue, bool automatable = true,
+                    bool resettable = true);
 
 private:
     std::vector<std::unique_ptr<NXParam>> records;
@@ -95,10 +99,19 @@ struct ClickRecordingOwner : RecordingOwner, juce::Button::Listener
 /** What a processor tells the host: values and gesture brackets, in order ("begin 7", "value 7", "end 7"). */
 struct HostLog : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { events.add("value " + juce::String(index)); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        events.add("value " + juce::String(index));
+    }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { events.add("begin " + juce::String(index)); }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { events.add("end " + juce::String(index)); }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        events.add("begin " + juce::String(index));
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        events.add("end " + juce::String(index));
+    }
     juce::StringArray events;
 };
 
@@ -114,8 +127,8 @@ public:
         juce::StringArray choices;
         std::function<void(int)> answerIndex;
         std::function<void(juce::File)> answerFile;
-        juce::PopupMenu menu;  // a menu request's menu: ids, enabled and ticked items
-        int itemHeight = 0;    // its options' standard item height (0: the skin's)
+        juce::PopupMenu menu; // a menu request's menu: ids, enabled and ticked items
+        int itemHeight = 0;   // its options' standard item height (0: the skin's)
         juce::Component* target = nullptr;
         NXPrompter::FileRequest fileRequest; // a file request as asked
     };
@@ -124,7 +137,8 @@ public:
              std::function<void(int)> then) override;
     void tell(const juce::String& title, const juce::String& message, std::function<void()> then) override;
     void chooseFile(const FileRequest& request, std::function<void(juce::File)> then) override;
-    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void(int)> then) override;
+    void showMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                  std::function<void(int)> then) override;
     using NXPrompter::showMenu;
 
     /** Answers the oldest open request with a button index or menu id. */

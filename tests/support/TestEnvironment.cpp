@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "dsp/circuits/TriodeTableCache.h"
 #include "base/LocalAppInfo.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -20,7 +20,8 @@ struct DataHome
 
 DataHome& dataHomeRecord()
 {
-    static DataHome home = [] {
+    static DataHome home = []
+    {
         const juce::String inherited(std::getenv(inheritedHomeVariable));
         if (juce::File::isAbsolutePath(inherited))
             return DataHome { juce::File(inherited), false };
@@ -36,7 +37,8 @@ juce::File& dataHome()
 
 // Named before main so that the process-wide folder record is created with it; made only once tests
 // run, so that listing the tests (as the build does) leaves nothing behind.
-const bool environmentReady = [] {
+const bool environmentReady = []
+{
     setenv("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
     setenv(inheritedHomeVariable, dataHome().getFullPathName().toRawUTF8(), 1);
     return true;

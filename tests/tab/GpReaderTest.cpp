@@ -404,8 +404,8 @@ TEST(GpReader, BeamsJoinEighthsByQuarterAndSwingPairs)
 
 TEST(GpReader, LayoutWidthsFollowTheBeatLength)
 {
-    const std::pair<int, int> rows[] = { { 480, 19 }, { 960, 21 }, { 1440, 22 }, { 1920, 23 }, { 1960, 23 },
-                                         { 1961, 24 }, { 3840, 25 }, { 60, 13 }, { 61, 14 } };
+    const std::pair<int, int> rows[] = { { 480, 19 },  { 960, 21 },  { 1440, 22 }, { 1920, 23 }, { 1960, 23 },
+                                         { 1961, 24 }, { 3840, 25 }, { 60, 13 },   { 61, 14 } };
     for (const auto& [ticks, width] : rows)
         EXPECT_EQ(NXGP3Reader::beatWidth(ticks), width) << ticks;
 

@@ -58,16 +58,16 @@ public:
 
     void song(const NXTabSong& s)
     {
-        line("S") << s.title << s.subtitle << s.artist << s.album << s.words << s.music << s.copyright
-                  << s.tabAuthor << s.instructions << s.lyricTrack << s.tempoName << s.tempo << s.hideTempo << s.key
-                  << s.octave << s.tripletFeel;
+        line("S") << s.title << s.subtitle << s.artist << s.album << s.words << s.music << s.copyright << s.tabAuthor
+                  << s.instructions << s.lyricTrack << s.tempoName << s.tempo << s.hideTempo << s.key << s.octave
+                  << s.tripletFeel;
         for (const auto& lyric : s.lyrics)
             line("L") << lyric.startingMeasure << lyric.lyrics;
         const auto& p = s.pageSetup;
         line("P") << p.pageWidth << p.pageHeight << p.marginLeft << p.marginRight << p.marginTop << p.marginBottom
-                  << p.scoreSizeProportion << p.headerFooterFlags << p.headerTitle << p.headerSubtitle
-                  << p.headerArtist << p.headerAlbum << p.headerWords << p.headerMusic << p.headerWordsAndMusic
-                  << p.headerCopyright << p.headerPageNumber;
+                  << p.scoreSizeProportion << p.headerFooterFlags << p.headerTitle << p.headerSubtitle << p.headerArtist
+                  << p.headerAlbum << p.headerWords << p.headerMusic << p.headerWordsAndMusic << p.headerCopyright
+                  << p.headerPageNumber;
         for (const auto& header : s.measureHeaders)
             measureHeader(header);
         for (const auto& t : s.tracks)
@@ -84,8 +84,8 @@ private:
 
     void track(const NXTabTrack& t)
     {
-        line("T") << t.fretCount << t.number << t.capo << t.percussion << t.twelveString << t.banjo
-                  << t.otherInstrument << t.name << t.port << t.color << t.width;
+        line("T") << t.fretCount << t.number << t.capo << t.percussion << t.twelveString << t.banjo << t.otherInstrument
+                  << t.name << t.port << t.color << t.width;
         const auto& c = t.channel;
         *this << c.channel << c.effectChannel << c.instrument << c.volume << c.balance << c.chorus << c.reverb
               << c.phaser << c.tremolo;
@@ -103,10 +103,10 @@ private:
     void beat(const NXTabBeat& b)
     {
         line("B") << b.text << b.start << b.swing << b.x << b.beamIndex << b.sourceId << b.dynamicVelocity
-                  << b.beamedFromPrevious << b.beamedToNext << b.graceBeat << b.tremoloPickingDuration
-                  << b.hasTiedNote << b.harmonicType << b.slideType << b.deadNoteVelocity << b.palmMute << b.harmonic
-                  << b.staccato << b.vibrato << b.tremoloPicking << b.slide << b.hammer << b.bend << b.ghostNote
-                  << b.deadNote << b.trill << b.accent;
+                  << b.beamedFromPrevious << b.beamedToNext << b.graceBeat << b.tremoloPickingDuration << b.hasTiedNote
+                  << b.harmonicType << b.slideType << b.deadNoteVelocity << b.palmMute << b.harmonic << b.staccato
+                  << b.vibrato << b.tremoloPicking << b.slide << b.hammer << b.bend << b.ghostNote << b.deadNote
+                  << b.trill << b.accent;
         const auto& e = b.effect;
         line("E") << e.chord.frets << e.chord.name << e.chord.firstFret << e.tremoloBarPoints << e.strokeDirection
                   << e.strokeValue << e.pickStroke << e.tremoloBarType << e.tremoloBarValue << e.rasgueado
@@ -130,10 +130,10 @@ private:
         const auto& e = n.effect;
         *this << e.bendPoints << e.trillDuration << e.tremoloPickingDuration << e.bendType << e.bendValue
               << e.harmonicType << e.harmonicData << e.graceDuration << e.graceVelocity << e.graceFret
-              << e.graceTransition << e.trillFret << e.leftHandFinger << e.rightHandFinger << e.slideType
-              << e.sourceId << e.bend << e.harmonic << e.grace << e.graceOnBeat << e.graceDead << e.trill
-              << e.tremoloPicking << e.fingering << e.vibrato << e.deadNote << e.slide << e.hammer << e.ghostNote
-              << e.accentuated << e.heavyAccentuated << e.palmMute << e.staccato << e.letRing << e.tapped;
+              << e.graceTransition << e.trillFret << e.leftHandFinger << e.rightHandFinger << e.slideType << e.sourceId
+              << e.bend << e.harmonic << e.grace << e.graceOnBeat << e.graceDead << e.trill << e.tremoloPicking
+              << e.fingering << e.vibrato << e.deadNote << e.slide << e.hammer << e.ghostNote << e.accentuated
+              << e.heavyAccentuated << e.palmMute << e.staccato << e.letRing << e.tapped;
     }
 
     std::ostringstream out;
@@ -236,8 +236,8 @@ std::map<juce::String, juce::String> currentDigests()
         if (!file.hasFileExtension("gpx"))
             digests[name + " (as far as it reads)"] = readKeepingPart(file);
     }
-    const auto demo = juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getSiblingFile(
-        "resources/demo/tab/Kestro Tab Demo.gpx");
+    const auto demo =
+        juce::File(ZORV_TEST_DATA_DIR).getParentDirectory().getSiblingFile("resources/demo/tab/Kestro Tab Demo.gpx");
     digests["demo/" + demo.getFileName()] = readWhole(demo);
     const auto corpus = juce::File(ZORV_TEST_DATA_DIR).getSiblingFile("fuzz").getChildFile("corpus");
     for (const char* target : { "tab_gp", "tab_gpx", "tab_file" })
@@ -270,7 +270,8 @@ TEST(TabModelDigestTest, EveryInputReadsIntoTheSongItAlwaysGave)
         if (line.containsChar('\t') && !line.startsWith("#"))
             expected[line.upToFirstOccurrenceOf("\t", false, false)] = line.fromFirstOccurrenceOf("\t", false, false);
     ASSERT_GE(expected.size(), 20u) << table.getFullPathName();
-    const char* const rewrite = " (after a change meant to alter songs, ZORV_WRITE_TAB_DIGESTS=1 writes the table again)";
+    const char* const rewrite =
+        " (after a change meant to alter songs, ZORV_WRITE_TAB_DIGESTS=1 writes the table again)";
     for (const auto& [name, digest] : digests)
         EXPECT_EQ(digest, expected[name]) << name << rewrite;
     EXPECT_EQ(digests.size(), expected.size()) << rewrite;

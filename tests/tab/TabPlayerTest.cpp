@@ -7,9 +7,9 @@
 #include "params/QOMParamIds.h"
 #include "tab/NXTabConversion.h"
 #include "tab/NXTabPlayer.h"
-#include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
@@ -195,9 +195,9 @@ TEST_F(TabPlayerTest, VelocitiesAreMappedScaledAndReservedForHarmonics)
     naturalOff.effect.harmonic = true;
     auto naturalOn = note(1, 12, 95);
     naturalOn.effect.harmonic = true;
-    const Case cases[] = { { 100, note(1, 0, 95), 95 },  { 100, note(1, 0, 111), 110 }, { 100, note(1, 0, 127), 125 },
-                           { 50, note(1, 0, 79), 40 },   { 100, accented, 126 },        { 100, artificial, 127 },
-                           { 100, naturalOff, -1 },      { 100, naturalOn, 95 } };
+    const Case cases[] = { { 100, note(1, 0, 95), 95 }, { 100, note(1, 0, 111), 110 }, { 100, note(1, 0, 127), 125 },
+                           { 50, note(1, 0, 79), 40 },  { 100, accented, 126 },        { 100, artificial, 127 },
+                           { 100, naturalOff, -1 },     { 100, naturalOn, 95 } };
     for (const auto& c : cases)
     {
         recorder.messages.clear();
@@ -235,7 +235,7 @@ TEST_F(TabPlayerTest, TheTrackTuningSetsTheStringTuners)
 {
     struct Case
     {
-        std::vector<int> offsets; // per string from the highest, semitones from standard
+        std::vector<int> offsets;  // per string from the highest, semitones from standard
         std::vector<float> tuners; // 300 (lowest) .. 305
     };
     const Case cases[] = { { { -2, -2, -2, -2, -2, -2 }, { -2, -2, -2, -2, -2, -2 } },
@@ -489,9 +489,9 @@ TEST_F(TabPlayerTest, MidiExportOfFourQuartersReadsBackWithJuce)
             events.emplace_back(tick, 2, m.getControllerNumber(), m.getControllerValue());
     }
     const std::vector<std::tuple<int, int, int, int>> expected {
-        { 0, 2, 64, 1 },     { 0, 0, 24, 30 },     { 1, 0, 64, 95 },     { 60, 1, 24, 1 },     { 478, 1, 64, 1 },
-        { 480, 0, 64, 95 },  { 958, 1, 64, 1 },    { 960, 0, 64, 95 },   { 1438, 1, 64, 1 },   { 1440, 0, 64, 95 },
-        { 1918, 1, 64, 1 },
+        { 0, 2, 64, 1 },    { 0, 0, 24, 30 },    { 1, 0, 64, 95 },   { 60, 1, 24, 1 },
+        { 478, 1, 64, 1 },  { 480, 0, 64, 95 },  { 958, 1, 64, 1 },  { 960, 0, 64, 95 },
+        { 1438, 1, 64, 1 }, { 1440, 0, 64, 95 }, { 1918, 1, 64, 1 },
     };
     EXPECT_EQ(events, expected);
 }
@@ -532,9 +532,9 @@ TEST_F(TabPlayerTest, AMeasureBecomesARiff)
         b.firstVoice().notes = { note(1, 3, 127) };
     }
     const auto riff = riffOf(measure);
-    EXPECT_EQ(beginsAndEnds(riff.rows[5]), (std::vector<std::pair<int, int>> { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 6, 7 },
-                                                                                 { 8, 9 }, { 10, 11 }, { 12, 13 },
-                                                                                 { 14, 15 } }));
+    EXPECT_EQ(beginsAndEnds(riff.rows[5]),
+              (std::vector<std::pair<int, int>> {
+                  { 0, 1 }, { 2, 3 }, { 4, 5 }, { 6, 7 }, { 8, 9 }, { 10, 11 }, { 12, 13 }, { 14, 15 } }));
     EXPECT_EQ(riff.rows[5][0].fret, 3);
     EXPECT_EQ(riff.rows[5][0].velocity, 125);
 
@@ -609,4 +609,3 @@ TEST_F(TabPlayerTest, ATrackChoiceOrATempoChangeAndASongLoadFromTwoThreadsBefore
         restorer.join();
     }
 }
-

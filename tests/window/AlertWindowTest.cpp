@@ -44,33 +44,35 @@ std::optional<int> answerWith(int buttons, const std::function<void(NXAlertWindo
 TEST(AlertWindow, LayoutKeysAndAnswersOfOneAndTwoButtons)
 {
     std::optional<int> seen;
-    std::optional<int> answer = answerWith(1, [&](NXAlertWindow& alert)
-    {
-        EXPECT_EQ(alert.getWidth(), 460);
-        EXPECT_EQ(alert.getHeight(), 180);
-        EXPECT_EQ(alert.cancelButton, nullptr);
-        EXPECT_EQ(alert.okButton->getBounds(), juce::Rectangle<int>(350, 138, 90, 20));
-        EXPECT_EQ(alert.closeButton->getBounds(), juce::Rectangle<int>(419, 23, 26, 26));
-        EXPECT_EQ(alert.okButton->getButtonText(), "OK");
-        EXPECT_TRUE(alert.isOnDesktop());
+    std::optional<int> answer =
+        answerWith(1,
+                   [&](NXAlertWindow& alert)
+                   {
+                       EXPECT_EQ(alert.getWidth(), 460);
+                       EXPECT_EQ(alert.getHeight(), 180);
+                       EXPECT_EQ(alert.cancelButton, nullptr);
+                       EXPECT_EQ(alert.okButton->getBounds(), juce::Rectangle<int>(350, 138, 90, 20));
+                       EXPECT_EQ(alert.closeButton->getBounds(), juce::Rectangle<int>(419, 23, 26, 26));
+                       EXPECT_EQ(alert.okButton->getButtonText(), "OK");
+                       EXPECT_TRUE(alert.isOnDesktop());
 
-        // Pixels: the OK picture and its text stand out from the dialog's background.
-        // The first window of the process may take a while to be mapped and painted on a loaded machine.
-        const auto screen = alert.getScreenBounds();
-        const auto painted = [](const juce::Image& image)
-        { return image.isValid() && near(image.getPixelAt(230, 122), juce::Colour(0xfff6f6f6)); };
-        const auto shot = screenshotWhen(screen, painted);
-        ASSERT_TRUE(shot.isValid());
-        const auto background = shot.getPixelAt(230, 122); // between the message and the buttons
-        EXPECT_TRUE(near(background, juce::Colour(0xfff6f6f6))) << background.toDisplayString(true);
-        int differing = 0;
-        for (int y = 138; y < 158; ++y)
-            for (int x = 350; x < 440; ++x)
-                differing += near(shot.getPixelAt(x, y), background, 8) ? 0 : 1;
-        EXPECT_GT(differing, 90 * 20 / 2) << "OK is drawn";
-        EXPECT_FALSE(alert.keyPressed(juce::KeyPress('x'))) << "other keys are not used";
-        EXPECT_TRUE(alert.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
-    });
+                       // Pixels: the OK picture and its text stand out from the dialog's background.
+                       // The first window of the process may take a while to be mapped and painted on a loaded machine.
+                       const auto screen = alert.getScreenBounds();
+                       const auto painted = [](const juce::Image& image)
+                       { return image.isValid() && near(image.getPixelAt(230, 122), juce::Colour(0xfff6f6f6)); };
+                       const auto shot = screenshotWhen(screen, painted);
+                       ASSERT_TRUE(shot.isValid());
+                       const auto background = shot.getPixelAt(230, 122); // between the message and the buttons
+                       EXPECT_TRUE(near(background, juce::Colour(0xfff6f6f6))) << background.toDisplayString(true);
+                       int differing = 0;
+                       for (int y = 138; y < 158; ++y)
+                           for (int x = 350; x < 440; ++x)
+                               differing += near(shot.getPixelAt(x, y), background, 8) ? 0 : 1;
+                       EXPECT_GT(differing, 90 * 20 / 2) << "OK is drawn";
+                       EXPECT_FALSE(alert.keyPressed(juce::KeyPress('x'))) << "other keys are not used";
+                       EXPECT_TRUE(alert.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+                   });
     EXPECT_EQ(answer, 0) << "Return: OK";
     EXPECT_EQ(shownAlert(), nullptr);
 
@@ -88,13 +90,15 @@ TEST(AlertWindow, LayoutKeysAndAnswersOfOneAndTwoButtons)
     };
     for (const auto& c : cases)
     {
-        const auto got = answerWith(2, [&](NXAlertWindow& alert)
-        {
-            ASSERT_NE(alert.cancelButton, nullptr);
-            EXPECT_EQ(alert.okButton->getBounds(), juce::Rectangle<int>(250, 138, 90, 20));
-            EXPECT_EQ(alert.cancelButton->getBounds(), juce::Rectangle<int>(350, 138, 90, 20));
-            c.act(alert);
-        });
+        const auto got =
+            answerWith(2,
+                       [&](NXAlertWindow& alert)
+                       {
+                           ASSERT_NE(alert.cancelButton, nullptr);
+                           EXPECT_EQ(alert.okButton->getBounds(), juce::Rectangle<int>(250, 138, 90, 20));
+                           EXPECT_EQ(alert.cancelButton->getBounds(), juce::Rectangle<int>(350, 138, 90, 20));
+                           c.act(alert);
+                       });
         EXPECT_EQ(got, c.answer) << c.way;
     }
     EXPECT_EQ(answerWith(1, [](NXAlertWindow& a) { a.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }), 0)

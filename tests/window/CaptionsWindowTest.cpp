@@ -50,7 +50,8 @@ void expectCaptionsDrawn(const juce::Image& shot, const juce::Image& background,
             EXPECT_LE(area.getBottom(), caption.control->getY()) << caption.text << ": above its control";
         else
             EXPECT_GE(area.getY(), caption.control->getBottom()) << caption.text << ": below its control";
-        EXPECT_GT(differingShare(shot, background, area + origin), 0.04) << caption.text << " is not drawn at " << area.toString();
+        EXPECT_GT(differingShare(shot, background, area + origin), 0.04)
+            << caption.text << " is not drawn at " << area.toString();
     }
 }
 /** A page on the screen as a window of its own, in the dark look, for as long as it lives. */
@@ -96,13 +97,19 @@ TEST(CaptionsWindow, TheMainPagesCaptionsStandAtTheirKnobsFadersAndSwitches)
         using NXCaptions::Place;
         if (left == 0)
             expectCaptionsDrawn(shot, background, {},
-                                { { page.mic1Knob.get(), "Mic 1" }, { page.masterKnob.get(), "Master" }, { page.panKnob.get(), "Pan" },
-                                  { page.capoKnob.get(), "Capo" }, { page.gainKnobs[1].get(), "FX" }, { page.bender.get(), "Bend" } });
+                                { { page.mic1Knob.get(), "Mic 1" },
+                                  { page.masterKnob.get(), "Master" },
+                                  { page.panKnob.get(), "Pan" },
+                                  { page.capoKnob.get(), "Capo" },
+                                  { page.gainKnobs[1].get(), "FX" },
+                                  { page.bender.get(), "Bend" } });
         else
             expectCaptionsDrawn(shot, background, { left, 0 },
-                                { { page.playModeSwitch.get(), "Mode" }, { page.openStringFirstSwitch.get(), "Open 1st" },
+                                { { page.playModeSwitch.get(), "Mode" },
+                                  { page.openStringFirstSwitch.get(), "Open 1st" },
                                   { page.autoLegatoSwitch.get(), "Legato", Place::below },
-                                  { page.strokeNoiseSwitch.get(), "Noise", Place::below }, { page.holdPedalSwitch.get(), "Pedal" } });
+                                  { page.strokeNoiseSwitch.get(), "Noise", Place::below },
+                                  { page.holdPedalSwitch.get(), "Pedal" } });
         // Beside the captions the screen shows the background as it is.
         EXPECT_LT(differingShare(shot, background, { 240, 10, 100, 20 }), 0.005) << left;
     }
@@ -121,11 +128,14 @@ TEST(CaptionsWindow, TheStrumPagesSwitchesAreCaptionedAboveThem)
     juce::Image background(juce::Image::RGB, 1024, 290, true, juce::SoftwareImageType());
     {
         juce::Graphics g(background);
-        g.drawImage(page.backgroundImage, 0, 0, 1250, 290, 0, 0, page.backgroundImage.getWidth(), page.backgroundImage.getHeight());
+        g.drawImage(page.backgroundImage, 0, 0, 1250, 290, 0, 0, page.backgroundImage.getWidth(),
+                    page.backgroundImage.getHeight());
     }
     expectCaptionsDrawn(shot, background, {},
-                        { { page.strumModeSwitch.get(), "Strum" }, { page.strumTimeModeSwitch.get(), "Each" },
-                          { page.adsrSwitch.get(), "Mute" }, { page.chordModeSwitch.get(), "Detect" } });
+                        { { page.strumModeSwitch.get(), "Strum" },
+                          { page.strumTimeModeSwitch.get(), "Each" },
+                          { page.adsrSwitch.get(), "Mute" },
+                          { page.chordModeSwitch.get(), "Detect" } });
     // Beside them the screen shows the page's picture as it is: right of the strum switch.
     EXPECT_LT(differingShare(shot, background, { 70, 243, 200, 12 }), 0.005);
 }
@@ -156,5 +166,7 @@ TEST(CaptionsWindow, TheCabinetMixersKnobsAndFadersAreCaptionedOnItsOwnPicture)
     }
     expectCaptionsDrawn(shot, background, { left, 0 }, cab.captions());
     // Below the last row of switches the screen shows the mixer's picture as it is.
-    EXPECT_LT(differingShare(shot, background, { mixer.getX() + left + 12, cab.linkButtons[0]->getBottom() + 2, 300, 6 }), 0.005);
+    EXPECT_LT(
+        differingShare(shot, background, { mixer.getX() + left + 12, cab.linkButtons[0]->getBottom() + 2, 300, 6 }),
+        0.005);
 }

@@ -50,7 +50,8 @@ struct GLFxWindow
     }
     /** The changed pixels once the render thread drew the new values (it repaints continuously, but
         a busy machine may take a few frames). */
-    static std::vector<juce::Point<int>> drawnOver(const juce::Image& before, juce::Rectangle<int> area, size_t expected)
+    static std::vector<juce::Point<int>> drawnOver(const juce::Image& before, juce::Rectangle<int> area,
+                                                   size_t expected)
     {
         std::vector<juce::Point<int>> points;
         screenshotWhen(area,

@@ -5,10 +5,10 @@
 #include "SustainLibrary.h"
 #include "TestEnvironment.h"
 #include "WindowTestSupport.h"
+#include "base/NXMidiKeyboardState.h"
 #include "gui/toolkit/NXMidiKeyboard.h"
 #include "gui/toolkit/NXNoteButtons.h"
 #include "gui/toolkit/NXSpinner.h"
-#include "base/NXMidiKeyboardState.h"
 #include "shell/Zorv3AudioProcessor.h"
 
 #include <BinaryData.h>

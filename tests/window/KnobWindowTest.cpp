@@ -20,7 +20,8 @@ class Page : public juce::Component
 {
 public:
     Page(NXParameterList& list, const juce::MemoryBlock& strip)
-        : knob(nullptr, 0.01, static_cast<const char*>(strip.getData()), static_cast<int>(strip.getSize()), &list, masterVolume)
+        : knob(nullptr, 0.01, static_cast<const char*>(strip.getData()), static_cast<int>(strip.getSize()), &list,
+               masterVolume)
     {
         setLookAndFeel(&NXLookAndFeelV1::getDefault());
         addAndMakeVisible(knob);

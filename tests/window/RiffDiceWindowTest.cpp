@@ -28,8 +28,8 @@ TEST(RiffDiceWindow, DraggedByItsBackgroundTheWindowStaysUnderThePointer)
     auto& list = processor.getParameterList();
     juce::Component page;
     std::unique_ptr<NXRiffDicePanelV2> panel;
-    panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &processor.getControlModule().riffer,
-                                                &page, nullptr);
+    panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &processor.getControlModule().riffer, &page,
+                                                nullptr);
     auto& p = *panel;
     p.setTopLeftPosition(100, 100);
     p.addToDesktop(0);

@@ -27,7 +27,8 @@ NXRiffViewerV2* findViewer(juce::Component& page)
 
 juce::Colour velocityColour(int v)
 {
-    return juce::Colour(static_cast<uint8_t>(2 * (v % 128)), uint8_t { 0x17 }, static_cast<uint8_t>(255 - (2 * v) % 256));
+    return juce::Colour(static_cast<uint8_t>(2 * (v % 128)), uint8_t { 0x17 },
+                        static_cast<uint8_t>(255 - (2 * v) % 256));
 }
 } // namespace
 

@@ -7,8 +7,8 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 
 using namespace zorvtest;
 
@@ -17,8 +17,8 @@ namespace
 void clickOnScreen(juce::Point<int> at)
 {
     juce::ChildProcess xdotool;
-    ASSERT_TRUE(xdotool.start(juce::StringArray { ZORV_XDOTOOL, "mousemove", juce::String(at.x), juce::String(at.y),
-                                                  "click", "1" }));
+    ASSERT_TRUE(xdotool.start(
+        juce::StringArray { ZORV_XDOTOOL, "mousemove", juce::String(at.x), juce::String(at.y), "click", "1" }));
     xdotool.waitForProcessToFinish(5000);
 }
 } // namespace

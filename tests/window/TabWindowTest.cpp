@@ -114,7 +114,8 @@ TEST(TabWindow, StringRowsAndTheCurrentBeatBoxShowAtTheirColoursAndThePickOnlyIn
         for (int x : { 90, 250 })
             for (int s = 1; s <= 6; ++s)
             {
-                EXPECT_TRUE(near(at(x, NXTab::stringY(s)), juce::Colour(NXTab::greyColour))) << "x " << x << ", string " << s;
+                EXPECT_TRUE(near(at(x, NXTab::stringY(s)), juce::Colour(NXTab::greyColour)))
+                    << "x " << x << ", string " << s;
                 EXPECT_TRUE(near(at(x, NXTab::stringY(s) - 2), behind(x, NXTab::stringY(s) - 2)));
             }
         // The current beat (x 30): box fill over the page picture, black outline.

@@ -2,8 +2,8 @@
 // JUCE's message thread on this thread). JUCE
 // installs one only in standalone applications; without it a request that a window-manager-less
 // Xvfb refuses (focus, properties of a window it has not mapped yet) ends the process.
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 

@@ -33,8 +33,7 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 }
 
 /** The first window of that class on the desktop, or null. */
-template <typename Window>
-Window* desktopWindowOf()
+template <typename Window> Window* desktopWindowOf()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)

@@ -2,11 +2,11 @@
 // of open streams, packed files as C streams opened for shared reading through UTF-16 paths, and the
 // sample-folder value in the current user's registry (Wine's, in the test run's own prefix).
 #include "FakeHost.h"
+#include "base/NXSamplePathRegistry.h"
 #include "engine/NXDBFile.h"
 #include "engine/NXDSHelper.h"
 #include "engine/NXSamplePool.h"
 #include "platform/NXStreamThreadLayer.h"
-#include "base/NXSamplePathRegistry.h"
 #include <atomic>
 #include <chrono>
 #include <cstdio>

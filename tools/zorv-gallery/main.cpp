@@ -4,47 +4,39 @@
 
 #include "PictureDrawers.h"
 #include "PictureManifest.h"
-#include "gui/pages/strum/KRStrumFileWindows.h"
-#include "gui/pages/strum/KRStrumPanelV1.h"
-#include "gui/pages/riff/NXRiffDicePanelV2.h"
-#include "gui/pages/riff/NXRiffLoadWindowV1.h"
-#include "gui/pages/riff/NXRiffSaveWindowV1.h"
+#include "engine/NXSample.h"
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/pages/fx/NXFXPanel.h"
-#include "gui/pages/presets/NXPresetLoadingWindow.h"
-#include "gui/pages/presets/PresetBrowserKinds.h"
-#include "state/NXPresetManager.h"
-#include "gui/pages/presets/PresetBar.h"
-#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/pages/main/QOMFretBoard.h"
 #include "gui/pages/main/QOMMainPanel.h"
-#include "gui/toolkit/NXChordMap.h"
-#include "gui/toolkit/NXStrumSEQMap.h"
-#include "music/NXSequencer.h"
-#include "engine/NXSample.h"
+#include "gui/pages/presets/NXPresetLoadingWindow.h"
+#include "gui/pages/presets/PresetBar.h"
+#include "gui/pages/presets/PresetBrowserKinds.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
+#include "gui/pages/riff/NXRiffDicePanelV2.h"
+#include "gui/pages/riff/NXRiffLoadWindowV1.h"
+#include "gui/pages/riff/NXRiffPanelV2.h"
+#include "gui/pages/riff/NXRiffSaveWindowV1.h"
+#include "gui/pages/riff/NXRiffViewerV2.h"
 #include "gui/pages/settings/NXSampleEditor.h"
 #include "gui/pages/settings/NXSettingsPanelV1.h"
-#include "gui/pages/presets/PresetBar.h"
-#include "gui/toolkit/NXADSRCurve.h"
-#include "gui/toolkit/NXStateButton.h"
+#include "gui/pages/strum/KRStrumFileWindows.h"
+#include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/pages/tab/NXTabPanelV1.h"
 #include "gui/pages/tab/NXTabViewer.h"
-#include "tab/NXTabPlayer.h"
-#include "shell/Zorv3AudioProcessor.h"
-#include "shell/Zorv3AudioProcessorEditor.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
-#include "gui/toolkit/NXAutomationWindowV1.h"
+#include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXAlertWindow.h"
+#include "gui/toolkit/NXAutomationWindowV1.h"
+#include "gui/toolkit/NXBendMap.h"
+#include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXFileChooserWindow.h"
 #include "gui/toolkit/NXFontInfo.h"
 #include "gui/toolkit/NXIndexButton.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLabel.h"
-#include "gui/pages/riff/NXRiffViewerV2.h"
-#include "gui/pages/riff/NXRiffPanelV2.h"
-#include "gui/toolkit/NXBendMap.h"
 #include "gui/toolkit/NXLookAndFeel.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
@@ -58,18 +50,23 @@
 #include "gui/toolkit/NXStarsV1.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXString.h"
+#include "gui/toolkit/NXStrumSEQMap.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "gui/toolkit/NXTuner.h"
+#include "music/NXSequencer.h"
 #include "params/NXParam.h"
 #include "params/NXParameterList.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "shell/Zorv3AudioProcessor.h"
+#include "shell/Zorv3AudioProcessorEditor.h"
+#include "state/NXPresetManager.h"
+#include "tab/NXTabPlayer.h"
 
 #include <BinaryData.h>
 #include <deque>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -94,8 +91,8 @@ struct Gallery
         folder.getChildFile("index.html")
             .replaceWithText("<!doctype html><meta charset=utf-8><title>Editor gallery</title>"
                              "<style>body{background:#111;color:#ccc;font:12px sans-serif}figure{display:inline-block;"
-                             "vertical-align:top;margin:8px}img{max-height:400px;background:#333}</style>\n"
-                             + entries.joinIntoString("\n"));
+                             "vertical-align:top;margin:8px}img{max-height:400px;background:#333}</style>\n" +
+                             entries.joinIntoString("\n"));
     }
 };
 
@@ -127,7 +124,9 @@ void addManifest(Gallery& gallery, const char* section, const char* relativePath
     {
         int size = 0;
         const char* data = embedded ? BinaryData::getNamedResource(spec.resourceName().toRawUTF8(), size) : nullptr;
-        gallery.add(section, spec.file, data != nullptr ? juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size)) : PictureDrawers::draw(spec));
+        gallery.add(section, spec.file,
+                    data != nullptr ? juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size))
+                                    : PictureDrawers::draw(spec));
     }
     for (auto& error : errors)
         std::cerr << relativePath << ": " << error << "\n";
@@ -148,7 +147,8 @@ void addKnobs(Gallery& gallery)
     for (double value : { 0.0, 0.25, 0.5, 0.75, 1.0 })
     {
         knob.setValue(value, juce::dontSendNotification);
-        gallery.add("widgets", "NXKnob-" + juce::String(value, 2) + ".png", knob.createComponentSnapshot(knob.getLocalBounds()));
+        gallery.add("widgets", "NXKnob-" + juce::String(value, 2) + ".png",
+                    knob.createComponentSnapshot(knob.getLocalBounds()));
     }
 }
 
@@ -160,29 +160,37 @@ void addMenu(Gallery& gallery)
         const char* text;
         bool active, highlighted, ticked, subMenu;
     };
-    const Item items[] = { { "Normal item", true, false, false, false }, { "Ticked item", true, false, true, false },
-                           { "Highlighted item", true, true, false, false }, { "Sub-menu", true, false, false, true },
+    const Item items[] = { { "Normal item", true, false, false, false },
+                           { "Ticked item", true, false, true, false },
+                           { "Highlighted item", true, true, false, false },
+                           { "Sub-menu", true, false, false, true },
                            { "Inactive item", false, false, false, false } };
-    gallery.add("widgets", "NXLookAndFeelV1-menu.png", render(200, 24 * 5 + 2, [&](juce::Graphics& g)
-    {
-        skin.drawPopupMenuBackground(g, 200, 24 * 5 + 2);
-        int y = 1;
-        for (const auto& item : items)
-        {
-            skin.drawPopupMenuItem(g, { 1, y, 198, 24 }, false, item.active, item.highlighted, item.ticked, item.subMenu, item.text, "", nullptr, nullptr);
-            y += 24;
-        }
-    }));
+    gallery.add("widgets", "NXLookAndFeelV1-menu.png",
+                render(200, 24 * 5 + 2,
+                       [&](juce::Graphics& g)
+                       {
+                           skin.drawPopupMenuBackground(g, 200, 24 * 5 + 2);
+                           int y = 1;
+                           for (const auto& item : items)
+                           {
+                               skin.drawPopupMenuItem(g, { 1, y, 198, 24 }, false, item.active, item.highlighted,
+                                                      item.ticked, item.subMenu, item.text, "", nullptr, nullptr);
+                               y += 24;
+                           }
+                       }));
     juce::ScrollBar bar(false);
-    gallery.add("widgets", "NXLookAndFeelV1-scrollbar.png", render(200, 15, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff1b1e23));
-        skin.drawScrollbar(g, bar, 0, 0, 200, 15, false, 40, 90, false, false);
-    }));
+    gallery.add("widgets", "NXLookAndFeelV1-scrollbar.png",
+                render(200, 15,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff1b1e23));
+                           skin.drawScrollbar(g, bar, 0, 0, 200, 15, false, 40, 90, false, false);
+                       }));
 }
 
 /** A generated strip kept alive for the run (the image cache knows pictures by address). */
-const juce::MemoryBlock& stripOf(const juce::String& drawer, int width, int frameHeight, int frames, const juce::String& args)
+const juce::MemoryBlock& stripOf(const juce::String& drawer, int width, int frameHeight, int frames,
+                                 const juce::String& args)
 {
     static std::deque<juce::MemoryBlock> kept;
     PictureSpec spec;
@@ -201,82 +209,108 @@ const juce::MemoryBlock& stripOf(const juce::String& drawer, int width, int fram
 juce::Image row(juce::Component& widget, juce::Colour background, int count, const std::function<void(int)>& show)
 {
     const int cellW = widget.getWidth() + 16, cellH = widget.getHeight() + 16;
-    return render(cellW * count, cellH, [&](juce::Graphics& g)
-    {
-        g.fillAll(background);
-        for (int i = 0; i < count; ++i)
-        {
-            show(i);
-            g.drawImageAt(widget.createComponentSnapshot(widget.getLocalBounds(), true, 1.0f), i * cellW + 8, 8);
-        }
-    });
+    return render(cellW * count, cellH,
+                  [&](juce::Graphics& g)
+                  {
+                      g.fillAll(background);
+                      for (int i = 0; i < count; ++i)
+                      {
+                          show(i);
+                          g.drawImageAt(widget.createComponentSnapshot(widget.getLocalBounds(), true, 1.0f),
+                                        i * cellW + 8, 8);
+                      }
+                  });
 }
 
 void addButtons(Gallery& gallery)
 {
     const juce::Colour page(0xff1b1e23), dialog(0xfff6f6f6);
     const auto& toggle = stripOf("button", 60, 26, 2, "states=normal,on;icon=power");
-    NXStateButton state(nullptr, static_cast<const char*>(toggle.getData()), static_cast<int>(toggle.getSize()), nullptr, -1, nullptr, {});
+    NXStateButton state(nullptr, static_cast<const char*>(toggle.getData()), static_cast<int>(toggle.getSize()),
+                        nullptr, -1, nullptr, {});
     state.setSize(60, 26);
-    gallery.add("widgets", "NXStateButton-off-hover-on.png", row(state, page, 3, [&](int i)
-    {
-        state.setToggleState(i == 2, juce::dontSendNotification);
-        state.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
-    }));
+    gallery.add("widgets", "NXStateButton-off-hover-on.png",
+                row(state, page, 3,
+                    [&](int i)
+                    {
+                        state.setToggleState(i == 2, juce::dontSendNotification);
+                        state.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+                    }));
 
     const auto& radio = stripOf("button", 56, 24, 2, "states=normal,on");
-    NXClickButton click(nullptr, static_cast<const char*>(radio.getData()), static_cast<int>(radio.getSize()), "Pattern 1");
+    NXClickButton click(nullptr, static_cast<const char*>(radio.getData()), static_cast<int>(radio.getSize()),
+                        "Pattern 1");
     click.setSize(56, 24);
-    gallery.add("widgets", "NXClickButton-normal-hover-down.png", row(click, page, 3, [&](int i)
-    {
-        click.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "NXClickButton-normal-hover-down.png",
+                row(click, page, 3,
+                    [&](int i)
+                    {
+                        click.setState(i == 0   ? juce::Button::buttonNormal
+                                       : i == 1 ? juce::Button::buttonOver
+                                                : juce::Button::buttonDown);
+                    }));
 
     const auto& index = stripOf("button", 50, 24, 4, "");
     const juce::StringArray names { "Off", "Low", "Mid", "High" };
-    NXIndexButton stepper(nullptr, static_cast<const char*>(index.getData()), static_cast<int>(index.getSize()), nullptr, -1, &names, true);
+    NXIndexButton stepper(nullptr, static_cast<const char*>(index.getData()), static_cast<int>(index.getSize()),
+                          nullptr, -1, &names, true);
     stepper.setSize(50, 24);
     gallery.add("widgets", "NXIndexButton-values.png", row(stepper, page, 4, [&](int i) { stepper.index_ = i; }));
 
     FXClickTextButton ok(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
     ok.setButtonText("OK");
     ok.setSize(90, 20);
-    gallery.add("widgets", "FXClickTextButton-normal-hover-down.png", row(ok, dialog, 3, [&](int i)
-    {
-        ok.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "FXClickTextButton-normal-hover-down.png",
+                row(ok, dialog, 3,
+                    [&](int i) {
+                        ok.setState(i == 0   ? juce::Button::buttonNormal
+                                    : i == 1 ? juce::Button::buttonOver
+                                             : juce::Button::buttonDown);
+                    }));
 
     FXClickButton close(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
-    close.glowImage_ = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    close.glowImage_ =
+        juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     close.setSize(26, 26);
-    gallery.add("widgets", "WindowClose-normal-hover-down.png", row(close, dialog, 3, [&](int i)
-    {
-        close.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "WindowClose-normal-hover-down.png",
+                row(close, dialog, 3,
+                    [&](int i)
+                    {
+                        close.setState(i == 0   ? juce::Button::buttonNormal
+                                       : i == 1 ? juce::Button::buttonOver
+                                                : juce::Button::buttonDown);
+                    }));
 
-    std::unique_ptr<juce::Button> maximise(NXLookAndFeelWhite::getDefault().createDocumentWindowButton(juce::DocumentWindow::maximiseButton));
-    gallery.add("widgets", "WindowMaximise-off-hover-on.png", row(*maximise, dialog, 3, [&](int i)
-    {
-        maximise->setToggleState(i == 2, juce::dontSendNotification);
-        maximise->setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
-    }));
+    std::unique_ptr<juce::Button> maximise(
+        NXLookAndFeelWhite::getDefault().createDocumentWindowButton(juce::DocumentWindow::maximiseButton));
+    gallery.add("widgets", "WindowMaximise-off-hover-on.png",
+                row(*maximise, dialog, 3,
+                    [&](int i)
+                    {
+                        maximise->setToggleState(i == 2, juce::dontSendNotification);
+                        maximise->setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+                    }));
 
     const auto& check = stripOf("tickbox", 90, 20, 2, "size=0.8");
     NXSimpleStateButton simple(nullptr, static_cast<const char*>(check.getData()), static_cast<int>(check.getSize()));
     simple.setSize(90, 20);
-    gallery.add("widgets", "NXSimpleStateButton-off-hover-on.png", row(simple, page, 3, [&](int i)
-    {
-        simple.setToggleState(i == 2, juce::dontSendNotification);
-        simple.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
-    }));
+    gallery.add("widgets", "NXSimpleStateButton-off-hover-on.png",
+                row(simple, page, 3,
+                    [&](int i)
+                    {
+                        simple.setToggleState(i == 2, juce::dontSendNotification);
+                        simple.setState(i == 1 ? juce::Button::buttonOver : juce::Button::buttonNormal);
+                    }));
 
-    gallery.add("widgets", "FXPoints.png", render(9 * 27 + 8, 2 * 27 + 8, [](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff1b1e23));
-        const auto& points = FXPointImages::getDefault();
-        for (size_t i = 0; i < points.size(); ++i)
-            g.drawImageAt(points[i], 8 + static_cast<int>(i) * 27, 8);
-    }));
+    gallery.add("widgets", "FXPoints.png",
+                render(9 * 27 + 8, 2 * 27 + 8,
+                       [](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff1b1e23));
+                           const auto& points = FXPointImages::getDefault();
+                           for (size_t i = 0; i < points.size(); ++i)
+                               g.drawImageAt(points[i], 8 + static_cast<int>(i) * 27, 8);
+                       }));
 }
 
 void addSkins(Gallery& gallery)
@@ -284,51 +318,60 @@ void addSkins(Gallery& gallery)
     auto& white = NXLookAndFeelWhite::getDefault();
     const auto icon = juce::ImageCache::getFromMemory(BinaryData::AlertIcon_png, BinaryData::AlertIcon_pngSize);
     const juce::DropShadow shadow(juce::Colour(0xff000000), 10, { 0, 0 });
-    gallery.add("dialogs", "NXAlertWindow.png", render(460, 180, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff2a2e35));
-        NXAlertWindow::paintBody(g, 460, 180, shadow, icon, "This preset has unsaved changes. Save them before loading another one?");
-        FXClickTextButton ok(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize), cancel(nullptr, BinaryData::AlertButton_png,
-                                                                                                              BinaryData::AlertButton_pngSize);
-        ok.setButtonText("OK");
-        cancel.setButtonText("Cancel");
-        ok.setSize(90, 20);
-        cancel.setSize(90, 20);
-        cancel.setState(juce::Button::buttonOver);
-        g.drawImageAt(ok.createComponentSnapshot(ok.getLocalBounds()), 250, 138);
-        g.drawImageAt(cancel.createComponentSnapshot(cancel.getLocalBounds()), 350, 138);
-        FXClickButton close(nullptr, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
-        close.setSize(26, 26);
-        g.drawImageAt(close.createComponentSnapshot(close.getLocalBounds()), 419, 23);
-    }));
+    gallery.add("dialogs", "NXAlertWindow.png",
+                render(460, 180,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff2a2e35));
+                           NXAlertWindow::paintBody(
+                               g, 460, 180, shadow, icon,
+                               "This preset has unsaved changes. Save them before loading another one?");
+                           FXClickTextButton ok(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize),
+                               cancel(nullptr, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
+                           ok.setButtonText("OK");
+                           cancel.setButtonText("Cancel");
+                           ok.setSize(90, 20);
+                           cancel.setSize(90, 20);
+                           cancel.setState(juce::Button::buttonOver);
+                           g.drawImageAt(ok.createComponentSnapshot(ok.getLocalBounds()), 250, 138);
+                           g.drawImageAt(cancel.createComponentSnapshot(cancel.getLocalBounds()), 350, 138);
+                           FXClickButton close(nullptr, BinaryData::WindowCloseWhite_png,
+                                               BinaryData::WindowCloseWhite_pngSize, true);
+                           close.setSize(26, 26);
+                           g.drawImageAt(close.createComponentSnapshot(close.getLocalBounds()), 419, 23);
+                       }));
 
     WhiteComponent panel(nullptr, true);
     panel.setSize(360, 240);
-    gallery.add("dialogs", "WhiteComponent.png", render(360, 240, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff2a2e35));
-        g.drawImageAt(panel.createComponentSnapshot(panel.getLocalBounds(), true, 1.0f), 0, 0);
-        g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
-        g.setFont(NXLookAndFeelWhite::titleENFontInfo().getFont());
-        g.drawText("Save Preset", 24, 20, 300, 30, juce::Justification::centredLeft);
-    }));
+    gallery.add("dialogs", "WhiteComponent.png",
+                render(360, 240,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff2a2e35));
+                           g.drawImageAt(panel.createComponentSnapshot(panel.getLocalBounds(), true, 1.0f), 0, 0);
+                           g.setColour(juce::Colour(NXLookAndFeelWhite::titleColour_));
+                           g.setFont(NXLookAndFeelWhite::titleENFontInfo().getFont());
+                           g.drawText("Save Preset", 24, 20, 300, 30, juce::Justification::centredLeft);
+                       }));
 
     for (int corner : { 0, 3 })
     {
         const juce::String tip = "Hold Ctrl and click to reset this control to its default value.";
-        const auto bounds = white.getTooltipBounds(tip, corner == 0 ? juce::Point<int>(10, 10) : juce::Point<int>(990, 790), { 0, 0, 1000, 800 });
-        gallery.add("dialogs", "Tooltip-white-" + juce::String(corner) + ".png", render(bounds.getWidth(), bounds.getHeight(), [&](juce::Graphics& g)
-        {
-            g.fillAll(juce::Colour(0xff2a2e35));
-            white.drawTooltip(g, tip, bounds.getWidth(), bounds.getHeight());
-        }));
+        const auto bounds = white.getTooltipBounds(
+            tip, corner == 0 ? juce::Point<int>(10, 10) : juce::Point<int>(990, 790), { 0, 0, 1000, 800 });
+        gallery.add("dialogs", "Tooltip-white-" + juce::String(corner) + ".png",
+                    render(bounds.getWidth(), bounds.getHeight(),
+                           [&](juce::Graphics& g)
+                           {
+                               g.fillAll(juce::Colour(0xff2a2e35));
+                               white.drawTooltip(g, tip, bounds.getWidth(), bounds.getHeight());
+                           }));
     }
 
     auto& dark = NXLookAndFeel::getDefault();
-    gallery.add("widgets", "NXLookAndFeel-tooltip.png", render(220, 40, [&](juce::Graphics& g)
-    {
-        dark.drawTooltip(g, "Attack time of the compressor", 220, 40);
-    }));
+    gallery.add(
+        "widgets", "NXLookAndFeel-tooltip.png",
+        render(220, 40, [&](juce::Graphics& g) { dark.drawTooltip(g, "Attack time of the compressor", 220, 40); }));
     juce::ComboBox box;
     box.setLookAndFeel(&dark);
     box.setSize(120, 22);
@@ -341,17 +384,19 @@ void addSkins(Gallery& gallery)
     label.prefix_ = "Delay ";
     label.setText("250", juce::dontSendNotification);
     label.setSize(90, 16);
-    gallery.add("widgets", "NXLookAndFeel-controls.png", render(420, 60, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff1c1616));
-        g.drawImageAt(box.createComponentSnapshot(box.getLocalBounds()), 8, 8);
-        g.drawImageAt(text.createComponentSnapshot(text.getLocalBounds()), 140, 8);
-        g.drawImageAt(label.createComponentSnapshot(label.getLocalBounds()), 240, 11);
-        juce::Graphics::ScopedSaveState saved(g);
-        g.setOrigin(8, 40);
-        g.reduceClipRegion(0, 0, 400, 12);
-        dark.drawScrollbar(g, bar, 0, 0, 400, 12, false, 60, 120, false, false);
-    }));
+    gallery.add("widgets", "NXLookAndFeel-controls.png",
+                render(420, 60,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff1c1616));
+                           g.drawImageAt(box.createComponentSnapshot(box.getLocalBounds()), 8, 8);
+                           g.drawImageAt(text.createComponentSnapshot(text.getLocalBounds()), 140, 8);
+                           g.drawImageAt(label.createComponentSnapshot(label.getLocalBounds()), 240, 11);
+                           juce::Graphics::ScopedSaveState saved(g);
+                           g.setOrigin(8, 40);
+                           g.reduceClipRegion(0, 0, 400, 12);
+                           dark.drawScrollbar(g, bar, 0, 0, 400, 12, false, 60, 120, false, false);
+                       }));
     box.setLookAndFeel(nullptr);
     bar.setLookAndFeel(nullptr);
     text.setLookAndFeel(nullptr);
@@ -393,12 +438,15 @@ void addListsAndCombos(Gallery& gallery)
     label.setJustificationType(juce::Justification::centred);
     label.setColour(juce::Label::textColourId, juce::Colour(0xffdcdcdc));
     label.setSize(120, 24);
-    gallery.add("widgets", "FXLabel-normal-hover-editing.png", row(label, page, 3, [&](int i)
-    {
-        // The hover and editing frames, drawn straight from the strip as the label picks them.
-        label.image_ = juce::ImageCache::getFromMemory(field.getData(), static_cast<int>(field.getSize()))
-                           .getClippedImage({ 0, i * 24, 120, 24 });
-    }));
+    gallery.add("widgets", "FXLabel-normal-hover-editing.png",
+                row(label, page, 3,
+                    [&](int i)
+                    {
+                        // The hover and editing frames, drawn straight from the strip as the label picks them.
+                        label.image_ =
+                            juce::ImageCache::getFromMemory(field.getData(), static_cast<int>(field.getSize()))
+                                .getClippedImage({ 0, i * 24, 120, 24 });
+                    }));
 
     const auto& whiteField = stripOf("plate", 160, 30, 1, "fill=ffffffff;edge=ffb9bdc3;corner=3");
     FXLabelWhite white(nullptr, static_cast<const char*>(whiteField.getData()), static_cast<int>(whiteField.getSize()));
@@ -420,27 +468,33 @@ void addListsAndCombos(Gallery& gallery)
     box.setSize(120, 26);
     // The box reads the pointer when it paints: put it inside for the hover and open looks.
     const auto pointer = NXPointer::screenPosition();
-    gallery.add("widgets", "NXSimpleComboBox-normal-hover-open.png", row(box, page, 3, [&](int i)
-    {
-        NXPointer::screenPosition() = [i] { return i == 0 ? juce::Point<int>(-1000, -1000) : juce::Point<int>(60, 13); };
-        box.open = i == 2;
-    }));
+    gallery.add("widgets", "NXSimpleComboBox-normal-hover-open.png",
+                row(box, page, 3,
+                    [&](int i)
+                    {
+                        NXPointer::screenPosition() = [i]
+                        { return i == 0 ? juce::Point<int>(-1000, -1000) : juce::Point<int>(60, 13); };
+                        box.open = i == 2;
+                    }));
     NXPointer::screenPosition() = pointer;
 
     // The sample-set chooser's menu items as the menu draws them: plain, highlighted, ticked.
     const auto tick = juce::ImageCache::getFromMemory(BinaryData::PopupMenuTick_png, BinaryData::PopupMenuTick_pngSize);
-    gallery.add("widgets", "NXPopupImageIndexButton-menu.png", render(130, 3 * 22, [&](juce::Graphics& g)
-    {
-        const char* texts[] = { "Neck", "Both", "Bridge" };
-        for (int i = 0; i < 3; ++i)
-        {
-            NXPopupImageIndexButton::CustomTextComponent item(texts[i], i == 1, tick, 130);
-            item.setLookAndFeel(&NXLookAndFeelWhite::getDefault());
-            item.setSize(130, 22);
-            g.drawImageAt(item.createComponentSnapshot(item.getLocalBounds(), true, 1.0f), 0, i * 22);
-            item.setLookAndFeel(nullptr);
-        }
-    }));
+    gallery.add("widgets", "NXPopupImageIndexButton-menu.png",
+                render(130, 3 * 22,
+                       [&](juce::Graphics& g)
+                       {
+                           const char* texts[] = { "Neck", "Both", "Bridge" };
+                           for (int i = 0; i < 3; ++i)
+                           {
+                               NXPopupImageIndexButton::CustomTextComponent item(texts[i], i == 1, tick, 130);
+                               item.setLookAndFeel(&NXLookAndFeelWhite::getDefault());
+                               item.setSize(130, 22);
+                               g.drawImageAt(item.createComponentSnapshot(item.getLocalBounds(), true, 1.0f), 0,
+                                             i * 22);
+                               item.setLookAndFeel(nullptr);
+                           }
+                       }));
 
     std::optional<EnglishTexts> english; // the window's title is a translation key
     english.emplace();
@@ -459,38 +513,50 @@ void addListsAndCombos(Gallery& gallery)
     NXAutomationContentV1 content(&control, &holder);
     holder.setSize(460, 600);
     holder.addAndMakeVisible(content);
-    gallery.add("dialogs", "NXAutomationWindowV1.png", render(480, 620, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff2a2e35));
-        g.drawImageAt(holder.createComponentSnapshot(holder.getLocalBounds(), true, 1.0f), 10, 10);
-    }));
+    gallery.add("dialogs", "NXAutomationWindowV1.png",
+                render(480, 620,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff2a2e35));
+                           g.drawImageAt(holder.createComponentSnapshot(holder.getLocalBounds(), true, 1.0f), 10, 10);
+                       }));
     english.reset();
     auto& assign = *content.assignButton_;
-    gallery.add("widgets", "CPCButtons-normal-hover-down.png", row(assign, dialog, 3, [&](int i)
-    {
-        assign.setState(i == 0 ? juce::Button::buttonNormal : i == 1 ? juce::Button::buttonOver : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "CPCButtons-normal-hover-down.png",
+                row(assign, dialog, 3,
+                    [&](int i)
+                    {
+                        assign.setState(i == 0   ? juce::Button::buttonNormal
+                                        : i == 1 ? juce::Button::buttonOver
+                                                 : juce::Button::buttonDown);
+                    }));
 }
 
 void addFonts(Gallery& gallery)
 {
-    const char* slots[] = { "DINPro Regular", "DINPro Medium", "DINPro Bold", "Helvetica Regular", "Helvetica Bold",
-                            "HelveticaNeue LT 67 MdCn", "FZHei-B01T", "FZDaHei-B02T", "NorvoxTab" };
-    gallery.add("fonts", "embedded-faces.png", render(640, 9 * 34 + 10, [&](juce::Graphics& g)
-    {
-        g.fillAll(juce::Colour(0xff1b1e23));
-        g.setColour(juce::Colour(0xffdcdcdc));
-        for (int slot = 0; slot < NXFontInfo::numSlots; ++slot)
-        {
-            auto font = NXFontInfo::fts()[static_cast<size_t>(slot)];
-            font.setHeight(22.0f);
-            g.setFont(font);
-            const juce::String sample = slot == 8 ? juce::String("s0123456789 FGHIJ efghi :;< mno pqr tuvwxy")
-                                      : slot >= 6 ? juce::String(slots[slot]) + juce::String(juce::CharPointer_UTF8(" \xe5\x90\x89\xe4\xbb\x96 0123"))
-                                                  : juce::String(slots[slot]) + " 0123456789 Gain Drive";
-            g.drawText(sample, 10, 5 + slot * 34, 620, 30, juce::Justification::centredLeft);
-        }
-    }));
+    const char* slots[] = { "DINPro Regular",    "DINPro Medium",  "DINPro Bold",
+                            "Helvetica Regular", "Helvetica Bold", "HelveticaNeue LT 67 MdCn",
+                            "FZHei-B01T",        "FZDaHei-B02T",   "NorvoxTab" };
+    gallery.add("fonts", "embedded-faces.png",
+                render(640, 9 * 34 + 10,
+                       [&](juce::Graphics& g)
+                       {
+                           g.fillAll(juce::Colour(0xff1b1e23));
+                           g.setColour(juce::Colour(0xffdcdcdc));
+                           for (int slot = 0; slot < NXFontInfo::numSlots; ++slot)
+                           {
+                               auto font = NXFontInfo::fts()[static_cast<size_t>(slot)];
+                               font.setHeight(22.0f);
+                               g.setFont(font);
+                               const juce::String sample =
+                                   slot == 8 ? juce::String("s0123456789 FGHIJ efghi :;< mno pqr tuvwxy")
+                                   : slot >= 6
+                                       ? juce::String(slots[slot]) +
+                                             juce::String(juce::CharPointer_UTF8(" \xe5\x90\x89\xe4\xbb\x96 0123"))
+                                       : juce::String(slots[slot]) + " 0123456789 Gain Drive";
+                               g.drawText(sample, 10, 5 + slot * 34, 620, 30, juce::Justification::centredLeft);
+                           }
+                       }));
 }
 
 void addSlidersAndKeyboard(Gallery& gallery)
@@ -508,59 +574,83 @@ void addSlidersAndKeyboard(Gallery& gallery)
     gallery.add("widgets", "NXString-still-shivering.png", row(string, page, 3, [&](int i) { string.frame_ = i; }));
 
     NXLabel* noLabel = nullptr;
-    NXTuner peg(noLabel, noLabel, nullptr, 1.0, BinaryData::TunerLowerPeg_png, BinaryData::TunerLowerPeg_pngSize, nullptr, -1);
+    NXTuner peg(noLabel, noLabel, nullptr, 1.0, BinaryData::TunerLowerPeg_png, BinaryData::TunerLowerPeg_pngSize,
+                nullptr, -1);
     peg.setRange(-2.0, 0.0, 1.0);
     peg.setSize(41, 48);
-    gallery.add("widgets", "NXTuner-values.png", row(peg, page, 3, [&](int i) { peg.setValue(i - 2.0, juce::dontSendNotification); }));
+    gallery.add("widgets", "NXTuner-values.png",
+                row(peg, page, 3, [&](int i) { peg.setValue(i - 2.0, juce::dontSendNotification); }));
 
     FXSlider fader(nullptr, nullptr, -1);
     fader.setRange(0.0, 1.0);
     fader.setSize(13, 201);
-    gallery.add("widgets", "FXSlider-min-mid-max.png", row(fader, page, 3, [&](int i) { fader.setValue(i * 0.5, juce::dontSendNotification); }));
+    gallery.add("widgets", "FXSlider-min-mid-max.png",
+                row(fader, page, 3, [&](int i) { fader.setValue(i * 0.5, juce::dontSendNotification); }));
 
     NXSliderH slider(nullptr, 0.01f, nullptr, -1);
     slider.setRange(0.0, 1.0);
     slider.setSize(290, 26);
-    gallery.add("widgets", "NXSliderH-min-mid-max.png", row(slider, page, 3, [&](int i) { slider.setValue(i * 0.5, juce::dontSendNotification); }));
+    gallery.add("widgets", "NXSliderH-min-mid-max.png",
+                row(slider, page, 3, [&](int i) { slider.setValue(i * 0.5, juce::dontSendNotification); }));
 
     std::vector<int> thresholds { 95, 63, 47, 31 };
     NXMultipleSlidersV1 velocity(&thresholds);
     velocity.setSize(260, 26);
-    gallery.add("widgets", "NXMultipleSlidersV1-normal-hover.png", row(velocity, juce::Colour(0xffd8dadd), 2, [&](int i) { velocity.hoverIndex = i; }));
+    gallery.add("widgets", "NXMultipleSlidersV1-normal-hover.png",
+                row(velocity, juce::Colour(0xffd8dadd), 2, [&](int i) { velocity.hoverIndex = i; }));
 
-    NXTextSlider text(nullptr, 0.01, BinaryData::TextSliderHover60x20_png, BinaryData::TextSliderHover60x20_pngSize, nullptr, -1, "gallery", false);
+    NXTextSlider text(nullptr, 0.01, BinaryData::TextSliderHover60x20_png, BinaryData::TextSliderHover60x20_pngSize,
+                      nullptr, -1, "gallery", false);
     text.setLookAndFeel(&NXLookAndFeelV1::getDefault());
     text.setRange(0.0, 10.0);
     text.setValue(1.5, juce::dontSendNotification);
     text.setTextValueSuffix("ms");
     text.setSize(60, 20);
-    gallery.add("widgets", "NXTextSlider-value-inactive.png", row(text, page, 2, [&](int i) { text.isActive = i == 0; }));
+    gallery.add("widgets", "NXTextSlider-value-inactive.png",
+                row(text, page, 2, [&](int i) { text.isActive = i == 0; }));
     text.setLookAndFeel(nullptr);
 
     NXExportClickButton drag(nullptr, BinaryData::DragToHost_png, BinaryData::DragToHost_pngSize, {});
     drag.setSize(26, 26);
-    gallery.add("widgets", "NXExportClickButton-normal-down.png", row(drag, page, 2, [&](int i)
-    {
-        drag.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "NXExportClickButton-normal-down.png",
+                row(drag, page, 2,
+                    [&](int i) { drag.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown); }));
     NXMIDIClickButton note(BinaryData::NoteRowButton_png, BinaryData::NoteRowButton_pngSize, nullptr, 60);
     note.setSize(15, 11);
-    gallery.add("widgets", "NXMIDIClickButton-normal-down.png", row(note, page, 2, [&](int i)
-    {
-        note.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown);
-    }));
+    gallery.add("widgets", "NXMIDIClickButton-normal-down.png",
+                row(note, page, 2,
+                    [&](int i) { note.setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonDown); }));
 
     const auto bar = juce::ImageCache::getFromMemory(BinaryData::PeakMeterBar_png, BinaryData::PeakMeterBar_pngSize);
     FXMeter meter(bar, -70.0f, -60.0f, 0.0f);
     meter.setSize(30, 97);
     const float levels[] = { -70.0f, -30.0f, -6.0f, 0.0f };
-    gallery.add("widgets", "FXMeter-levels.png", row(meter, page, 4, [&](int i) { meter.levels_[0] = levels[i]; meter.levels_[1] = levels[i] - 6.0f; }));
-    FXMeterH meterH(juce::ImageCache::getFromMemory(BinaryData::FXMeterBarH_png, BinaryData::FXMeterBarH_pngSize), -70.0f, -60.0f, 0.0f);
+    gallery.add("widgets", "FXMeter-levels.png",
+                row(meter, page, 4,
+                    [&](int i)
+                    {
+                        meter.levels_[0] = levels[i];
+                        meter.levels_[1] = levels[i] - 6.0f;
+                    }));
+    FXMeterH meterH(juce::ImageCache::getFromMemory(BinaryData::FXMeterBarH_png, BinaryData::FXMeterBarH_pngSize),
+                    -70.0f, -60.0f, 0.0f);
     meterH.setSize(160, 20);
-    gallery.add("widgets", "FXMeterH-levels.png", row(meterH, page, 2, [&](int i) { meterH.levels_[0] = levels[i + 1]; meterH.levels_[1] = levels[i + 2]; }));
+    gallery.add("widgets", "FXMeterH-levels.png",
+                row(meterH, page, 2,
+                    [&](int i)
+                    {
+                        meterH.levels_[0] = levels[i + 1];
+                        meterH.levels_[1] = levels[i + 2];
+                    }));
 
     NXPick pick;
-    gallery.add("widgets", "NXPick-first-last.png", row(pick, page, 2, [&](int i) { pick.position_ = i * 5; pick.resized(); }));
+    gallery.add("widgets", "NXPick-first-last.png",
+                row(pick, page, 2,
+                    [&](int i)
+                    {
+                        pick.position_ = i * 5;
+                        pick.resized();
+                    }));
 
     juce::MidiKeyboardState keys;
     keys.noteOn(1, 40, 1.0f);
@@ -572,16 +662,19 @@ void addSlidersAndKeyboard(Gallery& gallery)
         {
             int skinIndex = skin;
             std::atomic<int> capoWide { 0 };
-            auto* keyboard = new NXMidiKeyboard(keys, nullptr, &capoWide, &skinIndex, &NXMidiKeyboard::shippedKeyRanges());
+            auto* keyboard =
+                new NXMidiKeyboard(keys, nullptr, &capoWide, &skinIndex, &NXMidiKeyboard::shippedKeyRanges());
             keyboard->keyMode_ = mode;
             NXMidiKeyboardComponent viewport(keyboard);
             viewport.setBounds(0, 0, 980, 100);
             gallery.add("widgets", "NXMidiKeyboard-skin" + juce::String(skin) + "-mode" + juce::String(mode) + ".png",
-                        render(980, viewport.getHeight(), [&](juce::Graphics& g)
-                        {
-                            g.fillAll(juce::Colour(0xff26292f));
-                            g.drawImageAt(viewport.createComponentSnapshot(viewport.getLocalBounds(), true, 1.0f), 0, 0);
-                        }));
+                        render(980, viewport.getHeight(),
+                               [&](juce::Graphics& g)
+                               {
+                                   g.fillAll(juce::Colour(0xff26292f));
+                                   g.drawImageAt(
+                                       viewport.createComponentSnapshot(viewport.getLocalBounds(), true, 1.0f), 0, 0);
+                               }));
         }
 }
 } // namespace
@@ -608,13 +701,19 @@ void addPresetBrowser(Gallery& gallery)
     const auto folder = juce::File::createTempFile("gallery-presets");
     for (const auto* sub : { "Effects/Live", "Effects/Studio", "Global/Leads" })
         folder.getChildFile(sub).createDirectory();
-    const char* const effects[][4] = { { "Crunch Lead", "Ann", "Rock", "4" }, { "Glass", "Bob", "Pop", "2" },
-                                       { "Warm Blues", "Cy", "Blues", "5" }, { "Wide Jazz", "Dee", "Jazz", "0" } };
+    const char* const effects[][4] = { { "Crunch Lead", "Ann", "Rock", "4" },
+                                       { "Glass", "Bob", "Pop", "2" },
+                                       { "Warm Blues", "Cy", "Blues", "5" },
+                                       { "Wide Jazz", "Dee", "Jazz", "0" } };
     for (const auto& e : effects)
-        folder.getChildFile("Effects").getChildFile(juce::String(e[0]) + ".fxcompstate")
-            .replaceWithText(juce::String("<comp Ver=\"3.2.0\" Author=\"") + e[1] + "\" Category=\"" + e[2] + "\" Rating=\"" + e[3] + "\"/>");
-    folder.getChildFile("Global").getChildFile("Stadium.zorvstate")
-        .replaceWithText("<state Type=\"Lead\" Dist=\"Fuzz\" Lib=\"Neck\" Category=\"Rock\" Author=\"Ann\" Rating=\"3\"/>");
+        folder.getChildFile("Effects")
+            .getChildFile(juce::String(e[0]) + ".fxcompstate")
+            .replaceWithText(juce::String("<comp Ver=\"3.2.0\" Author=\"") + e[1] + "\" Category=\"" + e[2] +
+                             "\" Rating=\"" + e[3] + "\"/>");
+    folder.getChildFile("Global")
+        .getChildFile("Stadium.zorvstate")
+        .replaceWithText(
+            "<state Type=\"Lead\" Dist=\"Fuzz\" Lib=\"Neck\" Category=\"Rock\" Author=\"Ann\" Rating=\"3\"/>");
 
     const auto show = [&gallery](PresetContent& body, const juce::String& name, int width)
     {
@@ -624,11 +723,13 @@ void addPresetBrowser(Gallery& gallery)
         body.table_->selectRow(1);
         // The tree lays its rows out asynchronously.
         dispatchPendingMessages();
-        gallery.add("dialogs", name, render(width + 20, 440, [&](juce::Graphics& g)
-        {
-            g.fillAll(juce::Colour(0xff2a2e35));
-            g.drawImageAt(body.createComponentSnapshot(body.getLocalBounds(), true, 1.0f), 10, 10);
-        }));
+        gallery.add("dialogs", name,
+                    render(width + 20, 440,
+                           [&](juce::Graphics& g)
+                           {
+                               g.fillAll(juce::Colour(0xff2a2e35));
+                               g.drawImageAt(body.createComponentSnapshot(body.getLocalBounds(), true, 1.0f), 10, 10);
+                           }));
         body.setLookAndFeel(nullptr);
     };
     {
@@ -660,10 +761,10 @@ void addPresetBarsAndDialogs(Gallery& gallery)
     SamplesComponent white(nullptr, nullptr);
     white.setSize(290, 26);
     white.showName("*My Strat");
-    gallery.add("pages", "SamplesComponent-white.png", row(white, dialog, 2, [&](int i)
-    {
-        white.nameButton_->setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonOver);
-    }));
+    gallery.add("pages", "SamplesComponent-white.png",
+                row(white, dialog, 2,
+                    [&](int i)
+                    { white.nameButton_->setState(i == 0 ? juce::Button::buttonNormal : juce::Button::buttonOver); }));
 
     auto fill = [](PresetSaveDialog& d, const juce::String& title)
     {
@@ -733,18 +834,21 @@ void addMainPage(Gallery& gallery)
     }
     processor.getController().processGuiUpdate();
     auto& board = *owner.board;
-    gallery.add("pages", "FretBoard.png", render(712, 135, [&](juce::Graphics& g)
-    {
-        // The neck is the editor's background: a stand-in shows where the strings lie.
-        g.fillAll(juce::Colour(0xff2a2118));
-        g.setColour(juce::Colour(0xffb8a47c));
-        for (int r = 0; r < 6; ++r)
-            g.drawLine(float(left[0] - 205), float((rows[r][0] + rows[r + 1][0]) / 2 - 140), float(right[22] - 205),
-                       float((rows[r][22] + rows[r + 1][22]) / 2 - 140), 1.0f);
-        for (int c = 0; c < 23; ++c)
-            g.fillRect(right[c] - 205, rows[0][c] - 140, 2, rows[6][c] - rows[0][c]);
-        g.drawImageAt(board.createComponentSnapshot(board.getLocalBounds(), true, 1.0f), 0, 0);
-    }));
+    gallery.add("pages", "FretBoard.png",
+                render(712, 135,
+                       [&](juce::Graphics& g)
+                       {
+                           // The neck is the editor's background: a stand-in shows where the strings lie.
+                           g.fillAll(juce::Colour(0xff2a2118));
+                           g.setColour(juce::Colour(0xffb8a47c));
+                           for (int r = 0; r < 6; ++r)
+                               g.drawLine(float(left[0] - 205), float((rows[r][0] + rows[r + 1][0]) / 2 - 140),
+                                          float(right[22] - 205), float((rows[r][22] + rows[r + 1][22]) / 2 - 140),
+                                          1.0f);
+                           for (int c = 0; c < 23; ++c)
+                               g.fillRect(right[c] - 205, rows[0][c] - 140, 2, rows[6][c] - rows[0][c]);
+                           g.drawImageAt(board.createComponentSnapshot(board.getLocalBounds(), true, 1.0f), 0, 0);
+                       }));
 }
 
 /** The strummer page: select mode with a drawn pattern and a hovered fingerboard cell, detect mode
@@ -757,7 +861,7 @@ void addStrumPage(Gallery& gallery)
     auto& control = processor.getControlModule();
     NXSEQPattern pattern = list.patternCopy(0);
     pattern.name = "Gallery Groove";
-    pattern.notes = { { 72, 110, 0, 1 }, { 76, 60, 2, 2 }, { 77, 90, 3, 3 }, { 72, 127, 4, 5 }, { 76, 40, 6, 6 },
+    pattern.notes = { { 72, 110, 0, 1 }, { 76, 60, 2, 2 }, { 77, 90, 3, 3 },   { 72, 127, 4, 5 }, { 76, 40, 6, 6 },
                       { 71, 100, 8, 9 }, { 67, 80, 8, 8 }, { 62, 30, 10, 13 }, { 83, 70, 14, 15 } };
     list.publishPattern(0, pattern);
     list.setParameter(pid::strumToggle, 1.0f);
@@ -766,9 +870,9 @@ void addStrumPage(Gallery& gallery)
                             control.openStringNotes);
         page.setBounds(0, 0, 1250, 290);
         auto& map = *page.chordMap;
-        map.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 70.0f, 36.0f }, {},
-                                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &map, &map, juce::Time(), { 70.0f, 36.0f },
-                                       juce::Time(), 0, false));
+        map.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 70.0f, 36.0f }, {}, 0.0f,
+                                       0.0f, 0.0f, 0.0f, 0.0f, &map, &map, juce::Time(), { 70.0f, 36.0f }, juce::Time(),
+                                       0, false));
         gallery.add("pages", "StrumPage.png", page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f));
     }
     list.setParameter(pid::chordMode, 1.0f);
@@ -783,7 +887,8 @@ void addStrumPage(Gallery& gallery)
     }
     {
         NXChordFileSaveWindowV1 chords(nullptr, &list);
-        gallery.add("dialogs", "ChordBankSave.png", chords.createComponentSnapshot(chords.getLocalBounds(), true, 1.0f));
+        gallery.add("dialogs", "ChordBankSave.png",
+                    chords.createComponentSnapshot(chords.getLocalBounds(), true, 1.0f));
         NXSEQPatternSaveWindowV1 patterns(nullptr, &list, 0, 2, 2, 120);
         gallery.add("dialogs", "PatternSave.png",
                     patterns.createComponentSnapshot(patterns.getLocalBounds(), true, 1.0f));
@@ -811,7 +916,8 @@ void addAmpPage(Gallery& gallery)
         page.headPanel->selectorButtons[k]->setToggleState(true, juce::sendNotificationSync);
         // The head's default cabinet arrives as an asynchronous list change.
         dispatchPendingMessages();
-        gallery.add("pages", "NXAmpPanel-head" + juce::String(static_cast<int>(k)) + ".png", page.createComponentSnapshot(page.getLocalBounds()));
+        gallery.add("pages", "NXAmpPanel-head" + juce::String(static_cast<int>(k)) + ".png",
+                    page.createComponentSnapshot(page.getLocalBounds()));
     }
     page.cabTab->setToggleState(true, juce::sendNotificationSync);
     gallery.add("pages", "NXAmpPanel-cabinet.png", page.createComponentSnapshot(page.getLocalBounds()));
@@ -828,7 +934,9 @@ void addFxPage(Gallery& gallery)
     {
         int band, type;
         float frequency, gain, q;
-    } bands[] = { { 0, 0, 60.0f, 0.0f, 1.0f }, { 1, 2, 400.0f, 6.0f, 1.5f }, { 2, 2, 2500.0f, -7.0f, 3.0f },
+    } bands[] = { { 0, 0, 60.0f, 0.0f, 1.0f },
+                  { 1, 2, 400.0f, 6.0f, 1.5f },
+                  { 2, 2, 2500.0f, -7.0f, 3.0f },
                   { 3, 3, 8000.0f, 4.0f, 1.0f } };
     for (const auto& b : bands)
     {
@@ -856,7 +964,8 @@ void addFxPage(Gallery& gallery)
     for (const char* message : { "EnableComp", "EnableDelay", "EnableReverb" })
     {
         frame.page->actionListenerCallback(message);
-        gallery.add("pages", juce::String("NXFXPanel-") + message + ".png", frame.createComponentSnapshot(frame.getLocalBounds()));
+        gallery.add("pages", juce::String("NXFXPanel-") + message + ".png",
+                    frame.createComponentSnapshot(frame.getLocalBounds()));
     }
     frame.page->actionListenerCallback("EnableEQ");
     frame.setVisible(false);
@@ -887,7 +996,8 @@ void addFxEditors(Gallery& gallery)
     for (const char* message : { "EnableComp", "EnableDelay", "EnableReverb" })
     {
         frame.page->actionListenerCallback(message);
-        gallery.add("pages", juce::String("FXEditor-") + message + "-edited.png", frame.createComponentSnapshot(frame.getLocalBounds()));
+        gallery.add("pages", juce::String("FXEditor-") + message + "-edited.png",
+                    frame.createComponentSnapshot(frame.getLocalBounds()));
     }
     frame.page->actionListenerCallback("EnableEQ");
     frame.setVisible(false);
@@ -1041,7 +1151,8 @@ void addEditorFrame(Gallery& gallery)
         list.pageName = name;
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
         editor->setVisible(true);
-        gallery.add("pages", juce::String("Editor-") + name + ".png", editor->createComponentSnapshot(editor->getLocalBounds()));
+        gallery.add("pages", juce::String("Editor-") + name + ".png",
+                    editor->createComponentSnapshot(editor->getLocalBounds()));
     }
     list.pageName = "main";
 }
@@ -1091,11 +1202,12 @@ void addRiffGrid(Gallery& gallery)
         const juce::Point<float> at(34.0f * 6 + 17.0f, static_cast<float>(grid.noteBoxTop(1) + 5));
         grid.mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f,
                                         0.0f, 0.0f, &grid, &grid, juce::Time(), at, juce::Time(), 0, false));
-        const auto image = render(viewer.getWidth(), viewer.getHeight(), [&](juce::Graphics& g)
-        {
-            g.fillAll(juce::Colour(0xff1b1c1f));
-            viewer.paintEntireComponent(g, true);
-        });
+        const auto image = render(viewer.getWidth(), viewer.getHeight(),
+                                  [&](juce::Graphics& g)
+                                  {
+                                      g.fillAll(juce::Colour(0xff1b1c1f));
+                                      viewer.paintEntireComponent(g, true);
+                                  });
         gallery.add("pages", "NXRiffViewerV2.png", image);
     }
     {
@@ -1123,11 +1235,13 @@ void addRiffGrid(Gallery& gallery)
         gallery.add("dialogs", "NXBendMap.png", bend.createComponentSnapshot(bend.getLocalBounds(), true, 1.0f));
         bool flags[12] = { true, false, true, false, true, true, false, true, false, true, false, true };
         NXCircle circle(nullptr, flags);
-        gallery.add("dialogs", "NXCircle.png", render(148, 148, [&](juce::Graphics& g)
-        {
-            g.fillAll(juce::Colour(0xff1b1c1f));
-            circle.paintEntireComponent(g, true);
-        }));
+        gallery.add("dialogs", "NXCircle.png",
+                    render(148, 148,
+                           [&](juce::Graphics& g)
+                           {
+                               g.fillAll(juce::Colour(0xff1b1c1f));
+                               circle.paintEntireComponent(g, true);
+                           }));
     }
 }
 
@@ -1201,7 +1315,8 @@ void addRiffWindows(Gallery& gallery)
     {
         std::unique_ptr<NXRiffDicePanelV2> panel;
         panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &riffer, &page, nullptr);
-        gallery.add("dialogs", "RiffDicePanel.png", panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f));
+        gallery.add("dialogs", "RiffDicePanel.png",
+                    panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f));
         auto* strummer = riffer.strummer;
         riffer.strummer = nullptr;
         panel = std::make_unique<NXRiffDicePanelV2>(&panel, &processor, &list, &riffer, &page, nullptr);
@@ -1269,7 +1384,8 @@ void addFileChooser(Gallery& gallery)
         juce::Thread::sleep(10);
         dispatchPendingMessages();
     }
-    gallery.add("dialogs", "NXFileChooserWindow.png", chooser.createComponentSnapshot(chooser.getLocalBounds(), true, 1.0f));
+    gallery.add("dialogs", "NXFileChooserWindow.png",
+                chooser.createComponentSnapshot(chooser.getLocalBounds(), true, 1.0f));
     scratch.deleteRecursively();
 }
 

@@ -1,8 +1,8 @@
 #include "ImpulseResponseDesign.h"
-#include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <juce_dsp/juce_dsp.h>
 
 namespace ImpulseResponseDesign
 {
@@ -53,8 +53,8 @@ double shelfDb(double f, double from, double gainDb)
 
 double cabinetDb(const Cabinet& cab, int c, double f)
 {
-    double db = highPassDb(f, cab.highPassHz, 2) + peakDb(f, cab.resonanceHz, cab.resonanceDb, 1.5)
-                + peakDb(f, cab.presenceHz, cab.presenceDb, 0.8) + lowPassDb(f, cab.rollOffHz, 6);
+    double db = highPassDb(f, cab.highPassHz, 2) + peakDb(f, cab.resonanceHz, cab.resonanceDb, 1.5) +
+                peakDb(f, cab.presenceHz, cab.presenceDb, 0.8) + lowPassDb(f, cab.rollOffHz, 6);
     // Cone break-up: a few narrow bumps and notches between 1 and 5 kHz, different for each cabinet.
     Noise noise(static_cast<uint32_t>(c) + 100u);
     for (int k = 0; k < 6; ++k)
@@ -67,13 +67,12 @@ double cabinetDb(const Cabinet& cab, int c, double f)
 
 double microphoneDb(const Microphone& mic, double f)
 {
-    return shelfDb(150.0, f, mic.lowShelfDb) + peakDb(f, mic.peakHz, mic.peakDb, mic.peakQ)
-           + shelfDb(f, mic.darkFromHz, mic.darkDb);
+    return shelfDb(150.0, f, mic.lowShelfDb) + peakDb(f, mic.peakHz, mic.peakDb, mic.peakQ) +
+           shelfDb(f, mic.darkFromHz, mic.darkDb);
 }
 
 /** Minimum-phase response of a magnitude given in dB per frequency, through the real cepstrum. */
-template <class MagnitudeDb>
-std::vector<float> minimumPhase(MagnitudeDb&& magnitudeDb, int length)
+template <class MagnitudeDb> std::vector<float> minimumPhase(MagnitudeDb&& magnitudeDb, int length)
 {
     juce::dsp::FFT fft(fftOrder);
     std::vector<Complex> spectrum(fftSize), cepstrum(fftSize);
@@ -101,9 +100,10 @@ std::vector<float> minimumPhase(MagnitudeDb&& magnitudeDb, int length)
     const int taper = length / 8;
     for (int n = 0; n < length; ++n)
     {
-        const float fade = n < length - taper ? 1.0f
-                                              : 0.5f + 0.5f * std::cos(juce::MathConstants<float>::pi
-                                                                       * static_cast<float>(n - (length - taper)) / taper);
+        const float fade = n < length - taper
+                               ? 1.0f
+                               : 0.5f + 0.5f * std::cos(juce::MathConstants<float>::pi *
+                                                        static_cast<float>(n - (length - taper)) / taper);
         out[static_cast<size_t>(n)] = response[static_cast<size_t>(n)].real() * fade;
     }
     return out;
@@ -123,13 +123,13 @@ void normalise(std::vector<float>& x, float peak)
 const std::vector<Cabinet>& cabinets()
 {
     static const std::vector<Cabinet> table {
-        { "57Deluxe", 95.0f, 115.0f, 4.0f, 2500.0f, 4.0f, 5000.0f },  // 1x12 open back, small
-        { "65Twin", 75.0f, 95.0f, 3.0f, 3000.0f, 3.0f, 6000.0f },     // 2x12 open back, bright
-        { "JC120", 80.0f, 100.0f, 3.5f, 3500.0f, 5.0f, 6500.0f },     // 2x12 closed, clean and bright
-        { "1960A", 70.0f, 85.0f, 6.0f, 2200.0f, 4.0f, 4800.0f },      // 4x12 angled, closed
-        { "1960B", 72.0f, 90.0f, 5.5f, 2600.0f, 4.0f, 5200.0f },      // 4x12 straight, closed
-        { "Recto", 70.0f, 80.0f, 6.0f, 3200.0f, 5.0f, 5500.0f },      // 4x12 oversized, closed
-        { "Rectifier", 75.0f, 88.0f, 5.0f, 3800.0f, 4.0f, 4500.0f },  // 4x12 slanted, closed
+        { "57Deluxe", 95.0f, 115.0f, 4.0f, 2500.0f, 4.0f, 5000.0f }, // 1x12 open back, small
+        { "65Twin", 75.0f, 95.0f, 3.0f, 3000.0f, 3.0f, 6000.0f },    // 2x12 open back, bright
+        { "JC120", 80.0f, 100.0f, 3.5f, 3500.0f, 5.0f, 6500.0f },    // 2x12 closed, clean and bright
+        { "1960A", 70.0f, 85.0f, 6.0f, 2200.0f, 4.0f, 4800.0f },     // 4x12 angled, closed
+        { "1960B", 72.0f, 90.0f, 5.5f, 2600.0f, 4.0f, 5200.0f },     // 4x12 straight, closed
+        { "Recto", 70.0f, 80.0f, 6.0f, 3200.0f, 5.0f, 5500.0f },     // 4x12 oversized, closed
+        { "Rectifier", 75.0f, 88.0f, 5.0f, 3800.0f, 4.0f, 4500.0f }, // 4x12 slanted, closed
     };
     return table;
 }
@@ -191,7 +191,8 @@ std::vector<std::vector<float>> roomResponse()
             const float smoothing = static_cast<float>(0.35 + 0.6 * std::min(1.0, t / 0.3));
             low += (1.0f - smoothing) * (noise.next() - low);
             const double onset = std::min(1.0, (n - 600) / 400.0);
-            out[static_cast<size_t>(n)] += static_cast<float>(0.25 * onset * std::exp(-decayPerSample * (n - 600))) * low;
+            out[static_cast<size_t>(n)] +=
+                static_cast<float>(0.25 * onset * std::exp(-decayPerSample * (n - 600))) * low;
         }
         const int taper = 2000;
         for (int n = roomLength - taper; n < roomLength; ++n)
@@ -234,7 +235,8 @@ std::vector<float> octaveNoise(Noise& noise, int frames, size_t band)
     const auto edgeHigh = static_cast<float>(fc * std::sqrt(2.0));
     for (size_t k = 0; k < 2; ++k)
     {
-        stages[k].coefficients = band == 0 ? C::makeLowPass(sampleRate, edgeHigh) : C::makeHighPass(sampleRate, edgeLow);
+        stages[k].coefficients =
+            band == 0 ? C::makeLowPass(sampleRate, edgeHigh) : C::makeHighPass(sampleRate, edgeLow);
         stages[k + 2].coefficients =
             band == last ? C::makeHighPass(sampleRate, edgeLow) : C::makeLowPass(sampleRate, edgeHigh);
     }
@@ -266,8 +268,8 @@ std::vector<std::vector<float>> reverbResponse(int r)
             for (int n = onset; n < frames; ++n)
             {
                 const double build = std::min(1.0, (n - onset) / (0.02 * sampleRate)); // diffusion builds up
-                y[static_cast<size_t>(n)] += static_cast<float>(build * std::exp(-decay * (n - onset))) *
-                                             x[static_cast<size_t>(n)];
+                y[static_cast<size_t>(n)] +=
+                    static_cast<float>(build * std::exp(-decay * (n - onset))) * x[static_cast<size_t>(n)];
             }
         }
         for (int k = 0; k < 8; ++k)

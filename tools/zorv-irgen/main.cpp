@@ -4,8 +4,8 @@
 // same build always writes the same bytes.
 
 #include "ImpulseResponseDesign.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <iostream>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {

@@ -53,11 +53,13 @@ struct Frame
 State parseState(const juce::String& word)
 {
     static const std::map<juce::String, State> words = {
-        { "normal", State::normal }, { "off", State::normal },       { "released", State::normal },
-        { "hover", State::hover },   { "pressed", State::pressed },  { "down", State::pressed },
-        { "on", State::on },         { "lit", State::on },           { "selected", State::on },
-        { "open", State::on },       { "onhover", State::onHover },  { "disabled", State::disabled },
-        { "editing", State::on },    { "highlighted", State::hover },
+        { "normal", State::normal },   { "off", State::normal },
+        { "released", State::normal }, { "hover", State::hover },
+        { "pressed", State::pressed }, { "down", State::pressed },
+        { "on", State::on },           { "lit", State::on },
+        { "selected", State::on },     { "open", State::on },
+        { "onhover", State::onHover }, { "disabled", State::disabled },
+        { "editing", State::on },      { "highlighted", State::hover },
     };
     auto found = words.find(word.trim().toLowerCase());
     return found != words.end() ? found->second : State::normal;
@@ -76,11 +78,16 @@ State stateOf(const PictureSpec& spec, int frame, bool switchLike)
     static const State four[] = { State::normal, State::hover, State::pressed, State::on };
     switch (spec.frames)
     {
-    case 1: return State::normal;
-    case 2: return switchLike ? twoSwitch[frame] : two[frame];
-    case 3: return three[frame];
-    case 4: return four[frame];
-    default: return State::normal; // one frame per value: the drawer marks the value instead
+    case 1:
+        return State::normal;
+    case 2:
+        return switchLike ? twoSwitch[frame] : two[frame];
+    case 3:
+        return three[frame];
+    case 4:
+        return four[frame];
+    default:
+        return State::normal; // one frame per value: the drawer marks the value instead
     }
 }
 
@@ -118,9 +125,13 @@ void drawBackground(juce::Graphics& g, const Frame& f)
         const int cols = juce::jmax(1, grid[0].getIntValue()), rows = juce::jmax(1, grid[1].getIntValue());
         g.setColour(f.colour("line", f.style.edge).withAlpha(0.6f));
         for (int c = 1; c < cols; ++c)
-            g.fillRect(Rect(r.getX() + r.getWidth() * float(c) / float(cols), r.getY(), 1.0f, r.getHeight()).toNearestInt().toFloat());
+            g.fillRect(Rect(r.getX() + r.getWidth() * float(c) / float(cols), r.getY(), 1.0f, r.getHeight())
+                           .toNearestInt()
+                           .toFloat());
         for (int row = 1; row < rows; ++row)
-            g.fillRect(Rect(r.getX(), r.getY() + r.getHeight() * float(row) / float(rows), r.getWidth(), 1.0f).toNearestInt().toFloat());
+            g.fillRect(Rect(r.getX(), r.getY() + r.getHeight() * float(row) / float(rows), r.getWidth(), 1.0f)
+                           .toNearestInt()
+                           .toFloat());
     }
     if (const int ticks = f.arg("scale").getIntValue(); ticks > 1)
     {
@@ -137,8 +148,9 @@ void drawBackground(juce::Graphics& g, const Frame& f)
         fillBevel(g, r.reduced(4.0f), 6.0f, f.style.panel, f.style, false);
     // A sunken area (x,y,w,h) for a graph the page draws over the picture.
     if (auto area = juce::StringArray::fromTokens(f.arg("area"), ",", ""); area.size() == 4)
-        fillBevel(g, Rect(area[0].getFloatValue(), area[1].getFloatValue(), area[2].getFloatValue(), area[3].getFloatValue()),
-                  4.0f, f.colour("well", f.style.base.darker(0.5f)), f.style, true);
+        fillBevel(
+            g, Rect(area[0].getFloatValue(), area[1].getFloatValue(), area[2].getFloatValue(), area[3].getFloatValue()),
+            4.0f, f.colour("well", f.style.base.darker(0.5f)), f.style, true);
     // The delay's tap fan: "fan" = centre x, y and the rings' radii; half rings above the centre,
     // each ring's number (its delay time in grid steps) at its right end, L and R at the sides.
     if (auto fan = juce::StringArray::fromTokens(f.arg("fan"), ",", ""); fan.size() > 2)
@@ -156,9 +168,10 @@ void drawBackground(juce::Graphics& g, const Frame& f)
                               PictureText::font(PictureText::Weight::regular, 9.0f), f.style.text.withAlpha(0.5f));
         }
         const float outer = fan[fan.size() - 1].getFloatValue();
-        for (const auto& [side, x] : { std::pair { "L", centre.x - outer - 14.0f }, std::pair { "R", centre.x + outer + 2.0f } })
-            PictureText::draw(g, side, Rect(x, centre.y - 12.0f, 12.0f, 12.0f), PictureText::font(PictureText::Weight::medium, 10.0f),
-                              f.style.text.withAlpha(0.6f));
+        for (const auto& [side, x] :
+             { std::pair { "L", centre.x - outer - 14.0f }, std::pair { "R", centre.x + outer + 2.0f } })
+            PictureText::draw(g, side, Rect(x, centre.y - 12.0f, 12.0f, 12.0f),
+                              PictureText::font(PictureText::Weight::medium, 10.0f), f.style.text.withAlpha(0.6f));
     }
     // The outlines of half discs hanging from the top: "discs" = x, y of each centre, then the inner
     // and the outer radius. Each is closed along its diameter, so that it reads as a half disc and
@@ -171,19 +184,22 @@ void drawBackground(juce::Graphics& g, const Frame& f)
             {
                 juce::Path arc;
                 const float x = discs[k].getFloatValue(), y = discs[k + 1].getFloatValue();
-                arc.addCentredArc(x, y, radius, radius, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, true);
+                arc.addCentredArc(x, y, radius, radius, 0.0f, juce::MathConstants<float>::halfPi,
+                                  juce::MathConstants<float>::pi * 1.5f, true);
                 arc.closeSubPath();
                 g.setColour(f.style.accent.withAlpha(radius == outer ? 0.35f : 0.2f));
-                g.strokePath(arc, juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                g.strokePath(arc,
+                             juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             }
     }
     // A soft vignette keeps large flat areas from looking dead.
     g.setGradientFill(juce::ColourGradient(juce::Colours::transparentBlack, r.getCentreX(), r.getCentreY(),
                                            f.style.shadow.withAlpha(0.35f), r.getX(), r.getY(), true));
-    g.fillRect(r);    // A flat sheet the page draws on (the tab strip): "paper" = x,y,w,h, in "sheet" colour.
+    g.fillRect(r); // A flat sheet the page draws on (the tab strip): "paper" = x,y,w,h, in "sheet" colour.
     if (auto sheet = juce::StringArray::fromTokens(f.arg("paper"), ",", ""); sheet.size() == 4)
     {
-        const Rect area(sheet[0].getFloatValue(), r.getY() + sheet[1].getFloatValue(), sheet[2].getFloatValue(), sheet[3].getFloatValue());
+        const Rect area(sheet[0].getFloatValue(), r.getY() + sheet[1].getFloatValue(), sheet[2].getFloatValue(),
+                        sheet[3].getFloatValue());
         g.setColour(f.colour("sheet", juce::Colour(0xfff6f4ee)));
         g.fillRoundedRectangle(area, 4.0f);
         g.setColour(f.style.edge);
@@ -245,13 +261,15 @@ void drawButton(juce::Graphics& g, const Frame& f)
 void drawToggle(juce::Graphics& g, const Frame& f)
 {
     auto r = f.area.reduced(2.0f);
-    auto track = r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight() * 1.9f), juce::jmin(r.getHeight(), r.getWidth() / 1.9f));
+    auto track = r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight() * 1.9f),
+                                         juce::jmin(r.getHeight(), r.getWidth() / 1.9f));
     const float radius = track.getHeight() / 2.0f;
     fillBevel(g, track, radius, f.isOn() ? f.style.accent.darker(0.2f) : f.style.shadow.brighter(0.1f), f.style, true);
     auto thumb = track.reduced(2.0f).withWidth(track.getHeight() - 4.0f);
     if (f.isOn())
         thumb.setX(track.getRight() - 2.0f - thumb.getWidth());
-    fillBevel(g, thumb, thumb.getHeight() / 2.0f, f.isLifted() ? f.style.highlight.brighter(0.3f) : f.style.text.darker(0.15f), f.style, false);
+    fillBevel(g, thumb, thumb.getHeight() / 2.0f,
+              f.isLifted() ? f.style.highlight.brighter(0.3f) : f.style.text.darker(0.15f), f.style, false);
     if (f.state == State::pressed)
     {
         g.setColour(f.style.shadow.withAlpha(0.35f));
@@ -262,21 +280,24 @@ void drawToggle(juce::Graphics& g, const Frame& f)
 void drawLamp(juce::Graphics& g, const Frame& f)
 {
     auto r = f.area.reduced(1.0f);
-    auto dot = r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight()));
+    auto dot =
+        r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight()));
     auto lit = f.colour("colour", f.style.accent);
     g.setColour(f.style.shadow);
     g.fillEllipse(dot);
     auto inner = dot.reduced(dot.getWidth() * 0.18f);
     if (f.isOn())
     {
-        g.setGradientFill(juce::ColourGradient(lit.withAlpha(0.55f), dot.getCentreX(), dot.getCentreY(), lit.withAlpha(0.0f),
-                                               dot.getX(), dot.getCentreY(), true));
+        g.setGradientFill(juce::ColourGradient(lit.withAlpha(0.55f), dot.getCentreX(), dot.getCentreY(),
+                                               lit.withAlpha(0.0f), dot.getX(), dot.getCentreY(), true));
         g.fillEllipse(dot);
-        g.setGradientFill(juce::ColourGradient(lit.brighter(0.8f), inner.getCentreX(), inner.getY() + inner.getHeight() * 0.35f,
-                                               lit, inner.getX(), inner.getBottom(), true));
+        g.setGradientFill(juce::ColourGradient(lit.brighter(0.8f), inner.getCentreX(),
+                                               inner.getY() + inner.getHeight() * 0.35f, lit, inner.getX(),
+                                               inner.getBottom(), true));
     }
     else
-        g.setGradientFill(juce::ColourGradient::vertical(lit.darker(2.2f), inner.getY(), lit.darker(3.5f), inner.getBottom()));
+        g.setGradientFill(
+            juce::ColourGradient::vertical(lit.darker(2.2f), inner.getY(), lit.darker(3.5f), inner.getBottom()));
     g.fillEllipse(inner);
 }
 
@@ -311,7 +332,8 @@ void drawKnob(juce::Graphics& g, const Frame& f)
 
     juce::Path pointer;
     const float length = body.getWidth() * 0.36f;
-    pointer.addRoundedRectangle(-thickness * 0.45f, -body.getWidth() * 0.46f, thickness * 0.9f, length, thickness * 0.45f);
+    pointer.addRoundedRectangle(-thickness * 0.45f, -body.getWidth() * 0.46f, thickness * 0.9f, length,
+                                thickness * 0.45f);
     g.setColour(f.style.text);
     g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(centre.x, centre.y));
 }
@@ -321,7 +343,8 @@ void drawWheel(juce::Graphics& g, const Frame& f)
     auto r = f.area.reduced(1.0f);
     fillBevel(g, r, 3.0f, f.style.shadow, f.style, true);
     auto wheel = r.reduced(3.0f);
-    auto shade = juce::ColourGradient::vertical(f.style.panel.darker(0.6f), wheel.getY(), f.style.panel.darker(0.6f), wheel.getBottom());
+    auto shade = juce::ColourGradient::vertical(f.style.panel.darker(0.6f), wheel.getY(), f.style.panel.darker(0.6f),
+                                                wheel.getBottom());
     shade.addColour(0.5, f.style.highlight);
     g.setGradientFill(shade);
     g.fillRoundedRectangle(wheel, 2.0f);
@@ -330,13 +353,15 @@ void drawWheel(juce::Graphics& g, const Frame& f)
     for (int ridge = 0; ridge < 16; ++ridge)
     {
         const float phase = (float(ridge) + f.position() * 4.0f) / 16.0f;
-        const float y = wheel.getCentreY() - std::cos(phase * juce::MathConstants<float>::pi) * wheel.getHeight() * 0.5f;
+        const float y =
+            wheel.getCentreY() - std::cos(phase * juce::MathConstants<float>::pi) * wheel.getHeight() * 0.5f;
         if (y > wheel.getY() + 1.0f && y < wheel.getBottom() - 1.0f)
             g.fillRect(Rect(wheel.getX() + 2.0f, y, wheel.getWidth() - 4.0f, 1.0f));
     }
     const float markY = wheel.getY() + wheel.getHeight() * (1.0f - f.position());
     g.setColour(f.colour("colour", f.style.accent));
-    g.fillRect(Rect(wheel.getX() + 2.0f, juce::jlimit(wheel.getY(), wheel.getBottom() - 2.0f, markY - 1.0f), wheel.getWidth() - 4.0f, 2.0f));
+    g.fillRect(Rect(wheel.getX() + 2.0f, juce::jlimit(wheel.getY(), wheel.getBottom() - 2.0f, markY - 1.0f),
+                    wheel.getWidth() - 4.0f, 2.0f));
 }
 
 /** A linear film-strip slider: a groove and a cap at the frame's position. */
@@ -345,15 +370,17 @@ void drawSliderStrip(juce::Graphics& g, const Frame& f)
     const bool horizontal = f.area.getWidth() >= f.area.getHeight();
     auto r = f.area.reduced(2.0f);
     const float groove = 4.0f;
-    auto slot = horizontal ? r.withSizeKeepingCentre(r.getWidth(), groove) : r.withSizeKeepingCentre(groove, r.getHeight());
+    auto slot =
+        horizontal ? r.withSizeKeepingCentre(r.getWidth(), groove) : r.withSizeKeepingCentre(groove, r.getHeight());
     fillBevel(g, slot, 2.0f, f.style.shadow, f.style, true);
     const float cap = horizontal ? juce::jmin(r.getHeight(), 12.0f) : juce::jmin(r.getWidth(), 12.0f);
     auto filled = horizontal ? slot.withWidth((slot.getWidth() - cap) * f.position() + cap / 2)
                              : slot.withTrimmedTop((slot.getHeight() - cap) * (1.0f - f.position()) + cap / 2);
     g.setColour(f.colour("colour", f.style.accent));
     g.fillRoundedRectangle(filled, 2.0f);
-    auto handle = horizontal ? Rect(r.getX() + (r.getWidth() - cap) * f.position(), r.getY(), cap, r.getHeight())
-                             : Rect(r.getX(), r.getY() + (r.getHeight() - cap) * (1.0f - f.position()), r.getWidth(), cap);
+    auto handle = horizontal
+                      ? Rect(r.getX() + (r.getWidth() - cap) * f.position(), r.getY(), cap, r.getHeight())
+                      : Rect(r.getX(), r.getY() + (r.getHeight() - cap) * (1.0f - f.position()), r.getWidth(), cap);
     fillBevel(g, handle, 3.0f, f.style.highlight, f.style, false);
 }
 
@@ -447,8 +474,8 @@ void drawTickBox(juce::Graphics& g, const Frame& f)
     auto box = f.area.withSizeKeepingCentre(side, side);
     // round=1: a radio button, a round box with a dot when on.
     const bool round = f.arg("round") == "1";
-    fillBevel(g, box, round ? side * 0.5f : 2.5f, f.isOn() ? f.style.accent.darker(0.1f) : f.colour("fill", f.style.panel),
-              f.style, !f.isOn());
+    fillBevel(g, box, round ? side * 0.5f : 2.5f,
+              f.isOn() ? f.style.accent.darker(0.1f) : f.colour("fill", f.style.panel), f.style, !f.isOn());
     if (f.isOn() && round)
     {
         g.setColour(juce::Colours::white);
@@ -473,7 +500,8 @@ void drawKey(juce::Graphics& g, const Frame& f)
         body = tint > 0.0f ? body.darker(0.5f) : (black ? lit.darker(0.6f) : body.interpolatedWith(lit, 0.45f));
     juce::Path shape;
     shape.addRoundedRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight(), 3.0f, 3.0f, false, false, true, true);
-    g.setGradientFill(juce::ColourGradient::vertical(body.darker(black ? 0.0f : 0.12f), r.getY(), body.brighter(black ? 0.25f : 0.0f), r.getBottom()));
+    g.setGradientFill(juce::ColourGradient::vertical(body.darker(black ? 0.0f : 0.12f), r.getY(),
+                                                     body.brighter(black ? 0.25f : 0.0f), r.getBottom()));
     g.fillPath(shape);
     g.setColour(juce::Colour(0xff0a0b0d).withAlpha(0.7f));
     g.strokePath(shape, juce::PathStrokeType(1.0f));
@@ -508,8 +536,8 @@ void drawMarker(juce::Graphics& g, const Frame& f)
     if (shape == "diamond")
     {
         juce::Path p;
-        p.addQuadrilateral(dot.getCentreX(), dot.getY(), dot.getRight(), dot.getCentreY(), dot.getCentreX(), dot.getBottom(),
-                           dot.getX(), dot.getCentreY());
+        p.addQuadrilateral(dot.getCentreX(), dot.getY(), dot.getRight(), dot.getCentreY(), dot.getCentreX(),
+                           dot.getBottom(), dot.getX(), dot.getCentreY());
         g.fillPath(p);
     }
     else if (shape == "ring")
@@ -542,9 +570,10 @@ void drawStars(juce::Graphics& g, const Frame& f)
     {
         auto r = Rect(f.area.getX() + cell * float(s), f.area.getY(), cell, f.area.getHeight()).reduced(1.5f);
         const bool filled = s < f.index;
-        PictureGlyphs::draw(g, filled ? "star" : "star-outline",
-                            r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight())),
-                            filled ? f.colour("colour", f.style.warm) : f.style.edge);
+        PictureGlyphs::draw(
+            g, filled ? "star" : "star-outline",
+            r.withSizeKeepingCentre(juce::jmin(r.getWidth(), r.getHeight()), juce::jmin(r.getWidth(), r.getHeight())),
+            filled ? f.colour("colour", f.style.warm) : f.style.edge);
     }
 }
 
@@ -565,12 +594,14 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         for (int c = 0; c < cols; ++c)
             for (int row = 0; row < rows; ++row)
             {
-                auto cell = Rect(grille.getX() + grille.getWidth() * float(c) / float(cols), grille.getY() + grille.getHeight() * float(row) / float(rows),
+                auto cell = Rect(grille.getX() + grille.getWidth() * float(c) / float(cols),
+                                 grille.getY() + grille.getHeight() * float(row) / float(rows),
                                  grille.getWidth() / float(cols), grille.getHeight() / float(rows));
                 const float d = juce::jmin(cell.getWidth(), cell.getHeight()) * 0.82f;
                 auto cone = cell.withSizeKeepingCentre(d, d);
-                g.setGradientFill(juce::ColourGradient(juce::Colour(0xff4a443b), cone.getCentreX(), cone.getCentreY(), juce::Colour(0xff1d1a16),
-                                                       cone.getRight(), cone.getBottom(), true));
+                g.setGradientFill(juce::ColourGradient(juce::Colour(0xff4a443b), cone.getCentreX(), cone.getCentreY(),
+                                                       juce::Colour(0xff1d1a16), cone.getRight(), cone.getBottom(),
+                                                       true));
                 g.fillEllipse(cone);
                 g.setColour(juce::Colour(0xff5d564b));
                 g.fillEllipse(cone.withSizeKeepingCentre(d * 0.28f, d * 0.28f));
@@ -591,11 +622,13 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         r = r.withSizeKeepingCentre(r.getWidth() * f.number("scale", 1.0f), r.getHeight() * f.number("scale", 1.0f));
         const float w = juce::jmin(r.getWidth(), r.getHeight() * 0.45f);
         auto capsule = r.withSizeKeepingCentre(w, r.getHeight() * 0.55f).withY(r.getY() + r.getHeight() * 0.06f);
-        g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xff8d939c), capsule.getX(), juce::Colour(0xff3d4148), capsule.getRight()));
+        g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xff8d939c), capsule.getX(),
+                                                           juce::Colour(0xff3d4148), capsule.getRight()));
         g.fillRoundedRectangle(capsule, w * 0.45f);
         g.setColour(f.style.shadow.withAlpha(0.6f));
         for (int line = 1; line < 6; ++line)
-            g.fillRect(capsule.getX() + 2.0f, capsule.getY() + capsule.getHeight() * float(line) / 6.0f, capsule.getWidth() - 4.0f, 1.0f);
+            g.fillRect(capsule.getX() + 2.0f, capsule.getY() + capsule.getHeight() * float(line) / 6.0f,
+                       capsule.getWidth() - 4.0f, 1.0f);
         auto body = r.withSizeKeepingCentre(w * 0.6f, r.getHeight() * 0.36f).withY(capsule.getBottom());
         g.setColour(juce::Colour(0xff24272c));
         g.fillRect(body);
@@ -613,7 +646,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
             juce::Path wave;
             for (float x = 0.0f; x <= r.getWidth(); x += 2.0f)
             {
-                const float y = r.getCentreY() + amplitude * std::sin(juce::MathConstants<float>::pi * x / r.getWidth());
+                const float y =
+                    r.getCentreY() + amplitude * std::sin(juce::MathConstants<float>::pi * x / r.getWidth());
                 if (x == 0.0f)
                     wave.startNewSubPath(r.getX() + x, y);
                 else
@@ -624,7 +658,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
             return;
         }
         auto line = r.withSizeKeepingCentre(r.getWidth(), thickness);
-        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xffeeeae0), line.getY(), juce::Colour(0xff7d776c), line.getBottom()));
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xffeeeae0), line.getY(),
+                                                         juce::Colour(0xff7d776c), line.getBottom()));
         g.fillRect(line);
         if (f.arg("wound") == "1")
         {
@@ -643,12 +678,15 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     {
         juce::Path pick;
         pick.startNewSubPath(r.getX() + r.getWidth() * 0.1f, r.getY() + r.getHeight() * 0.15f);
-        pick.quadraticTo(r.getCentreX(), r.getY(), r.getRight() - r.getWidth() * 0.1f, r.getY() + r.getHeight() * 0.15f);
+        pick.quadraticTo(r.getCentreX(), r.getY(), r.getRight() - r.getWidth() * 0.1f,
+                         r.getY() + r.getHeight() * 0.15f);
         pick.quadraticTo(r.getRight(), r.getY() + r.getHeight() * 0.45f, r.getCentreX(), r.getBottom() - 1.0f);
-        pick.quadraticTo(r.getX(), r.getY() + r.getHeight() * 0.45f, r.getX() + r.getWidth() * 0.1f, r.getY() + r.getHeight() * 0.15f);
+        pick.quadraticTo(r.getX(), r.getY() + r.getHeight() * 0.45f, r.getX() + r.getWidth() * 0.1f,
+                         r.getY() + r.getHeight() * 0.15f);
         pick.closeSubPath();
         auto colour = f.colour("colour", f.style.warm);
-        g.setGradientFill(juce::ColourGradient(colour.brighter(0.3f), r.getX(), r.getY(), colour.darker(0.4f), r.getRight(), r.getBottom(), false));
+        g.setGradientFill(juce::ColourGradient(colour.brighter(0.3f), r.getX(), r.getY(), colour.darker(0.4f),
+                                               r.getRight(), r.getBottom(), false));
         g.fillPath(pick);
         return;
     }
@@ -663,7 +701,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         const float top = f.number("top", 160.0f), bottom = f.number("bottom", 250.0f);
         const float nut = frets[0].getFloatValue(), end = frets[frets.size() - 1].getFloatValue();
         auto body = Rect(end - 20.0f, top - 70.0f, r.getRight() - end + 60.0f, bottom - top + 140.0f);
-        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff8a3b24), body.getY(), juce::Colour(0xff3b160e), body.getBottom()));
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff8a3b24), body.getY(),
+                                                         juce::Colour(0xff3b160e), body.getBottom()));
         g.fillRoundedRectangle(body, 70.0f);
         g.setColour(juce::Colour(0x50000000));
         g.drawRoundedRectangle(body.reduced(3.0f), 67.0f, 4.0f);
@@ -673,18 +712,21 @@ void drawPicture(juce::Graphics& g, const Frame& f)
             fillBevel(g, pickup, 4.0f, juce::Colour(0xff1c1c1e), f.style, false);
             g.setColour(juce::Colour(0xff8e949c));
             for (int pole = 0; pole < 6; ++pole)
-                g.fillEllipse(pickup.getCentreX() - 2.5f, top + 6.0f + (bottom - top - 12.0f) * float(pole) / 5.0f - 2.5f, 5.0f, 5.0f);
+                g.fillEllipse(pickup.getCentreX() - 2.5f,
+                              top + 6.0f + (bottom - top - 12.0f) * float(pole) / 5.0f - 2.5f, 5.0f, 5.0f);
         }
         juce::Path board;
         board.addQuadrilateral(nut - 4.0f, top + 4.0f, end + 2.0f, top, end + 2.0f, bottom, nut - 4.0f, bottom - 4.0f);
-        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), top, juce::Colour(0xff22170f), bottom));
+        g.setGradientFill(
+            juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), top, juce::Colour(0xff22170f), bottom));
         g.fillPath(board);
         g.setColour(juce::Colour(0xffe8e1cf));
         g.fillRect(Rect(nut - 4.0f, top + 4.0f, 5.0f, bottom - top - 8.0f));
         for (int k = 1; k < frets.size(); ++k)
         {
             const float x = frets[k].getFloatValue();
-            g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xffc9ccd1), x - 1.0f, juce::Colour(0xff6d7075), x + 1.5f));
+            g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xffc9ccd1), x - 1.0f,
+                                                               juce::Colour(0xff6d7075), x + 1.5f));
             g.fillRect(Rect(x - 1.0f, top + 3.0f, 2.5f, bottom - top - 6.0f));
         }
         const float mid = (top + bottom) / 2.0f;
@@ -715,7 +757,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         juce::Path wing;
         wing.addRoundedRectangle(-w / 2.0f, -h / 2.0f, w, h, h / 2.0f);
         auto colour = f.colour("colour", f.style.warm);
-        g.setGradientFill(juce::ColourGradient::vertical(colour.brighter(0.4f), centre.y - h, colour.darker(0.5f), centre.y + h));
+        g.setGradientFill(
+            juce::ColourGradient::vertical(colour.brighter(0.4f), centre.y - h, colour.darker(0.5f), centre.y + h));
         g.fillPath(wing, turn);
         g.setColour(colour.darker(0.8f));
         g.strokePath(wing, juce::PathStrokeType(1.0f), turn);
@@ -723,14 +766,16 @@ void drawPicture(juce::Graphics& g, const Frame& f)
         g.fillEllipse(Rect(h * 0.7f, h * 0.7f).withCentre(centre));
         const bool rest = f.index == f.spec.frames - 1;
         PictureText::draw(g, steps[f.index], Rect(r.getX(), r.getBottom() - 14.0f, r.getWidth(), 13.0f),
-                          PictureText::font(PictureText::Weight::bold, 11.0f), rest ? f.style.text : f.style.warm.brighter(0.3f));
+                          PictureText::font(PictureText::Weight::bold, 11.0f),
+                          rest ? f.style.text : f.style.warm.brighter(0.3f));
         return;
     }
     if (kind == "headstock")
     {
         juce::Path head;
         head.addRoundedRectangle(r.getX() + 4.0f, r.getY() + 14.0f, r.getWidth() - 8.0f, r.getHeight() - 28.0f, 26.0f);
-        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), r.getY(), juce::Colour(0xff1d130c), r.getBottom()));
+        g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xff3d2a1e), r.getY(), juce::Colour(0xff1d130c),
+                                                         r.getBottom()));
         g.fillPath(head);
         g.setColour(juce::Colour(0x60ffffff));
         g.strokePath(head, juce::PathStrokeType(1.0f));
@@ -738,7 +783,8 @@ void drawPicture(juce::Graphics& g, const Frame& f)
     }
     // Any other kind: a framed panel with the row's icon, the fallback for pictures still to be designed.
     fillBevel(g, r.reduced(1.0f), 4.0f, f.colour("fill", f.style.panel), f.style, false);
-    drawContent(g, f, r.reduced(juce::jmin(r.getWidth(), r.getHeight()) * 0.25f), lit ? f.style.accent : f.style.text.withAlpha(0.8f));
+    drawContent(g, f, r.reduced(juce::jmin(r.getWidth(), r.getHeight()) * 0.25f),
+                lit ? f.style.accent : f.style.text.withAlpha(0.8f));
 }
 
 /** The tab strip's triplet-feel symbol: two beamed notes "=" a beamed triplet ("beams": 1 eighths,
@@ -780,14 +826,22 @@ struct DrawerEntry
 const std::map<juce::String, DrawerEntry>& drawers()
 {
     static const std::map<juce::String, DrawerEntry> table = {
-        { "background", { drawBackground, false } }, { "button", { drawButton, false } },
-        { "toggle", { drawToggle, true } },           { "lamp", { drawLamp, true } },
-        { "knob", { drawKnob, false } },               { "wheel", { drawWheel, false } },
-        { "slider", { drawSliderStrip, false } },      { "handle", { drawHandle, false } },
-        { "meter", { drawMeter, false } },             { "plate", { drawPlate, false } },
-        { "icon", { drawIcon, false } },               { "tickbox", { drawTickBox, true } },
-        { "key", { drawKey, false } },                 { "marker", { drawMarker, true } },
-        { "line", { drawLine, false } },               { "stars", { drawStars, false } },
+        { "background", { drawBackground, false } },
+        { "button", { drawButton, false } },
+        { "toggle", { drawToggle, true } },
+        { "lamp", { drawLamp, true } },
+        { "knob", { drawKnob, false } },
+        { "wheel", { drawWheel, false } },
+        { "slider", { drawSliderStrip, false } },
+        { "handle", { drawHandle, false } },
+        { "meter", { drawMeter, false } },
+        { "plate", { drawPlate, false } },
+        { "icon", { drawIcon, false } },
+        { "tickbox", { drawTickBox, true } },
+        { "key", { drawKey, false } },
+        { "marker", { drawMarker, true } },
+        { "line", { drawLine, false } },
+        { "stars", { drawStars, false } },
         { "picture", { drawPicture, true } },
         { "tabfeel", { drawTabFeel, false } },
     };
@@ -818,7 +872,8 @@ juce::String problem(const PictureSpec& spec)
     const auto icon = spec.args["icon"];
     if (icon.isNotEmpty() && !PictureGlyphs::names().contains(icon))
         return "unknown icon \"" + icon + "\"";
-    static const juce::StringArray kinds { "panel", "cabinet", "amphead", "mic", "string", "pick", "neck", "headstock", "peg" };
+    static const juce::StringArray kinds { "panel", "cabinet", "amphead",   "mic", "string",
+                                           "pick",  "neck",    "headstock", "peg" };
     if (spec.drawer == "picture" && spec.args.containsKey("kind") && !kinds.contains(spec.args["kind"]))
         return "unknown picture kind \"" + spec.args["kind"] + "\"";
     if (spec.args["kind"] == "amphead" && !PictureFaces::hasLayout(spec.args["layout"].getIntValue()))

@@ -36,7 +36,8 @@ std::vector<Rect> captionAreas(const std::vector<AmpFaceLayouts::Control>& contr
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = 0; j < controls.size(); ++j)
         {
-            const float here = controls[i].bounds.toFloat().getCentreX(), there = controls[j].bounds.toFloat().getCentreX();
+            const float here = controls[i].bounds.toFloat().getCentreX(),
+                        there = controls[j].bounds.toFloat().getCentreX();
             if (i == j || here >= there || !areas[i].intersects(areas[j]) || controls[i].role == Role::lamp ||
                 controls[j].role == Role::lamp)
                 continue;
@@ -70,9 +71,11 @@ void drawScale(juce::Graphics& g, const AmpFaceLayouts::Control& c, juce::Colour
     const auto numberFont = PictureText::font(PictureText::Weight::regular, 10.0f);
     for (const auto& [value, angle] : { std::pair { range.getStart(), -0.75f }, std::pair { range.getEnd(), 0.75f } })
     {
-        const juce::Point<float> direction(std::sin(juce::MathConstants<float>::pi * angle), -std::cos(juce::MathConstants<float>::pi * angle));
+        const juce::Point<float> direction(std::sin(juce::MathConstants<float>::pi * angle),
+                                           -std::cos(juce::MathConstants<float>::pi * angle));
         const auto at = centre + direction * (outer + 8.0f);
-        PictureText::draw(g, juce::String(juce::roundToInt(value)), Rect(14.0f, 11.0f).withCentre(at), numberFont, ink.withAlpha(0.8f));
+        PictureText::draw(g, juce::String(juce::roundToInt(value)), Rect(14.0f, 11.0f).withCentre(at), numberFont,
+                          ink.withAlpha(0.8f));
     }
 }
 } // namespace
@@ -89,11 +92,13 @@ void drawAmpFace(juce::Graphics& g, Rect area, int layout, juce::Colour tolex, j
     const auto& face = AmpFaceLayouts::faces()[static_cast<size_t>(layout)];
     // Drawn in face pixels, whatever the picture's size (a gallery sample is smaller).
     juce::Graphics::ScopedSaveState saved(g);
-    g.addTransform(juce::AffineTransform::scale(area.getWidth() / float(AmpFaceLayouts::faceWidth), area.getHeight() / float(AmpFaceLayouts::faceHeight))
+    g.addTransform(juce::AffineTransform::scale(area.getWidth() / float(AmpFaceLayouts::faceWidth),
+                                                area.getHeight() / float(AmpFaceLayouts::faceHeight))
                        .translated(area.getX(), area.getY()));
     area = Rect(float(AmpFaceLayouts::faceWidth), float(AmpFaceLayouts::faceHeight));
     // The covering: a tolex grain of fine horizontal lines.
-    g.setGradientFill(juce::ColourGradient::vertical(tolex.brighter(0.1f), area.getY(), tolex.darker(0.3f), area.getBottom()));
+    g.setGradientFill(
+        juce::ColourGradient::vertical(tolex.brighter(0.1f), area.getY(), tolex.darker(0.3f), area.getBottom()));
     g.fillRoundedRectangle(area.reduced(1.0f), 6.0f);
     g.setColour(juce::Colours::black.withAlpha(0.12f));
     for (float y = area.getY() + 2.0f; y < area.getBottom(); y += 3.0f)
@@ -109,10 +114,12 @@ void drawAmpFace(juce::Graphics& g, Rect area, int layout, juce::Colour tolex, j
         if (c.role != Role::lamp)
             controls = controls.getUnion(captionArea(c, captionHeight));
     // The control panel runs across the face, as deep as its controls and captions need.
-    const auto strip = Rect(area.getX() + 40.0f, controls.getY() - 18.0f, area.getWidth() - 80.0f, controls.getHeight() + 36.0f);
+    const auto strip =
+        Rect(area.getX() + 40.0f, controls.getY() - 18.0f, area.getWidth() - 80.0f, controls.getHeight() + 36.0f);
     g.setColour(juce::Colours::black.withAlpha(0.45f));
     g.fillRoundedRectangle(strip.translated(0.0f, 3.0f), 5.0f);
-    g.setGradientFill(juce::ColourGradient::vertical(panel.brighter(0.12f), strip.getY(), panel.darker(0.12f), strip.getBottom()));
+    g.setGradientFill(
+        juce::ColourGradient::vertical(panel.brighter(0.12f), strip.getY(), panel.darker(0.12f), strip.getBottom()));
     g.fillRoundedRectangle(strip, 5.0f);
     g.setColour(panel.darker(0.5f));
     g.drawRoundedRectangle(strip.reduced(0.5f), 5.0f, 1.0f);
@@ -134,11 +141,12 @@ void drawAmpFace(juce::Graphics& g, Rect area, int layout, juce::Colour tolex, j
     const auto plateColour = ink.interpolatedWith(panel, 0.15f);
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.fillRoundedRectangle(plate.translated(0.0f, 3.0f), 8.0f);
-    g.setGradientFill(juce::ColourGradient::vertical(plateColour.brighter(0.15f), plate.getY(), plateColour.darker(0.1f), plate.getBottom()));
+    g.setGradientFill(juce::ColourGradient::vertical(plateColour.brighter(0.15f), plate.getY(),
+                                                     plateColour.darker(0.1f), plate.getBottom()));
     g.fillRoundedRectangle(plate, 8.0f);
     g.setColour(panel.withAlpha(0.6f));
     g.drawRoundedRectangle(plate.reduced(4.0f), 5.0f, 1.5f);
-    PictureText::draw(g, face.name, plate.reduced(14.0f, 8.0f), PictureText::font(PictureText::Weight::bold, plate.getHeight() * 0.62f),
-                      inkOn(plateColour));
+    PictureText::draw(g, face.name, plate.reduced(14.0f, 8.0f),
+                      PictureText::font(PictureText::Weight::bold, plate.getHeight() * 0.62f), inkOn(plateColour));
 }
 } // namespace PictureFaces

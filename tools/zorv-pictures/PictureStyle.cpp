@@ -14,9 +14,9 @@ PictureStyle PictureStyle::forSpec(const PictureSpec& spec)
 {
     PictureStyle style;
     const std::pair<const char*, juce::Colour*> named[] = {
-        { "base", &style.base },         { "panel", &style.panel }, { "edge", &style.edge },
+        { "base", &style.base },           { "panel", &style.panel },   { "edge", &style.edge },
         { "highlight", &style.highlight }, { "shadow", &style.shadow }, { "text", &style.text },
-        { "accent", &style.accent },     { "warm", &style.warm },
+        { "accent", &style.accent },       { "warm", &style.warm },
     };
     for (auto& [key, colour] : named)
         *colour = parseColour(spec.args[key], *colour);

@@ -17,6 +17,6 @@ enum class Weight
 juce::Font font(Weight weight, float height);
 
 /** Text centred in an area, on up to `lines` lines, squeezed or shrunk to fit. */
-void draw(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour,
-          int lines = 1);
+void draw(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+          juce::Colour colour, int lines = 1);
 } // namespace PictureText

@@ -26,7 +26,9 @@ int main(int argc, char* argv[])
         const auto image = PictureDrawers::draw(spec);
         if (!image.isValid())
         {
-            errors.add(spec.file + ": " + (PictureDrawers::problem(spec).isNotEmpty() ? PictureDrawers::problem(spec) : juce::String("cannot draw")));
+            errors.add(spec.file + ": " +
+                       (PictureDrawers::problem(spec).isNotEmpty() ? PictureDrawers::problem(spec)
+                                                                   : juce::String("cannot draw")));
             continue;
         }
         const auto png = PictureDrawers::encodePng(image);

@@ -1,7 +1,7 @@
 #include "tools/zorv-render/OfflineHost.h"
+#include "base/NXSafeFile.h"
 #include "tools/zorv-render/HostStateCheck.h"
 #include "tools/zorv-render/RenderPlayHead.h"
-#include "base/NXSafeFile.h"
 #include <algorithm>
 #include <cmath>
 
@@ -236,8 +236,7 @@ juce::Result OfflineHost::render(const MidiSong& song, double tailSeconds, Rende
     const auto& events = song.getEvents();
     int nextEvent = 0;
     auto points = automation;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     size_t nextPoint = 0;
 
     for (juce::int64 start = 0; start < length; start += blockSize)

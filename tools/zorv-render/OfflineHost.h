@@ -72,7 +72,7 @@ private:
     const double sampleRate;
     const int blockSize;
     double settleSeconds = 0.0;
-    double startedLoadingAtMs = 0.0; // the plug-in's last load or state restore
+    double startedLoadingAtMs = 0.0;     // the plug-in's last load or state restore
     std::map<int, float> heldParameters; // setParameter's values, by parameter index
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> plugin; // after the formats: destroyed before them

@@ -26,13 +26,14 @@ namespace
 {
 const char* const usage =
     "usage: zorv-render --plugin <bundle or .so> [--info] [--midi <file.mid> --out <file.wav>] [--rate <Hz>]\n"
-    "                   [--block <frames>] [--tail <seconds>] [--settle <seconds>] [--tempo <bpm>] [--load-state <file>]\n"
+    "                   [--block <frames>] [--tail <seconds>] [--settle <seconds>] [--tempo <bpm>] [--load-state "
+    "<file>]\n"
     "                   [--save-state <file>] [--midi-out <file.txt>] [--param <name or index>=<value>]...\n"
     "                   [--automation <file>]\n";
 
-const juce::StringArray valueOptions { "--plugin", "--midi",  "--out",        "--rate",       "--block",
-                                       "--tail",   "--tempo", "--save-state", "--load-state", "--midi-out",
-                                       "--settle", "--automation" };
+const juce::StringArray valueOptions { "--plugin",     "--midi",     "--out",    "--rate",
+                                       "--block",      "--tail",     "--tempo",  "--save-state",
+                                       "--load-state", "--midi-out", "--settle", "--automation" };
 
 struct Options
 {
@@ -170,8 +171,8 @@ int parameterIndex(OfflineHost& host, const juce::String& nameOrIndex)
 /** A parameter whose two values read "Off" and "On" (formats flag switches differently, or not). */
 bool isSwitch(const juce::AudioProcessorParameter& parameter)
 {
-    return parameter.isBoolean() ||
-           (parameter.getNumSteps() == 2 && parameter.getText(0.0f, 64) == "Off" && parameter.getText(1.0f, 64) == "On");
+    return parameter.isBoolean() || (parameter.getNumSteps() == 2 && parameter.getText(0.0f, 64) == "Off" &&
+                                     parameter.getText(1.0f, 64) == "On");
 }
 
 /** A switch is on or off whatever words a script uses for it; anything else is refused, rather
@@ -254,8 +255,8 @@ void renderSong(const Options& options, OfflineHost& host, double rate)
 
     MidiSong song;
     check(song.load(options.file("--midi"), tempo));
-    const auto automation =
-        options.has("--automation") ? readAutomation(options.file("--automation"), host) : std::vector<OfflineHost::AutomationPoint>();
+    const auto automation = options.has("--automation") ? readAutomation(options.file("--automation"), host)
+                                                        : std::vector<OfflineHost::AutomationPoint>();
     RenderResult result;
     check(host.render(song, tail, result, automation));
     check(result.writeWav(options.file("--out"), rate));

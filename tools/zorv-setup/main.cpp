@@ -60,7 +60,8 @@ void createEmptySettings(const juce::File& file)
 
 void installTranslations(const juce::File& localisation)
 {
-    for (const auto& table : juce::File(ZORV_LOCALISATION_SOURCE).findChildFiles(juce::File::findFiles, false, "Translation_*.txt"))
+    for (const auto& table :
+         juce::File(ZORV_LOCALISATION_SOURCE).findChildFiles(juce::File::findFiles, false, "Translation_*.txt"))
         install(table, localisation.getChildFile(table.getFileName()));
 }
 

@@ -9,10 +9,10 @@
 #include "base/LocalAppInfo.h"
 #include "base/NXSafeFile.h"
 #include "base/NXSafeXml.h"
-#include "shell/Zorv3AudioProcessor.h"
-#include "tools/zorv-starter/StarterMusic.h"
 #include "params/QOMParamIds.h"
+#include "shell/Zorv3AudioProcessor.h"
 #include "state/NXPatternFile.h"
+#include "tools/zorv-starter/StarterMusic.h"
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -36,41 +36,100 @@ struct Head
     Settings effects;
 };
 
-const Settings roomReverb { { "FX-Bypassed", off }, { "FX-Reverb-Toggle", on }, { "FX-Reverb-IRType", 1 },
-                            { "FX-Reverb-Size", 60 }, { "FX-Reverb-Send", -18 } };
+const Settings roomReverb { { "FX-Bypassed", off },
+                            { "FX-Reverb-Toggle", on },
+                            { "FX-Reverb-IRType", 1 },
+                            { "FX-Reverb-Size", 60 },
+                            { "FX-Reverb-Send", -18 } };
 
 std::vector<Head> heads()
 {
     return {
-        { "Tweed Breakup", "Overdrive", "Rhythm", 4,
-          { { "AMP-Type-Index", 0 }, { "AMP-Cabinet Type Index", 0 }, { "AMP-57D-Gain", 6.5f },
-            { "AMP-57D-Tone", 7 }, { "AMP-57D-Master", 6 } },
+        { "Tweed Breakup",
+          "Overdrive",
+          "Rhythm",
+          4,
+          { { "AMP-Type-Index", 0 },
+            { "AMP-Cabinet Type Index", 0 },
+            { "AMP-57D-Gain", 6.5f },
+            { "AMP-57D-Tone", 7 },
+            { "AMP-57D-Master", 6 } },
           roomReverb },
-        { "Twang Sparkle", "Clean", "Strum", 8,
-          { { "AMP-Type-Index", 1 }, { "AMP-Cabinet Type Index", 1 }, { "AMP-65T-Volume", 3 },
-            { "AMP-65T-Treble", 6.5f }, { "AMP-65T-Mid", 4.5f }, { "AMP-65T-Bass", 5 }, { "AMP-65T-Bright", on } },
-          { { "FX-Bypassed", off }, { "FX-Delay-Toggle", on }, { "FX-Delay-Time1", 1 }, { "FX-Delay-Time2", 2 },
-            { "FX-Delay-Feedback1", 15 }, { "FX-Delay-Feedback2", 15 }, { "FX-Delay-Send", -16 } } },
-        { "Jazz Chorus Clean", "Clean", "Ambience", 3,
-          { { "AMP-Type-Index", 2 }, { "AMP-Cabinet Type Index", 2 }, { "AMP-JC120-Volume", 4 },
-            { "AMP-JC120-Treble", 4.5f }, { "AMP-JC120-Bass", 6 }, { "AMP-JC120-Chorus", 1 },
-            { "AMP-JC120-Speed", 2.5f }, { "AMP-JC120-Depth", 4 } },
-          { { "FX-Bypassed", off }, { "FX-Reverb-Toggle", on }, { "FX-Reverb-IRType", 3 }, { "FX-Reverb-Size", 110 },
+        { "Twang Sparkle",
+          "Clean",
+          "Strum",
+          8,
+          { { "AMP-Type-Index", 1 },
+            { "AMP-Cabinet Type Index", 1 },
+            { "AMP-65T-Volume", 3 },
+            { "AMP-65T-Treble", 6.5f },
+            { "AMP-65T-Mid", 4.5f },
+            { "AMP-65T-Bass", 5 },
+            { "AMP-65T-Bright", on } },
+          { { "FX-Bypassed", off },
+            { "FX-Delay-Toggle", on },
+            { "FX-Delay-Time1", 1 },
+            { "FX-Delay-Time2", 2 },
+            { "FX-Delay-Feedback1", 15 },
+            { "FX-Delay-Feedback2", 15 },
+            { "FX-Delay-Send", -16 } } },
+        { "Jazz Chorus Clean",
+          "Clean",
+          "Ambience",
+          3,
+          { { "AMP-Type-Index", 2 },
+            { "AMP-Cabinet Type Index", 2 },
+            { "AMP-JC120-Volume", 4 },
+            { "AMP-JC120-Treble", 4.5f },
+            { "AMP-JC120-Bass", 6 },
+            { "AMP-JC120-Chorus", 1 },
+            { "AMP-JC120-Speed", 2.5f },
+            { "AMP-JC120-Depth", 4 } },
+          { { "FX-Bypassed", off },
+            { "FX-Reverb-Toggle", on },
+            { "FX-Reverb-IRType", 3 },
+            { "FX-Reverb-Size", 110 },
             { "FX-Reverb-Send", -12 } } },
-        { "Lead 800 Crunch", "Distortion", "Rhythm", 0,
-          { { "AMP-Type-Index", 3 }, { "AMP-Cabinet Type Index", 3 }, { "AMP-Rock800-Preamp", 6 },
-            { "AMP-Rock800-Bass", 5 }, { "AMP-Rock800-Mid", 6.5f }, { "AMP-Rock800-Treble", 6 },
-            { "AMP-Rock800-Presence", 5.5f }, { "AMP-Rock800-Master", 5 } },
+        { "Lead 800 Crunch",
+          "Distortion",
+          "Rhythm",
+          0,
+          { { "AMP-Type-Index", 3 },
+            { "AMP-Cabinet Type Index", 3 },
+            { "AMP-Rock800-Preamp", 6 },
+            { "AMP-Rock800-Bass", 5 },
+            { "AMP-Rock800-Mid", 6.5f },
+            { "AMP-Rock800-Treble", 6 },
+            { "AMP-Rock800-Presence", 5.5f },
+            { "AMP-Rock800-Master", 5 } },
           roomReverb },
-        { "Metal Treble Lead", "Metal", "Lead", 2,
-          { { "AMP-Type-Index", 4 }, { "AMP-Cabinet Type Index", 5 }, { "AMP-Triple-ChannelIndex", 2 },
-            { "AMP-Triple-Ch3-Gain", 7 }, { "AMP-Triple-Ch3-Mid", 6 }, { "AMP-Triple-Ch3-Treble", 6 } },
-          { { "FX-Bypassed", off }, { "FX-Delay-Toggle", on }, { "FX-Delay-Feedback1", 30 },
-            { "FX-Delay-Feedback2", 30 }, { "FX-Delay-Send", -18 }, { "FX-Reverb-Toggle", on },
+        { "Metal Treble Lead",
+          "Metal",
+          "Lead",
+          2,
+          { { "AMP-Type-Index", 4 },
+            { "AMP-Cabinet Type Index", 5 },
+            { "AMP-Triple-ChannelIndex", 2 },
+            { "AMP-Triple-Ch3-Gain", 7 },
+            { "AMP-Triple-Ch3-Mid", 6 },
+            { "AMP-Triple-Ch3-Treble", 6 } },
+          { { "FX-Bypassed", off },
+            { "FX-Delay-Toggle", on },
+            { "FX-Delay-Feedback1", 30 },
+            { "FX-Delay-Feedback2", 30 },
+            { "FX-Delay-Send", -18 },
+            { "FX-Reverb-Toggle", on },
             { "FX-Reverb-Send", -20 } } },
-        { "Double Rhythm", "Metal", "Rhythm", 2,
-          { { "AMP-Type-Index", 5 }, { "AMP-Cabinet Type Index", 6 }, { "AMP-Double-ChannelIndex", 2 },
-            { "AMP-Double-Ch3-Gain", 6 }, { "AMP-Double-Ch3-Bass", 6 }, { "AMP-Double-Ch3-Mid", 4 },
+        { "Double Rhythm",
+          "Metal",
+          "Rhythm",
+          2,
+          { { "AMP-Type-Index", 5 },
+            { "AMP-Cabinet Type Index", 6 },
+            { "AMP-Double-ChannelIndex", 2 },
+            { "AMP-Double-Ch3-Gain", 6 },
+            { "AMP-Double-Ch3-Bass", 6 },
+            { "AMP-Double-Ch3-Mid", 4 },
             { "AMP-Double-Ch3-Treble", 6 } },
           {} },
     };
@@ -87,28 +146,65 @@ struct EffectPreset
 std::vector<EffectPreset> effectPresets()
 {
     return {
-        { PresetFXComp, "Gentle Squeeze", 1,
-          { { "FX-Comp-Toggle", on }, { "FX-Comp-Thres", -20 }, { "FX-Comp-Ratio", 2.5f },
-            { "FX-Comp-AttackTime", 12 }, { "FX-Comp-ReleaseTime", 250 }, { "FX-Comp-MakeupGain", 3 } } },
-        { PresetFXComp, "Country Snap", 8,
-          { { "FX-Comp-Toggle", on }, { "FX-Comp-Thres", -28 }, { "FX-Comp-Ratio", 5 }, { "FX-Comp-AttackTime", 2 },
-            { "FX-Comp-ReleaseTime", 120 }, { "FX-Comp-MakeupGain", 6 } } },
-        { PresetFXEQ, "Mid Scoop", 2,
+        { PresetFXComp,
+          "Gentle Squeeze",
+          1,
+          { { "FX-Comp-Toggle", on },
+            { "FX-Comp-Thres", -20 },
+            { "FX-Comp-Ratio", 2.5f },
+            { "FX-Comp-AttackTime", 12 },
+            { "FX-Comp-ReleaseTime", 250 },
+            { "FX-Comp-MakeupGain", 3 } } },
+        { PresetFXComp,
+          "Country Snap",
+          8,
+          { { "FX-Comp-Toggle", on },
+            { "FX-Comp-Thres", -28 },
+            { "FX-Comp-Ratio", 5 },
+            { "FX-Comp-AttackTime", 2 },
+            { "FX-Comp-ReleaseTime", 120 },
+            { "FX-Comp-MakeupGain", 6 } } },
+        { PresetFXEQ,
+          "Mid Scoop",
+          2,
           { { "FX-EQ-Toggle", on }, { "FX-EQ-Freq1", 700 }, { "FX-EQ-Q1", 0.8f }, { "FX-EQ-Gain1", -5 } } },
-        { PresetFXEQ, "Presence Lift", 0,
+        { PresetFXEQ,
+          "Presence Lift",
+          0,
           { { "FX-EQ-Toggle", on }, { "FX-EQ-Freq1", 3500 }, { "FX-EQ-Q1", 0.9f }, { "FX-EQ-Gain1", 4 } } },
-        { PresetFXEcho, "Slapback", 8,
-          { { "FX-Delay-Toggle", on }, { "FX-Delay-Time1", 1 }, { "FX-Delay-Time2", 1 },
-            { "FX-Delay-Feedback1", 8 }, { "FX-Delay-Feedback2", 8 }, { "FX-Delay-Send", -10 } } },
-        { PresetFXEcho, "Wide Echo", 9,
-          { { "FX-Delay-Toggle", on }, { "FX-Delay-Time1", 3 }, { "FX-Delay-Time2", 4 },
-            { "FX-Delay-Feedback1", 40 }, { "FX-Delay-Feedback2", 40 }, { "FX-Delay-Send", -14 } } },
-        { PresetFXReverb, "Small Room", 0,
-          { { "FX-Reverb-Toggle", on }, { "FX-Reverb-IRType", 1 }, { "FX-Reverb-Size", 50 },
+        { PresetFXEcho,
+          "Slapback",
+          8,
+          { { "FX-Delay-Toggle", on },
+            { "FX-Delay-Time1", 1 },
+            { "FX-Delay-Time2", 1 },
+            { "FX-Delay-Feedback1", 8 },
+            { "FX-Delay-Feedback2", 8 },
+            { "FX-Delay-Send", -10 } } },
+        { PresetFXEcho,
+          "Wide Echo",
+          9,
+          { { "FX-Delay-Toggle", on },
+            { "FX-Delay-Time1", 3 },
+            { "FX-Delay-Time2", 4 },
+            { "FX-Delay-Feedback1", 40 },
+            { "FX-Delay-Feedback2", 40 },
+            { "FX-Delay-Send", -14 } } },
+        { PresetFXReverb,
+          "Small Room",
+          0,
+          { { "FX-Reverb-Toggle", on },
+            { "FX-Reverb-IRType", 1 },
+            { "FX-Reverb-Size", 50 },
             { "FX-Reverb-Send", -16 } } },
-        { PresetFXReverb, "Big Hall", 9,
-          { { "FX-Reverb-Toggle", on }, { "FX-Reverb-IRType", 4 }, { "FX-Reverb-Size", 140 },
-            { "FX-Reverb-PreDelay", 30 }, { "FX-Reverb-Send", -10 } } },
+        { PresetFXReverb,
+          "Big Hall",
+          9,
+          { { "FX-Reverb-Toggle", on },
+            { "FX-Reverb-IRType", 4 },
+            { "FX-Reverb-Size", 140 },
+            { "FX-Reverb-PreDelay", 30 },
+            { "FX-Reverb-Send", -10 } } },
     };
 }
 
@@ -176,8 +272,8 @@ public:
             apply(head.amp);
             apply(head.effects);
             const auto file = folder.getChildFile(juce::String(head.presetName) + ".zorvstate");
-            check(list.saveGlobalPreset(file, { author, CATEGORIES[static_cast<size_t>(head.category)], head.dist,
-                                                head.type }),
+            check(list.saveGlobalPreset(
+                      file, { author, CATEGORIES[static_cast<size_t>(head.category)], head.dist, head.type }),
                   file.getFileName());
             keepOnlyWhatTravels(file);
         }
@@ -195,8 +291,10 @@ private:
     {
         for (int slot = 0; slot < static_cast<int>(bank.chords.size()); ++slot)
         {
-            list.setParameter(id::firstChordRoot + slot, static_cast<float>(bank.chords[static_cast<size_t>(slot)].root));
-            list.setParameter(id::firstChordType + slot, static_cast<float>(bank.chords[static_cast<size_t>(slot)].type));
+            list.setParameter(id::firstChordRoot + slot,
+                              static_cast<float>(bank.chords[static_cast<size_t>(slot)].root));
+            list.setParameter(id::firstChordType + slot,
+                              static_cast<float>(bank.chords[static_cast<size_t>(slot)].type));
             list.setParameter(id::firstChordPosition + slot, 0.0f);
             list.setChord(slot);
         }
@@ -219,8 +317,8 @@ private:
     void save(PresetType kind, const char* name, int category)
     {
         auto* manager = list.getPresetManager(kind);
-        const auto file = juce::File(manager->rootNode.path).getChildFile(juce::String(name) + "." +
-                                                                          manager->getExtensions()[0]);
+        const auto file =
+            juce::File(manager->rootNode.path).getChildFile(juce::String(name) + "." + manager->getExtensions()[0]);
         check(list.saveFXPreset(file, kind, author, category), file.getFileName());
     }
 
@@ -231,8 +329,8 @@ private:
         auto state = NXSafeXml::parseFile(file);
         if (state == nullptr)
             throw std::runtime_error("cannot read back " + file.getFullPathName().toStdString());
-        for (const auto* tag : { "Chord-Path", "Pattern-Path", "Riff-Path", "Riff", "Tab-Path", "Tune-Path",
-                                 "PresetDirectory" })
+        for (const auto* tag :
+             { "Chord-Path", "Pattern-Path", "Riff-Path", "Riff", "Tab-Path", "Tune-Path", "PresetDirectory" })
             while (auto* row = state->getChildByName(tag))
                 state->removeChildElement(row, true);
         for (auto* row : state->getChildIterator())
@@ -252,8 +350,8 @@ void writePatterns()
     {
         const auto document = NXPatternFile::create(patterns[k].pattern);
         // The slots of a new instance load "Default1" to "Default8"; the browser also lists them by name.
-        check(NXSafeFile::replaceWithXml(folder.getChildFile("Default" + juce::String(k + 1) + NXPatternFile::extension),
-                                         *document),
+        check(NXSafeFile::replaceWithXml(
+                  folder.getChildFile("Default" + juce::String(k + 1) + NXPatternFile::extension), *document),
               "pattern " + juce::String(k + 1));
         check(NXSafeFile::replaceWithXml(
                   folder.getChildFile("Kestro").getChildFile(juce::String(patterns[k].name) + NXPatternFile::extension),

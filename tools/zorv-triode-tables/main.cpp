@@ -7,8 +7,8 @@
 // (~/.cache/Norvox/Table). Valid files are kept; missing or damaged ones are computed, one per
 // hardware thread at a time. Prints each file, what was done and the time taken.
 
-#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <atomic>
 #include <chrono>
 #include <iostream>

@@ -28,7 +28,8 @@ std::vector<Control> joined(std::vector<Control> first, const std::vector<Contro
     right), a mode button per channel (channel 3's first), then two rows of nine knobs in three groups. */
 std::vector<Control> metalControls(int channelId, int firstModeId, int firstKnobId)
 {
-    std::vector<Control> c { { Role::lamp, -1, { 154, 314, 41, 41 } }, { Role::toggle, pid::ampEnabled, { 105, 316, 37, 37 } } };
+    std::vector<Control> c { { Role::lamp, -1, { 154, 314, 41, 41 } },
+                             { Role::toggle, pid::ampEnabled, { 105, 316, 37, 37 } } };
     for (int ch = 0; ch < 3; ++ch)
     {
         c.push_back({ Role::lamp, -1, { 339 + (3 - ch) * 209, 324, 15, 15 } });
@@ -51,7 +52,10 @@ std::vector<Control> metalControls(int channelId, int firstModeId, int firstKnob
 juce::String spelt(const juce::String& word)
 {
     static const std::pair<const char*, const char*> words[] = {
-        { "Mid", "Middle" }, { "PreODEnabled", "Boost" }, { "Enabled", "Power" }, { "PreOD", "Boost" },
+        { "Mid", "Middle" },
+        { "PreODEnabled", "Boost" },
+        { "Enabled", "Power" },
+        { "PreOD", "Boost" },
     };
     for (const auto& [shortWord, full] : words)
         if (word == shortWord)
@@ -92,19 +96,21 @@ const std::vector<Face>& faces()
           joined({ { Role::toggle, pid::jazzBright, { 241, 149, 29, 44 } },
                    { Role::lamp, -1, { 904, 163, 22, 22 } },
                    { Role::toggle, pid::ampEnabled, { 957, 161, 26, 28 } } },
-                 knobRow({ pid::jazzVolume, pid::jazzTreble, pid::jazzMid, pid::jazzBass, pid::jazzMaster, pid::jazzDistortion,
-                           pid::jazzSpeed, pid::jazzDepth, pid::jazzChorus },
+                 knobRow({ pid::jazzVolume, pid::jazzTreble, pid::jazzMid, pid::jazzBass, pid::jazzMaster,
+                           pid::jazzDistortion, pid::jazzSpeed, pid::jazzDepth, pid::jazzChorus },
                          { 271, 330, 389, 448, 507, 566, 638, 697, 756 }, 146, 53, 53)),
           R(440, 286, 340, 68) },
         { "Lead 800",
           joined({ { Role::toggle, pid::ampEnabled, { 144, 311, 46, 52 } },
                    { Role::toggle, pid::lead800PreODEnabled, { 200, 311, 46, 52 } } },
-                 knobRow({ pid::lead800Presence, pid::lead800Bass, pid::lead800Mid, pid::lead800Treble, pid::lead800Master,
-                           pid::lead800Preamp },
+                 knobRow({ pid::lead800Presence, pid::lead800Bass, pid::lead800Mid, pid::lead800Treble,
+                           pid::lead800Master, pid::lead800Preamp },
                          { 444, 514, 584, 654, 724, 794 }, 318, 49, 49)),
           R(470, 200, 340, 68) },
-        { "Metal Treble", metalControls(pid::tripleChannelIndex, pid::tripleCh3Mode, pid::tripleFirstKnob), R(400, 176, 380, 68) },
-        { "Metal Double", metalControls(pid::doubleChannelIndex, pid::doubleCh3Mode, pid::doubleFirstKnob), R(400, 176, 380, 68) },
+        { "Metal Treble", metalControls(pid::tripleChannelIndex, pid::tripleCh3Mode, pid::tripleFirstKnob),
+          R(400, 176, 380, 68) },
+        { "Metal Double", metalControls(pid::doubleChannelIndex, pid::doubleCh3Mode, pid::doubleFirstKnob),
+          R(400, 176, 380, 68) },
     };
     return table;
 }

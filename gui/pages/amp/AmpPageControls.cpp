@@ -1,11 +1,11 @@
 #include "gui/pages/amp/AmpPageControls.h"
-#include "gui/pages/amp/AmpFaceLayouts.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/pages/ParameterGesture.h"
+#include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/NXParameterList.h"
 #include "params/QOMParameterUnits.h"
-#include "base/NXPluginExtAPI.h"
 
 #include <BinaryData.h>
 

@@ -1,11 +1,11 @@
 #include "gui/pages/amp/NXAmpCabPanel.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/stage/AmpCabinet.h"
 #include "dsp/stage/NXGuitarAmpModule.h"
 #include "gui/pages/amp/AmpPageControls.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 
 const juce::Array<int> NXAmpCabPanel::micMap_ { 0, 1, 5, 2, 4, 3, 6, 7 };
 const juce::Array<int> NXAmpCabPanel::defaultCabMap_ { 0, 1, 2, 3, 5, 6 };
@@ -54,7 +54,8 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     addAndMakeVisible(*prevCabButton);
     addAndMakeVisible(*nextCabButton);
 
-    const juce::String selectorTips[] = { juce::translate("LMicSelect"), juce::translate("RMicSelect"), juce::translate("CabSelect") };
+    const juce::String selectorTips[] = { juce::translate("LMicSelect"), juce::translate("RMicSelect"),
+                                          juce::translate("CabSelect") };
     for (int s = 0; s < 3; ++s)
     {
         auto box = std::make_unique<NXComboBoxV1>(this, list, id::cabinetMic1Index + s);
@@ -93,11 +94,13 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     channelLabels[2]->setText("ROOM", juce::dontSendNotification);
     channelLabels[3]->setText("DI", juce::dontSendNotification);
     auto* master = channelLabels[4].get();
-    master->onTextChange = [master] { master->setText(shortCabinetName(master->getText()), juce::dontSendNotification); };
+    master->onTextChange = [master]
+    { master->setText(shortCabinetName(master->getText()), juce::dontSendNotification); };
     master->setText(selectors[2]->getText(), juce::sendNotification);
 
     const auto pan = embedded("AmpPanKnob_png");
-    auto makePan = [&](int id, double interval, const juce::String& tip) {
+    auto makePan = [&](int id, double interval, const juce::String& tip)
+    {
         auto knob = std::make_unique<NXKnob>(this, interval, pan.data, pan.size, list, id);
         knob->setTooltip(tip);
         return knob;
@@ -117,7 +120,8 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
     }
 
     const auto fader = embedded("AmpGainFader_png");
-    auto makeGain = [&](int column, const juce::String& tip) {
+    auto makeGain = [&](int column, const juce::String& tip)
+    {
         auto knob = std::make_unique<NXKnob>(this, 0.01, fader.data, fader.size, list, id::firstChannelGain + column);
         knob->setSliderStyle(juce::Slider::LinearVertical);
         knob->setTooltip(tip);
@@ -138,8 +142,11 @@ NXAmpCabPanel::NXAmpCabPanel(NXPluginExtAPI* api_, QOMParameterList* list_, NXSl
 
     const auto mute = embedded("AmpMuteButton_png"), solo = embedded("AmpSoloButton_png");
     const auto invert = embedded("AmpInvertButton_png"), link = embedded("AmpLinkButton_png");
-    auto makeSwitch = [&](std::vector<std::unique_ptr<NXStateButton>>& row, Embedded picture, int id, const juce::String& tip) {
-        row.push_back(std::make_unique<NXStateButton>(this, picture.data, picture.size, id >= 0 ? list : nullptr, id, nullptr, juce::String()));
+    auto makeSwitch =
+        [&](std::vector<std::unique_ptr<NXStateButton>>& row, Embedded picture, int id, const juce::String& tip)
+    {
+        row.push_back(std::make_unique<NXStateButton>(this, picture.data, picture.size, id >= 0 ? list : nullptr, id,
+                                                      nullptr, juce::String()));
         row.back()->setTooltip(tip);
         addAndMakeVisible(*row.back());
     };
@@ -243,7 +250,8 @@ void NXAmpCabPanel::resized()
     std::vector<juce::Component*> mixer { mixerBackground.get(), roomIcon.get(), diIcon.get() };
     for (const auto* row : { &panRow, &gainRow })
         mixer.insert(mixer.end(), row->begin(), row->end());
-    const auto add = [&mixer](const auto& row) {
+    const auto add = [&mixer](const auto& row)
+    {
         for (const auto& c : row)
             mixer.push_back(c.get());
     };
@@ -452,8 +460,9 @@ void NXAmpCabPanel::setChannelMetering(bool on)
     auto* module = list->ampModule;
     if (module == nullptr)
         return;
-    for (AmpHistory* channel : { static_cast<AmpHistory*>(&module->micChannel1_), static_cast<AmpHistory*>(&module->micChannel2_),
-                                 static_cast<AmpHistory*>(&module->roomChannel_), static_cast<AmpHistory*>(&module->diChannel_) })
+    for (AmpHistory* channel :
+         { static_cast<AmpHistory*>(&module->micChannel1_), static_cast<AmpHistory*>(&module->micChannel2_),
+           static_cast<AmpHistory*>(&module->roomChannel_), static_cast<AmpHistory*>(&module->diChannel_) })
     {
         channel->meteringOn = on;
         if (!on)

@@ -1,11 +1,11 @@
 #include "gui/pages/amp/NXAmpHeadPanel.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/pages/amp/AmpFaceLayouts.h"
 #include "gui/pages/amp/AmpPageControls.h"
 #include "gui/pages/amp/NXAmpCabPanel.h"
 #include "gui/pages/amp/NXAmpPanel.h"
 #include "gui/toolkit/NXSliderAndKnobLabel.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 
 namespace
 {
@@ -21,8 +21,8 @@ juce::String nameOf(int face)
 
 // ------------------------------------------------------------------------------------------ AmpHead
 
-AmpHead::AmpHead(const juce::String& name, const char* imageData, int imageSize, NXPluginExtAPI* api_, QOMParameterList* list_,
-                 NXSliderAndKnobLabel* valueLabel_)
+AmpHead::AmpHead(const juce::String& name, const char* imageData, int imageSize, NXPluginExtAPI* api_,
+                 QOMParameterList* list_, NXSliderAndKnobLabel* valueLabel_)
     : api(api_), list(list_), valueLabel(valueLabel_)
 {
     setName(name);
@@ -76,7 +76,8 @@ void AmpHead::addAmpLamp(const char* picture)
 void AmpHead::addAmpSwitch(const char* picture, NXStateIndicator* lamp)
 {
     const auto strip = AmpPageControls::embedded(picture);
-    ampSwitch = std::make_unique<NXStateButton>(this, strip.data, strip.size, list, pid::ampEnabled, lamp, juce::String());
+    ampSwitch =
+        std::make_unique<NXStateButton>(this, strip.data, strip.size, list, pid::ampEnabled, lamp, juce::String());
     addAndMakeVisible(*ampSwitch);
     placed.push_back(ampSwitch.get());
     if (lamp != nullptr)
@@ -159,9 +160,8 @@ void AmpHead::changeListenerCallback(juce::ChangeBroadcaster* source)
     auto* button = dynamic_cast<juce::Button*>(source);
     if (button == nullptr || button == ampSwitch.get())
         return;
-    const auto owned = [button](const auto& row) {
-        return std::any_of(row.begin(), row.end(), [button](const auto& b) { return b.get() == button; });
-    };
+    const auto owned = [button](const auto& row)
+    { return std::any_of(row.begin(), row.end(), [button](const auto& b) { return b.get() == button; }); };
     if (owned(switches) || owned(modeButtons))
         buttonClicked(button);
 }
@@ -193,8 +193,8 @@ AmpHeadTwin::AmpHeadTwin(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAn
     addSwitch("Amp65TSwitch_png", pid::twangPreODEnabled);
     addAmpLamp("Amp65TLamp_png");
     addAmpSwitch("Amp65TSwitch_png", ampLamp.get());
-    for (int id : { pid::twangVolume, pid::twangTreble, pid::twangMid, pid::twangBass, pid::twangPreODDrive, pid::twangPreODLevel,
-                    pid::twangMaster })
+    for (int id : { pid::twangVolume, pid::twangTreble, pid::twangMid, pid::twangBass, pid::twangPreODDrive,
+                    pid::twangPreODLevel, pid::twangMaster })
         addKnob("Amp65TKnob_png", 0.1, id);
     finishFace();
 }
@@ -239,8 +239,8 @@ void AmpHeadJCM800::resized()
     placeControls(3);
 }
 
-AmpHeadMetal::AmpHeadMetal(int face_, const char* imageData, int imageSize, int channelId, int firstKnobId, int firstModeId,
-                           NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
+AmpHeadMetal::AmpHeadMetal(int face_, const char* imageData, int imageSize, int channelId, int firstKnobId,
+                           int firstModeId, NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
     : AmpHead(nameOf(face_), imageData, imageSize, api, list, label), face(face_)
 {
     addAmpLamp("AmpMetalLamp_png");
@@ -249,7 +249,8 @@ AmpHeadMetal::AmpHeadMetal(int face_, const char* imageData, int imageSize, int 
     for (int c = 0; c < 3; ++c)
     {
         auto& light = addLamp(("AmpMetalChannelLight" + juce::String(c) + "_png").toRawUTF8());
-        auto button = std::make_unique<NXRadioButton>(this, &channelGroup, c, radio.data, radio.size, list, channelId, juce::String(), &light);
+        auto button = std::make_unique<NXRadioButton>(this, &channelGroup, c, radio.data, radio.size, list, channelId,
+                                                      juce::String(), &light);
         light.lit_ = button->getToggleState();
         addAndMakeVisible(*button);
         placed.push_back(button.get());
@@ -258,7 +259,8 @@ AmpHeadMetal::AmpHeadMetal(int face_, const char* imageData, int imageSize, int 
     for (int m = 0; m < 3; ++m)
     {
         const auto strip = AmpPageControls::embedded(m < 2 ? "AmpMetalMode3_png" : "AmpMetalMode2_png");
-        modeButtons.push_back(std::make_unique<NXIndexButton>(this, strip.data, strip.size, list, firstModeId + m, nullptr, true));
+        modeButtons.push_back(
+            std::make_unique<NXIndexButton>(this, strip.data, strip.size, list, firstModeId + m, nullptr, true));
         addAndMakeVisible(*modeButtons.back());
         placed.push_back(modeButtons.back().get());
     }
@@ -294,21 +296,22 @@ void AmpHeadMetal::buttonClicked(juce::Button* button)
 
 AmpHeadTriple::AmpHeadTriple(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
     : AmpHeadMetal(4, AmpPageControls::embedded("AmpFaceMetalTreble_png").data,
-                   AmpPageControls::embedded("AmpFaceMetalTreble_png").size, pid::tripleChannelIndex, pid::tripleFirstKnob,
-                   pid::tripleCh3Mode, api, list, label)
+                   AmpPageControls::embedded("AmpFaceMetalTreble_png").size, pid::tripleChannelIndex,
+                   pid::tripleFirstKnob, pid::tripleCh3Mode, api, list, label)
 {
 }
 
 AmpHeadDouble::AmpHeadDouble(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* label)
     : AmpHeadMetal(5, AmpPageControls::embedded("AmpFaceMetalDouble_png").data,
-                   AmpPageControls::embedded("AmpFaceMetalDouble_png").size, pid::doubleChannelIndex, pid::doubleFirstKnob,
-                   pid::doubleCh3Mode, api, list, label)
+                   AmpPageControls::embedded("AmpFaceMetalDouble_png").size, pid::doubleChannelIndex,
+                   pid::doubleFirstKnob, pid::doubleCh3Mode, api, list, label)
 {
 }
 
 // ------------------------------------------------------------------------------------------ NXAmpHeadPanel
 
-NXAmpHeadPanel::NXAmpHeadPanel(NXPluginExtAPI* api, QOMParameterList* list_, NXSliderAndKnobLabel* valueLabel, NXAmpCabPanel* cabPanel_)
+NXAmpHeadPanel::NXAmpHeadPanel(NXPluginExtAPI* api, QOMParameterList* list_, NXSliderAndKnobLabel* valueLabel,
+                               NXAmpCabPanel* cabPanel_)
     : list(list_), cabPanel(cabPanel_)
 {
     heads.push_back(std::make_unique<AmpHead57>(api, list, valueLabel));
@@ -325,8 +328,8 @@ NXAmpHeadPanel::NXAmpHeadPanel(NXPluginExtAPI* api, QOMParameterList* list_, NXS
         auto& head = *heads[static_cast<size_t>(k)];
         addChildComponent(head);
         head.setVisible(k == currentHead);
-        selectorButtons.push_back(std::make_unique<NXRadioButton>(this, &selectorGroup, k, selector.data, selector.size, list,
-                                                                  pid::ampTypeIndex, juce::String(), nullptr));
+        selectorButtons.push_back(std::make_unique<NXRadioButton>(this, &selectorGroup, k, selector.data, selector.size,
+                                                                  list, pid::ampTypeIndex, juce::String(), nullptr));
         selectorButtons.back()->setTooltip(head.getName());
         addAndMakeVisible(*selectorButtons.back());
     }
@@ -403,7 +406,8 @@ void NXAmpHeadPanel::buttonClicked(juce::Button* button)
     }
     else
     {
-        const auto found = std::find_if(selectorButtons.begin(), selectorButtons.end(), [button](const auto& b) { return b.get() == button; });
+        const auto found = std::find_if(selectorButtons.begin(), selectorButtons.end(),
+                                        [button](const auto& b) { return b.get() == button; });
         // The selector that the new choice turned off reports too; only the one turned on counts.
         if (found == selectorButtons.end() || !button->getToggleState())
             return;
@@ -429,7 +433,8 @@ void NXAmpHeadPanel::buttonClicked(juce::Button* button)
 
 void NXAmpHeadPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    const bool fromSelector = std::any_of(selectorButtons.begin(), selectorButtons.end(), [source](const auto& b) { return b.get() == source; });
+    const bool fromSelector = std::any_of(selectorButtons.begin(), selectorButtons.end(),
+                                          [source](const auto& b) { return b.get() == source; });
     if (!fromSelector)
         return;
     const int index = juce::jlimit(0, numHeads - 1, static_cast<int>(list->getParameter(pid::ampTypeIndex)));

@@ -134,7 +134,8 @@ class NXAmpHeadPanel : public juce::Component, public juce::Button::Listener, pu
 public:
     static constexpr int numHeads = 6;
 
-    NXAmpHeadPanel(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* valueLabel, NXAmpCabPanel* cabPanel);
+    NXAmpHeadPanel(NXPluginExtAPI* api, QOMParameterList* list, NXSliderAndKnobLabel* valueLabel,
+                   NXAmpCabPanel* cabPanel);
     ~NXAmpHeadPanel() override;
 
     void resized() override;

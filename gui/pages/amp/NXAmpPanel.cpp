@@ -1,10 +1,10 @@
 #include "gui/pages/amp/NXAmpPanel.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/stage/NXGuitarAmpModule.h"
 #include "gui/pages/amp/AmpPageControls.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 
 namespace
 {
@@ -18,14 +18,16 @@ NXAmpPanel::NXAmpPanel(const char* backgroundData, int backgroundSize, NXPluginE
         background = juce::ImageCache::getFromMemory(backgroundData, backgroundSize);
 
     const auto labelPicture = AmpPageControls::embedded("AmpValueLabel_png");
-    valueLabel = std::make_unique<NXSliderAndKnobLabel>(juce::String(), juce::String(), labelPicture.data, labelPicture.size);
+    valueLabel =
+        std::make_unique<NXSliderAndKnobLabel>(juce::String(), juce::String(), labelPicture.data, labelPicture.size);
 
     cabPanel = std::make_unique<NXAmpCabPanel>(api, list, valueLabel.get());
     addChildComponent(*cabPanel);
     headPanel = std::make_unique<NXAmpHeadPanel>(api, list, valueLabel.get(), cabPanel.get());
     addChildComponent(*headPanel);
 
-    auto makeTab = [this](const char* picture, const juce::String& tip) {
+    auto makeTab = [this](const char* picture, const juce::String& tip)
+    {
         const auto strip = AmpPageControls::embedded(picture);
         auto tab = std::make_unique<NXStateButton>(this, strip.data, strip.size, nullptr, -1, nullptr, juce::String());
         tab->setRadioGroupId(ampPageTabGroup);
@@ -213,7 +215,8 @@ void NXAmpPanel::timerCallback()
     outputMeter->repaint();
     if (!cabPanel->isVisible())
         return;
-    const AmpHistory* channels[] = { &ampModule->micChannel1_, &ampModule->micChannel2_, &ampModule->roomChannel_, &ampModule->diChannel_ };
+    const AmpHistory* channels[] = { &ampModule->micChannel1_, &ampModule->micChannel2_, &ampModule->roomChannel_,
+                                     &ampModule->diChannel_ };
     for (size_t i = 0; i < cabPanel->meters.size(); ++i)
     {
         auto& meter = *cabPanel->meters[i];

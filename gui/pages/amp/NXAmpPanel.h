@@ -24,7 +24,10 @@ class NXPluginExtAPI;
 class PresetComponent;
 class QOMParameterList;
 
-class NXAmpPanel : public juce::Component, public juce::Button::Listener, public juce::ChangeListener, public juce::Timer
+class NXAmpPanel : public juce::Component,
+                   public juce::Button::Listener,
+                   public juce::ChangeListener,
+                   public juce::Timer
 {
 public:
     /** backgroundData/backgroundSize: the page's 1250 x 580 picture (embedded bytes; a picture that

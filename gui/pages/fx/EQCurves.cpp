@@ -1,12 +1,12 @@
 #include "gui/pages/fx/EQCurves.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXEQV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPalette.h"
-#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <cmath>
 #include <iostream>
 
@@ -79,9 +79,9 @@ std::pair<float, float> eqSoloRange(int type, float f, float q)
 
 // --- FrequencyLines -----------------------------------------------------------------------------
 
-const std::array<float, 28> FrequencyLines::frequencies = { 20,   30,   40,   50,   60,   70,   80,    90,   100, 200,
-                                                            300,  400,  500,  600,  700,  800,  900,   1000, 2000,
-                                                            3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000 };
+const std::array<float, 28> FrequencyLines::frequencies = { 20,   30,   40,   50,   60,   70,   80,    90,   100,  200,
+                                                            300,  400,  500,  600,  700,  800,  900,   1000, 2000, 3000,
+                                                            4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000 };
 
 FrequencyLines::FrequencyLines()
 {
@@ -222,8 +222,8 @@ void EQControlPanel::updateMagnitudeResponse(int b)
             if (!((w[static_cast<size_t>(i + 1)] - wf) > (wf - w[static_cast<size_t>(i)])))
                 ++i;
         }
-        p.response[static_cast<size_t>(i)] =
-            filterFor(b, s.type)->magnitudeResponse(juce::MathConstants<float>::twoPi * s.frequency / float(sampleRate));
+        p.response[static_cast<size_t>(i)] = filterFor(b, s.type)->magnitudeResponse(juce::MathConstants<float>::twoPi *
+                                                                                     s.frequency / float(sampleRate));
     }
     p.curve = curveOf(p.response);
 }
@@ -290,7 +290,7 @@ void EQControlPanel::updatePoint(int b)
     {
         updateMagnitudeResponse(b);
         const float y = EQBandSettings::isCutType(s.type) ? float(mapping.zeroLineY)
-                                                           : float(juce::roundToInt(mapping.gainToY(s.gain)));
+                                                          : float(juce::roundToInt(mapping.gainToY(s.gain)));
         const float x = float(juce::roundToInt(mapping.frequencyToX(s.frequency)));
         p.x = static_cast<int>(juce::jlimit(float(margin), float(1019 - margin), x));
         p.y = static_cast<int>(juce::jlimit(float(margin), float(204 - margin), y));
@@ -476,8 +476,8 @@ void EQControlPanel::mouseUp(const juce::MouseEvent&)
 {
     lastDragOffset = {};
     if (dragging && selectedBand >= 0)
-        for (const int id : { pid::eqFirstGain + selectedBand, pid::eqFirstFrequency + selectedBand,
-                              pid::eqFirstQ + selectedBand })
+        for (const int id :
+             { pid::eqFirstGain + selectedBand, pid::eqFirstFrequency + selectedBand, pid::eqFirstQ + selectedBand })
             ParameterGesture::end(*api, list->params[static_cast<size_t>(id)], id);
     dragging = false;
 }

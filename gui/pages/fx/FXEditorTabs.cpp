@@ -1,7 +1,7 @@
 #include "gui/pages/fx/FXEditorTabs.h"
+#include "base/NXPluginExtAPI.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 FXEditorTabs::FXEditorTabs(juce::Button::Listener* listener, QOMParameterList* list, int p) : page(p)
@@ -11,7 +11,8 @@ FXEditorTabs::FXEditorTabs(juce::Button::Listener* listener, QOMParameterList* l
         const char* data;
         int size;
         const char* tip;
-    } pictures[4] = { { BinaryData::FXTabCompressor_png, BinaryData::FXTabCompressor_pngSize, NEEDS_TRANS("Compressor") },
+    } pictures[4] = { { BinaryData::FXTabCompressor_png, BinaryData::FXTabCompressor_pngSize,
+                        NEEDS_TRANS("Compressor") },
                       { BinaryData::FXTabEQ_png, BinaryData::FXTabEQ_pngSize, NEEDS_TRANS("EQ") },
                       { BinaryData::FXTabEcho_png, BinaryData::FXTabEcho_pngSize, NEEDS_TRANS("Echo") },
                       { BinaryData::FXTabReverb_png, BinaryData::FXTabReverb_pngSize, NEEDS_TRANS("Reverb") } };

@@ -1,4 +1,5 @@
 #include "gui/pages/fx/NXCompUIV1.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "dsp/shapers/PivotPointCurves.h"
 #include "gui/pages/ParameterGesture.h"
@@ -7,10 +8,9 @@
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
-#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
 
@@ -52,7 +52,8 @@ CPointPanel::CPointPanel(NXPluginExtAPI* a, QOMParameterList* l) : api(a), list(
     setInterceptsMouseClicks(true, false);
 
     const float a0 = float(extent - pointSize), r = lowestLevel;
-    pixelsToDb = juce::AffineTransform(-r / a0, 0.0f, float(extent - half) * r / a0, 0.0f, r / a0, -float(half) * r / a0);
+    pixelsToDb =
+        juce::AffineTransform(-r / a0, 0.0f, float(extent - half) * r / a0, 0.0f, r / a0, -float(half) * r / a0);
     dbToPixels = pixelsToDb.inverted();
     // The points first: the path is built from the threshold and ratio they read.
     onThresChanged();
@@ -211,27 +212,26 @@ void CPointPanel::paint(juce::Graphics& g)
 
 const juce::Rectangle<int> WaveUIGL::waveArea_ { 316, 48, 662, 187 };
 
-const char* const WaveUIGL::vertexShader_ = "attribute float amplitude;\n"
-                                            "attribute float pointX;\n"
-                                            "uniform vec4 sourceColour;\n"
-                                            "uniform vec2 yRange;\n"
-                                            "varying vec4 destinationColour;\n"
-                                            "void main()\n"
-                                            "{\n"
-                                            "  float yL = yRange.y - yRange.x;\n"
-                                            "  gl_Position = vec4(pointX, yRange.x + (amplitude / 60.0 + 1.0) * yL, 0.0, 1.0);\n"
-                                            "  destinationColour = sourceColour;\n"
-                                            "}\n";
+const char* const WaveUIGL::vertexShader_ =
+    "attribute float amplitude;\n"
+    "attribute float pointX;\n"
+    "uniform vec4 sourceColour;\n"
+    "uniform vec2 yRange;\n"
+    "varying vec4 destinationColour;\n"
+    "void main()\n"
+    "{\n"
+    "  float yL = yRange.y - yRange.x;\n"
+    "  gl_Position = vec4(pointX, yRange.x + (amplitude / 60.0 + 1.0) * yL, 0.0, 1.0);\n"
+    "  destinationColour = sourceColour;\n"
+    "}\n";
 
 const char* const WaveUIGL::fragmentShader_ = FXGLPanel::floorFragmentShader;
 
 namespace
 {
-constexpr float waveColours[5][4] = { { 1, 1, 1, 0.06f },
-                                      { 1, 1, 1, 0.15f },
-                                      { 1, 1, 1, 0.03f },
-                                      { 1, 1, 1, 0.5f },
-                                      { 0.93333f, 0.0f, 0.22353f, 0.75f } };
+constexpr float waveColours[5][4] = {
+    { 1, 1, 1, 0.06f }, { 1, 1, 1, 0.15f }, { 1, 1, 1, 0.03f }, { 1, 1, 1, 0.5f }, { 0.93333f, 0.0f, 0.22353f, 0.75f }
+};
 } // namespace
 
 struct WaveUIGL::GLState
@@ -274,7 +274,8 @@ WaveUIGL::WaveUIGL(juce::OpenGLContext& context, const juce::Image& background, 
     }
     outputWave = inputWave;
     for (juce::uint32 k = 1; k < juce::uint32(n); ++k)
-        for (const juce::uint32 i : { k - 1, k, k + juce::uint32(n) - 1, k + juce::uint32(n) - 1, k + juce::uint32(n), k })
+        for (const juce::uint32 i :
+             { k - 1, k, k + juce::uint32(n) - 1, k + juce::uint32(n) - 1, k + juce::uint32(n), k })
             waveIndices.push_back(i);
     drawGain = gainLine;
     drawInput = inputWave;
@@ -381,8 +382,8 @@ void WaveUIGL::renderOverBackground(float scale)
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(wave.size() * sizeof(CPVertex)), wave.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(waveIndices.size() * sizeof(juce::uint32)),
-                     waveIndices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(waveIndices.size() * sizeof(juce::uint32)), waveIndices.data(),
+                     GL_STATIC_DRAW);
         attributes(true);
         glDrawElements(GL_TRIANGLE_STRIP, GLsizei(waveIndices.size()), GL_UNSIGNED_INT, nullptr);
         attributes(false);
@@ -441,8 +442,8 @@ NXCompUIV1::NXCompUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image
     addAndMakeVisible(*presetBar);
     const auto knob = [this](double interval, int id, const char* tip)
     {
-        auto k = std::make_unique<NXKnob>(this, interval, BinaryData::FXCompKnob54_png, BinaryData::FXCompKnob54_pngSize,
-                                          list, id);
+        auto k = std::make_unique<NXKnob>(this, interval, BinaryData::FXCompKnob54_png,
+                                          BinaryData::FXCompKnob54_pngSize, list, id);
         k->setTooltip(juce::translate(tip));
         addAndMakeVisible(*k);
         return k;
@@ -505,9 +506,10 @@ NXCompUIV1::~NXCompUIV1()
 {
     stopTimer();
     compressor.displayActive = false;
-    for (NXWaveSimple* q : { static_cast<NXWaveSimple*>(&compressor.inputLeft), static_cast<NXWaveSimple*>(&compressor.inputRight),
-                             static_cast<NXWaveSimple*>(&compressor.outputLeft), static_cast<NXWaveSimple*>(&compressor.outputRight),
-                             static_cast<NXWaveSimple*>(&compressor.gainReduction) })
+    for (NXWaveSimple* q :
+         { static_cast<NXWaveSimple*>(&compressor.inputLeft), static_cast<NXWaveSimple*>(&compressor.inputRight),
+           static_cast<NXWaveSimple*>(&compressor.outputLeft), static_cast<NXWaveSimple*>(&compressor.outputRight),
+           static_cast<NXWaveSimple*>(&compressor.gainReduction) })
         q->discard();
     curvePanel->removeActionListener(this);
     setLookAndFeel(nullptr);
@@ -521,8 +523,11 @@ void NXCompUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
     NXCaptions::paintMeterScale(g, *gainMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
-    NXCaptions::paint(g, { { attackKnob.get(), "Attack" }, { releaseKnob.get(), "Release" }, { inputMeter.get(), "In", Place::below },
-                           { gainMeter.get(), "GR", Place::below }, { makeupSlider.get(), "Gain" } });
+    NXCaptions::paint(g, { { attackKnob.get(), "Attack" },
+                           { releaseKnob.get(), "Release" },
+                           { inputMeter.get(), "In", Place::below },
+                           { gainMeter.get(), "GR", Place::below },
+                           { makeupSlider.get(), "Gain" } });
     NXCaptions::paintUnderReadouts(g, { { thresText.get(), "Threshold" },
                                         { ratioText.get(), "Ratio" },
                                         { attackText.get(), "Attack" },
@@ -559,7 +564,8 @@ void NXCompUIV1::visibilityChanged()
 
 void NXCompUIV1::applyDisplayRule()
 {
-    FXDisplayRule::apply(*this, *this, *list, pid::compressorOn, timerMs, compressor.displayActive, [this] { clearHistory(); });
+    FXDisplayRule::apply(*this, *this, *list, pid::compressorOn, timerMs, compressor.displayActive,
+                         [this] { clearHistory(); });
 }
 
 void NXCompUIV1::clearHistory()
@@ -571,9 +577,10 @@ void NXCompUIV1::clearHistory()
     for (auto* m : { inputMeter.get(), gainMeter.get(), outputMeter.get() })
         m->repaint();
     // The reader drains; the writer's position is the audio thread's alone.
-    for (NXWaveSimple* q : { static_cast<NXWaveSimple*>(&compressor.inputLeft), static_cast<NXWaveSimple*>(&compressor.inputRight),
-                             static_cast<NXWaveSimple*>(&compressor.outputLeft), static_cast<NXWaveSimple*>(&compressor.outputRight),
-                             static_cast<NXWaveSimple*>(&compressor.gainReduction) })
+    for (NXWaveSimple* q :
+         { static_cast<NXWaveSimple*>(&compressor.inputLeft), static_cast<NXWaveSimple*>(&compressor.inputRight),
+           static_cast<NXWaveSimple*>(&compressor.outputLeft), static_cast<NXWaveSimple*>(&compressor.outputRight),
+           static_cast<NXWaveSimple*>(&compressor.gainReduction) })
         q->discard();
 }
 

@@ -130,8 +130,8 @@ class NXCompUIV1 : public WaveUIGL,
 public:
     static constexpr int timerMs = 13;
 
-    NXCompUIV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background,
-               juce::OpenGLContext& context, juce::Rectangle<int> area);
+    NXCompUIV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background, juce::OpenGLContext& context,
+               juce::Rectangle<int> area);
     ~NXCompUIV1() override;
 
     void visibilityChanged() override;

@@ -1,15 +1,15 @@
 #include "gui/pages/fx/NXDelayUIV1.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/fx/FXDisplayRule.h"
 #include "gui/pages/presets/PresetBar.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
-#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
 #include "params/QOMParameterUnits.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
 
@@ -74,7 +74,8 @@ PointsPanel::PointsPanel(NXPluginExtAPI* a, QOMParameterList* l) : api(a), list(
     {
         auto& tp = taps[static_cast<size_t>(t)];
         tp.tapIndex = t;
-        tp.pointComponent = std::make_unique<FXRoundPoint>(static_cast<size_t>(t) < images.size() ? images[size_t(t)] : juce::Image());
+        tp.pointComponent =
+            std::make_unique<FXRoundPoint>(static_cast<size_t>(t) < images.size() ? images[size_t(t)] : juce::Image());
         tp.pointComponent->setMouseCursor(juce::MouseCursor::PointingHandCursor);
         tp.ringIndex = int(list->getParameter(pid::delayFirstTime + t)) - 1;
         tp.tapPan = list->getParameter(pid::delayFirstPan + t);
@@ -271,18 +272,19 @@ GLObjectCW::GLObjectCW(float radius, int highestIndex) : count(2 * (highestIndex
         }
 }
 
-const char* const DelayPanel::vertexShader_ = "attribute float radius;\n"
-                                              "attribute float angleIndex;\n"
-                                              "uniform vec2 centerPosition;\n"
-                                              "uniform float heightOverWidth;\n"
-                                              "const float M_PI = 3.14159265358;\n"
-                                              "const float ANGLE = M_PI / 100.0;\n"
-                                              "void main()\n"
-                                              "{\n"
-                                              "  float theta = angleIndex * ANGLE;\n"
-                                              "  gl_Position = vec4(centerPosition.x - radius * cos(theta) * heightOverWidth,"
-                                              " centerPosition.y - radius * sin(theta), 0.0, 1.0);\n"
-                                              "}\n";
+const char* const DelayPanel::vertexShader_ =
+    "attribute float radius;\n"
+    "attribute float angleIndex;\n"
+    "uniform vec2 centerPosition;\n"
+    "uniform float heightOverWidth;\n"
+    "const float M_PI = 3.14159265358;\n"
+    "const float ANGLE = M_PI / 100.0;\n"
+    "void main()\n"
+    "{\n"
+    "  float theta = angleIndex * ANGLE;\n"
+    "  gl_Position = vec4(centerPosition.x - radius * cos(theta) * heightOverWidth,"
+    " centerPosition.y - radius * sin(theta), 0.0, 1.0);\n"
+    "}\n";
 
 const char* const DelayPanel::fragmentShader_ = "void main()\n"
                                                 "{\n"
@@ -465,9 +467,9 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
     sendMeter = meter(NEEDS_TRANS("SendMeter"));
     const auto text = [this](double interval, int id, const char* name, const char* tip, bool wide)
     {
-        auto t = std::make_unique<NXTextSlider>(this, interval, wide ? BinaryData::FXValue60x26_png : BinaryData::FXValue35x26_png,
-                                                wide ? BinaryData::FXValue60x26_pngSize : BinaryData::FXValue35x26_pngSize,
-                                                list, id, name, false);
+        auto t = std::make_unique<NXTextSlider>(
+            this, interval, wide ? BinaryData::FXValue60x26_png : BinaryData::FXValue35x26_png,
+            wide ? BinaryData::FXValue60x26_pngSize : BinaryData::FXValue35x26_pngSize, list, id, name, false);
         // A wide read-out says its unit; the narrow ones under the send faders have no room for it,
         // and the meters' dB scale beside them gives it.
         if (wide)
@@ -532,11 +534,13 @@ NXDelayUIV1::NXDelayUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Ima
                                        pid::delayFirstHighCutOn, NEEDS_TRANS("DelayHCFSwitch")));
     highCutText =
         perTap(text(50.0, pid::delayFirstHighCutFrequency, "Highcut Freq Slider", NEEDS_TRANS("DelayHCFFreq"), true));
-    removeButton = std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png, BinaryData::FXRemoveButton_pngSize, true);
+    removeButton =
+        std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png, BinaryData::FXRemoveButton_pngSize, true);
     removeButton->setTooltip(juce::translate("DelayRemove"));
     addAndMakeVisible(*removeButton);
     timeText = perTap(text(1.0, pid::delayFirstTime, "Delay Time Slider", NEEDS_TRANS("DelayTime"), true));
-    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("DelaySendLock"));
+    sendLock =
+        stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("DelaySendLock"));
     volumeIcon = icon(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
     volumeText = perTap(text(0.1, pid::delayFirstVolume, "VolumeGainSlider", NEEDS_TRANS("DelayVolGain"), true));
 
@@ -559,9 +563,10 @@ NXDelayUIV1::~NXDelayUIV1()
 {
     delay.history.displayActive = false;
     stopTimer();
-    for (NXWaveSimple* q : { static_cast<NXWaveSimple*>(&delay.history.inputLeft), static_cast<NXWaveSimple*>(&delay.history.inputRight),
-                             static_cast<NXWaveSimple*>(&delay.history.wetLeft), static_cast<NXWaveSimple*>(&delay.history.wetRight),
-                             static_cast<NXWaveSimple*>(&delay.history.sendLeft), static_cast<NXWaveSimple*>(&delay.history.sendRight) })
+    for (NXWaveSimple* q :
+         { static_cast<NXWaveSimple*>(&delay.history.inputLeft), static_cast<NXWaveSimple*>(&delay.history.inputRight),
+           static_cast<NXWaveSimple*>(&delay.history.wetLeft), static_cast<NXWaveSimple*>(&delay.history.wetRight),
+           static_cast<NXWaveSimple*>(&delay.history.sendLeft), static_cast<NXWaveSimple*>(&delay.history.sendRight) })
         q->discard();
     fan->removeChangeListener(this);
     setLookAndFeel(nullptr);
@@ -574,7 +579,8 @@ void NXDelayUIV1::paint(juce::Graphics& g)
     NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
     NXCaptions::paintMeterScale(g, *sendReverbMeter, 0.0f, -60.0f, 12.0f, false);
     NXCaptions::paintMeterScale(g, *sendMeter, 0.0f, -60.0f, 12.0f, false);
-    NXCaptions::paint(g, { { sendAllSlider.get(), "Send" }, { sendReverbSlider.get(), "Reverb" }, { sendMeter.get(), "Out" } });
+    NXCaptions::paint(
+        g, { { sendAllSlider.get(), "Send" }, { sendReverbSlider.get(), "Reverb" }, { sendMeter.get(), "Out" } });
     NXCaptions::paintUnderReadouts(g, { { timeText.get(), "Time" },
                                         { volumeText.get(), "Volume" },
                                         { panText.get(), "Pan" },
@@ -632,7 +638,8 @@ void NXDelayUIV1::updateControls()
     tapLabel->setEnabled(any);
     for (auto* b : { tapSwitch.get(), lowCutSwitch.get(), highCutSwitch.get() })
         b->setEnabled(any);
-    for (auto* s : { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
+    for (auto* s :
+         { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
     {
         s->isActive = any;
         s->repaint();
@@ -646,7 +653,8 @@ void NXDelayUIV1::updateControls()
     tapLabel->setColour(juce::Label::textColourId, FXPointImages::pointColors()[static_cast<size_t>(t)]);
     for (auto* b : { tapSwitch.get(), lowCutSwitch.get(), highCutSwitch.get() })
         b->setToggleState(FXDisplayRule::isOn(*list, b->getParamId()), juce::dontSendNotification);
-    for (auto* s : { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
+    for (auto* s :
+         { timeText.get(), volumeText.get(), panText.get(), feedbackText.get(), lowCutText.get(), highCutText.get() })
         s->setValue(list->getParameter(s->getParamId()), juce::dontSendNotification);
 }
 
@@ -666,10 +674,12 @@ void NXDelayUIV1::sliderValueChanged(juce::Slider* slider)
     const float value = static_cast<float>(slider->getValue());
     if (isFilterText(slider) || ParameterGesture::passesOn(*api, *control))
         api->setParameterFromGUI(id, value);
-    const std::array<std::pair<juce::Slider*, juce::Slider*>, 4> twins { { { sendAllSlider.get(), sendAllText.get() },
-                                                                             { sendAllText.get(), sendAllSlider.get() },
-                                                                             { sendReverbSlider.get(), sendReverbText.get() },
-                                                                             { sendReverbText.get(), sendReverbSlider.get() } } };
+    const std::array<std::pair<juce::Slider*, juce::Slider*>, 4> twins {
+        { { sendAllSlider.get(), sendAllText.get() },
+          { sendAllText.get(), sendAllSlider.get() },
+          { sendReverbSlider.get(), sendReverbText.get() },
+          { sendReverbText.get(), sendReverbSlider.get() } }
+    };
     for (auto& [moved, follower] : twins)
         if (slider == moved)
             follower->setValue(slider->getValue(), juce::dontSendNotification);
@@ -746,7 +756,8 @@ void NXDelayUIV1::changeListenerCallback(juce::ChangeBroadcaster* source)
         api->setParameterFromGUI(pid::delayGrid, float(gridBox->getSelectedItemIndex()));
     }
     else
-        for (NXSliderAndKnob* f : { static_cast<NXSliderAndKnob*>(sendAllSlider.get()), static_cast<NXSliderAndKnob*>(sendReverbSlider.get()) })
+        for (NXSliderAndKnob* f : { static_cast<NXSliderAndKnob*>(sendAllSlider.get()),
+                                    static_cast<NXSliderAndKnob*>(sendReverbSlider.get()) })
             if (source == f)
             {
                 sliderValueChanged(f);
@@ -803,9 +814,10 @@ void NXDelayUIV1::clearHistory()
         m->repaint();
     }
     // The reader drains; the writer's position is the audio thread's alone.
-    for (NXWaveSimple* q : { static_cast<NXWaveSimple*>(&delay.history.inputLeft), static_cast<NXWaveSimple*>(&delay.history.inputRight),
-                             static_cast<NXWaveSimple*>(&delay.history.wetLeft), static_cast<NXWaveSimple*>(&delay.history.wetRight),
-                             static_cast<NXWaveSimple*>(&delay.history.sendLeft), static_cast<NXWaveSimple*>(&delay.history.sendRight) })
+    for (NXWaveSimple* q :
+         { static_cast<NXWaveSimple*>(&delay.history.inputLeft), static_cast<NXWaveSimple*>(&delay.history.inputRight),
+           static_cast<NXWaveSimple*>(&delay.history.wetLeft), static_cast<NXWaveSimple*>(&delay.history.wetRight),
+           static_cast<NXWaveSimple*>(&delay.history.sendLeft), static_cast<NXWaveSimple*>(&delay.history.sendRight) })
         q->discard();
 }
 
@@ -821,8 +833,11 @@ void NXDelayUIV1::timerCallback()
     const float revL = h.sendLeft.getValue(), revR = h.sendRight.getValue();
     if (pushLevels(left.first, right.first, 10.0f - 0.95f * left.second))
         requestFrame();
-    const std::array<std::pair<FXMeter*, std::pair<float, float>>, 3> meters { {
-        { inputMeter.get(), { inL, inR } }, { sendMeter.get(), { left.first, right.first } }, { sendReverbMeter.get(), { revL, revR } } } };
+    const std::array<std::pair<FXMeter*, std::pair<float, float>>, 3> meters {
+        { { inputMeter.get(), { inL, inR } },
+          { sendMeter.get(), { left.first, right.first } },
+          { sendReverbMeter.get(), { revL, revR } } }
+    };
     for (auto& [m, v] : meters)
         m->show(v.first, v.second);
 }

@@ -1,17 +1,17 @@
 #include "gui/pages/fx/NXEQUIV1.h"
-#include "gui/pages/fx/FXEditorTabs.h"
-#include "gui/toolkit/NXCaptions.h"
-#include "gui/toolkit/NXFontInfo.h"
-#include "gui/toolkit/NXPalette.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXEQV1.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/fx/FXDisplayRule.h"
+#include "gui/pages/fx/FXEditorTabs.h"
 #include "gui/pages/presets/PresetBar.h"
-#include "params/QOMParamIds.h"
+#include "gui/toolkit/NXCaptions.h"
+#include "gui/toolkit/NXFontInfo.h"
+#include "gui/toolkit/NXPalette.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <iostream>
 
@@ -83,14 +83,15 @@ EQUICore::EQUICore(NXPluginExtAPI* a, QOMParameterList* l, NXEQV1& e)
     gainReadout->setTextValueSuffix("dB");
     qReadout->setSkewFactor(0.1);
 
-    slopeBox = std::make_unique<FXComboBox>(this, BinaryData::FXSlopeBox_png, BinaryData::FXSlopeBox_pngSize, nullptr, -1);
+    slopeBox =
+        std::make_unique<FXComboBox>(this, BinaryData::FXSlopeBox_png, BinaryData::FXSlopeBox_pngSize, nullptr, -1);
     for (size_t i = 0; i < EQParamsRange::lhpfilterGains_.size(); ++i)
         slopeBox->addItem(juce::String(EQParamsRange::lhpfilterGains_[i]), static_cast<int>(i) + 1);
     slopeBox->setTooltip(juce::translate("EQGain"));
     slopeBox->setVisible(false);
 
-    removeButton = std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png,
-                                                   BinaryData::FXRemoveButton_pngSize, true);
+    removeButton =
+        std::make_unique<FXClickButton>(this, BinaryData::FXRemoveButton_png, BinaryData::FXRemoveButton_pngSize, true);
     removeButton->setTooltip(juce::translate("EQRemove"));
 }
 
@@ -122,15 +123,16 @@ void EQUICore::updateControls()
     const int b = selectedBand();
     if (b < 0)
     {
-        for (juce::Component* c : { static_cast<juce::Component*>(bandLabel.get()), static_cast<juce::Component*>(bandSwitch.get()),
-                                    static_cast<juce::Component*>(soloSwitch.get()), static_cast<juce::Component*>(typeButton.get()),
-                                    static_cast<juce::Component*>(removeButton.get()) })
+        for (juce::Component* c :
+             { static_cast<juce::Component*>(bandLabel.get()), static_cast<juce::Component*>(bandSwitch.get()),
+               static_cast<juce::Component*>(soloSwitch.get()), static_cast<juce::Component*>(typeButton.get()),
+               static_cast<juce::Component*>(removeButton.get()) })
             c->setEnabled(false);
-        for (NXAutomationControl* c : { static_cast<NXAutomationControl*>(bandSwitch.get()),
-                                        static_cast<NXAutomationControl*>(soloSwitch.get()),
-                                        static_cast<NXAutomationControl*>(freqReadout.get()),
-                                        static_cast<NXAutomationControl*>(gainReadout.get()),
-                                        static_cast<NXAutomationControl*>(qReadout.get()) })
+        for (NXAutomationControl* c :
+             { static_cast<NXAutomationControl*>(bandSwitch.get()), static_cast<NXAutomationControl*>(soloSwitch.get()),
+               static_cast<NXAutomationControl*>(freqReadout.get()),
+               static_cast<NXAutomationControl*>(gainReadout.get()),
+               static_cast<NXAutomationControl*>(qReadout.get()) })
             c->rebind(-1);
         for (auto* r : { freqReadout.get(), gainReadout.get(), qReadout.get() })
         {
@@ -359,8 +361,8 @@ EQPanel::EQPanel(NXPluginExtAPI* a, QOMParameterList* l, NXEQV1& e) : EQUICore(a
     reverbTab = tab(BinaryData::FXTabReverb_png, BinaryData::FXTabReverb_pngSize, "Reverb");
     eqTab->setToggleState(true, juce::dontSendNotification);
 
-    eqOnButton = std::make_unique<FXStateButton>(this, BinaryData::FXOnOffSwitch_png,
-                                                 BinaryData::FXOnOffSwitch_pngSize, list, pid::eqOn);
+    eqOnButton = std::make_unique<FXStateButton>(this, BinaryData::FXOnOffSwitch_png, BinaryData::FXOnOffSwitch_pngSize,
+                                                 list, pid::eqOn);
     eqOnButton->setTooltip(juce::translate("OnOff"));
     presetBar = std::make_unique<PresetComponent>(list, PresetFXEQ, list->instrument);
     rackSwitch = std::make_unique<FXStateButton>(this, BinaryData::FXRackSwitch_png, BinaryData::FXRackSwitch_pngSize,
@@ -370,9 +372,9 @@ EQPanel::EQPanel(NXPluginExtAPI* a, QOMParameterList* l, NXEQV1& e) : EQUICore(a
     makeupFader = std::make_unique<FXSlider>(this, list, pid::eqMakeupGain);
     makeupFader->setTooltip(juce::translate("ManuGain"));
     makeupFader->setAlwaysOnTop(true);
-    makeupReadout = std::make_unique<NXTextSlider>(this, 0.1, BinaryData::FXValue35x26_png,
-                                                   BinaryData::FXValue35x26_pngSize, list, pid::eqMakeupGain,
-                                                   "EQGainMakeupVSlider", false);
+    makeupReadout =
+        std::make_unique<NXTextSlider>(this, 0.1, BinaryData::FXValue35x26_png, BinaryData::FXValue35x26_pngSize, list,
+                                       pid::eqMakeupGain, "EQGainMakeupVSlider", false);
     makeupReadout->setTooltip(juce::translate("ManuGain"));
     makeupReadout->addChangeListener(this);
     juce::Image bar = juce::ImageCache::getFromMemory(BinaryData::FXEQMeterBar_png, BinaryData::FXEQMeterBar_pngSize);
@@ -463,25 +465,26 @@ void EQPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 
 // --- EQGLCore: the analyser ---------------------------------------------------------------------
 
-const char* const EQGLCore::vertexShader_ = "attribute float frequency;\n"
-                                            "attribute float amplitude;\n"
-                                            "uniform float fftLength;\n"
-                                            "uniform vec2 xRange;\n"
-                                            "uniform vec2 yRange;\n"
-                                            "uniform vec2 freqInLog10Range;\n"
-                                            "uniform vec4 sourceColour;\n"
-                                            "varying vec4 destinationColour;\n"
-                                            "void main()\n"
-                                            "{\n"
-                                            "  destinationColour = sourceColour;\n"
-                                            // A silent point would take log2 of 0: it lies on the floor instead.
-                                            "  float level = max(log2(max(amplitude / fftLength, 1.0e-30)) / log2(10.0) * 20.0,"
-                                            " -200.0);\n"
-                                            "  float y = yRange.x + ((level + 90.0) / 90.0) * (yRange.y - yRange.x);\n"
-                                            "  float x = xRange.x + (xRange.y - xRange.x) * (frequency - freqInLog10Range.x)"
-                                            " / (freqInLog10Range.y - freqInLog10Range.x);\n"
-                                            "  gl_Position = vec4(x, y, 0.0, 1.0);\n"
-                                            "}\n";
+const char* const EQGLCore::vertexShader_ =
+    "attribute float frequency;\n"
+    "attribute float amplitude;\n"
+    "uniform float fftLength;\n"
+    "uniform vec2 xRange;\n"
+    "uniform vec2 yRange;\n"
+    "uniform vec2 freqInLog10Range;\n"
+    "uniform vec4 sourceColour;\n"
+    "varying vec4 destinationColour;\n"
+    "void main()\n"
+    "{\n"
+    "  destinationColour = sourceColour;\n"
+    // A silent point would take log2 of 0: it lies on the floor instead.
+    "  float level = max(log2(max(amplitude / fftLength, 1.0e-30)) / log2(10.0) * 20.0,"
+    " -200.0);\n"
+    "  float y = yRange.x + ((level + 90.0) / 90.0) * (yRange.y - yRange.x);\n"
+    "  float x = xRange.x + (xRange.y - xRange.x) * (frequency - freqInLog10Range.x)"
+    " / (freqInLog10Range.y - freqInLog10Range.x);\n"
+    "  gl_Position = vec4(x, y, 0.0, 1.0);\n"
+    "}\n";
 
 const char* const EQGLCore::fragmentShader_ = FXGLPanel::floorFragmentShader;
 
@@ -526,8 +529,9 @@ EQGLCore::EQGLCore(juce::Rectangle<int> area, int fft) : editorArea(area), fftLe
     preHistory.resize(2 * pointCount);
     for (int j = 0; j < pointCount; ++j)
     {
-        const float f = EQParamsRange::minFreqInLog10 +
-                        float(j) * (EQParamsRange::maxFreqInLog10 - EQParamsRange::minFreqInLog10) / float(pointCount - 1);
+        const float f =
+            EQParamsRange::minFreqInLog10 +
+            float(j) * (EQParamsRange::maxFreqInLog10 - EQParamsRange::minFreqInLog10) / float(pointCount - 1);
         preHistory[static_cast<size_t>(j)].abscissa = preHistory[static_cast<size_t>(j + pointCount)].abscissa = f;
     }
     const float floorAmplitude = std::pow(10.0f, floorDb / 20.0f);
@@ -577,7 +581,8 @@ bool EQGLCore::looksTheSame(const std::vector<EQHistoryData>& a, const std::vect
     // The curve is cut at the area's bottom row: whatever lies below the floor shows as the floor.
     const auto row = [this](const EQHistoryData& point)
     { return juce::jmin(pointOnScreen(0.0f, point.magnitude, fftLength).y, float(eqAreaY + eqAreaH)); };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&row](const EQHistoryData& x, const EQHistoryData& y)
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&row](const EQHistoryData& x, const EQHistoryData& y)
                       { return std::abs(row(x) - row(y)) < 0.5f; });
 }
 
@@ -606,8 +611,8 @@ void EQGLCore::renderGL(juce::OpenGLContext&, float scale)
     if (noData || gl == nullptr)
         return;
     auto& s = *gl;
-    if (s.frequency < 0 || s.amplitude < 0 || s.sourceColour < 0 || s.xRangeU < 0 || s.yRangeU < 0 ||
-        s.freqRange < 0 || s.fftLengthU < 0 || s.fragYRange < 0)
+    if (s.frequency < 0 || s.amplitude < 0 || s.sourceColour < 0 || s.xRangeU < 0 || s.yRangeU < 0 || s.freqRange < 0 ||
+        s.fftLengthU < 0 || s.fragYRange < 0)
         return;
     {
         // A frame never sees a half-written spectrum: it draws its own copy.
@@ -643,10 +648,11 @@ void EQGLCore::renderGL(juce::OpenGLContext&, float scale)
         GLuint buffers[2] = {};
         glGenBuffers(2, buffers);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(history.size() * sizeof(EQHistoryData)), history.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(stripIndices.size() * sizeof(juce::uint32)), stripIndices.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(history.size() * sizeof(EQHistoryData)), history.data(),
                      GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(stripIndices.size() * sizeof(juce::uint32)),
+                     stripIndices.data(), GL_STATIC_DRAW);
         enableAttributes();
         glDrawElements(GL_TRIANGLE_STRIP, GLsizei(stripIndices.size()), GL_UNSIGNED_INT, nullptr);
         disableAttributes();
@@ -667,7 +673,8 @@ void EQGLCore::renderGL(juce::OpenGLContext&, float scale)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
     };
-    const auto colour = [&s](int k) { glUniform4f(s.sourceColour, eqColours[k][0], eqColours[k][1], eqColours[k][2], eqColours[k][3]); };
+    const auto colour = [&s](int k)
+    { glUniform4f(s.sourceColour, eqColours[k][0], eqColours[k][1], eqColours[k][2], eqColours[k][3]); };
     colour(0);
     drawFill(drawPre);
     colour(1);
@@ -690,15 +697,15 @@ NXEQUIV1::NXEQUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::Image& ba
     typeSelector->setVisible(false);
     addChildComponent(*typeSelector);
     for (juce::Component* c :
-         { static_cast<juce::Component*>(grid.get()), static_cast<juce::Component*>(panel.get()),
-           static_cast<juce::Component*>(compTab.get()), static_cast<juce::Component*>(delayTab.get()),
-           static_cast<juce::Component*>(eqTab.get()), static_cast<juce::Component*>(reverbTab.get()),
-           static_cast<juce::Component*>(eqOnButton.get()), static_cast<juce::Component*>(presetBar.get()),
-           static_cast<juce::Component*>(rackSwitch.get()), static_cast<juce::Component*>(bandLabel.get()),
-           static_cast<juce::Component*>(bandSwitch.get()), static_cast<juce::Component*>(soloSwitch.get()),
-           static_cast<juce::Component*>(typeButton.get()), static_cast<juce::Component*>(freqReadout.get()),
+         { static_cast<juce::Component*>(grid.get()),        static_cast<juce::Component*>(panel.get()),
+           static_cast<juce::Component*>(compTab.get()),     static_cast<juce::Component*>(delayTab.get()),
+           static_cast<juce::Component*>(eqTab.get()),       static_cast<juce::Component*>(reverbTab.get()),
+           static_cast<juce::Component*>(eqOnButton.get()),  static_cast<juce::Component*>(presetBar.get()),
+           static_cast<juce::Component*>(rackSwitch.get()),  static_cast<juce::Component*>(bandLabel.get()),
+           static_cast<juce::Component*>(bandSwitch.get()),  static_cast<juce::Component*>(soloSwitch.get()),
+           static_cast<juce::Component*>(typeButton.get()),  static_cast<juce::Component*>(freqReadout.get()),
            static_cast<juce::Component*>(gainReadout.get()), static_cast<juce::Component*>(qReadout.get()),
-           static_cast<juce::Component*>(slopeBox.get()), static_cast<juce::Component*>(removeButton.get()),
+           static_cast<juce::Component*>(slopeBox.get()),    static_cast<juce::Component*>(removeButton.get()),
            static_cast<juce::Component*>(makeupFader.get()), static_cast<juce::Component*>(makeupReadout.get()),
            static_cast<juce::Component*>(outputMeter.get()) })
         addAndMakeVisible(*c);
@@ -727,19 +734,27 @@ void NXEQUIV1::paint(juce::Graphics& g)
     const auto origin = panel->getPosition().toFloat();
     g.setFont(NXFontInfo::fts()[0].withHeight(9.0f));
     g.setColour(juce::Colour(NXPalette::Image::scaleNumber));
-    for (const auto& [hz, text] : { std::pair { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
-                                    { 500.0f, "500" }, { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" },
-                                    { 10000.0f, "10k" }, { 20000.0f, "20k Hz" } })
+    for (const auto& [hz, text] : { std::pair { 20.0f, "20" },
+                                    { 50.0f, "50" },
+                                    { 100.0f, "100" },
+                                    { 200.0f, "200" },
+                                    { 500.0f, "500" },
+                                    { 1000.0f, "1k" },
+                                    { 2000.0f, "2k" },
+                                    { 5000.0f, "5k" },
+                                    { 10000.0f, "10k" },
+                                    { 20000.0f, "20k Hz" } })
     {
         const float x = origin.x + mapping.frequencyToX(hz);
-        g.drawText(text, juce::Rectangle<float>(x - 20.0f, origin.y + float(EQPanelMapping::height) - 8.0f, 40.0f, 10.0f),
+        g.drawText(text,
+                   juce::Rectangle<float>(x - 20.0f, origin.y + float(EQPanelMapping::height) - 8.0f, 40.0f, 10.0f),
                    hz < 15000.0f ? juce::Justification::centred : juce::Justification::centredRight);
     }
     for (int db = 18; db >= -18; db -= 6)
     {
         const float y = origin.y + mapping.gainToY(float(db));
-        g.drawText((db > 0 ? "+" : "") + juce::String(db) + (db == 0 ? " dB" : ""), juce::Rectangle<float>(origin.x - 30.0f, y - 5.0f, 36.0f, 10.0f),
-                   juce::Justification::centredRight);
+        g.drawText((db > 0 ? "+" : "") + juce::String(db) + (db == 0 ? " dB" : ""),
+                   juce::Rectangle<float>(origin.x - 30.0f, y - 5.0f, 36.0f, 10.0f), juce::Justification::centredRight);
     }
 }
 

@@ -16,6 +16,7 @@
 // side. Band writes go through the processor's setParameterFromGUI; band responses come from the
 // curve panel's own filters.
 
+#include "dsp/effects/NXEQHistory.h"
 #include "gui/pages/fx/EQCurves.h"
 #include "gui/pages/fx/FXGLPanel.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -27,7 +28,6 @@
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "dsp/effects/NXEQHistory.h"
 #include <atomic>
 #include <memory>
 
@@ -162,8 +162,8 @@ private:
 class NXEQUIV1 : public EQPanel, public juce::Timer, public EQGLCore, public FXGLPanel
 {
 public:
-    NXEQUIV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background,
-             juce::OpenGLContext& context, juce::Rectangle<int> area);
+    NXEQUIV1(NXPluginExtAPI* api, QOMParameterList* list, const juce::Image& background, juce::OpenGLContext& context,
+             juce::Rectangle<int> area);
     ~NXEQUIV1() override;
 
     void buttonClicked(juce::Button* button) override;

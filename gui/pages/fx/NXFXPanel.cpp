@@ -1,8 +1,8 @@
 #include "gui/pages/fx/NXFXPanel.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 
 namespace
@@ -90,11 +90,16 @@ juce::Component* NXFXPanelV1::editorOf(int p) const
 {
     switch (p)
     {
-    case 0: return compEditor.get();
-    case 1: return static_cast<GLSubComponent*>(eqEditor.get());
-    case 2: return delayEditor.get();
-    case 3: return reverbEditor.get();
-    default: return nullptr;
+    case 0:
+        return compEditor.get();
+    case 1:
+        return static_cast<GLSubComponent*>(eqEditor.get());
+    case 2:
+        return delayEditor.get();
+    case 3:
+        return reverbEditor.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -194,7 +199,7 @@ void NXFXPanelV1::renderOpenGL()
     countFrame();
     checkAndUpdateScale();
     const int p = fx.currentPage.load();
-    GLSubComponent* shown = p == 0 ? static_cast<GLSubComponent*>(compEditor.get())
+    GLSubComponent* shown = p == 0   ? static_cast<GLSubComponent*>(compEditor.get())
                             : p == 1 ? static_cast<GLSubComponent*>(eqEditor.get())
                             : p == 2 ? static_cast<GLSubComponent*>(delayEditor.get())
                                      : nullptr;
@@ -220,8 +225,9 @@ void NXFXPanelV1::enableOpenGL()
 {
     if (!glMode)
         return;
-    for (GLSubComponent* e : { static_cast<GLSubComponent*>(eqEditor.get()), static_cast<GLSubComponent*>(compEditor.get()),
-                               static_cast<GLSubComponent*>(delayEditor.get()) })
+    for (GLSubComponent* e :
+         { static_cast<GLSubComponent*>(eqEditor.get()), static_cast<GLSubComponent*>(compEditor.get()),
+           static_cast<GLSubComponent*>(delayEditor.get()) })
         e->finishGLInitialization();
     OpenGLComponent::enableOpenGL();
 }
@@ -229,8 +235,9 @@ void NXFXPanelV1::enableOpenGL()
 void NXFXPanelV1::disableOpenGL()
 {
     OpenGLComponent::disableOpenGL();
-    for (GLSubComponent* e : { static_cast<GLSubComponent*>(eqEditor.get()), static_cast<GLSubComponent*>(compEditor.get()),
-                               static_cast<GLSubComponent*>(delayEditor.get()) })
+    for (GLSubComponent* e :
+         { static_cast<GLSubComponent*>(eqEditor.get()), static_cast<GLSubComponent*>(compEditor.get()),
+           static_cast<GLSubComponent*>(delayEditor.get()) })
     {
         e->resetGLInitialization();
         e->repaint();
@@ -249,7 +256,8 @@ FXPanelWrapped::FXPanelWrapped(NXPluginExtAPI* api, QOMParameterList* list, cons
     : pagePicture(picture), innerWidth(picture.getWidth() - 2), innerHeight(picture.getHeight() - 2), useOpenGL(gl)
 {
     framePicture = fxPicture(BinaryData::FXCompBackground_png, BinaryData::FXCompBackground_pngSize);
-    page = std::make_unique<NXFXPanelV1>(api, list, useOpenGL ? innerOf(pagePicture, innerWidth, innerHeight) : emptyImg());
+    page = std::make_unique<NXFXPanelV1>(api, list,
+                                         useOpenGL ? innerOf(pagePicture, innerWidth, innerHeight) : emptyImg());
     page->setVisible(true);
     addAndMakeVisible(*page);
     const int w = useOpenGL ? pagePicture.getWidth() : framePicture.getWidth();

@@ -1,4 +1,5 @@
 #include "gui/pages/fx/NXReverbUIV1.h"
+#include "base/NXPluginExtAPI.h"
 #include "dsp/effects/NXFxModuleV1.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/fx/FXDisplayRule.h"
@@ -6,10 +7,9 @@
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
-#include "params/QOMParamIds.h"
 #include "params/NXParam.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
 
@@ -201,10 +201,12 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
         const char* data;
         int size;
         const char* tip;
-    } types[4] = { { BinaryData::FXReverbRoom_png, BinaryData::FXReverbRoom_pngSize, NEEDS_TRANS("ReverbRoom") },
-                   { BinaryData::FXReverbSmallHall_png, BinaryData::FXReverbSmallHall_pngSize, NEEDS_TRANS("ReverbSHall") },
-                   { BinaryData::FXReverbHall_png, BinaryData::FXReverbHall_pngSize, NEEDS_TRANS("ReverbHall") },
-                   { BinaryData::FXReverbLargeHall_png, BinaryData::FXReverbLargeHall_pngSize, NEEDS_TRANS("ReverbLHall") } };
+    } types[4] = {
+        { BinaryData::FXReverbRoom_png, BinaryData::FXReverbRoom_pngSize, NEEDS_TRANS("ReverbRoom") },
+        { BinaryData::FXReverbSmallHall_png, BinaryData::FXReverbSmallHall_pngSize, NEEDS_TRANS("ReverbSHall") },
+        { BinaryData::FXReverbHall_png, BinaryData::FXReverbHall_pngSize, NEEDS_TRANS("ReverbHall") },
+        { BinaryData::FXReverbLargeHall_png, BinaryData::FXReverbLargeHall_pngSize, NEEDS_TRANS("ReverbLHall") }
+    };
     for (size_t i = 0; i < typeButtons.size(); ++i)
     {
         typeButtons[i] = std::make_unique<FXRadioButton>(this, types[i].data, types[i].size);
@@ -216,12 +218,13 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
     typeLabel->setJustificationType(juce::Justification::centred);
     typeLabel->setColour(juce::Label::textColourId, juce::Colour(NXPalette::accentBlue));
     addAndMakeVisible(*typeLabel);
-    preDelayIcon = std::make_unique<FXLabel>(BinaryData::FXPreDelayIcon_png, BinaryData::FXPreDelayIcon_pngSize, "PreDelayImage");
+    preDelayIcon =
+        std::make_unique<FXLabel>(BinaryData::FXPreDelayIcon_png, BinaryData::FXPreDelayIcon_pngSize, "PreDelayImage");
     addAndMakeVisible(*preDelayIcon);
     const auto text = [this](double interval, int id, const char* name, const char* suffix, const char* tip)
     {
-        auto t = std::make_unique<NXTextSlider>(this, interval, BinaryData::FXValue60x26_png, BinaryData::FXValue60x26_pngSize,
-                                                list, id, name, false);
+        auto t = std::make_unique<NXTextSlider>(this, interval, BinaryData::FXValue60x26_png,
+                                                BinaryData::FXValue60x26_pngSize, list, id, name, false);
         t->setTextValueSuffix(suffix);
         t->setTooltip(juce::translate(tip));
         addAndMakeVisible(*t);
@@ -236,14 +239,16 @@ NXReverbUIV1::NXReverbUIV1(NXPluginExtAPI* a, QOMParameterList* l, const juce::I
     sendFader->setAlwaysOnTop(true);
     addAndMakeVisible(*sendFader);
     sendText = text(0.1, pid::reverbSend, "SendSlider", "", NEEDS_TRANS("ReverbSendLevel"));
-    volumeIcon = std::make_unique<FXLabel>(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
+    volumeIcon =
+        std::make_unique<FXLabel>(BinaryData::FXVolumeIcon_png, BinaryData::FXVolumeIcon_pngSize, "VolumeLabel");
     addAndMakeVisible(*volumeIcon);
     volumeText = text(0.1, pid::reverbVolume, "VolGainSlider", "dB", NEEDS_TRANS("ReverbVolGain"));
     bassSwitch = stateButton(BinaryData::FXBassSwitch_png, BinaryData::FXBassSwitch_pngSize, pid::reverbBassOn,
                              NEEDS_TRANS("ReverbBassGainSwitch"));
     trebleSwitch = stateButton(BinaryData::FXTrebleSwitch_png, BinaryData::FXTrebleSwitch_pngSize, pid::reverbTrebleOn,
                                NEEDS_TRANS("ReverbTrebleGainSwitch"));
-    sendLock = stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("ReverbSendLock"));
+    sendLock =
+        stateButton(BinaryData::FXSendLock_png, BinaryData::FXSendLock_pngSize, -1, NEEDS_TRANS("ReverbSendLock"));
     sendLock->setToggleState(reverb.isSendLocked(), juce::dontSendNotification);
     spectrum = std::make_unique<IRSpectrumUI>();
     addAndMakeVisible(*spectrum);
@@ -267,8 +272,11 @@ void NXReverbUIV1::paint(juce::Graphics& g)
     juce::ImageComponent::paint(g);
     NXCaptions::paintMeterScale(g, *inputMeter, 0.0f, -60.0f, 12.0f, true);
     NXCaptions::paintMeterScale(g, *outputMeter, 0.0f, -60.0f, 12.0f, false);
-    NXCaptions::paint(g, { { sizeKnob.get(), "Size" }, { preDelayKnob.get(), "Pre-Delay" }, { bassKnob.get(), "Bass" },
-                           { trebleKnob.get(), "Treble" }, { sendFader.get(), "Send" } });
+    NXCaptions::paint(g, { { sizeKnob.get(), "Size" },
+                           { preDelayKnob.get(), "Pre-Delay" },
+                           { bassKnob.get(), "Bass" },
+                           { trebleKnob.get(), "Treble" },
+                           { sendFader.get(), "Send" } });
     NXCaptions::paintUnderReadouts(g, { { sizeText.get(), "Size" },
                                         { volumeText.get(), "Volume" },
                                         { preDelayText.get(), "Pre-Delay" },

@@ -14,8 +14,8 @@
 #include "gui/toolkit/NXMeters.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include <juce_dsp/juce_dsp.h>
 #include <array>
+#include <juce_dsp/juce_dsp.h>
 #include <memory>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "gui/pages/presets/NXPresetLoadingWindow.h"
+#include "base/LocalAppInfo.h"
 #include "gui/pages/presets/PresetBrowserKinds.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

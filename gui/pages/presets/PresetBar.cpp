@@ -1,4 +1,6 @@
 #include "gui/pages/presets/PresetBar.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
@@ -6,8 +8,6 @@
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>
@@ -29,14 +29,16 @@ struct Look
 
 const Look& lookFor(bool white)
 {
-    static const Look dark { BinaryData::PresetDarkPrev_png, BinaryData::PresetDarkPrev_pngSize,
-                             BinaryData::PresetDarkNext_png, BinaryData::PresetDarkNext_pngSize,
-                             BinaryData::PresetDarkSave_png, BinaryData::PresetDarkSave_pngSize,
-                             BinaryData::PresetDarkName_png, BinaryData::PresetDarkName_pngSize, 150 };
-    static const Look light { BinaryData::PresetWhitePrev_png, BinaryData::PresetWhitePrev_pngSize,
-                              BinaryData::PresetWhiteNext_png, BinaryData::PresetWhiteNext_pngSize,
-                              BinaryData::PresetWhiteSave_png, BinaryData::PresetWhiteSave_pngSize,
-                              BinaryData::PresetWhiteName_png, BinaryData::PresetWhiteName_pngSize, 200 };
+    static const Look dark {
+        BinaryData::PresetDarkPrev_png,     BinaryData::PresetDarkPrev_pngSize, BinaryData::PresetDarkNext_png,
+        BinaryData::PresetDarkNext_pngSize, BinaryData::PresetDarkSave_png,     BinaryData::PresetDarkSave_pngSize,
+        BinaryData::PresetDarkName_png,     BinaryData::PresetDarkName_pngSize, 150
+    };
+    static const Look light {
+        BinaryData::PresetWhitePrev_png,     BinaryData::PresetWhitePrev_pngSize, BinaryData::PresetWhiteNext_png,
+        BinaryData::PresetWhiteNext_pngSize, BinaryData::PresetWhiteSave_png,     BinaryData::PresetWhiteSave_pngSize,
+        BinaryData::PresetWhiteName_png,     BinaryData::PresetWhiteName_pngSize, 200
+    };
     return white ? light : dark;
 }
 
@@ -71,8 +73,9 @@ PresetComponentBase::PresetComponentBase(QOMParameterList* list, PresetType type
     nameButton_->hasTextColour_ = true;
     nameButton_->customTextColour_ = juce::Colour(white ? NXPalette::White::text : NXPalette::Image::text);
     nameButton_->setTooltip(juce::translate("PresetLoad"));
-    for (juce::Component* c : { static_cast<juce::Component*>(prevButton_.get()), static_cast<juce::Component*>(nameButton_.get()),
-                                static_cast<juce::Component*>(nextButton_.get()), static_cast<juce::Component*>(saveButton_.get()) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(prevButton_.get()), static_cast<juce::Component*>(nameButton_.get()),
+           static_cast<juce::Component*>(nextButton_.get()), static_cast<juce::Component*>(saveButton_.get()) })
         addAndMakeVisible(c);
 }
 
@@ -169,7 +172,8 @@ void PresetComponent::buttonClickedWithManager(juce::Button* b)
         return;
     if (b == nextButton_.get() || b == prevButton_.get())
     {
-        const auto [index, path] = b == nextButton_.get() ? presetManager_->getNextPreset() : presetManager_->getPrevPreset();
+        const auto [index, path] =
+            b == nextButton_.get() ? presetManager_->getNextPreset() : presetManager_->getPrevPreset();
         juce::ignoreUnused(index);
         // loadPreset makes the file current only when it was applied.
         if (path.isNotEmpty())
@@ -278,11 +282,13 @@ void SamplesComponent::guarded(std::function<void()> next)
     }
     prompting_ = true;
     NXPrompter::get().ask({}, juce::translate("EditUnsavedWarning"), { "Yes", "No" },
-                          NXPrompter::whileAlive(this, [this, next](int answer) {
-                              prompting_ = false;
-                              if (answer == 0)
-                                  next();
-                          }));
+                          NXPrompter::whileAlive(this,
+                                                 [this, next](int answer)
+                                                 {
+                                                     prompting_ = false;
+                                                     if (answer == 0)
+                                                         next();
+                                                 }));
 }
 
 void SamplesComponent::buttonClicked(juce::Button* b)
@@ -317,39 +323,50 @@ void SamplesComponent::step(bool forward)
 void SamplesComponent::chooseAndLoad()
 {
     prompting_ = true;
-    NXPrompter::get().chooseFile(tuneRequest("Load Preset", false), NXPrompter::whileAlive(this, [this](juce::File chosen) {
-        prompting_ = false;
-        if (chosen == juce::File() || !loadPreset(chosen.getFullPathName()))
-            return;
-        paramList_->tuneFileSaved = true;
-        paramList_->tuneFilePath = chosen.getFullPathName();
-        updateDisplayedPresetName();
-        sendChangeMessage();
-    }));
+    NXPrompter::get().chooseFile(tuneRequest("Load Preset", false),
+                                 NXPrompter::whileAlive(this,
+                                                        [this](juce::File chosen)
+                                                        {
+                                                            prompting_ = false;
+                                                            if (chosen == juce::File() ||
+                                                                !loadPreset(chosen.getFullPathName()))
+                                                                return;
+                                                            paramList_->tuneFileSaved = true;
+                                                            paramList_->tuneFilePath = chosen.getFullPathName();
+                                                            updateDisplayedPresetName();
+                                                            sendChangeMessage();
+                                                        }));
 }
 
 void SamplesComponent::chooseAndSave()
 {
     prompting_ = true;
-    NXPrompter::get().chooseFile(tuneRequest("Save to", true), NXPrompter::whileAlive(this, [this](juce::File chosen) {
-        prompting_ = false;
-        if (chosen == juce::File())
-            return;
-        // The chooser asked about the name as typed; a file that the set's extension makes is asked about here.
-        const auto file = withSetExtension(chosen);
-        if (file == chosen || !file.exists())
-        {
-            save(file);
-            return;
-        }
-        prompting_ = true;
-        NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
-                              NXPrompter::whileAlive(this, [this, file](int answer) {
-                                  prompting_ = false;
-                                  if (answer == 0)
-                                      save(file);
-                              }));
-    }));
+    NXPrompter::get().chooseFile(
+        tuneRequest("Save to", true),
+        NXPrompter::whileAlive(this,
+                               [this](juce::File chosen)
+                               {
+                                   prompting_ = false;
+                                   if (chosen == juce::File())
+                                       return;
+                                   // The chooser asked about the name as typed; a file that the set's extension makes
+                                   // is asked about here.
+                                   const auto file = withSetExtension(chosen);
+                                   if (file == chosen || !file.exists())
+                                   {
+                                       save(file);
+                                       return;
+                                   }
+                                   prompting_ = true;
+                                   NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
+                                                         NXPrompter::whileAlive(this,
+                                                                                [this, file](int answer)
+                                                                                {
+                                                                                    prompting_ = false;
+                                                                                    if (answer == 0)
+                                                                                        save(file);
+                                                                                }));
+                               }));
 }
 
 juce::File SamplesComponent::withSetExtension(const juce::File& chosen) const

@@ -9,8 +9,8 @@
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "state/PresetInfo.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <optional>
 #include <vector>

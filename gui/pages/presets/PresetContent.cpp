@@ -1,4 +1,9 @@
 #include "gui/pages/presets/PresetContent.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
+#include "base/NXSafeFile.h"
+#include "base/NXSafeXml.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXLabel.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
@@ -7,11 +12,6 @@
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXStarsV1.h"
 #include "music/NXConstants.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXLocalisedStrings.h"
-#include "base/NXProperty.h"
-#include "base/NXSafeFile.h"
-#include "base/NXSafeXml.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>

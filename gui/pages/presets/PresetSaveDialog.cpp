@@ -1,12 +1,12 @@
 #include "gui/pages/presets/PresetSaveDialog.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
 #include "engine/NXInstrument.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXLocalisedStrings.h"
 #include "state/NXPresetManager.h"
 
 #include <BinaryData.h>
@@ -15,12 +15,14 @@ namespace
 {
 const NXFontInfo& textFont()
 {
-    return NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo() : NXLookAndFeelWhite::textENFontInfo();
+    return NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
+                                              : NXLookAndFeelWhite::textENFontInfo();
 }
 
 const NXFontInfo& titleFont()
 {
-    return NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo() : NXLookAndFeelWhite::titleENFontInfo();
+    return NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::titleCNFontInfo()
+                                              : NXLookAndFeelWhite::titleENFontInfo();
 }
 
 std::unique_ptr<NXSimpleComboBox> makeBox(const char* data, int size, const juce::StringArray& items)
@@ -33,7 +35,8 @@ std::unique_ptr<NXSimpleComboBox> makeBox(const char* data, int size, const juce
 
 std::unique_ptr<FXLabelWhite> makeField(const juce::String& text)
 {
-    auto label = std::make_unique<FXLabelWhite>(nullptr, BinaryData::SaveDialogLabel360_png, BinaryData::SaveDialogLabel360_pngSize);
+    auto label = std::make_unique<FXLabelWhite>(nullptr, BinaryData::SaveDialogLabel360_png,
+                                                BinaryData::SaveDialogLabel360_pngSize);
     label->setEditable(true, false, false);
     label->setJustificationType(juce::Justification::centredLeft);
     label->setText(text, juce::dontSendNotification);
@@ -72,7 +75,8 @@ PresetSaveDialog::PresetSaveDialog(juce::ChangeListener* listener, QOMParameterL
 
     auto textButton = [this](const juce::String& text)
     {
-        auto b = std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
+        auto b =
+            std::make_unique<FXClickTextButton>(this, BinaryData::AlertButton_png, BinaryData::AlertButton_pngSize);
         b->setButtonText(text);
         b->hasTextColour_ = true;
         b->customTextColour_ = juce::Colour(NXPalette::White::title);
@@ -82,8 +86,10 @@ PresetSaveDialog::PresetSaveDialog(juce::ChangeListener* listener, QOMParameterL
     browseButton_ = textButton("Browse");
     saveButton_ = textButton("Save");
 
-    closeButton_ = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png, BinaryData::WindowCloseWhite_pngSize, true);
-    closeButton_->glowImage_ = juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
+    closeButton_ = std::make_unique<FXClickButton>(this, BinaryData::WindowCloseWhite_png,
+                                                   BinaryData::WindowCloseWhite_pngSize, true);
+    closeButton_->glowImage_ =
+        juce::ImageCache::getFromMemory(BinaryData::WindowButtonOverlay_png, BinaryData::WindowButtonOverlay_pngSize);
     addAndMakeVisible(*closeButton_);
 
     const auto current = presetManager_ != nullptr ? presetManager_->getCurrentInfo() : PresetInfo {};
@@ -157,11 +163,14 @@ void PresetSaveDialog::save()
     if (juce::File(savePath_).exists())
     {
         prompting_ = true;
-        NXPrompter::get().ask("Warning", replaceText, { "Yes", "No" }, NXPrompter::whileAlive(this, [this](int answer) {
-            prompting_ = false;
-            if (answer == 0)
-                write();
-        }));
+        NXPrompter::get().ask("Warning", replaceText, { "Yes", "No" },
+                              NXPrompter::whileAlive(this,
+                                                     [this](int answer)
+                                                     {
+                                                         prompting_ = false;
+                                                         if (answer == 0)
+                                                             write();
+                                                     }));
         return;
     }
     write();
@@ -194,14 +203,18 @@ void PresetSaveDialog::browse()
     // Save asks before it replaces a file; the chooser need not ask as well.
     request.warnOverwrite = false;
     prompting_ = true;
-    NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File chosen) {
-        prompting_ = false;
-        if (chosen == juce::File())
-            return;
-        folder_ = chosen.getParentDirectory().getFullPathName();
-        nameLabel_->setText(chosen.getFileNameWithoutExtension(), juce::dontSendNotification);
-        repaint();
-    }));
+    NXPrompter::get().chooseFile(request,
+                                 NXPrompter::whileAlive(this,
+                                                        [this](juce::File chosen)
+                                                        {
+                                                            prompting_ = false;
+                                                            if (chosen == juce::File())
+                                                                return;
+                                                            folder_ = chosen.getParentDirectory().getFullPathName();
+                                                            nameLabel_->setText(chosen.getFileNameWithoutExtension(),
+                                                                                juce::dontSendNotification);
+                                                            repaint();
+                                                        }));
 }
 
 void PresetSaveDialog::setTitleIcon(const char* data, int size)
@@ -275,8 +288,9 @@ bool FXPresetSaveDialog::savePreset(const juce::String& path)
 {
     if (paramList_ == nullptr || presetManager_ == nullptr || !juce::File::isAbsolutePath(path))
         return false;
-    return paramList_->saveFXPreset(juce::File(path), presetManager_->getPresetType(), authorLabel_->getText(),
-                                    categoryBox_->getSelectedItemIndex())
+    return paramList_
+        ->saveFXPreset(juce::File(path), presetManager_->getPresetType(), authorLabel_->getText(),
+                       categoryBox_->getSelectedItemIndex())
         .wasOk();
 }
 

@@ -1,14 +1,14 @@
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
+#include "base/KRLocalPluginController.h"
 #include "base/NXCtrlMsg.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXPalette.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXScale.h"
 #include "params/NXParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
+#include "params/QOMParamIds.h"
 #include <BinaryData.h>
 
 namespace
@@ -64,7 +64,7 @@ NXRiffDicePanelV2::NXRiffDicePanelV2(std::unique_ptr<NXRiffDicePanelV2>* ownerRe
     fillTemplates();
     templateCombo->setColour(juce::ComboBox::textColourId, juce::Colour(NXPalette::Image::lightText));
     templateCombo->setTooltip(withStrummer ? juce::translate("Select a chord template")
-                                            : juce::translate("Select a chord or scale template"));
+                                           : juce::translate("Select a chord or scale template"));
 
     styleCombo = combo(BinaryData::RiffDiceCombo150_png, BinaryData::RiffDiceCombo150_pngSize, pid::diceStyle);
     styleCombo->addItemList(withStrummer ? styleNamesGuitar_ : styleNames_, 1);
@@ -145,9 +145,12 @@ void NXRiffDicePanelV2::paint(juce::Graphics& g)
         g.drawRoundedRectangle(field, 3.0f, 1.0f);
     }
     using NXCaptions::Place;
-    NXCaptions::paint(g, { { keyCombo.get(), "Key", Place::left }, { velocityCombo.get(), "Vel", Place::left },
-                           { numberCombo.get(), "Notes", Place::left }, { styleCombo.get(), "Style", Place::left },
-                           { templateCombo.get(), "Chord", Place::left } },
+    NXCaptions::paint(g,
+                      { { keyCombo.get(), "Key", Place::left },
+                        { velocityCombo.get(), "Vel", Place::left },
+                        { numberCombo.get(), "Notes", Place::left },
+                        { styleCombo.get(), "Style", Place::left },
+                        { templateCombo.get(), "Chord", Place::left } },
                       juce::Colour(NXCaptions::colour), 9.0f);
 }
 

@@ -6,8 +6,8 @@
 // sends the window's change message, on which the riff page queues that command; the current riff
 // keeps its name until the notes of the new file have arrived. Message thread only.
 
-#include "gui/pages/strum/KRStrumFileWindows.h"
 #include "gui/pages/presets/PresetContent.h"
+#include "gui/pages/strum/KRStrumFileWindows.h"
 #include <memory>
 
 class RiffPresetContent : public PresetContent

@@ -2,22 +2,26 @@
 // painting, audition and MIDI file drops. See the header for the copy-and-publish rule.
 
 #include "gui/pages/riff/NXRiffMapV2.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXPrompter.h"
 #include "guitar/QEFRiffer.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include <algorithm>
 
-const std::array<std::string, 8> NXRiffMapV2::editToolItems_ {
-    "Select (1)", "Move (2)(Shift)", "Draw (6)(Alt)", "Erase (5)", "Copy Move", "Length Drag",
-    std::string("Split (3)") + cmdName + "Alt)", "Glue (4)"
-};
+const std::array<std::string, 8> NXRiffMapV2::editToolItems_ { "Select (1)",
+                                                               "Move (2)(Shift)",
+                                                               "Draw (6)(Alt)",
+                                                               "Erase (5)",
+                                                               "Copy Move",
+                                                               "Length Drag",
+                                                               std::string("Split (3)") + cmdName + "Alt)",
+                                                               "Glue (4)" };
 
 /** Points the riffer's editing calls at the grid's copy for one operation. */
 struct NXRiffMapV2::EditScope
@@ -80,9 +84,18 @@ int NXRiffMapV2::stringCount() const noexcept
 {
     return juce::jlimit(1, NXRiffer::maxStrings, static_cast<int>(riffer->stringCount));
 }
-int NXRiffMapV2::rowHeight() const noexcept { return stringArea / stringCount(); }
-int NXRiffMapV2::totalSteps() const noexcept { return std::max(0, static_cast<int>(riffer->totalSteps)); }
-bool NXRiffMapV2::hasChordTrack() const noexcept { return riffer->strummer != nullptr; }
+int NXRiffMapV2::rowHeight() const noexcept
+{
+    return stringArea / stringCount();
+}
+int NXRiffMapV2::totalSteps() const noexcept
+{
+    return std::max(0, static_cast<int>(riffer->totalSteps));
+}
+bool NXRiffMapV2::hasChordTrack() const noexcept
+{
+    return riffer->strummer != nullptr;
+}
 
 NXRiffMapV2::Cell NXRiffMapV2::hitTest(int x, int y) const noexcept
 {
@@ -151,7 +164,10 @@ const NXRiffNote* NXRiffMapV2::firstSelectedNote() const
     return nullptr;
 }
 
-bool NXRiffMapV2::isSelected(const NXRiffNote& note) const { return selection.count(keyOf(note)) > 0; }
+bool NXRiffMapV2::isSelected(const NXRiffNote& note) const
+{
+    return selection.count(keyOf(note)) > 0;
+}
 
 void NXRiffMapV2::selectNotes(const std::vector<Key>& keys)
 {
@@ -177,7 +193,10 @@ void NXRiffMapV2::setBendPoints(const std::vector<NXBendPoint>& points)
 
 // ---- keeping the copy in step with the riffer
 
-void NXRiffMapV2::publish() { knownVersion = riffer->publishRiff(work); }
+void NXRiffMapV2::publish()
+{
+    knownVersion = riffer->publishRiff(work);
+}
 
 bool NXRiffMapV2::syncWithRiffer()
 {
@@ -294,7 +313,8 @@ NXRiffNote* NXRiffMapV2::addNoteAt(Cell cell)
         return nullptr;
     const Key key = keyOf(*note);
     if (cell.row < n)
-        if (NXRiffNote* entry = work.noteCovering(chordRow, cell.column); entry != nullptr && entry->begin == cell.column)
+        if (NXRiffNote* entry = work.noteCovering(chordRow, cell.column);
+            entry != nullptr && entry->begin == cell.column)
             riffer->setChord(*entry, false);
     note = find(key);
     if (note != nullptr)
@@ -317,65 +337,81 @@ void NXRiffMapV2::makeCursors()
     };
     toolCursors[selectTool] = juce::MouseCursor::NormalCursor;
     toolCursors[lengthDragTool] = juce::MouseCursor::LeftRightResizeCursor;
-    toolCursors[moveTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.addArrow({ 13, 13, 13, 2 }, 2.0f, 7.0f, 5.0f);
-        p.addArrow({ 13, 13, 13, 24 }, 2.0f, 7.0f, 5.0f);
-        p.addArrow({ 13, 13, 2, 13 }, 2.0f, 7.0f, 5.0f);
-        p.addArrow({ 13, 13, 24, 13 }, 2.0f, 7.0f, 5.0f);
-        outlined(g, p);
-    }), 13, 13);
-    toolCursors[drawTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.startNewSubPath(7, 20);
-        p.lineTo(9, 14);
-        p.lineTo(19, 4);
-        p.lineTo(23, 8);
-        p.lineTo(13, 18);
-        p.closeSubPath();
-        outlined(g, p);
-    }), 7, 20);
-    toolCursors[eraseTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.addRoundedRectangle(6.0f, 5.0f, 14.0f, 12.0f, 2.0f);
-        p.applyTransform(juce::AffineTransform::rotation(0.6f, 13.0f, 11.0f));
-        outlined(g, p);
-    }), 9, 17);
-    toolCursors[copyMoveTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.startNewSubPath(7, 6);
-        p.lineTo(7, 20);
-        p.lineTo(11, 16);
-        p.lineTo(17, 16);
-        p.closeSubPath();
-        outlined(g, p);
-        juce::Path plus;
-        plus.addRectangle(16.0f, 5.0f, 2.0f, 8.0f);
-        plus.addRectangle(13.0f, 8.0f, 8.0f, 2.0f);
-        outlined(g, plus);
-    }), 7, 6);
-    toolCursors[splitTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.addEllipse(3.0f, 14.0f, 6.0f, 6.0f);
-        p.addEllipse(11.0f, 14.0f, 6.0f, 6.0f);
-        p.addTriangle(5.0f, 6.0f, 12.0f, 15.0f, 9.0f, 15.0f);
-        outlined(g, p);
-    }), 5, 6);
-    toolCursors[glueTool] = juce::MouseCursor(drawnCursor([&](juce::Graphics& g)
-    {
-        juce::Path p;
-        p.addRoundedRectangle(4.0f, 3.0f, 8.0f, 10.0f, 2.0f);
-        p.addTriangle(5.0f, 13.0f, 11.0f, 13.0f, 8.0f, 17.0f);
-        outlined(g, p);
-    }), 7, 16);
+    toolCursors[moveTool] = juce::MouseCursor(drawnCursor(
+                                                  [&](juce::Graphics& g)
+                                                  {
+                                                      juce::Path p;
+                                                      p.addArrow({ 13, 13, 13, 2 }, 2.0f, 7.0f, 5.0f);
+                                                      p.addArrow({ 13, 13, 13, 24 }, 2.0f, 7.0f, 5.0f);
+                                                      p.addArrow({ 13, 13, 2, 13 }, 2.0f, 7.0f, 5.0f);
+                                                      p.addArrow({ 13, 13, 24, 13 }, 2.0f, 7.0f, 5.0f);
+                                                      outlined(g, p);
+                                                  }),
+                                              13, 13);
+    toolCursors[drawTool] = juce::MouseCursor(drawnCursor(
+                                                  [&](juce::Graphics& g)
+                                                  {
+                                                      juce::Path p;
+                                                      p.startNewSubPath(7, 20);
+                                                      p.lineTo(9, 14);
+                                                      p.lineTo(19, 4);
+                                                      p.lineTo(23, 8);
+                                                      p.lineTo(13, 18);
+                                                      p.closeSubPath();
+                                                      outlined(g, p);
+                                                  }),
+                                              7, 20);
+    toolCursors[eraseTool] =
+        juce::MouseCursor(drawnCursor(
+                              [&](juce::Graphics& g)
+                              {
+                                  juce::Path p;
+                                  p.addRoundedRectangle(6.0f, 5.0f, 14.0f, 12.0f, 2.0f);
+                                  p.applyTransform(juce::AffineTransform::rotation(0.6f, 13.0f, 11.0f));
+                                  outlined(g, p);
+                              }),
+                          9, 17);
+    toolCursors[copyMoveTool] = juce::MouseCursor(drawnCursor(
+                                                      [&](juce::Graphics& g)
+                                                      {
+                                                          juce::Path p;
+                                                          p.startNewSubPath(7, 6);
+                                                          p.lineTo(7, 20);
+                                                          p.lineTo(11, 16);
+                                                          p.lineTo(17, 16);
+                                                          p.closeSubPath();
+                                                          outlined(g, p);
+                                                          juce::Path plus;
+                                                          plus.addRectangle(16.0f, 5.0f, 2.0f, 8.0f);
+                                                          plus.addRectangle(13.0f, 8.0f, 8.0f, 2.0f);
+                                                          outlined(g, plus);
+                                                      }),
+                                                  7, 6);
+    toolCursors[splitTool] = juce::MouseCursor(drawnCursor(
+                                                   [&](juce::Graphics& g)
+                                                   {
+                                                       juce::Path p;
+                                                       p.addEllipse(3.0f, 14.0f, 6.0f, 6.0f);
+                                                       p.addEllipse(11.0f, 14.0f, 6.0f, 6.0f);
+                                                       p.addTriangle(5.0f, 6.0f, 12.0f, 15.0f, 9.0f, 15.0f);
+                                                       outlined(g, p);
+                                                   }),
+                                               5, 6);
+    toolCursors[glueTool] = juce::MouseCursor(drawnCursor(
+                                                  [&](juce::Graphics& g)
+                                                  {
+                                                      juce::Path p;
+                                                      p.addRoundedRectangle(4.0f, 3.0f, 8.0f, 10.0f, 2.0f);
+                                                      p.addTriangle(5.0f, 13.0f, 11.0f, 13.0f, 8.0f, 17.0f);
+                                                      outlined(g, p);
+                                                  }),
+                                              7, 16);
 }
 
-juce::MouseCursor NXRiffMapV2::getMouseCursor() { return toolCursors[static_cast<size_t>(currentTool)]; }
+juce::MouseCursor NXRiffMapV2::getMouseCursor()
+{
+    return toolCursors[static_cast<size_t>(currentTool)];
+}
 
 void NXRiffMapV2::chooseTool(int tool)
 {
@@ -418,7 +454,10 @@ void NXRiffMapV2::modifierKeysChanged(const juce::ModifierKeys& m)
     checkEditToolState();
 }
 
-void NXRiffMapV2::mouseEnter(const juce::MouseEvent& e) { modifierKeysChanged(e.mods); }
+void NXRiffMapV2::mouseEnter(const juce::MouseEvent& e)
+{
+    modifierKeysChanged(e.mods);
+}
 
 void NXRiffMapV2::refreshHover(int x, int y)
 {
@@ -731,16 +770,18 @@ void NXRiffMapV2::mouseExit(const juce::MouseEvent& e)
 void NXRiffMapV2::showMenu()
 {
     updatePopupMenu();
-    NXPrompter::get().showMenu(fullMenu, this, NXPrompter::whileAlive(this, [this](int result)
-    {
-        if (result >= 100)
-        {
-            chosenTool = result % 100;
-            checkEditToolState();
-        }
-        else if (result > -100 && result != 0)
-            editOperation(result);
-    }));
+    NXPrompter::get().showMenu(fullMenu, this,
+                               NXPrompter::whileAlive(this,
+                                                      [this](int result)
+                                                      {
+                                                          if (result >= 100)
+                                                          {
+                                                              chosenTool = result % 100;
+                                                              checkEditToolState();
+                                                          }
+                                                          else if (result > -100 && result != 0)
+                                                              editOperation(result);
+                                                      }));
 }
 
 // ---- drags
@@ -888,8 +929,11 @@ void NXRiffMapV2::moveDrag(int x, int y)
                 }
             if (blocker != nullptr && currentTool == moveTool)
             {
-                const bool original = std::any_of(dragCopies.begin(), dragCopies.end(), [&](const NXRiffNote& c)
-                { return c.begin == blocker->begin && c.end == blocker->end && c.row == blocker->row; });
+                const bool original =
+                    std::any_of(dragCopies.begin(), dragCopies.end(),
+                                [&](const NXRiffNote& c) {
+                                    return c.begin == blocker->begin && c.end == blocker->end && c.row == blocker->row;
+                                });
                 if (original)
                     blocker = nullptr;
             }
@@ -1037,7 +1081,10 @@ void NXRiffMapV2::bandDrag(int x, int y)
 void NXRiffMapV2::updatePopupMenu()
 {
     const int n = stringCount();
-    const juce::String noun = !hover.valid() ? " " : hover.row == fxRow ? "FX " : hover.row == chordRow ? "Strum " : "Notes ";
+    const juce::String noun = !hover.valid()          ? " "
+                              : hover.row == fxRow    ? "FX "
+                              : hover.row == chordRow ? "Strum "
+                                                      : "Notes ";
     const juce::String c(cmdName), d(deleteName);
     const bool any = !selection.empty();
     juce::PopupMenu menu;
@@ -1159,7 +1206,8 @@ void NXRiffMapV2::enlargeSelectedNotesWithChordNotes()
     for (const Key& key : selection)
         if (key.row == chordRow)
             for (int r = 0; r < stringCount(); ++r)
-                if (const NXRiffNote* note = work.noteCovering(r, key.begin); note != nullptr && note->begin == key.begin)
+                if (const NXRiffNote* note = work.noteCovering(r, key.begin);
+                    note != nullptr && note->begin == key.begin)
                     added.push_back(keyOf(*note));
     selection.insert(added.begin(), added.end());
 }
@@ -1222,9 +1270,9 @@ void NXRiffMapV2::paste(bool duplicate)
             while (placed->length() < c.length() && placed->end + 1 < T)
             {
                 const int next = placed->end + 1;
-                const bool blocked = std::any_of(work.rows[static_cast<size_t>(c.row)].begin(),
-                                                 work.rows[static_cast<size_t>(c.row)].end(), [&](const NXRiffNote& o)
-                { return &o != placed && o.begin <= next && o.end > placed->end; });
+                const bool blocked = std::any_of(
+                    work.rows[static_cast<size_t>(c.row)].begin(), work.rows[static_cast<size_t>(c.row)].end(),
+                    [&](const NXRiffNote& o) { return &o != placed && o.begin <= next && o.end > placed->end; });
                 if (blocked)
                     break;
                 placed->end = next;
@@ -1292,14 +1340,29 @@ void NXRiffMapV2::setAttribute(int code, int value, bool absolute)
     int d = 0;
     switch (code)
     {
-    case fretAttr: d = relative(f.fret); break;
-    case velocityAttr: d = relative(f.velocity); break;
-    case offVelocityAttr: d = relative(f.offVelocity); break;
-    case vibratoRangeAttr: d = relative(f.vibratoPercentage); break;
-    case durationAttr: d = relative(f.durationPercentage); break;
-    case strumTimeAttr: d = relative(f.strumTime); break;
-    case chordRootAttr: d = relative(f.chordRoot); break;
-    default: break;
+    case fretAttr:
+        d = relative(f.fret);
+        break;
+    case velocityAttr:
+        d = relative(f.velocity);
+        break;
+    case offVelocityAttr:
+        d = relative(f.offVelocity);
+        break;
+    case vibratoRangeAttr:
+        d = relative(f.vibratoPercentage);
+        break;
+    case durationAttr:
+        d = relative(f.durationPercentage);
+        break;
+    case strumTimeAttr:
+        d = relative(f.strumTime);
+        break;
+    case chordRootAttr:
+        d = relative(f.chordRoot);
+        break;
+    default:
+        break;
     }
     EditScope scope(*this);
     for (const Key& key : std::set<Key>(selection))
@@ -1314,22 +1377,41 @@ void NXRiffMapV2::setAttribute(int code, int value, bool absolute)
             if (key.row < n)
             {
                 rowValues[static_cast<size_t>(key.row)] = note->fret;
-                if (NXRiffNote* entry = work.noteCovering(chordRow, key.begin); entry != nullptr && entry->begin == key.begin)
+                if (NXRiffNote* entry = work.noteCovering(chordRow, key.begin);
+                    entry != nullptr && entry->begin == key.begin)
                     riffer->setChord(*entry, false);
             }
             break;
-        case velocityAttr: note->velocity = absolute ? value : juce::jlimit(0, 127, note->velocity + d); break;
-        case offVelocityAttr: note->offVelocity = juce::jlimit(0, 127, note->offVelocity + d); break;
+        case velocityAttr:
+            note->velocity = absolute ? value : juce::jlimit(0, 127, note->velocity + d);
+            break;
+        case offVelocityAttr:
+            note->offVelocity = juce::jlimit(0, 127, note->offVelocity + d);
+            break;
         case articulationAttr:
             note->articulation = note->kind == NXRiffNote::FxNote ? juce::jlimit(0, 8, value) : value;
             break;
-        case legatoAttr: note->legato = value; break;
-        case vibratoRangeAttr: note->vibratoPercentage = juce::jlimit(1, 100, note->vibratoPercentage + d); break;
-        case vibratoTypeAttr: note->vibratoType = value; break;
-        case bendTypeAttr: note->setBendType(value); break;
-        case durationAttr: note->durationPercentage = juce::jlimit(1, 100, note->durationPercentage + d); break;
-        case strumDirectionAttr: note->strumDown = value == 0; break;
-        case strumTimeAttr: note->strumTime = juce::jlimit(1, 1000, note->strumTime + d); break;
+        case legatoAttr:
+            note->legato = value;
+            break;
+        case vibratoRangeAttr:
+            note->vibratoPercentage = juce::jlimit(1, 100, note->vibratoPercentage + d);
+            break;
+        case vibratoTypeAttr:
+            note->vibratoType = value;
+            break;
+        case bendTypeAttr:
+            note->setBendType(value);
+            break;
+        case durationAttr:
+            note->durationPercentage = juce::jlimit(1, 100, note->durationPercentage + d);
+            break;
+        case strumDirectionAttr:
+            note->strumDown = value == 0;
+            break;
+        case strumTimeAttr:
+            note->strumTime = juce::jlimit(1, 1000, note->strumTime + d);
+            break;
         default:
             if (key.row != chordRow)
                 break;
@@ -1545,8 +1627,11 @@ juce::String NXRiffMapV2::chordName(const NXRiffNote& entry) const
     if (!underlaid)
         return "X";
     juce::String type(nameAt(CHORD_TYPE_NAMES, entry.chordType));
-    type = type.replace("Maj", "").replace("min", "m").replace("add9", "(9)").replace("add11", "(11)").replace(
-        "add13", "(13)");
+    type = type.replace("Maj", "")
+               .replace("min", "m")
+               .replace("add9", "(9)")
+               .replace("add11", "(11)")
+               .replace("add13", "(13)");
     return juce::String(nameAt(NOTE_NAMES, entry.chordRoot)) + type;
 }
 
@@ -1557,13 +1642,20 @@ juce::String NXRiffMapV2::noteText(const NXRiffNote& note) const
     const auto pitch = [&] { return beforeParenthesis(NXUtility::getNoteName(riffer->openStrings[row] + note.fret)); };
     switch (mode)
     {
-    case 0: return juce::String(note.fret);
-    case 1: return pitch();
-    case 2: return note.length() > 1 ? pitch() + "," + juce::String(note.fret) : pitch();
-    case 3: return juce::String(note.velocity);
-    case 4: return juce::String(note.durationPercentage) + "%";
-    case 5: return juce::String(note.offVelocity);
-    default: return {};
+    case 0:
+        return juce::String(note.fret);
+    case 1:
+        return pitch();
+    case 2:
+        return note.length() > 1 ? pitch() + "," + juce::String(note.fret) : pitch();
+    case 3:
+        return juce::String(note.velocity);
+    case 4:
+        return juce::String(note.durationPercentage) + "%";
+    case 5:
+        return juce::String(note.offVelocity);
+    default:
+        return {};
     }
 }
 
@@ -1688,8 +1780,8 @@ void NXRiffMapV2::paint(juce::Graphics& g)
             if (note.begin >= T || note.begin < 0)
                 continue;
             const auto s = static_cast<size_t>(note.begin);
-            drawNote(g, note, stepWidth * note.begin, (h - 12) / 2 + (n - 1 - r) * h + stringTop - lift,
-                     widthOf(note), r, strumOffset[s]);
+            drawNote(g, note, stepWidth * note.begin, (h - 12) / 2 + (n - 1 - r) * h + stringTop - lift, widthOf(note),
+                     r, strumOffset[s]);
             stringStart[s] = true;
             if (note.articulation != 0)
                 articulation[s] = note.articulation;
@@ -1745,8 +1837,9 @@ void NXRiffMapV2::paint(juce::Graphics& g)
         {
             g.setColour(juce::Colour(NXPalette::Image::lightText));
             const float dashes[] = { 5.0f, 3.0f };
-            g.drawDashedLine({ static_cast<float>(stepWidth * e + 20), 27.0f, static_cast<float>(stepWidth * runEnd + 28), 27.0f },
-                             dashes, 2, 1.5f);
+            g.drawDashedLine(
+                { static_cast<float>(stepWidth * e + 20), 27.0f, static_cast<float>(stepWidth * runEnd + 28), 27.0f },
+                dashes, 2, 1.5f);
             g.fillRect(stepWidth * runEnd + 30, 23, 1, 8);
             e = runEnd;
         }
@@ -1784,7 +1877,7 @@ void NXRiffMapV2::paint(juce::Graphics& g)
 
     if (hover.valid() && !hasPressed && work.noteCovering(hover.row, hover.column) == nullptr)
     {
-        const int y = hover.row == fxRow ? fxTop
+        const int y = hover.row == fxRow      ? fxTop
                       : hover.row == chordRow ? h + fxTop
                                               : (n - 1 - hover.row) * h + (h - 12) / 2 + 44 - (n < 6 ? 2 : 0);
         g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0x7f)));
@@ -1795,7 +1888,8 @@ void NXRiffMapV2::paint(juce::Graphics& g)
         g.setColour(juce::Colour(NXPalette::Image::mark).withAlpha(static_cast<uint8_t>(0x33)));
         const float x = static_cast<float>(stepWidth * M * dropTarget.column);
         if (dropTarget.row == chordRow)
-            g.fillRoundedRectangle(x, static_cast<float>(h + fxTop), static_cast<float>(stepWidth * M - 1), 11.0f, 7.0f);
+            g.fillRoundedRectangle(x, static_cast<float>(h + fxTop), static_cast<float>(stepWidth * M - 1), 11.0f,
+                                   7.0f);
         else
             g.fillRoundedRectangle(x, 43.0f, static_cast<float>(stepWidth * M - 1), 71.0f, 7.0f);
     }

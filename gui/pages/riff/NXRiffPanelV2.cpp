@@ -1,12 +1,15 @@
 #include "gui/pages/riff/NXRiffPanelV2.h"
+#include "base/KRLocalPluginController.h"
 #include "base/NXCtrlMsg.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXSafeFile.h"
+#include "gui/pages/ParameterGesture.h"
+#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/pages/riff/NXRiffDicePanelV2.h"
 #include "gui/pages/riff/NXRiffLoadWindowV1.h"
 #include "gui/pages/riff/NXRiffMapV2.h"
 #include "gui/pages/riff/NXRiffSaveWindowV1.h"
 #include "gui/pages/riff/NXRiffViewerV2.h"
-#include "gui/pages/ParameterGesture.h"
-#include "gui/pages/presets/PresetSaveDialog.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXBendMap.h"
@@ -18,22 +21,20 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXTextSlider.h"
 #include "guitar/QEFRiffer.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXUtility.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
-#include "base/NXSafeFile.h"
 #include <BinaryData.h>
 #include <cmath>
 
-const juce::StringArray NXRiffPanelV2::fileMenuItem_ {
-    juce::String("New Riff ") + cmdName + "Shift + N)", juce::String("Load ") + cmdName + "O)",
-    juce::String("Save ") + cmdName + "S)",         juce::String("Save As ") + cmdName + "Shift + S)",
-    "Import MIDI",                                  "Export MIDI"
-};
+const juce::StringArray NXRiffPanelV2::fileMenuItem_ { juce::String("New Riff ") + cmdName + "Shift + N)",
+                                                       juce::String("Load ") + cmdName + "O)",
+                                                       juce::String("Save ") + cmdName + "S)",
+                                                       juce::String("Save As ") + cmdName + "Shift + S)",
+                                                       "Import MIDI",
+                                                       "Export MIDI" };
 
 namespace
 {
@@ -252,9 +253,10 @@ void NXRiffPanelV2::buildBottomBar()
     editButton->setTooltip("Edit");
     addAndMakeVisible(*editButton);
 
-    const std::pair<const char*, int> toolPictures[] = { { RIFF_PICTURE(RiffToolSelect) }, { RIFF_PICTURE(RiffToolMove) },
-                                                         { RIFF_PICTURE(RiffToolDraw) },   { RIFF_PICTURE(RiffToolErase) },
-                                                         { RIFF_PICTURE(RiffToolSplit) },  { RIFF_PICTURE(RiffToolGlue) } };
+    const std::pair<const char*, int> toolPictures[] = {
+        { RIFF_PICTURE(RiffToolSelect) }, { RIFF_PICTURE(RiffToolMove) },  { RIFF_PICTURE(RiffToolDraw) },
+        { RIFF_PICTURE(RiffToolErase) },  { RIFF_PICTURE(RiffToolSplit) }, { RIFF_PICTURE(RiffToolGlue) }
+    };
     for (std::size_t k = 0; k < toolButtons.size(); ++k)
     {
         auto& b = toolButtons[k];
@@ -271,8 +273,8 @@ void NXRiffPanelV2::buildBottomBar()
         b = std::make_unique<FXStateButton>(this, data, size, paramList, paramId);
         addAndMakeVisible(*b);
     };
-    const auto clickButton = [this](std::unique_ptr<FXClickButton>& b, const char* data, int size,
-                                    const juce::String& tip)
+    const auto clickButton =
+        [this](std::unique_ptr<FXClickButton>& b, const char* data, int size, const juce::String& tip)
     {
         b = std::make_unique<FXClickButton>(this, data, size, true);
         b->setTooltip(tip);
@@ -317,8 +319,8 @@ void NXRiffPanelV2::buildTempoControls()
     selectParameterItem(*globalTimeSigBox, paramList->getParameter(id::riffTimeSig));
     addItems(*box(globalQuantizeBox, id::riffQuantize, "Riff Quantize"), QUANTIZES);
     selectParameterItem(*globalQuantizeBox, paramList->getParameter(id::riffQuantize));
-    riffBpmSlider = std::make_unique<NXTextSlider>(this, 1.0, RIFF_PICTURE(RiffSliderHover), nullptr, -1, "Riff BPM",
-                                                   false);
+    riffBpmSlider =
+        std::make_unique<NXTextSlider>(this, 1.0, RIFF_PICTURE(RiffSliderHover), nullptr, -1, "Riff BPM", false);
     riffBpmSlider->setRange(minimumTempo, maximumTempo, 0.0);
     riffBpmSlider->setTooltip("Riff BPM");
     addChildComponent(*riffBpmSlider);
@@ -436,23 +438,26 @@ void NXRiffPanelV2::checkMapStatus()
     directionBox->setVisible(chordEntry);
     for (juce::Component* c : std::initializer_list<juce::Component*> { velocityIcon.get(), velocitySlider.get() })
         c->setVisible(has && !covered);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { offVelocityIcon.get(), offVelocitySlider.get() })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { offVelocityIcon.get(), offVelocitySlider.get() })
         c->setVisible(uncovered);
     for (juce::Component* c : std::initializer_list<juce::Component*> { strumTimeIcon.get(), strumTimeSlider.get() })
         c->setVisible(chordEntry);
     articulationBox->setVisible(chordEntry || uncovered);
     fxBox->setVisible(fxNote);
     legatoBox->setVisible(stringNote || chordEntry);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { chordRootBox.get(), chordTypeBox.get(), chordPosBox.get() })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { chordRootBox.get(), chordTypeBox.get(), chordPosBox.get() })
         c->setVisible(chordEntry);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { vibratoRangeIcon.get(), vibratoRangeSlider.get(),
-                                vibratoRateBox.get(), bendIcon.get(), bendTypeBox.get(),
-                                bendEditorButton.get(), durationIcon.get(), durationSlider.get() })
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             vibratoRangeIcon.get(), vibratoRangeSlider.get(), vibratoRateBox.get(), bendIcon.get(), bendTypeBox.get(),
+             bendEditorButton.get(), durationIcon.get(), durationSlider.get() })
         c->setVisible(uncovered);
 
     articulationBox->setBounds(stringNote ? 510 : 413, 23, 120, 26);
     legatoBox->setBounds(covered ? 219 : stringNote ? 640 : 543, 23, 120, 26);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { fixVelocityButton.get(), legatoButton.get(), restrictButton.get() })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { fixVelocityButton.get(), legatoButton.get(), restrictButton.get() })
         c->setEnabled(has);
 
     const int tool = riffMap->getCurrentTool();
@@ -504,10 +509,10 @@ void NXRiffPanelV2::syncChanged()
 {
     const bool on = syncButton->getToggleState();
     for (juce::Component* c : std::initializer_list<juce::Component*> { hostBpmLabel.get(), globalTimeSigBox.get(),
-                                globalQuantizeBox.get() })
+                                                                        globalQuantizeBox.get() })
         c->setVisible(on);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { riffBpmSlider.get(), riffTimeSigBox.get(),
-                                riffQuantizeBox.get() })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { riffBpmSlider.get(), riffTimeSigBox.get(), riffQuantizeBox.get() })
         c->setVisible(!on);
 }
 
@@ -553,8 +558,8 @@ void NXRiffPanelV2::changeListenerCallback(juce::ChangeBroadcaster* source)
     // The save dialog speaks only after a save.
     if (riffSaveWindow != nullptr && source == static_cast<juce::ChangeBroadcaster*>(riffSaveWindow.get()))
         return riffSaved(1, this);
-    for (juce::Button* b : std::initializer_list<juce::Button*> { playButton.get(), syncButton.get(), feedbackButton.get(),
-                             metronomeButton.get() })
+    for (juce::Button* b : std::initializer_list<juce::Button*> { playButton.get(), syncButton.get(),
+                                                                  feedbackButton.get(), metronomeButton.get() })
         if (source == dynamic_cast<juce::ChangeBroadcaster*>(b))
             return buttonClicked(b);
     for (FXComboBox* box : std::initializer_list<FXComboBox*> { globalTimeSigBox.get(), globalQuantizeBox.get() })
@@ -623,7 +628,8 @@ void NXRiffPanelV2::buttonClicked(juce::Button* b)
     }
     if (b == prevRiffButton.get() || b == nextRiffButton.get())
     {
-        const int command = b == prevRiffButton.get() ? RiffCommands::previousRiffCommand : RiffCommands::nextRiffCommand;
+        const int command =
+            b == prevRiffButton.get() ? RiffCommands::previousRiffCommand : RiffCommands::nextRiffCommand;
         unlessUnsavedRefused([this, command] { queueCommand(command); });
     }
 }
@@ -686,9 +692,9 @@ void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
         if (index == riffer.quantize)
             changeQuantize(index, false);
         else
-            NXPrompter::get().ask({}, durationQuestion, { "Yes", "No" },
-                                  NXPrompter::whileAlive(this, [this, index](int answer)
-                                                         { changeQuantize(index, answer == 0); }));
+            NXPrompter::get().ask(
+                {}, durationQuestion, { "Yes", "No" },
+                NXPrompter::whileAlive(this, [this, index](int answer) { changeQuantize(index, answer == 0); }));
     }
     else if ((c == globalTimeSigBox.get() || c == globalQuantizeBox.get()) && index >= 0)
     {
@@ -704,7 +710,8 @@ void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
         };
         if (quantizeBox && differs)
             return NXPrompter::get().ask({}, durationQuestion, { "Yes", "No" },
-                                         NXPrompter::whileAlive(this, [this, index, finish](int answer)
+                                         NXPrompter::whileAlive(this,
+                                                                [this, index, finish](int answer)
                                                                 {
                                                                     const auto edit = paramList->lockForEditing();
                                                                     if (answer == 0)
@@ -735,13 +742,15 @@ void NXRiffPanelV2::comboBoxChanged(juce::ComboBox* c)
     }
     else if (index >= 0)
     {
-        const std::pair<juce::ComboBox*, int> boxes[] = {
-            { pitchBox.get(), NXRiffMapV2::fretAttr },           { directionBox.get(), NXRiffMapV2::strumDirectionAttr },
-            { articulationBox.get(), NXRiffMapV2::articulationAttr }, { fxBox.get(), NXRiffMapV2::articulationAttr },
-            { legatoBox.get(), NXRiffMapV2::legatoAttr },        { chordRootBox.get(), NXRiffMapV2::chordRootAttr },
-            { chordTypeBox.get(), NXRiffMapV2::chordTypeAttr },  { chordPosBox.get(), NXRiffMapV2::chordPositionAttr },
-            { vibratoRateBox.get(), NXRiffMapV2::vibratoTypeAttr }
-        };
+        const std::pair<juce::ComboBox*, int> boxes[] = { { pitchBox.get(), NXRiffMapV2::fretAttr },
+                                                          { directionBox.get(), NXRiffMapV2::strumDirectionAttr },
+                                                          { articulationBox.get(), NXRiffMapV2::articulationAttr },
+                                                          { fxBox.get(), NXRiffMapV2::articulationAttr },
+                                                          { legatoBox.get(), NXRiffMapV2::legatoAttr },
+                                                          { chordRootBox.get(), NXRiffMapV2::chordRootAttr },
+                                                          { chordTypeBox.get(), NXRiffMapV2::chordTypeAttr },
+                                                          { chordPosBox.get(), NXRiffMapV2::chordPositionAttr },
+                                                          { vibratoRateBox.get(), NXRiffMapV2::vibratoTypeAttr } };
         for (const auto& [box, code] : boxes)
             if (c == box)
             {
@@ -821,7 +830,8 @@ void NXRiffPanelV2::unlessUnsavedRefused(std::function<void()> next, std::functi
     if (riffMap->riff().saved)
         return next();
     NXPrompter::get().ask({}, unsavedQuestion, { "Yes", "No" },
-                          NXPrompter::whileAlive(this, [next, refused](int answer)
+                          NXPrompter::whileAlive(this,
+                                                 [next, refused](int answer)
                                                  {
                                                      if (answer == 0)
                                                          next();
@@ -880,12 +890,18 @@ void NXRiffPanelV2::fileOperation(int operation)
 {
     switch (operation)
     {
-    case loadOperation: return loadRiff();
-    case saveOperation: return saveRiff();
-    case saveAsOperation: return saveRiffAs();
-    case importMidiOperation: return importMidi();
-    case exportMidiOperation: return exportMidi();
-    default: return;
+    case loadOperation:
+        return loadRiff();
+    case saveOperation:
+        return saveRiff();
+    case saveAsOperation:
+        return saveRiffAs();
+    case importMidiOperation:
+        return importMidi();
+    case exportMidiOperation:
+        return exportMidi();
+    default:
+        return;
     }
 }
 
@@ -904,7 +920,8 @@ void NXRiffPanelV2::loadRiff()
 bool NXRiffPanelV2::hasSavablePlace(const NXRiff& riff)
 {
     const juce::String folder(riff.folder);
-    if (!NXSafeFile::isPlainFileName(juce::String(riff.plainName())) || folder.isEmpty() || !juce::File::isAbsolutePath(folder))
+    if (!NXSafeFile::isPlainFileName(juce::String(riff.plainName())) || folder.isEmpty() ||
+        !juce::File::isAbsolutePath(folder))
         return false;
     for (const auto& part : juce::StringArray::fromTokens(folder, "/\\", {}))
         if (part == "..")
@@ -923,7 +940,8 @@ void NXRiffPanelV2::saveRiff()
     if (current.ownsFile || !riffFileOf(current).exists())
         return writeRiff();
     NXPrompter::get().ask("Warning", PresetSaveDialog::replaceText, { "Yes", "No" },
-                          NXPrompter::whileAlive(this, [this](int answer)
+                          NXPrompter::whileAlive(this,
+                                                 [this](int answer)
                                                  {
                                                      if (answer == 0)
                                                          writeRiff();
@@ -943,12 +961,13 @@ void NXRiffPanelV2::writeRiff()
     if (!QOMParameterList::saveRiff(written))
         return showError("The riff could not be saved to \"" + riffFileOf(current).getFullPathName() +
                          "\". Check that the folder exists and can be written.");
-    riffMap->changeRiff([](NXRiff& r)
-                        {
-                            r.setSaveState(true);
-                            r.ownsFile = true;
-                        },
-                        false);
+    riffMap->changeRiff(
+        [](NXRiff& r)
+        {
+            r.setSaveState(true);
+            r.ownsFile = true;
+        },
+        false);
     riffNameLabel->setText(juce::String(riffMap->riff().name), juce::dontSendNotification);
 }
 

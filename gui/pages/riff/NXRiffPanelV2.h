@@ -149,7 +149,8 @@ private:
     void buildAttributeControls();
     void buildBottomBar();
     void buildTempoControls();
-    juce::ImageComponent& addIcon(std::unique_ptr<juce::ImageComponent>& icon, const char* data, int size, bool visible);
+    juce::ImageComponent& addIcon(std::unique_ptr<juce::ImageComponent>& icon, const char* data, int size,
+                                  bool visible);
     void queueCommand(int code);
     /** Runs next at once for a saved riff; else after a "Yes" to the unsaved-riff question, and
         refused after any other answer. */

@@ -46,12 +46,13 @@ NXRiffSaveWindowV1::NXRiffSaveWindowV1(juce::ChangeListener* listener, QOMParame
     typeBox_ = riffBox(NXRiff::typeNames_, shown.type);
     timeSignatureBox_ = riffBox(TIME_SIGNATURES, timeSignature);
     quantizeBox_ = riffBox(QUANTIZES, quantize);
-    tempoLabel_ = riffField(BinaryData::StrumSaveField60_png, BinaryData::StrumSaveField60_pngSize, juce::String(tempo));
+    tempoLabel_ =
+        riffField(BinaryData::StrumSaveField60_png, BinaryData::StrumSaveField60_pngSize, juce::String(tempo));
     chordLabel_ = riffField(BinaryData::SaveDialogLabel360_png, BinaryData::SaveDialogLabel360_pngSize,
                             juce::String(shown.chord));
-    for (juce::Component* c : std::initializer_list<juce::Component*> { quantizeBox_.get(), timeSignatureBox_.get(),
-                                                                        keyBox_.get(), typeBox_.get(),
-                                                                        tempoLabel_.get(), chordLabel_.get() })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { quantizeBox_.get(), timeSignatureBox_.get(), keyBox_.get(),
+                                                   typeBox_.get(), tempoLabel_.get(), chordLabel_.get() })
         addAndMakeVisible(c);
     setLookAndFeel(&NXLookAndFeelWhite::getDefault());
     setSize(520, 406);
@@ -95,7 +96,8 @@ int NXRiffSaveWindowV1::tempoOf(const juce::String& text)
 {
     const auto trimmed = text.trimStart();
     const bool negative = trimmed.startsWithChar('-');
-    const auto unsignedText = trimmed.startsWithChar('-') || trimmed.startsWithChar('+') ? trimmed.substring(1) : trimmed;
+    const auto unsignedText =
+        trimmed.startsWithChar('-') || trimmed.startsWithChar('+') ? trimmed.substring(1) : trimmed;
     const auto digits = unsignedText.initialSectionContainingOnly("0123456789").substring(0, 6);
     const int value = digits.isEmpty() ? 0 : digits.getIntValue();
     return juce::jlimit(lowestTempo, highestTempo, negative ? -value : value);

@@ -1,6 +1,9 @@
 #include "gui/pages/settings/NXSampleEditor.h"
 
 #include "BinaryData.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXProperty.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSample.h"
 #include "engine/NXSamplePool.h"
@@ -13,9 +16,6 @@
 #include "guitar/NXLocalGroupUtility.h"
 #include "music/NXUtility.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXLocalisedStrings.h"
-#include "base/NXProperty.h"
 #include "state/NXPresetManager.h"
 
 #include <algorithm>
@@ -53,7 +53,8 @@ int leadingInt(const juce::String& text)
 /** The filter labels' font, by the interface language. */
 juce::Font labelFont()
 {
-    return (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo() : NXLookAndFeelWhite::textENFontInfo())
+    return (NXLocalisedStrings::langType_ == 1 ? NXLookAndFeelWhite::textCNFontInfo()
+                                               : NXLookAndFeelWhite::textENFontInfo())
         .getFont();
 }
 
@@ -103,12 +104,18 @@ int NXSampleEditor::fretOf(int groupId, int rootNote) noexcept
     // A natural harmonic sounds above the fret that makes it.
     switch (d)
     {
-        case 0: return 12;
-        case 7: return 7;
-        case 12: return 5;
-        case 16: return 9;
-        case 19: return 3;
-        default: return -1;
+    case 0:
+        return 12;
+    case 7:
+        return 7;
+    case 12:
+        return 5;
+    case 16:
+        return 9;
+    case 19:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -116,18 +123,25 @@ juce::String NXSampleEditor::cellText(const NXSample& sample, int columnId)
 {
     switch (columnId)
     {
-        case articulationColumn:
-        {
-            const int index = articulationOf(sample.groupID);
-            return index < 0 ? juce::String()
-                             : juce::String(std::string(NXLocalGroupUtility::articulationGroupNames_[static_cast<size_t>(index)]));
-        }
-        case pitchColumn: return juce::String(NXUtility::getNoteName(sample.rootNote));
-        case stringColumn: return juce::String(stringOf(sample.groupID));
-        case fretColumn: return juce::String(fretOf(sample.groupID, sample.rootNote));
-        case layerColumn: return juce::String(sample.velLayer + 1);
-        case cycleColumn: return juce::String(sample.cycle + 1);
-        default: return {};
+    case articulationColumn:
+    {
+        const int index = articulationOf(sample.groupID);
+        return index < 0 ? juce::String()
+                         : juce::String(
+                               std::string(NXLocalGroupUtility::articulationGroupNames_[static_cast<size_t>(index)]));
+    }
+    case pitchColumn:
+        return juce::String(NXUtility::getNoteName(sample.rootNote));
+    case stringColumn:
+        return juce::String(stringOf(sample.groupID));
+    case fretColumn:
+        return juce::String(fretOf(sample.groupID, sample.rootNote));
+    case layerColumn:
+        return juce::String(sample.velLayer + 1);
+    case cycleColumn:
+        return juce::String(sample.cycle + 1);
+    default:
+        return {};
     }
 }
 
@@ -150,7 +164,8 @@ NXSampleEditor::NXSampleEditor(juce::Component* owner, QOMParameterList* list_, 
     const auto numComs = NXProperty::readKey("info", app.getAppName(), "NumComs").toString();
     linkCount = numComs.equalsIgnoreCase("KeyNotFound") ? 0 : juce::jmax(0, leadingInt(numComs));
     for (int n = 1; n <= linkCount; ++n)
-        linkedLists.push_back(NXSamplePool::getInstance()->getTuneEnabledSamples({ setName + "Com" + std::to_string(n) }));
+        linkedLists.push_back(
+            NXSamplePool::getInstance()->getTuneEnabledSamples({ setName + "Com" + std::to_string(n) }));
 
     tuneFileBar = std::make_unique<SamplesComponent>(list, instrument);
     tuneFileBar->addChangeListener(this);
@@ -161,13 +176,15 @@ NXSampleEditor::NXSampleEditor(juce::Component* owner, QOMParameterList* list_, 
     addAndMakeVisible(*tuneFileBar);
 
     table = std::make_unique<NXTableListBoxV1>("samples list", this);
-    const std::pair<const char*, int> columns[] = { { NEEDS_TRANS("Articulation"), 100 }, { NEEDS_TRANS("Pitch"), 100 }, { NEEDS_TRANS("String"), 80 },
-                                                    { NEEDS_TRANS("Fret"), 80 },          { NEEDS_TRANS("VelLayer"), 100 }, { NEEDS_TRANS("Cycle"), 92 },
-                                                    { NEEDS_TRANS("Tune"), 102 },         { NEEDS_TRANS("Gain"), 102 } };
+    const std::pair<const char*, int> columns[] = {
+        { NEEDS_TRANS("Articulation"), 100 }, { NEEDS_TRANS("Pitch"), 100 },    { NEEDS_TRANS("String"), 80 },
+        { NEEDS_TRANS("Fret"), 80 },          { NEEDS_TRANS("VelLayer"), 100 }, { NEEDS_TRANS("Cycle"), 92 },
+        { NEEDS_TRANS("Tune"), 102 },         { NEEDS_TRANS("Gain"), 102 }
+    };
     for (int c = 0; c < 8; ++c)
         table->getHeader().addColumn(columns[c].first, c + 1, columns[c].second, 40, -1,
-                                     juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                                         | juce::TableHeaderComponent::sortable);
+                                     juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
+                                         juce::TableHeaderComponent::sortable);
     table->setMultipleSelectionEnabled(true);
     addAndMakeVisible(*table);
 
@@ -225,8 +242,9 @@ void NXSampleEditor::initArticulationBox()
         if (index >= 0 && std::find(seen.begin(), seen.end(), index) == seen.end())
         {
             seen.push_back(index);
-            articulationBox->addItem(juce::String(std::string(NXLocalGroupUtility::articulationGroupNames_[static_cast<size_t>(index)])),
-                                     articulationBox->getNumItems() + 1);
+            articulationBox->addItem(
+                juce::String(std::string(NXLocalGroupUtility::articulationGroupNames_[static_cast<size_t>(index)])),
+                articulationBox->getNumItems() + 1);
         }
     }
     articulationBox->setSelectedId(1, juce::dontSendNotification);
@@ -241,7 +259,8 @@ void NXSampleEditor::filterList()
                                    : articulationFilter.equalsIgnoreCase("harmonic")  ? 1
                                    : articulationFilter.equalsIgnoreCase("palm mute") ? 2
                                                                                       : -1;
-    const int wantedNote = leadingInt(pitchFilter.fromFirstOccurrenceOf("(", false, false).upToLastOccurrenceOf(")", false, false));
+    const int wantedNote =
+        leadingInt(pitchFilter.fromFirstOccurrenceOf("(", false, false).upToLastOccurrenceOf(")", false, false));
     rows.clear();
     const auto& list_ = samples();
     for (size_t p = 0; p < list_.size(); ++p)
@@ -274,14 +293,22 @@ bool NXSampleEditor::sortSamples(const Row& a, const Row& b) const
     {
         switch (sortColumn)
         {
-            case pitchColumn: return s.rootNote;
-            case stringColumn: return stringOf(s.groupID);
-            case fretColumn: return fretOf(s.groupID, s.rootNote);
-            case layerColumn: return s.velLayer;
-            case cycleColumn: return s.cycle;
-            case tuneColumn: return s.tune.load();
-            case gainColumn: return s.gain.load();
-            default: return 0.0;
+        case pitchColumn:
+            return s.rootNote;
+        case stringColumn:
+            return stringOf(s.groupID);
+        case fretColumn:
+            return fretOf(s.groupID, s.rootNote);
+        case layerColumn:
+            return s.velLayer;
+        case cycleColumn:
+            return s.cycle;
+        case tuneColumn:
+            return s.tune.load();
+        case gainColumn:
+            return s.gain.load();
+        default:
+            return 0.0;
         }
     };
     if (sortColumn < 1 || sortColumn > gainColumn)
@@ -424,7 +451,8 @@ void NXSampleEditor::setSampleInfo(double value, int row, int columnId)
     if (row < 0 || row >= getNumRows())
         return;
     const auto [position, sample] = rows[static_cast<size_t>(row)];
-    writeWithTwins(position, *sample, [columnId, value](NXSample& s)
+    writeWithTwins(position, *sample,
+                   [columnId, value](NXSample& s)
                    {
                        if (columnId == gainColumn)
                            s.gain = static_cast<float>(value);
@@ -432,7 +460,8 @@ void NXSampleEditor::setSampleInfo(double value, int row, int columnId)
                            s.tune = static_cast<int>(value);
                    });
     const int column = table->getHeader().getIndexOfColumnId(columnId, true);
-    if (auto* cell = dynamic_cast<RowTextSlider*>(table->getCellComponent(columnId, row)); cell != nullptr && column >= 0)
+    if (auto* cell = dynamic_cast<RowTextSlider*>(table->getCellComponent(columnId, row));
+        cell != nullptr && column >= 0)
         cell->setValue(value, juce::dontSendNotification);
 }
 
@@ -441,7 +470,8 @@ void NXSampleEditor::writeWithTwins(int position, NXSample& sample, const std::f
     write(sample);
     // A linked set that is shorter, or not loaded, has no twin at this position: it is left alone.
     for (auto& linked : linkedLists)
-        if (position >= 0 && static_cast<size_t>(position) < linked.size() && linked[static_cast<size_t>(position)] != nullptr)
+        if (position >= 0 && static_cast<size_t>(position) < linked.size() &&
+            linked[static_cast<size_t>(position)] != nullptr)
             write(*linked[static_cast<size_t>(position)]);
 }
 
@@ -449,7 +479,8 @@ void NXSampleEditor::discardEdits()
 {
     const auto& listed = samples();
     for (size_t p = 0; p < listed.size() && p < savedValues.size(); ++p)
-        writeWithTwins(static_cast<int>(p), *listed[p], [saved = savedValues[p]](NXSample& s)
+        writeWithTwins(static_cast<int>(p), *listed[p],
+                       [saved = savedValues[p]](NXSample& s)
                        {
                            s.tune = saved.first;
                            s.gain = saved.second;

@@ -4,14 +4,14 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
+#include "base/KRLocalPluginController.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXProperty.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "music/NXConstants.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXProperty.h"
 
 #define DISPLAY_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 

@@ -4,6 +4,7 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
@@ -16,7 +17,6 @@
 #include "music/NXRiffer.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/NXPluginExtAPI.h"
 
 #define MIDI_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
@@ -81,7 +81,8 @@ NXSettingsPanelV1::MidiPage::MidiPage(juce::Component* window, NXPluginExtAPI* a
         box->setTooltip({});
         for (int channel = 1; channel <= 16; ++channel)
             box->addItem(juce::String(channel), channel);
-        box->setSelectedId(p != nullptr ? p->stringChannels[i] + 1 : static_cast<int>(6 - i), juce::dontSendNotification);
+        box->setSelectedId(p != nullptr ? p->stringChannels[i] + 1 : static_cast<int>(6 - i),
+                           juce::dontSendNotification);
     }
 
     if (instrument != nullptr)
@@ -212,7 +213,8 @@ void NXSettingsPanelV1::MidiPage::comboBoxChanged(juce::ComboBox* box)
             continue;
         if (auto* p = params())
             p->stringChannels[i] = box->getSelectedItemIndex();
-        writeInfo("midiGuitarChannel" + juce::String(numStrings - static_cast<int>(i)), juce::String(box->getSelectedId()));
+        writeInfo("midiGuitarChannel" + juce::String(numStrings - static_cast<int>(i)),
+                  juce::String(box->getSelectedId()));
         return;
     }
 }

@@ -2,6 +2,10 @@
 #include "gui/pages/SliderPairs.h"
 
 #include "BinaryData.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXLocalisedStrings.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/NXAutomationControl.h"
@@ -9,11 +13,6 @@
 #include "gui/toolkit/NXPalette.h"
 #include "gui/toolkit/NXStateButton.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXPluginExtAPI.h"
-#include "base/NXLocalisedStrings.h"
-#include "base/NXPluginExtAPI.h"
-#include "base/NXProperty.h"
 
 #define SETTINGS_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
@@ -184,13 +183,20 @@ juce::Component* NXSettingsPanelV1::page(int index) const
 {
     switch (index)
     {
-        case 0: return systemPage.get();
-        case 1: return midiPage.get();
-        case 2: return samplePage.get();
-        case 3: return rifferPage.get();
-        case 4: return displayPage.get();
-        case 5: return aboutPage.get();
-        default: return nullptr;
+    case 0:
+        return systemPage.get();
+    case 1:
+        return midiPage.get();
+    case 2:
+        return samplePage.get();
+    case 3:
+        return rifferPage.get();
+    case 4:
+        return displayPage.get();
+    case 5:
+        return aboutPage.get();
+    default:
+        return nullptr;
     }
 }
 

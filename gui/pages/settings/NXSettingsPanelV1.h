@@ -197,7 +197,9 @@ private:
     QOMParameterList* params() const;
 };
 
-class NXSettingsPanelV1::SamplePage : public NXSettingsPageBase, public juce::Button::Listener, public juce::ChangeListener
+class NXSettingsPanelV1::SamplePage : public NXSettingsPageBase,
+                                      public juce::Button::Listener,
+                                      public juce::ChangeListener
 {
 public:
     SamplePage(juce::Component* window, NXPluginExtAPI* api, NXParameterList* list, NXInstrument* instrument);

@@ -4,18 +4,18 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
-#include "guitar/QEFRiffer.h"
+#include "base/KRLocalPluginController.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXSimpleStateButton.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
+#include "guitar/QEFRiffer.h"
 #include "music/NXConstants.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
 
 #define RIFFER_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
 
@@ -59,7 +59,8 @@ NXSettingsPanelV1::RifferPage::RifferPage(juce::Component* window, NXPluginExtAP
                                                 juce::dontSendNotification);
     metronomeSoundBox->setJustificationType(juce::Justification::centredLeft);
 
-    auto pair = [this](std::unique_ptr<NXSliderH>& slider, std::unique_ptr<NXTextSlider>& text, int id, const char* name)
+    auto pair =
+        [this](std::unique_ptr<NXSliderH>& slider, std::unique_ptr<NXTextSlider>& text, int id, const char* name)
     {
         slider = std::make_unique<NXSliderH>(this, 1.0f, list, id);
         addAndMakeVisible(*slider);
@@ -118,7 +119,8 @@ void NXSettingsPanelV1::RifferPage::resized()
     auxDisplayButton->setBounds(32, 89, 15, 15);
     noteDisplayBox->setBounds(113, 119, 200, 26);
     metronomeSoundBox->setBounds(113, 149, 200, 26);
-    const std::pair<NXSliderH*, NXTextSlider*> pairs[] = { { metronomeVelocitySlider.get(), metronomeVelocityText.get() },
+    const std::pair<NXSliderH*, NXTextSlider*> pairs[] = { { metronomeVelocitySlider.get(),
+                                                             metronomeVelocityText.get() },
                                                            { swingSlider.get(), swingText.get() },
                                                            { velocityHumSlider.get(), velocityHumText.get() } };
     int y = 179;

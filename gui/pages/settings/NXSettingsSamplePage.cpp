@@ -3,13 +3,13 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
+#include "base/NXPluginExtAPI.h"
 #include "engine/NXInstrument.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXADSRCurve.h"
 #include "gui/toolkit/NXLookAndFeelWhite.h"
 #include "gui/toolkit/NXStateButton.h"
-#include "base/NXPluginExtAPI.h"
 #include "params/QOMParamIds.h"
 
 #define SAMPLE_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize

@@ -3,6 +3,10 @@
 #include "gui/pages/settings/NXSettingsPanelV1.h"
 
 #include "BinaryData.h"
+#include "base/LocalAppInfo.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
+#include "base/NXSamplePathRegistry.h"
 #include "engine/NXInstrument.h"
 #include "engine/NXSamplePool.h"
 #include "gui/toolkit/FXClickButton.h"
@@ -11,10 +15,6 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSlider.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXPluginExtAPI.h"
-#include "base/NXProperty.h"
-#include "base/NXSamplePathRegistry.h"
 #include "params/QOMParamIds.h"
 
 #define SYSTEM_PICTURE(name) BinaryData::name##_png, BinaryData::name##_pngSize
@@ -53,9 +53,9 @@ NXSettingsPanelV1::SystemPage::SystemPage(juce::Component* window, NXPluginExtAP
     browseButton->setTooltip(juce::translate("instPathBrowseC"));
 
     pathLabel = readoutLabel(*this);
-    pathLabel->setText(NXProperty::readKey("inst", juce::String(LocalAppInfo::getInstance().getAppName()), "InstDir")
-                           .toString(),
-                       juce::dontSendNotification);
+    pathLabel->setText(
+        NXProperty::readKey("inst", juce::String(LocalAppInfo::getInstance().getAppName()), "InstDir").toString(),
+        juce::dontSendNotification);
 
     auto pair = [this, list](std::unique_ptr<NXSliderH>& slider, std::unique_ptr<NXTextSlider>& text, int id,
                              float interval, const char* name)
@@ -182,15 +182,19 @@ void NXSettingsPanelV1::SystemPage::buttonClicked(juce::Button* button)
         if (juce::File::isAbsolutePath(shown))
             request.start = juce::File(shown);
         request.folders = true;
-        NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File folder)
-        {
-            if (folder == juce::File())
-                return;
-            // The processor first; an installer's record of the folder follows where the platform keeps one.
-            const auto path = folder.getFullPathName();
-            if (NXSamplePathRegistry::changeLibraryFolder(*api, NXRegistryStore::forThisPlatform(), path))
-                pathLabel->setText(path, juce::dontSendNotification);
-        }));
+        NXPrompter::get().chooseFile(
+            request, NXPrompter::whileAlive(this,
+                                            [this](juce::File folder)
+                                            {
+                                                if (folder == juce::File())
+                                                    return;
+                                                // The processor first; an installer's record of the folder follows
+                                                // where the platform keeps one.
+                                                const auto path = folder.getFullPathName();
+                                                if (NXSamplePathRegistry::changeLibraryFolder(
+                                                        *api, NXRegistryStore::forThisPlatform(), path))
+                                                    pathLabel->setText(path, juce::dontSendNotification);
+                                            }));
         return;
     }
     if (auto* toggle = dynamic_cast<FXStateButton*>(button))

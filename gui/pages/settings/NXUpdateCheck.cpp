@@ -86,8 +86,8 @@ juce::Optional<juce::String> askOne(const juce::String& server, juce::uint32 dea
         return {};
     char body[NXUpdateCheck::maxReplyBytes + 1] {};
     int got = 0;
-    while (got <= NXUpdateCheck::maxReplyBytes && !stream->isExhausted()
-           && static_cast<int>(deadline - juce::Time::getMillisecondCounter()) > 0)
+    while (got <= NXUpdateCheck::maxReplyBytes && !stream->isExhausted() &&
+           static_cast<int>(deadline - juce::Time::getMillisecondCounter()) > 0)
     {
         const int n = stream->read(body + got, NXUpdateCheck::maxReplyBytes + 1 - got);
         if (n <= 0)
@@ -145,12 +145,13 @@ void NXUpdateCheck::start()
         return;
     }
     std::lock_guard<std::mutex> hold(answer.threadLock);
-    answer.query = std::thread([servers]
-                               {
-                                   auto& a = updateAnswer();
-                                   a.newer = askServers(servers);
-                                   a.answered = true;
-                               });
+    answer.query = std::thread(
+        [servers]
+        {
+            auto& a = updateAnswer();
+            a.newer = askServers(servers);
+            a.answered = true;
+        });
 }
 
 bool NXUpdateCheck::hasAnswer() noexcept

@@ -1,4 +1,5 @@
 #include "gui/pages/strum/KRStrumFileWindows.h"
+#include "base/KRLocalPluginController.h"
 #include "gui/pages/strum/KRStrumPanelV1.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
@@ -8,11 +9,10 @@
 #include "gui/toolkit/NXPrompter.h"
 #include "gui/toolkit/NXSimpleComboBox.h"
 #include "gui/toolkit/NXTableListBoxV1.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
 #include "state/NXPresetManager.h"
 #include <BinaryData.h>
 #include <algorithm>
@@ -122,8 +122,9 @@ void PatternPresetContent::resized()
     // The longer row stands centred like the shorter one: from the category's caption to the search field.
     const int left = categoryBox_->getX() - labelWidth(juce::translate("Cat")) - 10;
     const int shift = (getWidth() - (searchLabel_->getRight() - left)) / 2 - left;
-    for (juce::Component* c : { static_cast<juce::Component*>(categoryBox_.get()), static_cast<juce::Component*>(timeSignatureBox_.get()),
-                                static_cast<juce::Component*>(searchButton_.get()), static_cast<juce::Component*>(searchLabel_.get()) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(categoryBox_.get()), static_cast<juce::Component*>(timeSignatureBox_.get()),
+           static_cast<juce::Component*>(searchButton_.get()), static_cast<juce::Component*>(searchLabel_.get()) })
         c->setTopLeftPosition(c->getX() + shift, c->getY());
 }
 

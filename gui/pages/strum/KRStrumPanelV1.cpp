@@ -1,15 +1,17 @@
 #include "gui/pages/strum/KRStrumPanelV1.h"
+#include "base/KRLocalPluginController.h"
 #include "base/NXCtrlMsg.h"
-#include "gui/pages/strum/KRStrumFileWindows.h"
+#include "base/NXPluginExtAPI.h"
 #include "gui/pages/ParameterGesture.h"
 #include "gui/pages/SliderPairs.h"
 #include "gui/pages/main/QOMMainPanel.h"
+#include "gui/pages/strum/KRStrumFileWindows.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/FXLabel.h"
+#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXChordMap.h"
 #include "gui/toolkit/NXIndexButton.h"
-#include "gui/toolkit/NXCaptions.h"
 #include "gui/toolkit/NXKnob.h"
 #include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXNoteButtons.h"
@@ -18,13 +20,11 @@
 #include "gui/toolkit/NXStateButton.h"
 #include "gui/toolkit/NXStrumSEQMap.h"
 #include "gui/toolkit/NXTextSlider.h"
-#include "params/QOMParamIds.h"
 #include "music/NXConstants.h"
 #include "music/NXRiffer.h"
 #include "music/NXSequencer.h"
+#include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/KRLocalPluginController.h"
-#include "base/NXPluginExtAPI.h"
 #include <BinaryData.h>
 #include <cmath>
 #include <initializer_list>
@@ -389,11 +389,19 @@ void KRStrumPanelV1::buildSequencer()
 void KRStrumPanelV1::paint(juce::Graphics& g)
 {
     g.drawImage(backgroundImage, 0, 0, 1250, 290, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
-    NXCaptions::paint(g, { { strumTimeKnob.get(), "Strum Time" }, { bodyKnob.get(), "Body" }, { muteKnob.get(), "Mute" },
-                           { noiseKnob.get(), "Noise" }, { humAllKnob.get(), "Human All" }, { humEachKnob.get(), "Human Each" },
-                           { humVelKnob.get(), "Human Vel" }, { swingKnob.get(), "Swing" }, { quantizeKnob.get(), "Quantize" },
-                           { timeSignatureKnob.get(), "Time Sig" }, { strumModeSwitch.get(), "Strum" },
-                           { strumTimeModeSwitch.get(), "Each" }, { adsrSwitch.get(), "Mute" },
+    NXCaptions::paint(g, { { strumTimeKnob.get(), "Strum Time" },
+                           { bodyKnob.get(), "Body" },
+                           { muteKnob.get(), "Mute" },
+                           { noiseKnob.get(), "Noise" },
+                           { humAllKnob.get(), "Human All" },
+                           { humEachKnob.get(), "Human Each" },
+                           { humVelKnob.get(), "Human Vel" },
+                           { swingKnob.get(), "Swing" },
+                           { quantizeKnob.get(), "Quantize" },
+                           { timeSignatureKnob.get(), "Time Sig" },
+                           { strumModeSwitch.get(), "Strum" },
+                           { strumTimeModeSwitch.get(), "Each" },
+                           { adsrSwitch.get(), "Mute" },
                            { chordModeSwitch.get(), "Detect" } });
 }
 

@@ -4,8 +4,8 @@
 
 #include "gui/pages/tab/NXTab.h"
 #include "base/NXCtrlMsg.h"
-#include "gui/toolkit/NXLookAndFeelV1.h"
 #include "base/NXPluginController.h"
+#include "gui/toolkit/NXLookAndFeelV1.h"
 #include "gui/toolkit/NXPalette.h"
 #include "tab/NXTabPlayer.h"
 #include <BinaryData.h>
@@ -84,8 +84,8 @@ using juce::Justification;
 NXTab::NXTab(NXTabPlayer& tabPlayer, juce::Viewport* view, NXPluginController* ctrl)
     : player(tabPlayer), viewport(view), controller(ctrl)
 {
-    eighthFeelImage = juce::ImageCache::getFromMemory(BinaryData::TabTripletFeelEighth_png,
-                                                      BinaryData::TabTripletFeelEighth_pngSize);
+    eighthFeelImage =
+        juce::ImageCache::getFromMemory(BinaryData::TabTripletFeelEighth_png, BinaryData::TabTripletFeelEighth_pngSize);
     sixteenthFeelImage = juce::ImageCache::getFromMemory(BinaryData::TabTripletFeelSixteenth_png,
                                                          BinaryData::TabTripletFeelSixteenth_pngSize);
     if (viewport != nullptr)
@@ -348,8 +348,9 @@ void NXTab::drawEffectRuns(juce::Graphics& g, const NXTabMeasure& measure)
                 if (l > i)
                 {
                     const float dashes[] = { 5.0f, 3.0f };
-                    g.drawDashedLine(juce::Line<float>(static_cast<float>(xf + 13), 28.0f, static_cast<float>(xl), 28.0f),
-                                     dashes, 2, 0.25f);
+                    g.drawDashedLine(
+                        juce::Line<float>(static_cast<float>(xf + 13), 28.0f, static_cast<float>(xl), 28.0f), dashes, 2,
+                        0.25f);
                     g.fillRect(xl, 25, 1, 7);
                 }
             }
@@ -455,8 +456,10 @@ void NXTab::drawBeat(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat* 
     if (beat.effect.strokeDirection != 0)
     {
         g.fillRect(x + 8, 45, 1, 47);
-        const auto line = [&g](int x1, int y1, int x2, int y2)
-        { g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), 1.0f); };
+        const auto line = [&g](int x1, int y1, int x2, int y2) {
+            g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+                       1.0f);
+        };
         if (beat.effect.strokeDirection == 2)
         {
             line(x + 9, 45, x + 6, 48);
@@ -475,14 +478,36 @@ void NXTab::drawBeat(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat* 
         juce::Point<int> dot(x, 0);
         switch (value)
         {
-        case 1: g.fillRect(x - 5, 53, 9, 5); dot = { x + 5, 56 }; break;
-        case 2: g.fillRect(x - 5, 59, 9, 5); dot = { x + 5, 62 }; break;
-        case 4: centred(g, "F", x - 13, 35, 26, 26); dot = { x + 3, 68 }; break;
-        case 8: centred(g, "G", x - 13, 32, 26, 26); dot = { x + 2, 63 }; break;
-        case 16: centred(g, "H", x - 13, 32, 26, 26); dot = { x + 3, 69 }; break;
-        case 32: centred(g, "I", x - 13, 32, 26, 26); dot = { x + 4, 75 }; break;
-        case 64: centred(g, "J", x - 13, 32, 26, 26); dot = { x + 5, 81 }; break;
-        default: break;
+        case 1:
+            g.fillRect(x - 5, 53, 9, 5);
+            dot = { x + 5, 56 };
+            break;
+        case 2:
+            g.fillRect(x - 5, 59, 9, 5);
+            dot = { x + 5, 62 };
+            break;
+        case 4:
+            centred(g, "F", x - 13, 35, 26, 26);
+            dot = { x + 3, 68 };
+            break;
+        case 8:
+            centred(g, "G", x - 13, 32, 26, 26);
+            dot = { x + 2, 63 };
+            break;
+        case 16:
+            centred(g, "H", x - 13, 32, 26, 26);
+            dot = { x + 3, 69 };
+            break;
+        case 32:
+            centred(g, "I", x - 13, 32, 26, 26);
+            dot = { x + 4, 75 };
+            break;
+        case 64:
+            centred(g, "J", x - 13, 32, 26, 26);
+            dot = { x + 5, 81 };
+            break;
+        default:
+            break;
         }
         if (voice.duration.dotted)
             g.fillRect(dot.x, dot.y, 2, 2);
@@ -539,13 +564,26 @@ void NXTab::drawBeat(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat* 
         g.setFont(tabFont(10.0f));
         switch (beat.effect.tremoloBarType)
         {
-        case 6: centred(g, "t", x - 27, 27, 48, 12); break;
-        case 7: centred(g, "u", x - 27, 27, 48, 12); break;
-        case 8: centred(g, "v", x - 27, 27, 48, 12); break;
-        case 9: centred(g, "w", x - 28, 27, 48, 12); break;
-        case 10: centred(g, "x", x - 27, 27, 48, 12); break;
-        case 11: centred(g, "y", x - 27, 27, 48, 12); break;
-        default: break;
+        case 6:
+            centred(g, "t", x - 27, 27, 48, 12);
+            break;
+        case 7:
+            centred(g, "u", x - 27, 27, 48, 12);
+            break;
+        case 8:
+            centred(g, "v", x - 27, 27, 48, 12);
+            break;
+        case 9:
+            centred(g, "w", x - 28, 27, 48, 12);
+            break;
+        case 10:
+            centred(g, "x", x - 27, 27, 48, 12);
+            break;
+        case 11:
+            centred(g, "y", x - 27, 27, 48, 12);
+            break;
+        default:
+            break;
         }
         const int v = beat.effect.tremoloBarValue;
         const int r = v % 100;
@@ -613,8 +651,10 @@ void NXTab::drawLinks(juce::Graphics& g, const NXTabBeat& beat, const NXTabBeat&
             if (p.effect.slide && (p.effect.slideType == 0 || p.effect.slideType == 1))
             {
                 const int base = 10 * s - 10;
-                const auto line = [&g](int x1, int y1, int x2, int y2)
-                { g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), 1.0f); };
+                const auto line = [&g](int x1, int y1, int x2, int y2) {
+                    g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                               static_cast<float>(y2), 1.0f);
+                };
                 if (q.value < p.value && q.value > 0)
                 {
                     line(px + 4, base + 40, x - 4, base + 46);
@@ -690,15 +730,26 @@ void NXTab::drawNote(juce::Graphics& g, const NXTabNote& note, int a)
 
     if (fx.slide)
     {
-        const auto line = [&g](int x1, int y1, int x2, int y2)
-        { g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), 1.0f); };
+        const auto line = [&g](int x1, int y1, int x2, int y2) {
+            g.drawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+                       1.0f);
+        };
         switch (fx.slideType)
         {
-        case 2: line(a + 4, base + 40, a + 12, base + 47); break;
-        case 3: line(a + 4, base + 47, a + 12, base + 40); break;
-        case 4: line(a - 12, base + 47, a - 4, base + 40); break;
-        case 5: line(a - 12, base + 40, a - 4, base + 47); break;
-        default: break;
+        case 2:
+            line(a + 4, base + 40, a + 12, base + 47);
+            break;
+        case 3:
+            line(a + 4, base + 47, a + 12, base + 40);
+            break;
+        case 4:
+            line(a - 12, base + 47, a - 4, base + 40);
+            break;
+        case 5:
+            line(a - 12, base + 40, a - 4, base + 47);
+            break;
+        default:
+            break;
         }
     }
 

@@ -1,8 +1,12 @@
 #include "gui/pages/tab/NXTabPanelV1.h"
+#include "base/LocalAppInfo.h"
 #include "base/NXCtrlMsg.h"
+#include "base/NXPluginController.h"
+#include "base/NXPluginExtAPI.h"
+#include "base/NXProperty.h"
+#include "gui/pages/ParameterGesture.h"
 #include "gui/pages/tab/NXTab.h"
 #include "gui/pages/tab/NXTabViewer.h"
-#include "gui/pages/ParameterGesture.h"
 #include "gui/toolkit/FXClickButton.h"
 #include "gui/toolkit/FXComboBox.h"
 #include "gui/toolkit/NXIndexButton.h"
@@ -14,10 +18,6 @@
 #include "guitar/QOMLocalCtrlModule.h"
 #include "params/QOMParamIds.h"
 #include "params/QOMParameterList.h"
-#include "base/LocalAppInfo.h"
-#include "base/NXPluginController.h"
-#include "base/NXPluginExtAPI.h"
-#include "base/NXProperty.h"
 #include "tab/NXTabConversion.h"
 #include "tab/NXTabPlayer.h"
 #include <BinaryData.h>
@@ -47,8 +47,8 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
     viewer = std::make_unique<NXTabViewer>(this, player, controller, list);
     addAndMakeVisible(*viewer);
 
-    const auto slider = [this](std::unique_ptr<NXTextSlider>& s, int paramId, const juce::String& name,
-                               const juce::String& suffix)
+    const auto slider =
+        [this](std::unique_ptr<NXTextSlider>& s, int paramId, const juce::String& name, const juce::String& suffix)
     {
         s = std::make_unique<NXTextSlider>(this, 1.0, TAB_PAGE_PICTURE(TabSliderHover), list, paramId, name, false);
         if (suffix.isNotEmpty())
@@ -106,8 +106,9 @@ NXTabPanelV1::NXTabPanelV1(NXTabPlayer& tabPlayer, NXPluginExtAPI* pluginApi, QO
         patternButton->setEnabled(!playerRunning());
     }
     else
-        for (juce::Component* c : { static_cast<juce::Component*>(playButton.get()), static_cast<juce::Component*>(trackList.get()),
-                                    static_cast<juce::Component*>(riffButton.get()), static_cast<juce::Component*>(patternButton.get()) })
+        for (juce::Component* c :
+             { static_cast<juce::Component*>(playButton.get()), static_cast<juce::Component*>(trackList.get()),
+               static_cast<juce::Component*>(riffButton.get()), static_cast<juce::Component*>(patternButton.get()) })
             c->setEnabled(false);
     syncButton->setEnabled(!hostPlaybackButton->getToggleState());
     applyFixedStrum();
@@ -163,9 +164,11 @@ void NXTabPanelV1::resized()
     int x = 444;
     for (juce::Component* c :
          { static_cast<juce::Component*>(loadButton.get()), static_cast<juce::Component*>(reloadButton.get()),
-           static_cast<juce::Component*>(firstMeasureButton.get()), static_cast<juce::Component*>(previousMarkerButton.get()),
+           static_cast<juce::Component*>(firstMeasureButton.get()),
+           static_cast<juce::Component*>(previousMarkerButton.get()),
            static_cast<juce::Component*>(previousMeasureButton.get()), static_cast<juce::Component*>(playButton.get()),
-           static_cast<juce::Component*>(nextMeasureButton.get()), static_cast<juce::Component*>(nextMarkerButton.get()),
+           static_cast<juce::Component*>(nextMeasureButton.get()),
+           static_cast<juce::Component*>(nextMarkerButton.get()),
            static_cast<juce::Component*>(lastMeasureButton.get()), static_cast<juce::Component*>(loopButton.get()),
            static_cast<juce::Component*>(hostPlaybackButton.get()), static_cast<juce::Component*>(syncButton.get()),
            static_cast<juce::Component*>(riffButton.get()), static_cast<juce::Component*>(patternButton.get()) })
@@ -230,8 +233,9 @@ void NXTabPanelV1::comboBoxChanged(juce::ComboBox* box)
 void NXTabPanelV1::tabLoaded()
 {
     viewer->songLoaded();
-    for (juce::Component* c : { static_cast<juce::Component*>(playButton.get()), static_cast<juce::Component*>(trackList.get()),
-                                static_cast<juce::Component*>(riffButton.get()), static_cast<juce::Component*>(patternButton.get()) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(playButton.get()), static_cast<juce::Component*>(trackList.get()),
+           static_cast<juce::Component*>(riffButton.get()), static_cast<juce::Component*>(patternButton.get()) })
         c->setEnabled(true);
     trackList->clear(juce::sendNotificationAsync);
     refillTrackList();
@@ -369,11 +373,12 @@ void NXTabPanelV1::load()
     const auto stored = NXProperty::readKey("info", appName, "TabPath").toString();
     NXPrompter::FileRequest request;
     request.title = loadTitle;
-    request.start = juce::File(stored == "KeyNotFound" || stored == "FileNotFound" || !juce::File::isAbsolutePath(stored)
-                                   ? info.getTabPath()
-                                   : stored);
+    request.start = juce::File(
+        stored == "KeyNotFound" || stored == "FileNotFound" || !juce::File::isAbsolutePath(stored) ? info.getTabPath()
+                                                                                                   : stored);
     request.patterns = tabPatterns;
-    NXPrompter::get().chooseFile(request, NXPrompter::whileAlive(this, [this](juce::File file) { loadChosenFile(file); }));
+    NXPrompter::get().chooseFile(request,
+                                 NXPrompter::whileAlive(this, [this](juce::File file) { loadChosenFile(file); }));
 }
 
 void NXTabPanelV1::loadChosenFile(const juce::File& file)

@@ -83,11 +83,11 @@ TEST(MesaDoubleStages, EveryStageStartsAtItsOperatingPointAtEveryRate)
 
 TEST(MesaDoubleStages, DocumentsAreChosenByTheTruncatedRate)
 {
-    const std::pair<float, const char*> rows[] = { { 176400.0f, "176400" }, { 176400.9f, "176400" },
-                                                   { 192000.0f, "192000" }, { 352800.0f, "352800" },
+    const std::pair<float, const char*> rows[] = { { 176400.0f, "176400" },  { 176400.9f, "176400" },
+                                                   { 192000.0f, "192000" },  { 352800.0f, "352800" },
                                                    { 352799.97f, "384000" }, { 384000.0f, "384000" },
-                                                   { 88200.0f, "384000" },  { 128000.0f, "384000" },
-                                                   { 44100.0f, "384000" },  { 768000.0f, "384000" } };
+                                                   { 88200.0f, "384000" },   { 128000.0f, "384000" },
+                                                   { 44100.0f, "384000" },   { 768000.0f, "384000" } };
     for (const auto& [rate, tag] : rows)
     {
         EXPECT_EQ(stateRateTag(rate), tag) << rate;

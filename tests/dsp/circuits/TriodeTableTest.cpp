@@ -1,13 +1,13 @@
 // The triode root and its plate-current tables: the Newton solve, the table file format, lookups,
 // damaged files, and the cache that computes missing tables in the background.
 
-#include "dsp/circuits/TriodeTableCache.h"
 #include "dsp/amps/DualRectifierTubeStages.h"
+#include "dsp/circuits/TriodeTableCache.h"
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -173,7 +173,7 @@ TEST(TriodeTables, ADamagedOrShortFileKeepsTheBlocksBeforeTheDamage)
     std::memcpy(static_cast<char*>(hugeCount.getData()) + 8, &huge, 4);
     EXPECT_EQ(interpolator3d_node::loadTable(hugeCount), nullptr);
     auto wrappingCounts = bytes; // 2^22 * 2^21 * 2^21 is 0 in 64 bits
-    for (const auto& [offset, count] : { std::pair<int, juce::int32>{ 8, 1 << 22 }, { 12, 1 << 21 }, { 16, 1 << 21 } })
+    for (const auto& [offset, count] : { std::pair<int, juce::int32> { 8, 1 << 22 }, { 12, 1 << 21 }, { 16, 1 << 21 } })
         std::memcpy(static_cast<char*>(wrappingCounts.getData()) + offset, &count, 4);
     EXPECT_EQ(interpolator3d_node::loadTable(wrappingCounts), nullptr);
 }
@@ -204,7 +204,8 @@ TEST(TriodeTables, ATableThatArrivesWhileTheStagePlaysFadesInWithoutAStep)
     const auto flatTable = [&bounds]
     {
         auto tree = std::make_unique<interpolator3d_node>();
-        tree->addInterpolator(std::make_unique<triodecc_d3_interpolator>(2, 2, 2, bounds, std::vector<float>(8, -0.001f)));
+        tree->addInterpolator(
+            std::make_unique<triodecc_d3_interpolator>(2, 2, 2, bounds, std::vector<float>(8, -0.001f)));
         return tree;
     };
     TerminatedResistor g(ch3Ports[0], "g"), k(ch3Ports[1], "k"), p(ch3Ports[2], "p");

@@ -150,8 +150,8 @@ namespace
 /** A coarse plate-current table of the stage's triode over the ranges, in a slot of its own. */
 std::shared_ptr<TriodeTableSlot> coarseTable(const TriodeStage& stage, const TriodeRanges& ranges)
 {
-    triodecc_ip_solver solver(&params_triodek_model::array_params_triodek_struct[1], nullptr,
-                              stage.portResistances(), "coarse");
+    triodecc_ip_solver solver(&params_triodek_model::array_params_triodek_struct[1], nullptr, stage.portResistances(),
+                              "coarse");
     const auto file = juce::File::createTempFile("lktable");
     EXPECT_TRUE(solver.export_table(file, ranges));
     auto slot = std::make_shared<TriodeTableSlot>();
@@ -182,19 +182,37 @@ TEST(WdfLinearForm, TheStereoSidesOfAStageSteppedSideBySideGiveTheSamplesOfEachA
     };
     const Twins rows[] = {
         { "Ch3V1a", [](bool) { return std::make_unique<Ch3V1a>(stageRate); }, outputOf<Ch3V1a>(), 4.0, {}, true },
-        { "Ch3V1a, table", [](bool) { return std::make_unique<Ch3V1a>(stageRate); }, outputOf<Ch3V1a>(), 4.0,
-          { { 1.5f, 2.1f, 0.05f, 210.0f, 320.0f, 2.0f, -1.0f, 1.0f, 0.05f } }, true },
-        { "Ch3V2a, table", [](bool) { return std::make_unique<Ch3V2a>(stageRate); }, outputOf<Ch3V2a>(), 40.0,
+        { "Ch3V1a, table",
+          [](bool) { return std::make_unique<Ch3V1a>(stageRate); },
+          outputOf<Ch3V1a>(),
+          4.0,
+          { { 1.5f, 2.1f, 0.05f, 210.0f, 320.0f, 2.0f, -1.0f, 1.0f, 0.05f } },
+          true },
+        { "Ch3V2a, table",
+          [](bool) { return std::make_unique<Ch3V2a>(stageRate); },
+          outputOf<Ch3V2a>(),
+          40.0,
           { { 0.5f, 4.2f, 0.1f, 382.0f, 387.0f, 0.5f, -22.0f, -2.0f, 1.0f },
             { 0.5f, 4.2f, 0.1f, 382.0f, 387.0f, 0.5f, -2.0f, 2.0f, 0.1f },
             { 0.5f, 4.2f, 0.1f, 382.0f, 387.0f, 0.5f, 2.0f, 4.7f, 0.3f } },
           true },
-        { "Ch1V1a pushed, table", [](bool) { return std::make_unique<Ch1V1a>(stageRate, false); },
-          outputOf<Ch1V1a>(), 3.0, { { 1.7f, 2.1f, 0.02f, 170.0f, 225.0f, 1.0f, -1.0f, 1.0f, 0.05f } }, true },
-        { "Ch1V2a clean", [](bool) { return std::make_unique<Ch1V2a>(stageRate, true); }, outputOf<Ch1V2a>(), 20.0,
-          {}, true },
+        { "Ch1V1a pushed, table",
+          [](bool) { return std::make_unique<Ch1V1a>(stageRate, false); },
+          outputOf<Ch1V1a>(),
+          3.0,
+          { { 1.7f, 2.1f, 0.02f, 170.0f, 225.0f, 1.0f, -1.0f, 1.0f, 0.05f } },
+          true },
+        { "Ch1V2a clean",
+          [](bool) { return std::make_unique<Ch1V2a>(stageRate, true); },
+          outputOf<Ch1V2a>(),
+          20.0,
+          {},
+          true },
         { "Ch1V2a pushed and clean: no twins",
-          [](bool left) { return std::make_unique<Ch1V2a>(stageRate, !left); }, outputOf<Ch1V2a>(), 20.0, {},
+          [](bool left) { return std::make_unique<Ch1V2a>(stageRate, !left); },
+          outputOf<Ch1V2a>(),
+          20.0,
+          {},
           false },
     };
     for (const auto& row : rows)
@@ -240,7 +258,7 @@ TEST(WdfLinearForm, TheStereoSidesOfEveryPassiveNetworkRunSideBySideAsEachAlone)
     {
         const char* name;
         std::function<std::unique_ptr<AmpProcessor>()> make;
-        float offset, swing; // of the drive, volts
+        float offset, swing;                       // of the drive, volts
         std::function<bool(AmpProcessor&)> paired; // the sides step side by side, not in turn
     };
     const auto pairedSides = [](auto& sides) { return sides[0].pairWith(sides[1]); };
@@ -256,7 +274,8 @@ TEST(WdfLinearForm, TheStereoSidesOfEveryPassiveNetworkRunSideBySideAsEachAlone)
     {
         auto stereo = row.make(), left = row.make(), right = row.make();
         EXPECT_TRUE(row.paired(*stereo)) << row.name;
-        const Circuit loud { row.name, {}, {}, row.offset, row.swing }, soft { row.name, {}, {}, row.offset, 0.1 * row.swing };
+        const Circuit loud { row.name, {}, {}, row.offset, row.swing },
+            soft { row.name, {}, {}, row.offset, 0.1 * row.swing };
         std::vector<float> l(4096), r(4096);
         for (size_t n = 0; n < l.size(); ++n)
         {

@@ -5,9 +5,9 @@
 
 #include "dsp/stage/AmpCabinet.h"
 #include <ZorvImpulseResponses.h>
+#include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -155,9 +155,8 @@ TEST(ImpulseResponses, TheRoomIsAHalfSecondDecayingStereoTail)
     EXPECT_EQ(d.bits, 24);
     EXPECT_EQ(d.rate, 44100.0);
     EXPECT_EQ(d.frames, 22050);
-    const auto rmsDb = [&](int ch, int start, int n) {
-        return juce::Decibels::gainToDecibels(d.audio.getRMSLevel(ch, start, n), -200.0f);
-    };
+    const auto rmsDb = [&](int ch, int start, int n)
+    { return juce::Decibels::gainToDecibels(d.audio.getRMSLevel(ch, start, n), -200.0f); };
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_LT(rmsDb(ch, 17640, 2205), rmsDb(ch, 0, 4410) - 30.0f) << ch;
     double lr = 0, ll = 0, rr = 0;

@@ -2,8 +2,8 @@
 // the signal into blocks, its transform against the discrete Fourier transform, and the amp
 // stage's convolution taking a new response over on it; engines of one response sharing its spectra.
 
-#include "dsp/convolution/ConvolutionProcessor.h"
 #include "dsp/convolution/PartitionedConvolution.h"
+#include "dsp/convolution/ConvolutionProcessor.h"
 #include <ZorvImpulseResponses.h>
 #include <chrono>
 #include <complex>
@@ -31,7 +31,9 @@ juce::AudioBuffer<float> decayingResponse(int channels, int length, int silence 
     {
         const auto x = noise(length, 11u + static_cast<unsigned>(c));
         for (int i = 0; i < length; ++i)
-            h.setSample(c, i, i < silence ? 0.0f : x[static_cast<size_t>(i)] * std::exp(-3.0f * static_cast<float>(i) / length));
+            h.setSample(c, i,
+                        i < silence ? 0.0f
+                                    : x[static_cast<size_t>(i)] * std::exp(-3.0f * static_cast<float>(i) / length));
     }
     return h;
 }
@@ -169,18 +171,17 @@ TEST_P(PartitionedConvolutionTest, MatchesTheDirectSumWithoutLatency)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, PartitionedConvolutionTest,
-    ::testing::Values(Cut { "OneSampleBlocks", 2, 2, 3000, { 1 }, false },
-                      Cut { "BlocksOfTheHeadSize", 2, 2, 3000, { 16 }, false },
-                      Cut { "RaggedBlocks", 2, 2, 3000, { 7, 300, 1, 64, 33, 1024 }, false },
-                      Cut { "InPlace", 2, 2, 3000, { 100, 5 }, true },
-                      Cut { "MonoSignal", 1, 2, 3000, { 50 }, false },
-                      Cut { "MonoResponseFeedsBothSides", 2, 1, 3000, { 256 }, false },
-                      Cut { "ResponseShorterThanTheHead", 2, 2, 10, { 3, 40 }, false },
-                      Cut { "ResponseEndingInsideALevel", 2, 2, 333, { 17 }, false },
-                      Cut { "ResponseBehindSilence", 2, 2, 3000, { 64, 1 }, false, 1700 }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, PartitionedConvolutionTest,
+                         ::testing::Values(Cut { "OneSampleBlocks", 2, 2, 3000, { 1 }, false },
+                                           Cut { "BlocksOfTheHeadSize", 2, 2, 3000, { 16 }, false },
+                                           Cut { "RaggedBlocks", 2, 2, 3000, { 7, 300, 1, 64, 33, 1024 }, false },
+                                           Cut { "InPlace", 2, 2, 3000, { 100, 5 }, true },
+                                           Cut { "MonoSignal", 1, 2, 3000, { 50 }, false },
+                                           Cut { "MonoResponseFeedsBothSides", 2, 1, 3000, { 256 }, false },
+                                           Cut { "ResponseShorterThanTheHead", 2, 2, 10, { 3, 40 }, false },
+                                           Cut { "ResponseEndingInsideALevel", 2, 2, 333, { 17 }, false },
+                                           Cut { "ResponseBehindSilence", 2, 2, 3000, { 64, 1 }, false, 1700 }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartitionedConvolution, ResetForgetsTheInputAndAnEmptyResponseIsSilent)
 {

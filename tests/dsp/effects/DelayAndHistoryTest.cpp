@@ -1,7 +1,7 @@
 // Fixed delays, the delay taps' lines and the lock-free display histories.
 
-#include "dsp/framework/CircularBuffer.h"
 #include "dsp/effects/NXDelayV1.h"
+#include "dsp/framework/CircularBuffer.h"
 #include "dsp/framework/NXWaveSimple.h"
 #include <algorithm>
 #include <atomic>
@@ -322,9 +322,9 @@ TEST(NXDelayV1, ATapHoldsNoneOfItsLineUntilItSoundsAndARetimeLeavesItSo)
 
     delay.setTapActivated(0, true);
     delay.setTapEnabled(0, true);
-    delay.setTapTime(1, 1); // a retime of a tap that never sounded
+    delay.setTapTime(1, 1);    // a retime of a tap that never sounded
     delay.updateBPM(120.0, 1); // and of every tap, within the lines they have
-    delay.service(false); // the delay is not heard: nothing to back
+    delay.service(false);      // the delay is not heard: nothing to back
     EXPECT_EQ(residentPages(delay.taps[0].leftLine), 0u);
     delay.service(true);
     processSeconds(delay, rate, 1.5f);

@@ -9,11 +9,11 @@
 #include <ZorvImpulseResponses.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <thread>
-#include <unistd.h>
 #include <tuple>
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -274,7 +274,7 @@ TEST_P(EffectsRackTest, EqTypeChangeHolds2205SamplesThenCrossfadesOverATenthOfAS
     const auto crossfadeEnd = static_cast<size_t>(NXEQV1::switchWait + 0.1 * rate);
     const auto early = static_cast<size_t>(NXEQV1::switchWait + 0.01 * rate);
     EXPECT_GT(peakOf(x[0], early, early + 200), 0.04f); // a tenth into the crossfade: the peak band 18 dB down
-    EXPECT_LT(peakOf(x[0], crossfadeEnd + 300, x[0].size()), 0.02f);       // the low-pass
+    EXPECT_LT(peakOf(x[0], crossfadeEnd + 300, x[0].size()), 0.02f); // the low-pass
     EXPECT_EQ(fx.eq.getSwitchingState(), 0);
 }
 
@@ -561,12 +561,13 @@ TEST(EqAnalyser, GridAndABinCentredSineReadsHalfTheFftSizeTimesItsAmplitude)
     std::vector<EQHistoryData> pre(501), post(501);
     for (size_t done = 0; done < x[0].size(); done += 512)
     {
-        analyser.updateHistory(channels, 1, static_cast<int>(done), static_cast<int>(std::min<size_t>(512, x[0].size() - done)), true);
+        analyser.updateHistory(channels, 1, static_cast<int>(done),
+                               static_cast<int>(std::min<size_t>(512, x[0].size() - done)), true);
         analyser.getHistoryData(pre, post);
     }
-    const auto k = static_cast<size_t>(std::find(analyser.interpolator.pointBins.begin(),
-                                                 analyser.interpolator.pointBins.end(), bin) -
-                                       analyser.interpolator.pointBins.begin());
+    const auto k = static_cast<size_t>(
+        std::find(analyser.interpolator.pointBins.begin(), analyser.interpolator.pointBins.end(), bin) -
+        analyser.interpolator.pointBins.begin());
     ASSERT_LT(k, 501u);
     EXPECT_NEAR(pre[k].magnitude, 0.5f * 2048 / 2, 0.5f * 2048 / 2 * 0.02f);
 }

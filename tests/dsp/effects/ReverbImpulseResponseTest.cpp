@@ -3,10 +3,10 @@
 // and left and right decorrelated, as two microphones apart in a diffuse field are.
 
 #include <ZorvImpulseResponses.h>
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {

@@ -240,7 +240,8 @@ TEST(BiquadFilter, FiltersInSeriesAndBothChannelsAtOnceGiveWhatEachChannelsCalls
     {
         std::array<BiquadFilter, 5> one, series, stereo;
         for (int k = 0; k < count; ++k)
-            for (auto* f : { &one[static_cast<size_t>(k)], &series[static_cast<size_t>(k)], &stereo[static_cast<size_t>(k)] })
+            for (auto* f :
+                 { &one[static_cast<size_t>(k)], &series[static_cast<size_t>(k)], &stereo[static_cast<size_t>(k)] })
                 f->prepare(types[k], 44100.0f, 120.0f * static_cast<float>(k + 1), 1.5f, k % 2 == 0 ? 9.0f : -6.0f);
         std::vector<float> expectedLeft = left, expectedRight = right, outLeft = left, outRight = right,
                            stereoLeft = left, stereoRight = right;

@@ -3,8 +3,8 @@
 // rebuilt while the audio thread clips with it.
 
 #include "../AmpRenderRig.h"
-#include "dsp/shapers/Clippers.h"
 #include "dsp/filters/NXAmpFilter.h"
+#include "dsp/shapers/Clippers.h"
 #include <array>
 #include <atomic>
 #include <functional>

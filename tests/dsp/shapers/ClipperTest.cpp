@@ -3,9 +3,9 @@
 
 #include "../AmpRenderRig.h"
 #include "../DspTestNodes.h"
+#include "dsp/framework/NXOverSamplingProcessor.h"
 #include "dsp/shapers/Clippers.h"
 #include "dsp/shapers/MultiBandDist.h"
-#include "dsp/framework/NXOverSamplingProcessor.h"
 #include <gtest/gtest.h>
 
 TEST(PivotPointCurves, MinusTwentyDecibelCurveHasOneCornerAndAUnityTail)

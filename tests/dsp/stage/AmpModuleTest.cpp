@@ -5,8 +5,8 @@
 #include "../DspTestNodes.h"
 #include "dsp/stage/NXAmpModule.h"
 #include <ZorvImpulseResponses.h>
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace
 {
@@ -67,7 +67,8 @@ TEST(NXAmpModule, AFreshModuleReturnsItsInputBitForBitAtTheDryLevel)
         run(*m, out, 700);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                ASSERT_EQ(out.getSample(c, i), in.getSample(c, i) * NXAmpModule::dryLevel) << rate << " " << c << " " << i;
+                ASSERT_EQ(out.getSample(c, i), in.getSample(c, i) * NXAmpModule::dryLevel)
+                    << rate << " " << c << " " << i;
     }
 }
 
