@@ -2,6 +2,7 @@
 // A library written by the library generator into a temporary folder, read back the way the product
 // reads it. Removed with the object.
 
+#include "TestEnvironment.h"
 #include "ZorvDBConfig.h"
 #include "ZorvLibraryMaker.h"
 #include "engine/NXDBFile.h"
@@ -20,7 +21,7 @@ class GeneratedLibrary
 public:
     explicit GeneratedLibrary(const ZorvMakeOptions& options)
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-lib", "");
+        folder = zorvtest::freshTempFolder("zorv-lib");
         reports = ZorvLibraryMaker::make(folder, options);
     }
     ~GeneratedLibrary() { folder.deleteRecursively(); }

@@ -1,4 +1,5 @@
 #include "engine/NXPackedWavFile.h"
+#include "TestEnvironment.h"
 #include "ZorvPackedWriter.h"
 #include "engine/NXDBFile.h"
 
@@ -15,7 +16,7 @@ class PackedFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-packed", "");
+        folder = zorvtest::freshTempFolder("zorv-packed");
         ASSERT_TRUE(folder.createDirectory());
     }
     void TearDown() override { folder.deleteRecursively(); }
@@ -262,8 +263,7 @@ TEST_F(PackedFixture, LoopsOutsideTheSampleNeverWritePastTheRequest)
 
 TEST(NXDBFileTest, TheLastReleaseClosesTheFile)
 {
-    const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-db", "");
+    const auto folder = zorvtest::freshTempFolder("zorv-db");
     ASSERT_TRUE(folder.createDirectory());
     folder.getChildFile("a.pack").replaceWithText("x");
     NXDBFile file("DB", "a.pack", folder.getFullPathName().toStdString());
@@ -290,8 +290,7 @@ TEST(NXDBFileTest, TheLastReleaseClosesTheFile)
 
 TEST(NXDBFileTest, NamesThatLeaveTheFolderNeverOpen)
 {
-    const auto folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-db", "");
+    const auto folder = zorvtest::freshTempFolder("zorv-db");
     ASSERT_TRUE(folder.getChildFile("inner").createDirectory());
     folder.getChildFile("outside.pack").replaceWithText("x");
     const auto inner = folder.getChildFile("inner").getFullPathName().toStdString();

@@ -5,6 +5,7 @@
 #include "../guitar/GuitarRig.h"
 #include "PlayingHost.h"
 #include "TabTestSongs.h"
+#include "TestEnvironment.h"
 #include "params/QOMParamIds.h"
 #include "shell/Zorv3AudioProcessor.h"
 #include "tab/NXTabPlayer.h"
@@ -74,8 +75,7 @@ protected:
     static void SetUpTestSuite()
     {
         zorvtest::removeSettings();
-        library = new juce::File(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                     .getNonexistentChildFile("zorv-legato-timing", ""));
+        library = new juce::File(zorvtest::freshTempFolder("zorv-legato-timing"));
         std::vector<int> legatoGroups;
         for (int g = 7; g <= 12; ++g)
             legatoGroups.insert(legatoGroups.end(), { g, g + 24 });

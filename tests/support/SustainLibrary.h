@@ -16,8 +16,7 @@ namespace zorvtest
 class SustainLibrary
 {
 public:
-    SustainLibrary()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zorv-sustain", ""))
+    SustainLibrary() : folder(freshTempFolder("zorv-sustain"))
     {
         removeSettings();
         ZorvMakeOptions options;

@@ -12,6 +12,10 @@ juce::File makerFolder();
 /** The product folder ("<maker>/ZORV"). */
 juce::File productFolder();
 
+/** A folder name of its own in the temp folder, not yet made: test programs run side by side share
+    that folder, and a name checked free in one can be taken by another before it is made. */
+juce::File freshTempFolder(const juce::String& prefix);
+
 /** Writes a settings file of the product as a property list with the given key/value pairs. */
 juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys);
 
