@@ -155,7 +155,9 @@ public:
     int32_t velocityHumanize = 0;
     int32_t velocityPercent = 100;
     int32_t durationPercent = 100;
-    int32_t totalSteps = 0;
+    /** Set by whichever thread loads or edits a riff (a host's state restore among them), read by the
+        audio thread and the riff grid: atomic, so no reader ever sees it half written. */
+    std::atomic<int32_t> totalSteps { 0 };
     int32_t stepsPerMeasure = 0;
     int32_t stringCount = maxStrings;
     /** The control module's open-string notes, read at the time of use. */

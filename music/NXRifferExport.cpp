@@ -116,7 +116,7 @@ void NXRiffer::exportStep(juce::MidiMessageSequence& sequence, ExportState& stat
         {
             noteBegan = true;
             addMidiNote(sequence, 1, getFxNote(fx.articulation), exportVelocity(fx.velocity), state.keyTime,
-                        fx.velocity, std::min(fx.end + 1, totalSteps) * stepTicks - 1 + state.swingNow);
+                        fx.velocity, std::min(fx.end + 1, totalSteps.load()) * stepTicks - 1 + state.swingNow);
         }
 
     std::vector<std::pair<const NXRiffNote*, int32_t>> plain, legato;
@@ -160,7 +160,7 @@ void NXRiffer::exportStep(juce::MidiMessageSequence& sequence, ExportState& stat
                                         [e](const NXRiffNote& n) { return n.begin <= e + 1 && n.end > e; });
         if (!heldOn)
             sequence.addEvent(juce::MidiMessage::controllerEvent(1, sustainPedal, 1),
-                              std::min(e + 1, totalSteps) * stepTicks - 1 + state.swingNow);
+                              std::min(e + 1, totalSteps.load()) * stepTicks - 1 + state.swingNow);
         addMidiNote(sequence, 1, firstStrokeNoiseKey + state.strokeIndex, std::min(entry->velocity, 127),
                     state.noteTime, std::min(entry->velocity, 127), state.noteTime + keySwitchLength);
         const auto n = static_cast<double>(plain.size() + legato.size());
@@ -233,7 +233,7 @@ void NXRiffer::exportVibrato(juce::MidiMessageSequence& sequence, const NXRiffNo
         return;
     const double rate = 200.0 * std::pow(2.0, note.vibratoType - 1);
     // A note longer than the riff (from a file) waves only as long as the riff lasts.
-    const auto count = static_cast<int>(std::min(note.length(), totalSteps) * gridMultiplier() * rate);
+    const auto count = static_cast<int>(std::min(note.length(), totalSteps.load()) * gridMultiplier() * rate);
     for (int j = 0; j < count; j += 8)
     {
         const int phase = j % 200;
@@ -262,7 +262,7 @@ void NXRiffer::exportNoteMidi(juce::MidiMessageSequence& sequence, const NXRiffN
         channel = std::clamp(stringChannels[row] + 1, 1, 16);
     const bool legatoNote = note.legato == 1 || note.legato == 2;
     const double offset = exportMode == 1 || chordStarts || legatoNote ? strumOffset : 0.0;
-    const int32_t e = std::min(note.end + 1, totalSteps);
+    const int32_t e = std::min(note.end + 1, totalSteps.load());
     int64_t b = int64_t { stepTicks } * (note.begin + int64_t { e - note.begin } * note.durationPercentage / 100);
     if (note.durationPercentage > 99 || note.legato != 0)
         b = int64_t { e } * stepTicks + (legatoNote ? 10 : -2);

@@ -73,12 +73,6 @@ private:
 
 namespace zorvtest
 {
-juce::File freshTempFolder(const juce::String& prefix)
-{
-    return juce::File::getSpecialLocation(juce::File::tempDirectory)
-        .getChildFile(prefix + "-" + juce::Uuid().toDashedString());
-}
-
 juce::File defaultTab()
 {
     return makerFolder().getChildFile("Tabs/Guitar/Welcome to Ziruvi Zad Odorud.gpx");

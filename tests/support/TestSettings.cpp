@@ -43,6 +43,12 @@ juce::XmlElement settingsDocument(const juce::StringPairArray& keys)
 }
 } // namespace
 
+juce::File freshTempFolder(const juce::String& prefix)
+{
+    return juce::File::getSpecialLocation(juce::File::tempDirectory)
+        .getChildFile(prefix + "-" + juce::Uuid().toDashedString());
+}
+
 juce::File writeSettings(const juce::String& fileName, const juce::StringPairArray& keys)
 {
     auto file = NXProperty::getSettingsFile(fileName, "ZORV");
