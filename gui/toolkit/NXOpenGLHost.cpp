@@ -358,6 +358,8 @@ OpenGLComponent::~OpenGLComponent()
 
 void OpenGLComponent::newOpenGLContextCreated()
 {
+    drawingClock.attachToRenderThread();
+    drawnSeconds = -1.0;
     GLTexturePool::loadTextureToGL();
     for (auto* sub : subComponents)
         sub->newOpenGLContextCreated();
@@ -438,6 +440,14 @@ void OpenGLComponent::paceFrame()
     pacedRepaints.clear();
     if (wanted)
         openGLContext.triggerRepaint();
+    followPace();
+}
+
+void OpenGLComponent::followPace()
+{
+    const int interval = framePace.getIntervalMs();
+    if (interval != pacer.getTimerInterval())
+        pacer.startTimer(interval);
 }
 
 void OpenGLComponent::repaintPaced(juce::Component& control)
@@ -452,6 +462,15 @@ void OpenGLComponent::repaintPaced(juce::Component& control)
         if (pending == &control)
             return;
     page->pacedRepaints.emplace_back(&control);
+}
+
+void OpenGLComponent::countFrame() noexcept
+{
+    framesRendered.fetch_add(1, std::memory_order_relaxed);
+    const double now = drawingClock.cpuSeconds();
+    if (drawnSeconds >= 0.0)
+        framePace.addFrameCost(now - drawnSeconds);
+    drawnSeconds = now;
 }
 
 void OpenGLComponent::renderOpenGL()
@@ -480,7 +499,7 @@ void OpenGLComponent::enableOpenGL()
     if (!openGLContext.isAttached())
         openGLContext.attachTo(*this);
     requestFrame();
-    pacer.startTimerHz(maxFramesPerSecond);
+    pacer.startTimer(framePace.getIntervalMs());
     repaint();
 }
 

@@ -15,6 +15,8 @@
 // lock. contextClosedEvent hands the end of the render thread's work to an owner that waits before
 // deleting what the render thread draws.
 
+#include "gui/toolkit/NXDrawingClock.h"
+#include "gui/toolkit/NXFramePace.h"
 #include <atomic>
 #include <cstdint>
 #include <juce_opengl/juce_opengl.h>
@@ -159,12 +161,14 @@ public:
     /** Any thread: draw a frame at the next tick of the pacer. */
     void requestFrame() noexcept { frameWanted.store(true, std::memory_order_release); }
     /** The most frames a second the page draws, however often its content changes. */
-    static constexpr int maxFramesPerSecond = 30;
+    static constexpr int maxFramesPerSecond = NXFramePace::maxFramesPerSecond;
     /** Repaints a painted control of a page at its next paced frame (at once where no page draws it
         with OpenGL): every repaint of a child makes the framework draw a whole frame. */
     static void repaintPaced(juce::Component& control);
     /** Frames the render thread drew since the page was built. */
     int getFramesRendered() const noexcept { return framesRendered.load(std::memory_order_relaxed); }
+    /** The pace its frames keep, from what they cost to draw. */
+    const NXFramePace& getFramePace() const noexcept { return framePace; }
     /** Render thread: follows the frame buffer's scale, making entries for a new one. */
     void checkAndUpdateScale();
     void paint(juce::Graphics& g) override;
@@ -182,8 +186,9 @@ public:
     juce::WaitableEvent contextClosedEvent { false };
 
 protected:
-    /** Render thread: every renderOpenGL counts its frame. */
-    void countFrame() noexcept { framesRendered.fetch_add(1, std::memory_order_relaxed); }
+    /** Render thread: every renderOpenGL counts its frame, and hands the pace what the one before cost
+        (the render callback, the framework's painting and the buffer swap all lie between two). */
+    void countFrame() noexcept;
 
 private:
     void uploadNewest(GLTexturePool& pool);
@@ -193,6 +198,8 @@ private:
     void paceFrame();
     /** Whether the page's pixels reach the screen: shown, and its window mapped. */
     bool isSeen();
+    /** The pacer's ticks follow the pace. */
+    void followPace();
 
     struct FramePacer : juce::Timer
     {
@@ -205,6 +212,9 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> pacedRepaints;
     std::atomic<bool> frameWanted { false };
     std::atomic<int> framesRendered { 0 };
+    NXFramePace framePace;
+    NXDrawingClock drawingClock;
+    double drawnSeconds = -1.0; // render thread: the clock at the last frame's start; none yet
 };
 
 /** The pure geometry of the overlay quad: four (x, y) corners in frame-buffer pixels, top-left

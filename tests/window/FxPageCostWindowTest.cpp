@@ -16,6 +16,7 @@
 #include "shell/Zorv3AudioProcessor.h"
 #include "shell/Zorv3AudioProcessorEditor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -161,27 +162,37 @@ protected:
 };
 } // namespace
 
-// Prints each page's share of a core; the frames each editor draws stay within the pace.
-TEST_F(FxPageCost, EveryEditorDrawsAtMostThirtyFramesASecondWhileSixteenNotesPlay)
+// Half a core at most for every page, the process's CPU time over the real time it ran, with each
+// effects editor's frames no more than thirty a second. On a slower machine than ours the floor's few
+// frames cost more: there a page may take what its frames at the floor cost on top of the main page.
+TEST_F(FxPageCost, EveryPageTakesAtMostHalfACoreWhileSixteenNotesPlay)
 {
-    constexpr int measureMs = 1000;
+    constexpr int measureMs = 1500;
+    constexpr double halfCore = 0.5;
     showPage(Zorv3AudioProcessorEditor::mainIndex);
     runFor(200);
-    std::printf("main page: %.2f cores\n", stretchOf(measureMs).cores);
+    const double mainPage = stretchOf(measureMs).cores;
+    std::printf("main page: %.2f cores\n", mainPage);
+    EXPECT_LE(mainPage, halfCore) << "main page";
 
     showPage(Zorv3AudioProcessorEditor::fxIndex);
-    runFor(800); // the page attaches 300 ms after it shows
-    ASSERT_TRUE(editor->fxPage->isOpenGLDrawing());
+    ASSERT_TRUE(runUntil([&] { return editor->fxPage->isOpenGLDrawing(); })); // 300 ms after it shows
     static const char* const names[] = { "compressor", "EQ", "delay", "reverb" };
     for (int p = 0; p < 4; ++p)
     {
         showEditor(p);
-        runFor(300);
+        // Enough frames of this editor for the pace to have followed what they cost.
+        const int shown = fxPage().getFramesRendered();
+        ASSERT_TRUE(runUntil([&] { return fxPage().getFramesRendered() - shown >= 8; })) << names[p];
         const int framesBefore = fxPage().getFramesRendered();
         const auto stretch = stretchOf(measureMs);
         const double framesPerSecond = (fxPage().getFramesRendered() - framesBefore) / stretch.seconds;
-        std::printf("%s editor: %.2f cores, %.0f frames/s\n", names[p], stretch.cores, framesPerSecond);
+        const double frameCost = fxPage().getFramePace().getFrameCost();
+        std::printf("%s editor: %.2f cores, %.1f frames/s, %.1f ms of CPU a frame\n", names[p], stretch.cores,
+                    framesPerSecond, frameCost * 1000.0);
         EXPECT_LE(framesPerSecond, OpenGLComponent::maxFramesPerSecond * 1.2) << names[p] << " editor";
+        const double drawing = std::max(NXFramePace::drawingShare, NXFramePace::minFramesPerSecond * frameCost);
+        EXPECT_LE(stretch.cores, std::max(halfCore, 1.2 * (mainPage + drawing))) << names[p] << " editor";
     }
     EXPECT_GT(notes->loudest(), 0.01f) << "the notes sounded";
 }
