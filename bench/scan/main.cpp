@@ -21,8 +21,10 @@
 // --instances measures, in the plain lilv host, what one instance playing costs against each of
 // sixteen playing at once, at blocks of 64, 128 and 512 frames: the CPU of the whole process (every
 // thread) and of the run() calls alone, per instance and frame (goal: sixteen cost at most 1.3x
-// one each at 64 frames); the peer beside it in the same way. --instances-at COUNT BLOCK times only
-// COUNT of ours at BLOCK frames, without the peer: one process for each, to run under a profiler.
+// one each at 64 frames); the peer beside it in the same way. Each count is measured in a process of
+// its own, one and sixteen in turns, every plug-in given (and the peer) in each round, --runs times,
+// all on the core the bench started on; it prints the medians. --instances-at COUNT BLOCK times only COUNT of ours at
+// BLOCK frames, without the peer, in this process (one measure, to run under a profiler; --silence plays no notes).
 //
 // --idle measures four stopped tracks in the plain lilv host: after a note, 10 s of silence let
 // every tail die away and the amp and effects come to rest (as on a track stopped for longer than
@@ -51,6 +53,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -318,29 +321,99 @@ void printIdle(const juce::File& plugin, bool instrument)
               << " times a second per instance (goal about 20 or less)\n";
 }
 
-void printInstancesAt(const juce::File& plugin, int count, int block)
+void printInstancesAt(const juce::File& plugin, int count, int block, bool instrument)
 {
-    const auto cost = instanceCost(lv2Uri(plugin), count, block, true);
+    const auto cost = instanceCost(lv2Uri(plugin), count, block, instrument);
     std::cout << plugin.getFileName() << ": " << count << " instances at " << block
               << " frames: " << juce::String(cost.process, 3) << " / " << juce::String(cost.run, 3)
               << " microseconds per instance and frame, whole process / run() alone\n";
 }
 
-void printInstances(const juce::File& plugin, bool instrument)
+/** One --instances-at measure in a process of its own (a fresh heap and caches, as a host starting
+    afresh has), on the core the bench is pinned to; zeros when it fails. */
+InstanceCost instanceCostAlone(const juce::File& plugin, int count, int block, bool instrument)
 {
-    const auto uri = lv2Uri(plugin);
-    std::cout << plugin.getFileName() << " (plain lilv host, " << (instrument ? "chords playing" : "silence")
-              << "; microseconds per instance and frame, whole process / run() alone):\n";
-    for (int block : { 64, 128, 512 })
+    juce::StringArray command { juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+                                "--instances-at", juce::String(count), juce::String(block), plugin.getFullPathName() };
+    if (!instrument)
+        command.add("--silence");
+    juce::ChildProcess child;
+    if (!child.start(command, juce::ChildProcess::wantStdOut))
+        return {};
+    for (const auto& line : juce::StringArray::fromLines(child.readAllProcessOutput()))
     {
-        const auto one = instanceCost(uri, 1, block, instrument);
-        const auto sixteen = instanceCost(uri, 16, block, instrument);
-        std::cout << "  " << block << " frames: 1 instance " << juce::String(one.process, 3) << " / "
-                  << juce::String(one.run, 3) << ", each of 16 " << juce::String(sixteen.process, 3) << " / "
-                  << juce::String(sixteen.run, 3) << ": " << juce::String(sixteen.process / one.process, 2)
-                  << "x per instance (goal 1.3x or less at 64 frames), background "
-                  << juce::String(one.process - one.run, 3) << " -> " << juce::String(sixteen.process - sixteen.run, 3)
-                  << "\n";
+        InstanceCost cost;
+        const auto figures = line.fromLastOccurrenceOf("frames:", false, false).toStdString();
+        if (line.contains(" instances at ") && std::sscanf(figures.c_str(), "%lf / %lf", &cost.process, &cost.run) == 2)
+            return cost;
+    }
+    return {};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+/** Pins the bench, and so every process it starts, to the core it runs on: one instance and sixteen
+    then meet the same caches and the same neighbours. */
+void pinToOneCore()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+}
+
+struct InstanceRuns
+{
+    std::vector<double> oneProcess, oneRun, sixteenProcess, sixteenRun, ratios;
+
+    void add(const InstanceCost& one, const InstanceCost& sixteen)
+    {
+        oneProcess.push_back(one.process), oneRun.push_back(one.run);
+        sixteenProcess.push_back(sixteen.process), sixteenRun.push_back(sixteen.run);
+        ratios.push_back(one.process > 0.0 ? sixteen.process / one.process : 0.0);
+    }
+};
+
+void printInstanceRuns(int block, const InstanceRuns& runs)
+{
+    const double one = median(runs.oneProcess), sixteen = median(runs.sixteenProcess);
+    std::cout << "  " << block << " frames: 1 instance " << juce::String(one, 3) << " / "
+              << juce::String(median(runs.oneRun), 3) << ", each of 16 " << juce::String(sixteen, 3) << " / "
+              << juce::String(median(runs.sixteenRun), 3) << ": " << juce::String(sixteen / one, 2)
+              << "x per instance (goal 1.3x or less at 64 frames; median of the pairs' ratios "
+              << juce::String(median(runs.ratios), 2) << "x), background " << juce::String(one - median(runs.oneRun), 3)
+              << " -> " << juce::String(sixteen - median(runs.sixteenRun), 3) << "\n";
+}
+
+/** One instance against sixteen, each measured in a process of its own, in turns (1 16 1 16 ...,
+    each plug-in in turn within a round) runs times: a machine whose speed drifts weighs on all of
+    them alike, and the medians leave out the runs that a neighbour's burst slowed. A plug-in whose
+    instruments entry is false (the peer) runs in silence. */
+void printInstances(const juce::Array<juce::File>& plugins, const std::vector<bool>& instruments, int runs)
+{
+    constexpr int blocks[] = { 64, 128, 512 };
+    std::vector<std::vector<InstanceRuns>> measured(static_cast<size_t>(plugins.size()),
+                                                    std::vector<InstanceRuns>(std::size(blocks)));
+    for (size_t b = 0; b < std::size(blocks); ++b)
+        for (int r = 0; r < runs; ++r)
+            for (int i = 0; i < plugins.size(); ++i)
+            {
+                const bool instrument = instruments[static_cast<size_t>(i)];
+                const auto one = instanceCostAlone(plugins[i], 1, blocks[b], instrument);
+                measured[static_cast<size_t>(i)][b].add(one, instanceCostAlone(plugins[i], 16, blocks[b], instrument));
+            }
+    for (int i = 0; i < plugins.size(); ++i)
+    {
+        std::cout << plugins[i].getFullPathName() << " (plain lilv host, "
+                  << (instruments[static_cast<size_t>(i)] ? "chords playing" : "silence")
+                  << "; microseconds per instance and frame, whole process / run() alone; medians of " << runs
+                  << " alternating runs on one core):\n";
+        for (size_t b = 0; b < std::size(blocks); ++b)
+            printInstanceRuns(blocks[b], measured[static_cast<size_t>(i)][b]);
     }
 }
 
@@ -592,6 +665,7 @@ int main(int argc, char* argv[])
     bool instancesOnly = false;
     int atCount = 0, atBlock = 0;
     bool idleOnly = false;
+    bool silence = false;
     bool soundOnly = false;
     bool curve = false, instrument = false;
     juce::String footprintOf;
@@ -615,6 +689,8 @@ int main(int argc, char* argv[])
         }
         else if (arg == "--idle")
             idleOnly = true;
+        else if (arg == "--silence") // --instances-at: no notes, as the peer is measured
+            silence = true;
         else if (arg == "--sound")
             soundOnly = true;
         else if (arg == "--footprint-of" && i + 1 < argc) // one measure of footprintAlone
@@ -680,15 +756,19 @@ int main(int argc, char* argv[])
     if (atCount > 0)
     {
         for (const auto& path : plugins)
-            printInstancesAt(juce::File(path), atCount, atBlock);
+            printInstancesAt(juce::File(path), atCount, atBlock, !silence);
         return 0;
     }
     if (instancesOnly)
     {
+        pinToOneCore();
+        juce::Array<juce::File> measured;
+        std::vector<bool> instruments;
         if (hasPeer)
-            printInstances(peer, false);
+            measured.add(peer), instruments.push_back(false);
         for (const auto& path : plugins)
-            printInstances(juce::File(path), true);
+            measured.add(juce::File(path)), instruments.push_back(true);
+        printInstances(measured, instruments, runs);
         return 0;
     }
     if (scanOnly)
