@@ -7,7 +7,15 @@ set(ZORV_SANITIZE "" CACHE STRING "address, thread or empty")
 option(ZORV_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 if(ZORV_SANITIZE STREQUAL "address")
-  set(ZORV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # UndefinedBehaviorSanitizer checks what AddressSanitizer cannot see (overflowing and shifted integers,
+  # float-to-int conversions out of range, bad enum and bool values, out-of-bounds indices of arrays of
+  # known size, falling off a function). Left out: the null and object-size checks, whose faults
+  # AddressSanitizer reports itself (a null access as a crash with its stack, an access past an object
+  # as an overflow); alignment, which x86-64 and arm64 load either way; and the dynamic-type check of
+  # every virtual call and downcast, which AddressSanitizer covers where it comes from a freed object
+  # and which alone cost a third of the editor's instrumented compile.
+  set(ZORV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr,null,alignment,object-size
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
 elseif(ZORV_SANITIZE STREQUAL "thread")
   set(ZORV_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 elseif(NOT ZORV_SANITIZE STREQUAL "")

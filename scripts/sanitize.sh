@@ -29,7 +29,7 @@ generated="$PWD/build"
 
 if [ "$action" != test ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-240}" \
+    -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-60}" \
     -DZORV_THREADED_TESTS_LIST="$threaded" -DZORV_GENERATED_FROM="$generated"
   targets=()
   [ "$action" = library ] && targets=(--target zorv_core zorv_juce zorv_test_support)

@@ -409,7 +409,7 @@ int main()
         for (const auto& [name, setUp] : renderedSetUps())
             if (wanted == name || (wanted.isEmpty() && juce::String(name) == "whole"))
             {
-                const Contender rack = [&](int b) { return rackFigures(b, setUp); };
+                const Contender rack = [&, &setUp = setUp](int b) { return rackFigures(b, setUp); };
                 print(name, blockSize, bestOfRounds(blockSize, { rack, rack, rack })[0]);
             }
         return 0;
