@@ -18,7 +18,7 @@ trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDI
 # takes about 1.7 times what scripts/ci-cold-2core.sh measures on a development machine. Each stage
 # prints beside its time its budget there: 1.7 times its last measured time (a build beside a stage of
 # tests counts from its start, and its budget holds both). They add up to more than the goal, which
-# the run is not yet within: its last 2-core figure, 35 min 34 s, is about 60 minutes there.
+# the run is not yet within: its last 2-core figure, 26 min 54 s, is about 46 minutes there.
 limit=2400
 started=$SECONDS
 report() {
@@ -59,12 +59,12 @@ stage "packages" 60 scripts/deps.sh
 stage "format" 20 scripts/format-check.sh
 # The release build also cross-compiles the Windows test program (about a minute on two cores, in
 # parallel with the rest of it), which the release tests run under Wine.
-stage "release build" 1207 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
-beside "address build" 1001 scripts/sanitize.sh address build
-stage "release tests" 660 ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "release build" 920 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+beside "address build" 906 scripts/sanitize.sh address build
+stage "release tests" 661 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside
-beside "thread build of the library" 1012 scripts/sanitize.sh thread library
-stage "address tests" 709 scripts/sanitize.sh address test
+beside "thread build of the library" 614 scripts/sanitize.sh thread library
+stage "address tests" 400 scripts/sanitize.sh address test
 await_beside
-stage "thread build" 139 scripts/sanitize.sh thread build
-stage "thread tests" 258 scripts/sanitize.sh thread test
+stage "thread build" 99 scripts/sanitize.sh thread build
+stage "thread tests" 197 scripts/sanitize.sh thread test
