@@ -41,11 +41,17 @@ TEST(NXLockFreeQueueTest, CarriesEveryItemOfSeveralProducersInTheirOrder)
                 for (int i = 0; i < itemsEach;)
                     if (queue.push(p * itemsEach + i))
                         ++i;
+                    else
+                        std::this_thread::yield();
             });
     std::vector<int> next(producers, 0);
     bool inOrder = true;
     int received = 0;
+    // Whoever finds the queue full or empty yields: with more threads than cores, a spin would keep
+    // the others off the processor for the rest of its time slice.
     while (received < producers * itemsEach)
+    {
+        const int before = received;
         queue.drain(
             [&](int item)
             {
@@ -53,6 +59,9 @@ TEST(NXLockFreeQueueTest, CarriesEveryItemOfSeveralProducersInTheirOrder)
                 inOrder = inOrder && item % itemsEach == next[static_cast<size_t>(p)]++;
                 ++received;
             });
+        if (received == before)
+            std::this_thread::yield();
+    }
     for (auto& thread : threads)
         thread.join();
     EXPECT_TRUE(inOrder) << "each producer's items arrive in the order it pushed them";
