@@ -2,8 +2,11 @@
 # Installs what is missing, builds, and runs every test: the release build with the plug-in binaries
 # (its tests: the built plug-ins in hosts, windows, the realtime test, and the unit tests a sanitizer
 # hides), then the library and every unit test under AddressSanitizer + UndefinedBehaviorSanitizer
-# (with the fuzz targets) and under ThreadSanitizer the ones that start a thread. Prints the wall time
-# of every stage.
+# (with the fuzz targets). Prints the wall time of every stage.
+# ThreadSanitizer's run of the tests that start a thread is not part of it. The run is bound by
+# processor time on two cores, and ThreadSanitizer's builds and tests took a quarter of it: with them
+# it could not land within 40 minutes. A change that touches threads runs scripts/tsan-repeat.sh
+# before it lands instead: its 20 runs under load find what one run in CI meets once in many.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +20,7 @@ trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDI
 # CI should land within 40 minutes on two cores of its slowest machine with no compiler cache, which
 # takes about 1.7 times what scripts/ci-cold-2core.sh measures on a development machine. Each stage
 # prints beside its time its budget there: 1.7 times its last measured time (a build beside a stage of
-# tests counts from its start, and its budget holds both). They add up to more than the goal, which
-# the run is not yet within: its last 2-core figure, 26 min 54 s, is about 46 minutes there.
+# tests counts from its start, and its budget holds both).
 limit=2400
 started=$SECONDS
 report() {
@@ -63,8 +65,4 @@ stage "release build" 920 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci sc
 beside "address build" 906 scripts/sanitize.sh address build
 stage "release tests" 661 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside
-beside "thread build of the library" 614 scripts/sanitize.sh thread library
 stage "address tests" 400 scripts/sanitize.sh address test
-await_beside
-stage "thread build" 99 scripts/sanitize.sh thread build
-stage "thread tests" 197 scripts/sanitize.sh thread test

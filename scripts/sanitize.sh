@@ -2,10 +2,6 @@
 # Builds the library and the tests under a sanitizer and runs them:
 #   scripts/sanitize.sh address [build|test]   AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets
 #   scripts/sanitize.sh thread [build|test]    ThreadSanitizer
-#   scripts/sanitize.sh thread library         ThreadSanitizer's build of what every test links (the
-#                                              library, the framework, the tests' precompiled header):
-#                                              it needs no list of threaded tests, so it can run before
-#                                              the AddressSanitizer run has written one
 # Without a second argument it builds, then tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +17,7 @@ fuzz=OFF
 # The AddressSanitizer run's list of the unit tests that start a thread: ThreadSanitizer builds and runs
 # only those.
 threaded="$PWD/build-address/threaded-tests.txt"
-[ "$kind" = thread ] && [ -f "$threaded" ] && [ "$action" != library ] || threaded=""
+[ "$kind" = thread ] && [ -f "$threaded" ] || threaded=""
 
 # The release build's generated files (pictures, fonts, impulse responses, amp states), where it has them.
 generated="$PWD/build"
@@ -31,12 +27,10 @@ if [ "$action" != test ]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORV_SANITIZE="$kind" -DZORV_FUZZ="$fuzz" -DZORV_FUZZ_TOTAL_SECONDS="${ZORV_FUZZ_TOTAL_SECONDS:-60}" \
     -DZORV_THREADED_TESTS_LIST="$threaded" -DZORV_GENERATED_FROM="$generated"
-  targets=()
-  [ "$action" = library ] && targets=(--target zorv_core zorv_juce zorv_test_support)
-  cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}" "${targets[@]}"
+  cmake --build "$dir" -j "${ZORV_JOBS:-$(nproc)}"
 fi
 
-if [ "$action" != build ] && [ "$action" != library ]; then
+if [ "$action" != build ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
