@@ -20,7 +20,8 @@ trap '[ -z "${beside_pid:-}" ] || kill "$beside_pid" 2>/dev/null; rm -rf "$TMPDI
 # CI should land within 40 minutes on two cores of its slowest machine with no compiler cache, which
 # takes about 1.7 times what scripts/ci-cold-2core.sh measures on a development machine. Each stage
 # prints beside its time its budget there: 1.7 times its last measured time (a build beside a stage of
-# tests counts from its start, and its budget holds both).
+# tests counts from its start, and its budget holds both). The last 2-core figure, 18 min 37 s, is
+# about 32 minutes there.
 limit=2400
 started=$SECONDS
 report() {
@@ -61,8 +62,8 @@ stage "packages" 60 scripts/deps.sh
 stage "format" 20 scripts/format-check.sh
 # The release build also cross-compiles the Windows test program (about a minute on two cores, in
 # parallel with the rest of it), which the release tests run under Wine.
-stage "release build" 920 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
-beside "address build" 906 scripts/sanitize.sh address build
-stage "release tests" 661 ctest --test-dir build --output-on-failure -j "$(nproc)"
+stage "release build" 734 env ZORV_UNIT_TESTS=unsanitized ZORV_TARGET=zorv_ci scripts/build.sh
+beside "address build" 811 scripts/sanitize.sh address build
+stage "release tests" 632 ctest --test-dir build --output-on-failure -j "$(nproc)"
 await_beside
-stage "address tests" 400 scripts/sanitize.sh address test
+stage "address tests" 345 scripts/sanitize.sh address test
