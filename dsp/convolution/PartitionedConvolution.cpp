@@ -141,11 +141,13 @@ void clear(std::vector<float>& v) noexcept
     std::fill(v.begin(), v.end(), 0.0f);
 }
 
-/** At least `bins` values and an odd number of cache lines: runs that many apart fall into
-    different cache sets. */
+/** At least `bins` values, a whole number of vectors. Runs of 4 KiB and more, which would meet
+    in the same cache sets at a stride of `bins`, are padded to an odd number of cache lines. */
 int strideFor(int bins) noexcept
 {
-    constexpr int line = 16;
+    constexpr int vector = 4, line = 16, page = 1024;
+    if (bins < page)
+        return (bins + vector - 1) / vector * vector;
     const int lines = (bins + line - 1) / line;
     return line * (lines % 2 == 1 ? lines : lines + 1);
 }

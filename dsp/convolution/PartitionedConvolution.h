@@ -83,7 +83,7 @@ private:
     /** All partitions of one size: their spectra, the input spectra they meet, the job in flight.
         A spectrum is four runs of `bins` values, each `stride` values from the last: the runs that one
         multiply sweep reads together then start in different cache sets, instead of all in one set
-        when they lie a multiple of 4 KiB apart. */
+        when they lie about a multiple of 4 KiB apart. */
     struct Level
     {
         int size = 0, count = 0, start = 0, bins = 0, stride = 0;
