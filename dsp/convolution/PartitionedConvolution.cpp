@@ -22,7 +22,7 @@ int channelOf(const juce::AudioBuffer<float>& response, int side) noexcept
 }
 
 /** One side's spectra meeting in a multiply sweep: input spectra x and partition spectra h, each
-    `bins` real parts followed by `bins` imaginary parts. */
+    `bins` real parts and, a stride further on, `bins` imaginary parts. */
 struct Operands
 {
     const float* x[4];
@@ -38,8 +38,9 @@ struct Operands
 #define ZORV_INDEPENDENT_ITERATIONS
 #endif
 
-/** y += the sum of x[p] h[p] over `count` partitions and bins [first, last). */
-template <int count> void multiplyAdd(const Operands& o, int bins, float* y, int first, int last) noexcept
+/** y += the sum of x[p] h[p] over `count` partitions and bins [first, last); each imaginary part
+    lies `stride` values behind its real part. */
+template <int count> void multiplyAdd(const Operands& o, int stride, float* y, int first, int last) noexcept
 {
     const float* __restrict xr[count];
     const float* __restrict xi[count];
@@ -48,12 +49,12 @@ template <int count> void multiplyAdd(const Operands& o, int bins, float* y, int
     for (int p = 0; p < count; ++p)
     {
         xr[p] = o.x[p];
-        xi[p] = o.x[p] + bins;
+        xi[p] = o.x[p] + stride;
         hr[p] = o.h[p];
-        hi[p] = o.h[p] + bins;
+        hi[p] = o.h[p] + stride;
     }
     float* __restrict yr = y;
-    float* __restrict yi = y + bins;
+    float* __restrict yi = y + stride;
     ZORV_INDEPENDENT_ITERATIONS
     for (int b = first; b < last; ++b)
     {
@@ -139,6 +140,17 @@ void clear(std::vector<float>& v) noexcept
 {
     std::fill(v.begin(), v.end(), 0.0f);
 }
+
+/** At least `bins` values, a whole number of vectors. Runs of 4 KiB and more, which would meet
+    in the same cache sets at a stride of `bins`, are padded to an odd number of cache lines. */
+int strideFor(int bins) noexcept
+{
+    constexpr int vector = 4, line = 16, page = 1024;
+    if (bins < page)
+        return (bins + vector - 1) / vector * vector;
+    const int lines = (bins + line - 1) / line;
+    return line * (lines % 2 == 1 ? lines : lines + 1);
+}
 } // namespace
 
 PartitionedConvolution::PartitionedConvolution(int head, int largest, int growthFactor)
@@ -203,9 +215,11 @@ void PartitionedConvolution::load(const juce::AudioBuffer<float>& response)
         buildSteps(levels[i]);
     }
     const int longestWindow = levels.empty() ? 0 : 2 * levels.back().size;
-    ringSize = juce::nextPowerOfTwo(silence + longestWindow + 2 * headSize);
+    // A whole number of heads: a chunk of input never wraps.
+    ringSize = (silence + longestWindow + 2 * headSize + headSize - 1) / headSize * headSize;
     for (auto& r : ring)
-        r = std::vector<float>(static_cast<size_t>(2 * ringSize), 0.0f); // an emptied engine lets go of its ring
+        r = std::vector<float>(static_cast<size_t>(ringSize + 2 * headSize),
+                               0.0f); // an emptied engine lets go of its ring
     // A sample leaves the ring after ringSize; it reaches the last history slot no later than the
     // pre-delay, the response and a window later, whose job ends within its slack.
     const int largest = levels.empty() ? headSize : levels.back().size;
@@ -217,10 +231,10 @@ void PartitionedConvolution::allocateLevel(Level& level)
 {
     const int n = 2 * level.size;
     level.bins = level.size + 1;
-    level.re.assign(static_cast<size_t>(n), 0.0f);
-    level.im.assign(static_cast<size_t>(n), 0.0f);
-    level.history.assign(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
-    level.sum.assign(static_cast<size_t>(4 * level.bins), 0.0f);
+    level.stride = strideFor(level.bins);
+    level.window.assign(static_cast<size_t>(Level::imaginaryOffset(level.size) + n), 0.0f);
+    level.history.assign(static_cast<size_t>(4 * level.stride * level.count), 0.0f);
+    level.sum.assign(static_cast<size_t>(4 * level.stride), 0.0f);
     level.out.assign(static_cast<size_t>(4 * level.size), 0.0f);
 }
 
@@ -240,21 +254,21 @@ std::unique_ptr<ConvolutionSpectra> PartitionedConvolution::buildSpectra(const j
     {
         const int n = 2 * level.size;
         auto fft = std::make_unique<const StagedFft>(n);
-        auto& partitions = made->partitions.emplace_back(static_cast<size_t>(4 * level.bins * level.count), 0.0f);
+        auto& partitions = made->partitions.emplace_back(static_cast<size_t>(4 * level.stride * level.count), 0.0f);
         for (int p = 0; p < level.count; ++p)
         {
             // The level's own buffers are the scratch: every job's gather overwrites them.
-            clear(level.re);
-            clear(level.im);
+            std::fill_n(level.re(), n, 0.0f);
+            std::fill_n(level.im(), n, 0.0f);
             const int from = silence + level.start + p * level.size;
             const int length = std::min(level.size, responseLength - from);
-            std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re.begin());
-            std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im.begin());
-            fft->forward(level.re.data(), level.im.data());
-            float* spectrum = partitions.data() + 4 * level.bins * p;
+            std::copy_n(response.getReadPointer(channelOf(response, 0), from), length, level.re());
+            std::copy_n(response.getReadPointer(channelOf(response, 1), from), length, level.im());
+            fft->forward(level.re(), level.im());
+            float* spectrum = partitions.data() + 4 * level.stride * p;
             split(level, spectrum);
-            // Neither transform scales: the partition's spectrum carries the 1/N.
-            juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.bins);
+            // Neither transform scales: the partition's spectrum carries the 1/N (the gaps stay 0).
+            juce::FloatVectorOperations::multiply(spectrum, 1.0f / static_cast<float>(n), 4 * level.stride);
         }
         made->transforms.push_back(std::move(fft));
     }
@@ -335,13 +349,13 @@ void PartitionedConvolution::reset() noexcept
 // block [2^j, 2^(j+1)) of the bit-reversed order the first half of it; the other half holds the
 // mirror bins, which for a real signal are conjugates.
 //
-//   spectrum: [ left re | left im | right re | right im ]
+//   spectrum: [ left re | left im | right re | right im ], each run a stride long
 void PartitionedConvolution::split(Level& level, float* spectrum) noexcept
 {
-    const int n = 2 * level.size, k = level.bins;
-    const float* re = level.re.data();
-    const float* im = level.im.data();
-    float *lr = spectrum, *li = spectrum + k, *rr = spectrum + 2 * k, *ri = spectrum + 3 * k;
+    const int n = 2 * level.size, s = level.stride;
+    const float* re = level.re();
+    const float* im = level.im();
+    float *lr = spectrum, *li = spectrum + s, *rr = spectrum + 2 * s, *ri = spectrum + 3 * s;
     for (int p = 0; p < 2; ++p)
     {
         lr[p] = re[p];
@@ -364,10 +378,10 @@ void PartitionedConvolution::split(Level& level, float* spectrum) noexcept
 
 void PartitionedConvolution::merge(Level& level) noexcept
 {
-    const int n = 2 * level.size, k = level.bins;
-    float* re = level.re.data();
-    float* im = level.im.data();
-    const float *lr = level.sum.data(), *li = lr + k, *rr = lr + 2 * k, *ri = lr + 3 * k;
+    const int n = 2 * level.size, s = level.stride;
+    float* re = level.re();
+    float* im = level.im();
+    const float *lr = level.sum.data(), *li = lr + s, *rr = lr + 2 * s, *ri = lr + 3 * s;
     for (int p = 0; p < 2; ++p)
     {
         re[p] = lr[p];
@@ -389,7 +403,7 @@ void PartitionedConvolution::merge(Level& level) noexcept
 
 void PartitionedConvolution::multiply(Level& level, int partition, int first, int last) noexcept
 {
-    const int k = level.bins;
+    const int k = level.stride;
     // Up to four partitions at a time: the sum is read and written once for all of them.
     const int count = std::min(partitionsPerSweep, level.count - partition);
     for (int side = 0; side < 2; ++side)
@@ -424,9 +438,15 @@ void PartitionedConvolution::multiply(Level& level, int partition, int first, in
     }
 }
 
+int PartitionedConvolution::ringIndex(std::int64_t time) const noexcept
+{
+    const auto index = static_cast<int>(time % ringSize);
+    return index < 0 ? index + ringSize : index;
+}
+
 const float* PartitionedConvolution::ringAt(int channel, std::int64_t time) const noexcept
 {
-    return ring[channel].data() + (time & (ringSize - 1));
+    return ring[channel].data() + ringIndex(time);
 }
 
 void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
@@ -435,16 +455,23 @@ void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
     switch (step.kind)
     {
     case Step::gather:
-        std::copy_n(ringAt(0, level.jobStart - silence - n), n, level.re.begin());
-        std::copy_n(ringAt(1, level.jobStart - silence - n), n, level.im.begin());
+    {
+        const int from = ringIndex(level.jobStart - silence - n), first = std::min(n, ringSize - from);
+        for (int side = 0; side < 2; ++side)
+        {
+            float* to = side == 0 ? level.re() : level.im();
+            std::copy_n(ring[side].data() + from, first, to);
+            std::copy_n(ring[side].data(), n - first, to + first);
+        }
         break;
+    }
     case Step::forwardSlice:
-        level.fft->forwardStage(step.a, step.b, step.c, level.re.data(), level.im.data());
+        level.fft->forwardStage(step.a, step.b, step.c, level.re(), level.im());
         break;
     case Step::forwardRun:
     case Step::inverseRun:
-        level.fft->runStages(step.kind == Step::inverseRun, step.a, step.b, step.c, std::min(n, runValues),
-                             level.re.data(), level.im.data());
+        level.fft->runStages(step.kind == Step::inverseRun, step.a, step.b, step.c, std::min(n, runValues), level.re(),
+                             level.im());
         break;
     case Step::split:
         split(level, level.spectrum(level.history, static_cast<int>(level.jobIndex % level.count)));
@@ -456,14 +483,14 @@ void PartitionedConvolution::runStep(Level& level, const Step& step) noexcept
         merge(level);
         break;
     case Step::inverseSlice:
-        level.fft->inverseStage(step.a, step.b, step.c, level.re.data(), level.im.data());
+        level.fft->inverseStage(step.a, step.b, step.c, level.re(), level.im());
         break;
     case Step::scatter:
     {
         // Overlap-save: the second half of the window is the level's output.
         float* out = level.out.data() + 2 * level.size * (level.jobIndex & 1);
-        std::copy_n(level.re.begin() + level.size, level.size, out);
-        std::copy_n(level.im.begin() + level.size, level.size, out + level.size);
+        std::copy_n(level.re() + level.size, level.size, out);
+        std::copy_n(level.im() + level.size, level.size, out + level.size);
         break;
     }
     }
@@ -484,20 +511,16 @@ void PartitionedConvolution::advance(Level& level, std::int64_t until) noexcept
 
 void PartitionedConvolution::writeInput(const float* const* input, int numChannels, int offset, int n) noexcept
 {
+    const int index = ringIndex(now);
     for (int side = 0; side < 2; ++side)
     {
-        float* at = ring[side].data() + (now & (ringSize - 1));
-        float* twin = at + ringSize;
+        float* at = ring[side].data() + index;
         if (side < numChannels)
-        {
             std::copy_n(input[side] + offset, n, at);
-            std::copy_n(input[side] + offset, n, twin);
-        }
         else
-        {
             std::fill_n(at, n, 0.0f);
-            std::fill_n(twin, n, 0.0f);
-        }
+        if (index < 2 * headSize)
+            std::copy_n(at, n, at + ringSize);
     }
 }
 

@@ -80,22 +80,30 @@ private:
         float costUntilEnd;
     };
 
-    /** All partitions of one size: their spectra, the input spectra they meet, the job in flight. */
+    /** All partitions of one size: their spectra, the input spectra they meet, the job in flight.
+        A spectrum is four runs of `bins` values, each `stride` values from the last: the runs that one
+        multiply sweep reads together then start in different cache sets, instead of all in one set
+        when they lie about a multiple of 4 KiB apart. */
     struct Level
     {
-        int size = 0, count = 0, start = 0, bins = 0;
+        int size = 0, count = 0, start = 0, bins = 0, stride = 0;
         /** Samples between a job's start and the first output it owes: 0 or size. */
         int slack = 0;
         const StagedFft* fft = nullptr;
-        /** The partitions' spectra, shared: count slots of 4 bins each. */
+        /** The partitions' spectra, shared: count slots of 4 strides each. */
         const float* response = nullptr;
-        std::vector<float> history, sum, re, im, out;
+        std::vector<float> history, sum, out;
+        /** The transform's real and imaginary parts, a cache line apart from a multiple of 4 KiB. */
+        std::vector<float> window;
         std::vector<Step> steps;
         std::int64_t jobStart = -1, jobIndex = 0;
         size_t nextStep = 0;
 
-        float* spectrum(std::vector<float>& v, int slot) noexcept { return v.data() + 4 * bins * slot; }
-        const float* partition(int slot) const noexcept { return response + 4 * bins * slot; }
+        float* spectrum(std::vector<float>& v, int slot) noexcept { return v.data() + 4 * stride * slot; }
+        const float* partition(int slot) const noexcept { return response + 4 * stride * slot; }
+        float* re() noexcept { return window.data(); }
+        float* im() noexcept { return window.data() + imaginaryOffset(size); }
+        static int imaginaryOffset(int size) noexcept { return 2 * size + 16; }
     };
 
     void allocateLevel(Level& level);
@@ -110,6 +118,8 @@ private:
     void writeInput(const float* const* input, int numChannels, int offset, int n) noexcept;
     void addHead(float* const* output, int numChannels, int offset, int n) noexcept;
     void addLevels(float* const* output, int numChannels, int offset, int n) noexcept;
+    /** Where a time's input sample lies in a channel's ring. */
+    int ringIndex(std::int64_t time) const noexcept;
     const float* ringAt(int channel, std::int64_t time) const noexcept;
     /** True when this block's input and all that came before it within quietAfter are zeros. */
     bool staysQuiet(const float* const* input, int numChannels, int numSamples) noexcept;
@@ -122,7 +132,9 @@ private:
     std::vector<float> head[2];
     std::vector<Level> levels;
     std::shared_ptr<const ConvolutionSpectra> spectra;
-    /** Input history, written twice (at t and t + ringSize) so every window is contiguous. */
+    /** Input history of ringSize samples; its first two heads are written again behind its end,
+        so that every window the head reads is contiguous (the transforms' windows are copied in
+        two parts where they wrap). */
     std::vector<float> ring[2];
     int ringSize = 0;
     std::int64_t now = 0;

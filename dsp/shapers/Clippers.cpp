@@ -25,7 +25,7 @@ std::unique_ptr<const LKTable> builtTable(float thresholdDb)
 /** A clipper's curve depends on its threshold alone, and most heads clip every band at the same
     one: each threshold's table is solved once per process (the root finding is most of what an
     instance costs to create), or when the product was built for the heads' own thresholds, and
-    every model at it starts from a copy. */
+    every model at it reads that one. It lives as long as the process. */
 const LKTable& solvedTable(float thresholdDb, AmpUtilities::PivotPointCollection& curve)
 {
     static std::mutex lock;
@@ -60,7 +60,7 @@ CMModel::CMModel(float t, float) : curve(t)
     if (t < 0.0f)
     {
         enabled = true;
-        table = std::make_unique<LKTable>(solvedTable(t, curve));
+        table = &solvedTable(t, curve);
     }
     outputLevel = decibelsToGain(t);
 }
@@ -93,8 +93,9 @@ void CMModel::adoptPendingTable() noexcept
         return; // the old one has not been collected yet: take the new one next block
     if (auto* next = pending.exchange(nullptr))
     {
-        retired.store(table.release());
-        table.reset(next);
+        retired.store(own.release());
+        own.reset(next);
+        table = next;
     }
 }
 

@@ -12,7 +12,10 @@
 // CMModel's table is rebuilt by the thread that sets the threshold and handed to the audio thread
 // without a lock: the new table waits in a pending slot; at its next block the audio thread adopts
 // it and parks the old one in a retired slot, which the setting thread frees on its next call
-// (or the destructor). The audio thread never allocates, frees or waits.
+// (or the destructor). The audio thread never allocates, frees or waits. Until its threshold is
+// changed, a model reads the table its threshold has in the whole process: sixteen instances at
+// one threshold look their gains up in one table, which stays in the cache, instead of in sixteen
+// copies that evict one another.
 
 #include "dsp/filters/NXAmpFilter.h"
 #include "dsp/shapers/AntiderivativeCurve.h"
@@ -36,7 +39,7 @@ public:
     void setThreshold(float dB) noexcept override;
 
     float getOutputLevel() const noexcept { return outputLevel.load(std::memory_order_relaxed); }
-    const LKTable* getTable() const noexcept { return table.get(); }
+    const LKTable* getTable() const noexcept { return table; }
 
 protected:
     /** Audio thread: adopts a pending table when the retired slot is free. */
@@ -44,7 +47,8 @@ protected:
     /** The table gain at L dB. */
     float tableGain(float L) const noexcept { return static_cast<float>(table->lookup(L)); }
 
-    std::unique_ptr<LKTable> table;
+    /** The process's table for the threshold the model was made with, or own. */
+    const LKTable* table = nullptr;
     std::atomic<float> outputLevel { 1.0f };
     std::atomic<bool> enabled { false };
 
@@ -53,6 +57,8 @@ private:
     void processChannels(int numSamples, float* const* channels, int numChannels) noexcept;
 
     AmpUtilities::ClipperCurve curve;
+    /** The table built for a threshold set later, once adopted. */
+    std::unique_ptr<LKTable> own;
     std::atomic<LKTable*> pending { nullptr };
     std::atomic<LKTable*> retired { nullptr };
 };

@@ -59,6 +59,11 @@ struct PluginInstance
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<const float*> ports;
     std::vector<float> applied; // the value of each port that the plug-in has taken on
+    /** The first port's value when the host keeps all the values side by side: a block then reads
+        the values and the applied ones, not every port's pointer too (half the memory, which counts
+        when many instances take turns). Null when they are not, or not known yet. */
+    const float* portBlock = nullptr;
+    bool portsMoved = true;
 
     /** JUCE's client numbers its ports: audio inputs, audio outputs, the atom input and output,
         latency, free-wheeling and enabled; ours follow. */
@@ -80,14 +85,34 @@ struct PluginInstance
         return true;
     }
 
-    void applyHostChanges() noexcept
+    void connect(size_t index, const float* value) noexcept
+    {
+        ports[index] = value;
+        portsMoved = true;
+    }
+
+    const float* findPortBlock() const noexcept
     {
         for (size_t i = 0; i < ports.size(); ++i)
+            if (ports[i] == nullptr || ports[i] != ports[0] + i)
+                return nullptr;
+        return ports.empty() ? nullptr : ports[0];
+    }
+
+    void applyHostChanges() noexcept
+    {
+        if (portsMoved)
         {
-            if (ports[i] == nullptr)
+            portBlock = findPortBlock();
+            portsMoved = false;
+        }
+        for (size_t i = 0; i < ports.size(); ++i)
+        {
+            const float* port = portBlock != nullptr ? portBlock + i : ports[i];
+            if (port == nullptr)
                 continue;
             // Most blocks change no port: the exact comparison spares them the parameter's range.
-            const float value = *ports[i];
+            const float value = *port;
             if (value == applied[i])
                 continue;
             auto& parameter = *parameters[i];
@@ -193,7 +218,7 @@ const LV2_Descriptor pluginDescriptor {
     {
         auto& plugin = pluginOf(handle);
         if (port >= plugin.firstPort && port - plugin.firstPort < plugin.ports.size())
-            plugin.ports[port - plugin.firstPort] = static_cast<const float*>(data);
+            plugin.connect(port - plugin.firstPort, static_cast<const float*>(data));
         else
             plugin.client.connect_port(plugin.handle, port, data);
     },

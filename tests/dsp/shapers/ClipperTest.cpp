@@ -99,6 +99,28 @@ TEST(CMModel, ModelsAtOneThresholdTakeTheTableItsOwnCurveGives)
     }
 }
 
+TEST(CMModel, ModelsAtOneThresholdShareATableThatOutlivesEachAndThatANewThresholdLeavesAlone)
+{
+    // Many instances' clippers read one table; one of them set anew, twice, and destroyed, must
+    // leave the others' table whole and their sound as it was.
+    const CMModel kept(-18.0f);
+    const std::vector<double> before = kept.getTable()->values;
+    {
+        CMModel moved(-18.0f);
+        EXPECT_EQ(moved.getTable(), kept.getTable());
+        for (float t : { -6.0f, -3.0f })
+        {
+            moved.setThreshold(t);
+            float x = 1.5f;
+            moved.process(1, &x);
+            EXPECT_NEAR(x, std::pow(10.0f, t / 20.0f), 1e-6f) << t;
+            EXPECT_NE(moved.getTable(), kept.getTable()) << t;
+        }
+    }
+    EXPECT_EQ(kept.getTable()->values, before);
+    EXPECT_EQ(CMModel(-18.0f).getTable(), kept.getTable());
+}
+
 TEST(CMModel, OnlyTheLastOfTwoThresholdsIsAdopted)
 {
     CMModel model(-20.0f);
