@@ -256,8 +256,9 @@ public:
     std::array<NXChordV1, QOMParamId::chordSlotCount> playedChords;
     /** The file of the chord bank. */
     NXChordFile chordFile;
-    /** The bank equals its file: cleared when a slot changes. */
-    bool chordBankSaved = true;
+    /** The bank equals its file: cleared when a slot changes, which the audio thread does too when
+        a played chord is detected while the editor transposes the bank. */
+    std::atomic<bool> chordBankSaved { true };
     juce::String patternFolder;
     /** The current riff; the riffer plays and edits it. */
     NXRiff riff;
