@@ -23,8 +23,13 @@
 // thread) and of the run() calls alone, per instance and frame (goal: sixteen cost at most 1.3x
 // one each at 64 frames); the peer beside it in the same way. Each count is measured in a process of
 // its own, one and sixteen in turns, every plug-in given (and the peer) in each round, --runs times,
-// all on the core the bench started on; it prints the medians. --instances-at COUNT BLOCK times only COUNT of ours at
-// BLOCK frames, without the peer, in this process (one measure, to run under a profiler; --silence plays no notes).
+// all on the core the bench started on; it prints the medians. Below each block's line it prints the
+// same comparison made within one process, sixteen instances loaded: in each of 60 turns the first
+// plays a second alone, then all sixteen play as long in CPU, and the median of the turns' ratios is
+// the figure that the machine's drift (other machines on the same cores, which move the separate
+// processes' figures by half) weighs on least. --instances-at COUNT BLOCK times only COUNT of ours at
+// BLOCK frames, without the peer, in this process (one measure, to run under a profiler; --silence plays
+// no notes); --turns-at BLOCK makes the comparison in turns alone, for each plug-in given.
 //
 // --idle measures four stopped tracks in the plain lilv host: after a note, 10 s of silence let
 // every tail die away and the amp and effects come to rest (as on a track stopped for longer than
@@ -36,7 +41,8 @@
 // table cache is the user's own (warm it first with zorv-triode-tables).
 //
 //   zorv-bench-scan [--runs N] [--peer <.lv2 bundle>]
-//                   [--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --idle] <plug-in>...
+//                   [--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --turns-at BLOCK
+//                    | --idle] <plug-in>...
 //
 // --memory measures the memory alone, and prints the resident size after each instance; --scan
 // measures the scan alone (quick enough to repeat, and to run under a profiler); --sound the first
@@ -203,21 +209,39 @@ struct InstanceCost
     double process = 0.0, run = 0.0; // microseconds per instance and frame
 };
 
-/** Runs the hosts for the seconds of audio, each striking a chord every second and releasing it
-    half a second later. */
-void playChords(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block, double seconds)
+/** Plays the hosts block by block, each striking a chord every second and releasing it half a
+    second later; each host keeps its own place in that pattern, so that runs of any length, of any
+    of the hosts, carry it on. */
+class ChordPlayer
 {
-    const int second = static_cast<int>(rate) / block;
-    const int blocks = static_cast<int>(seconds * rate) / block;
-    for (int b = 0; b < blocks; ++b)
-        for (auto& host : hosts)
-        {
-            if (b % second == 0 || b % second == second / 2)
-                for (int note : { 40, 47, 52, 55, 59, 64 })
-                    host->queueNote(note, b % second == 0 ? 100 : 0);
-            host->run(block);
-        }
-}
+public:
+    ChordPlayer(std::vector<std::unique_ptr<PlainLv2Host>>& playing, int frames)
+        : hosts(playing), block(frames), blocksPlayed(playing.size(), 0)
+    {
+    }
+
+    /** Runs the blocks in hosts [first, first + count), a block of each in turn. */
+    void play(size_t first, size_t count, int blocks)
+    {
+        const int second = static_cast<int>(rate) / block;
+        for (int b = 0; b < blocks; ++b)
+            for (size_t k = first; k < first + count; ++k)
+            {
+                const int place = blocksPlayed[k]++ % second;
+                if (place == 0 || place == second / 2)
+                    for (int note : { 40, 47, 52, 55, 59, 64 })
+                        hosts[k]->queueNote(note, place == 0 ? 100 : 0);
+                hosts[k]->run(block);
+            }
+    }
+
+    void playAll(double seconds) { play(0, hosts.size(), static_cast<int>(seconds * rate) / block); }
+
+private:
+    std::vector<std::unique_ptr<PlainLv2Host>>& hosts;
+    const int block;
+    std::vector<int> blocksPlayed;
+};
 
 /** Waits, running blocks as a host does, until a note sounds in the host (its sample set has
     loaded); false when it stays silent for 60 s. */
@@ -255,12 +279,69 @@ InstanceCost instanceCost(const std::string& uri, int count, int block, bool ins
             return {};
     if (instrument && !awaitSound(hosts, block))
         return {};
-    playChords(hosts, block, 2.0); // the voices and the tails settle
+    ChordPlayer chords(hosts, block);
+    chords.playAll(2.0); // the voices and the tails settle
     const double process = processCpuSeconds();
     const double run = threadCpuSeconds();
-    playChords(hosts, block, seconds);
+    chords.playAll(seconds);
     const double frames = static_cast<double>(count) * seconds * rate;
     return { (processCpuSeconds() - process) / frames * 1e6, (threadCpuSeconds() - run) / frames * 1e6 };
+}
+
+double processCpuClock()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+struct InstanceTurns
+{
+    double one = 0.0, sixteen = 0.0, ratio = 0.0; // medians: per instance and frame, and of the turns' ratios
+};
+
+/** One instance against sixteen within one process: sixteen play, and in each turn the first plays a
+    second alone, then all sixteen play about as long in CPU. A machine whose speed drifts from one
+    second to the next (a neighbour's burst, another machine on the same cores) then weighs on both
+    alike within a turn, where processes of their own meet it at different times. The first blocks of
+    each part are not timed: they refill the caches the other part took. */
+InstanceTurns instancesInTurns(const std::string& uri, int block, bool instrument)
+{
+    constexpr size_t count = 16;
+    constexpr int turns = 60;
+    std::vector<std::unique_ptr<PlainLv2Host>> hosts;
+    for (size_t k = 0; k < count; ++k)
+        if (!hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, block))->ok())
+            return {};
+    if (instrument && !awaitSound(hosts, block))
+        return {};
+    ChordPlayer chords(hosts, block);
+    chords.playAll(2.0); // the voices and the tails settle
+    const int oneBlocks = static_cast<int>(rate) / block, oneWarm = std::max(1, oneBlocks / 8);
+    const int allBlocks = std::max(2, oneBlocks / static_cast<int>(count)), allWarm = 1;
+    const auto timed = [](const std::function<void()>& part, double frames)
+    {
+        const double start = processCpuClock();
+        part();
+        return (processCpuClock() - start) / frames * 1e6;
+    };
+    std::vector<double> one, sixteen, ratios;
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        chords.play(0, 1, oneWarm);
+        one.push_back(timed([&] { chords.play(0, 1, oneBlocks - oneWarm); }, (oneBlocks - oneWarm) * block));
+        chords.play(0, count, allWarm);
+        sixteen.push_back(timed([&] { chords.play(0, count, allBlocks - allWarm); },
+                                static_cast<double>(count) * (allBlocks - allWarm) * block));
+        ratios.push_back(sixteen.back() / one.back());
+    }
+    return { median(one), median(sixteen), median(ratios) };
 }
 
 /** Context switches of every thread of the process but the calling one, by thread id. */
@@ -329,6 +410,15 @@ void printInstancesAt(const juce::File& plugin, int count, int block, bool instr
               << " microseconds per instance and frame, whole process / run() alone\n";
 }
 
+void printInstancesInTurns(const juce::File& plugin, int block, bool instrument)
+{
+    const auto turns = instancesInTurns(lv2Uri(plugin), block, instrument);
+    std::cout << plugin.getFileName() << " in turns in one process at " << block << " frames: 1 instance "
+              << juce::String(turns.one, 3) << ", each of 16 " << juce::String(turns.sixteen, 3)
+              << " microseconds per instance and frame, whole process; median of the turns' ratios "
+              << juce::String(turns.ratio, 2) << "x\n";
+}
+
 /** One --instances-at measure in a process of its own (a fresh heap and caches, as a host starting
     afresh has), on the core the bench is pinned to; zeros when it fails. */
 InstanceCost instanceCostAlone(const juce::File& plugin, int count, int block, bool instrument)
@@ -348,12 +438,6 @@ InstanceCost instanceCostAlone(const juce::File& plugin, int count, int block, b
             return cost;
     }
     return {};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 /** Pins the bench, and so every process it starts, to the core it runs on: one instance and sixteen
@@ -413,7 +497,11 @@ void printInstances(const juce::Array<juce::File>& plugins, const std::vector<bo
                   << "; microseconds per instance and frame, whole process / run() alone; medians of " << runs
                   << " alternating runs on one core):\n";
         for (size_t b = 0; b < std::size(blocks); ++b)
+        {
             printInstanceRuns(blocks[b], measured[static_cast<size_t>(i)][b]);
+            std::cout << "    ";
+            printInstancesInTurns(plugins[i], blocks[b], instruments[static_cast<size_t>(i)]);
+        }
     }
 }
 
@@ -663,7 +751,7 @@ int main(int argc, char* argv[])
     bool memoryOnly = false;
     bool scanOnly = false;
     bool instancesOnly = false;
-    int atCount = 0, atBlock = 0;
+    int atCount = 0, atBlock = 0, turnsBlock = 0;
     bool idleOnly = false;
     bool silence = false;
     bool soundOnly = false;
@@ -687,6 +775,8 @@ int main(int argc, char* argv[])
             atCount = std::clamp(juce::String(argv[++i]).getIntValue(), 1, 64);
             atBlock = std::clamp(juce::String(argv[++i]).getIntValue(), 16, 4096);
         }
+        else if (arg == "--turns-at" && i + 1 < argc)
+            turnsBlock = std::clamp(juce::String(argv[++i]).getIntValue(), 16, 4096);
         else if (arg == "--idle")
             idleOnly = true;
         else if (arg == "--silence") // --instances-at: no notes, as the peer is measured
@@ -706,9 +796,10 @@ int main(int argc, char* argv[])
     }
     if (plugins.isEmpty() && footprintOf.isEmpty())
     {
-        std::cerr << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
-                     "[--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --idle] "
-                     "<plug-in>...\n";
+        std::cerr
+            << "usage: zorv-bench-scan [--runs N] [--peer <.lv2 bundle>] "
+               "[--memory | --scan | --sound | --instances | --instances-at COUNT BLOCK | --turns-at BLOCK | --idle] "
+               "<plug-in>...\n";
         return 2;
     }
 
@@ -751,6 +842,12 @@ int main(int argc, char* argv[])
             printIdle(peer, false);
         for (const auto& path : plugins)
             printIdle(juce::File(path), true);
+        return 0;
+    }
+    if (turnsBlock > 0)
+    {
+        for (const auto& path : plugins)
+            printInstancesInTurns(juce::File(path), turnsBlock, !silence);
         return 0;
     }
     if (atCount > 0)
