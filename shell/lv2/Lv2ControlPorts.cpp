@@ -59,8 +59,12 @@ struct PluginInstance
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<const float*> ports;
     std::vector<float> applied; // the value of each port that the plug-in has taken on
+    /** Each port's value when last looked at. A port the host wrote with its text-rounded default
+        (or any value within rounding of the applied one) keeps differing from `applied` exactly:
+        against this, it costs a block one comparison, not a visit to its parameter. */
+    std::vector<float> looked;
     /** The first port's value when the host keeps all the values side by side: a block then reads
-        the values and the applied ones, not every port's pointer too (half the memory, which counts
+        the values and the looked-at ones, not every port's pointer too (half the memory, which counts
         when many instances take turns). Null when they are not, or not known yet. */
     const float* portBlock = nullptr;
     bool portsMoved = true;
@@ -81,6 +85,7 @@ struct PluginInstance
             parameters.push_back(ranged);
             applied.push_back(ranged->convertFrom0to1(ranged->getDefaultValue()));
         }
+        looked = applied;
         ports.assign(parameters.size(), nullptr);
         return true;
     }
@@ -113,8 +118,9 @@ struct PluginInstance
                 continue;
             // Most blocks change no port: the exact comparison spares them the parameter's range.
             const float value = *port;
-            if (value == applied[i])
+            if (value == looked[i])
                 continue;
+            looked[i] = value;
             auto& parameter = *parameters[i];
             if (!std::isfinite(value) || !differs(parameter, value, applied[i]))
                 continue;
