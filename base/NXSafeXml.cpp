@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 namespace NXSafeXml
@@ -168,7 +169,16 @@ std::unique_ptr<juce::XmlElement> parseChecked(const void* data, size_t numBytes
         return refuse(why, "cut short");
     // The bytes carry no terminator: the text is built from their count, never by scanning for one.
     const auto text = juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(numBytes));
-    auto document = juce::XmlDocument(text).getDocumentElement(outerOnly);
+    std::unique_ptr<juce::XmlElement> document;
+    {
+        // The framework pools every tag and attribute name under one lock of the process, which waits
+        // in the kernel whenever two threads meet at it: two documents parsed at once (a sample set's
+        // configuration on one instance's loading thread while the host restores another's state) hand
+        // it back and forth at every name and take ten times as long as one after the other.
+        static std::mutex oneDocumentAtATime;
+        const std::lock_guard<std::mutex> parsing(oneDocumentAtATime);
+        document = juce::XmlDocument(text).getDocumentElement(outerOnly);
+    }
     return document != nullptr ? std::move(document) : refuse(why, "not XML");
 }
 

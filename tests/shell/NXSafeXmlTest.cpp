@@ -2,9 +2,12 @@
 #include "GpTestData.h"
 #include "base/NXXmlNesting.h"
 #include "tab/NXGPXReader.h"
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <thread>
 #include <tuple>
 
 TEST(NXSafeXmlTest, RefusesWhatTheParserCannotTakeSafely)
@@ -219,4 +222,38 @@ TEST(NXSafeXmlTest, OurDocumentsAndTheGuitarProScoresNestFarLessDeepThanTheBound
     EXPECT_GT(documents, 40);
     std::cout << "deepest of " << documents << " documents: " << deepest << " levels (" << deepestName << ")\n";
     EXPECT_LE(deepest, 20) << deepestName;
+}
+
+TEST(NXSafeXmlTest, TwoDocumentsParsedAtOnceTakeNoLongerThanOneAfterTheOther)
+{
+    // An instance's loading thread reads its sample set's configuration while the host restores
+    // another instance's state: both parse at once, and neither may stall the other.
+    std::string text = "<DBConfigs>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<Sample Id=\"" + std::to_string(i) + "\" Note=\"40\" Layer=\"2\" Offset=\"1024\"/>";
+    text += "</DBConfigs>";
+    const auto parse = [&text] { EXPECT_NE(NXSafeXml::parse(text.data(), text.size()), nullptr); };
+    const auto seconds = [](const std::function<void()>& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // A slow moment of a shared machine is not a stall: the bound is met if one of three tries meets it.
+    juce::String tries;
+    bool met = false;
+    for (int attempt = 0; attempt < 3 && !met; ++attempt)
+    {
+        const double oneAfterTheOther = seconds([&] { parse(), parse(); });
+        const double atOnce = seconds(
+            [&]
+            {
+                std::thread other(parse);
+                parse();
+                other.join();
+            });
+        met = atOnce < 1.5 * oneAfterTheOther;
+        tries << "at once " << atOnce << " s, one after the other " << oneAfterTheOther << " s\n";
+    }
+    EXPECT_TRUE(met) << tries;
 }
