@@ -419,18 +419,26 @@ void printInstancesInTurns(const juce::File& plugin, int block, bool instrument)
               << juce::String(turns.ratio, 2) << "x\n";
 }
 
-/** One --instances-at measure in a process of its own (a fresh heap and caches, as a host starting
-    afresh has), on the core the bench is pinned to; zeros when it fails. */
+/** The lines this bench prints when run with the arguments, in a process of its own (a fresh heap
+    and caches, as a host starting afresh has; and one copy of the plug-in, where two bundles of one
+    plug-in would meet in this one), on the core the bench is pinned to; empty when it fails. */
+juce::StringArray linesAlone(juce::StringArray arguments, const juce::File& plugin, bool instrument)
+{
+    arguments.insert(0, juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName());
+    if (!instrument)
+        arguments.add("--silence");
+    arguments.add(plugin.getFullPathName());
+    juce::ChildProcess child;
+    if (!child.start(arguments, juce::ChildProcess::wantStdOut))
+        return {};
+    return juce::StringArray::fromLines(child.readAllProcessOutput());
+}
+
+/** One --instances-at measure in a process of its own; zeros when it fails. */
 InstanceCost instanceCostAlone(const juce::File& plugin, int count, int block, bool instrument)
 {
-    juce::StringArray command { juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
-                                "--instances-at", juce::String(count), juce::String(block), plugin.getFullPathName() };
-    if (!instrument)
-        command.add("--silence");
-    juce::ChildProcess child;
-    if (!child.start(command, juce::ChildProcess::wantStdOut))
-        return {};
-    for (const auto& line : juce::StringArray::fromLines(child.readAllProcessOutput()))
+    for (const auto& line :
+         linesAlone({ "--instances-at", juce::String(count), juce::String(block) }, plugin, instrument))
     {
         InstanceCost cost;
         const auto figures = line.fromLastOccurrenceOf("frames:", false, false).toStdString();
@@ -499,8 +507,10 @@ void printInstances(const juce::Array<juce::File>& plugins, const std::vector<bo
         for (size_t b = 0; b < std::size(blocks); ++b)
         {
             printInstanceRuns(blocks[b], measured[static_cast<size_t>(i)][b]);
-            std::cout << "    ";
-            printInstancesInTurns(plugins[i], blocks[b], instruments[static_cast<size_t>(i)]);
+            for (const auto& line :
+                 linesAlone({ "--turns-at", juce::String(blocks[b]) }, plugins[i], instruments[static_cast<size_t>(i)]))
+                if (line.contains(" in turns "))
+                    std::cout << "    " << line << "\n";
         }
     }
 }
