@@ -60,7 +60,6 @@
 #include <iostream>
 #include <map>
 #include <sched.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -78,12 +77,12 @@ void installDefaultTab()
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
+/** Every thread's CPU time, to the nanosecond: a turn of --turns-at lasts a few milliseconds. */
 double processCpuSeconds()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double wallSeconds()
@@ -270,14 +269,24 @@ bool awaitSound(std::vector<std::unique_ptr<PlainLv2Host>>& hosts, int block)
     return std::all_of(hosts.begin(), hosts.end(), [block](auto& host) { return awaitSound(*host, block); });
 }
 
-InstanceCost instanceCost(const std::string& uri, int count, int block, bool instrument)
+/** count instances, each sounding once its sample set has loaded (when it is an instrument); none
+    when one fails. */
+std::vector<std::unique_ptr<PlainLv2Host>> soundingHosts(const std::string& uri, int count, int block, bool instrument)
 {
-    constexpr double seconds = 6.0;
     std::vector<std::unique_ptr<PlainLv2Host>> hosts;
     for (int k = 0; k < count; ++k)
         if (!hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, block))->ok())
             return {};
     if (instrument && !awaitSound(hosts, block))
+        return {};
+    return hosts;
+}
+
+InstanceCost instanceCost(const std::string& uri, int count, int block, bool instrument)
+{
+    constexpr double seconds = 6.0;
+    auto hosts = soundingHosts(uri, count, block, instrument);
+    if (hosts.empty())
         return {};
     ChordPlayer chords(hosts, block);
     chords.playAll(2.0); // the voices and the tails settle
@@ -286,13 +295,6 @@ InstanceCost instanceCost(const std::string& uri, int count, int block, bool ins
     chords.playAll(seconds);
     const double frames = static_cast<double>(count) * seconds * rate;
     return { (processCpuSeconds() - process) / frames * 1e6, (threadCpuSeconds() - run) / frames * 1e6 };
-}
-
-double processCpuClock()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values)
@@ -315,11 +317,8 @@ InstanceTurns instancesInTurns(const std::string& uri, int block, bool instrumen
 {
     constexpr size_t count = 16;
     constexpr int turns = 60;
-    std::vector<std::unique_ptr<PlainLv2Host>> hosts;
-    for (size_t k = 0; k < count; ++k)
-        if (!hosts.emplace_back(std::make_unique<PlainLv2Host>(lilvWorld(), uri, rate, block))->ok())
-            return {};
-    if (instrument && !awaitSound(hosts, block))
+    auto hosts = soundingHosts(uri, static_cast<int>(count), block, instrument);
+    if (hosts.empty())
         return {};
     ChordPlayer chords(hosts, block);
     chords.playAll(2.0); // the voices and the tails settle
@@ -327,9 +326,9 @@ InstanceTurns instancesInTurns(const std::string& uri, int block, bool instrumen
     const int allBlocks = std::max(2, oneBlocks / static_cast<int>(count)), allWarm = 1;
     const auto timed = [](const std::function<void()>& part, double frames)
     {
-        const double start = processCpuClock();
+        const double start = processCpuSeconds();
         part();
-        return (processCpuClock() - start) / frames * 1e6;
+        return (processCpuSeconds() - start) / frames * 1e6;
     };
     std::vector<double> one, sixteen, ratios;
     for (int turn = 0; turn < turns; ++turn)
