@@ -181,30 +181,30 @@ void printInstances(int count)
     for (auto& value : noise)
         value = random.nextFloat() - 0.5f;
     size_t at = 0;
-    const auto play = [&](int first, int last, int blocks)
+    const auto play = [&](int playing, int blocks)
     {
         for (int b = 0; b < blocks; ++b)
-            for (int k = first; k < last; ++k)
+            for (int k = 0; k < playing; ++k)
             {
                 at = (at + 2 * block) % (noise.size() - 2 * block);
                 const float* input[2] = { noise.data() + at, noise.data() + at + block };
                 instances[static_cast<size_t>(k)]->process(input, block);
             }
     };
-    const auto timed = [&](int last, int blocks)
+    const auto timed = [&](int playing, int blocks)
     {
         const double start = processCpuSeconds();
-        play(0, last, blocks);
-        return (processCpuSeconds() - start) / (static_cast<double>(last) * blocks * block) * 1e9;
+        play(playing, blocks);
+        return (processCpuSeconds() - start) / (static_cast<double>(playing) * blocks * block) * 1e9;
     };
-    play(0, count, static_cast<int>(2.0 * rate) / block);
+    play(count, static_cast<int>(2.0 * rate) / block);
     const int oneBlocks = static_cast<int>(rate) / block, allBlocks = std::max(2, oneBlocks / count);
     std::vector<double> one, all, ratios;
     for (int turn = 0; turn < turns; ++turn)
     {
-        play(0, 1, oneBlocks / 8);
+        play(1, oneBlocks / 8);
         one.push_back(timed(1, oneBlocks - oneBlocks / 8));
-        play(0, count, 1);
+        play(count, 1);
         all.push_back(timed(count, allBlocks - 1));
         ratios.push_back(all.back() / one.back());
     }
